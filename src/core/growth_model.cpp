@@ -1,0 +1,310 @@
+#include "core/growth_model.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/json_coding.h"
+#include "core/model_json.h"
+
+namespace verdany {
+
+using nlohmann::json;
+
+namespace {
+
+// Bounds of what a plant can reach. Stored models also arrive from other gardens, so anything past
+// these is refused by the consistency check before it can size a grid or a loop.
+constexpr double kMaxCoordinate = 1e7;   // points; screens are a few thousand across
+constexpr double kMaxWidth = 1e5;        // points of internode or ring width
+constexpr double kMaxForce = 1e3;        // rosette bud force, normally around 1
+constexpr double kMaxScale = 1e3;
+constexpr int64_t kMaxCount = int64_t{1} << 40;  // cycles, ids and step counters
+
+bool finite(double v) { return std::isfinite(v); }
+bool within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool within(Point p, double limit) { return within(p.x, limit) && within(p.y, limit); }
+bool within(const Vec3& v, double limit) {
+    return within(v.x, limit) && within(v.y, limit) && within(v.z, limit);
+}
+bool count(int64_t v) { return v >= -kMaxCount && v <= kMaxCount; }
+bool count(const std::optional<int64_t>& v) { return !v || count(*v); }
+template <class T, class F>
+bool absentOr(const std::optional<T>& v, F&& test) { return !v || test(*v); }
+
+bool budInRange(const Bud& b) {
+    return finite(b.angle) && count(b.born) && finite(b.light) && finite(b.optimal) && finite(b.vigor) &&
+           absentOr(b.heading, [](const Vec3& h) { return within(h, kMaxCoordinate); }) &&
+           count(b.serial) && absentOr(b.force, [](double f) { return within(f, kMaxForce); });
+}
+
+bool ivyInRange(const IvyNode& v) {
+    auto coordinate = [](double x) { return within(x, kMaxCoordinate); };
+    auto place = [](Point p) { return within(p, kMaxCoordinate); };
+    return count(v.free) && count(v.count) && absentOr(v.wall, coordinate) && absentOr(v.on, place) &&
+           absentOr(v.skip, place) && count(v.limit);
+}
+
+bool yuccaLeafInRange(const YuccaLeaf& l) {
+    auto length = [](double x) { return within(x, kMaxCoordinate); };
+    return count(l.born) && l.k >= 0 && l.k <= kMaxCount && finite(l.azimuth) && length(l.length) &&
+           absentOr(l.width, [](double w) { return within(w, kMaxWidth); }) && absentOr(l.cutLength, length) &&
+           count(l.died) && absentOr(l.lag, [](double x) { return finite(x); });
+}
+
+bool yuccaRingInRange(const YuccaRing& r) {
+    return within(r.width, kMaxWidth) && count(r.gone) &&
+           absentOr(r.fused, [](double f) { return within(f, kMaxCoordinate); });
+}
+
+// The last test of each node: every number of the node and its parts is finite and within reach.
+bool nodeInRange(const Node& n) {
+    auto depth = [](double z) { return within(z, kMaxCoordinate); };
+    auto heading = [](const Vec3& h) { return within(h, kMaxCoordinate); };
+    if (!within(n.start, kMaxCoordinate) || !within(n.pos, kMaxCoordinate)) return false;
+    if (!finite(n.dir) || !finite(n.axisAngle)) return false;
+    if (!finite(n.width) || n.width < 0 || n.width > kMaxWidth) return false;
+    if (n.order < 0 || n.axisIndex < 0 || n.order > kMaxCount || n.axisIndex > kMaxCount) return false;
+    if (n.span && (*n.span < 1 || *n.span > kMaxCount)) return false;
+    if (!absentOr(n.z0, depth) || !absentOr(n.z, depth)) return false;
+    if (!absentOr(n.heading, heading) || !absentOr(n.axisHeading, heading)) return false;
+    if (!count(n.born) || !count(n.leafUntil) || !count(n.starving) || !count(n.crowded) ||
+        !count(n.spurUntil))
+        return false;
+    if (n.tip && !budInRange(*n.tip)) return false;
+    for (const Bud& b : n.buds)
+        if (!budInRange(b)) return false;
+    if (n.ivy && !ivyInRange(*n.ivy)) return false;
+    if (n.yuccaLeaf && !yuccaLeafInRange(*n.yuccaLeaf)) return false;
+    if (n.yuccaRing && !yuccaRingInRange(*n.yuccaRing)) return false;
+    return true;
+}
+
+}  // namespace
+
+GrowthModel::GrowthModel(const Species& species, Point base, uint64_t seed, double scale)
+    : species(species), base(base), scale(scale) {
+    rng.state = seed;
+    plant();
+}
+
+GrowthModel::~GrowthModel() = default;
+
+GrowthModel GrowthModel::copying(const GrowthModel& other) {
+    GrowthModel m;
+    m.species = other.species;
+    m.care = other.care;
+    m.nodes = other.nodes;
+    m.cycle = other.cycle;
+    m.events = other.events;
+    m.rootReserve = other.rootReserve;
+    m.base = other.base;
+    m.rng = other.rng;
+    m.nextID = other.nextID;
+    m.dead = other.dead;
+    m.scale = other.scale;
+    m.roots = other.roots;
+    m.potCapacity = other.potCapacity;
+    m.potSize = other.potSize;
+    m.potCrackedAt = other.potCrackedAt;
+    m.potBroken = other.potBroken;
+    m.potless = other.potless;
+    m.viewAngle = other.viewAngle;
+    m.bloom = other.bloom;
+    m.days = other.days;
+    m.paceCredit = other.paceCredit;
+    return m;
+}
+
+void GrowthModel::plant() {
+    nodes.clear();
+    events.clear();
+    cycle = 0;
+    rootReserve = 0;
+    roots = 0;
+    days = 0;
+    paceCredit = 0;
+    potCrackedAt.reset();
+    potBroken = false;
+    potless = false;
+    dead = false;
+    nextID = 1;
+    bloom.reset();
+    // The habit is copied first: planting may change the model, and with it `species`.
+    const GrowthHabit habit = species.habit;
+    habit.plant(*this);
+}
+
+bool GrowthModel::isProtected(int64_t index) const {
+    if (index < 0 || index >= std::ssize(nodes)) return false;
+    const Node& n = nodes[static_cast<size_t>(index)];
+    return n.order == 0 && n.axisIndex < 4;
+}
+
+int64_t GrowthModel::alive() const {
+    int64_t live = 0;
+    for (const Node& n : nodes)
+        if (!n.removed) ++live;
+    return live;
+}
+
+Species GrowthModel::form() const { return species.scaled(scale); }
+
+double GrowthModel::crownScale() const {
+    return species.ageGrowth * std::log(static_cast<double>(cycle) / 200.0 + 1.0) + 1.0;
+}
+
+double GrowthModel::maturity() const {
+    return species.freedomMax * (1.0 - std::exp(-static_cast<double>(cycle) / species.formFadeCycles));
+}
+
+int64_t GrowthModel::stochasticRound(double x) {
+    const double u = rng.nextDouble();
+    const double t = std::trunc(x);
+    const auto whole = static_cast<int64_t>(t);
+    return u < x - t ? whole + 1 : whole;
+}
+
+void GrowthModel::compactIfNeeded(bool force) {
+    const int64_t live = alive();
+    const int64_t removed = std::ssize(nodes) - live;
+    if (removed == 0) return;
+    if (!force && !(std::ssize(nodes) >= 1001 && removed > live)) return;
+
+    std::vector<int64_t> map(nodes.size(), -1);
+    int64_t next = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!nodes[i].removed) map[i] = next++;
+
+    auto mapped = [&](int64_t index) -> std::optional<int64_t> {
+        if (index < 0 || index >= std::ssize(map) || map[static_cast<size_t>(index)] < 0) return std::nullopt;
+        return map[static_cast<size_t>(index)];
+    };
+
+    std::vector<Node> kept;
+    kept.reserve(static_cast<size_t>(live));
+    for (Node& n : nodes) {
+        if (n.removed) continue;
+        if (n.parent) n.parent = mapped(*n.parent);
+        if (n.axisChild) n.axisChild = mapped(*n.axisChild);
+        std::vector<int64_t> laterals;
+        laterals.reserve(n.laterals.size());
+        for (int64_t l : n.laterals)
+            if (auto m = mapped(l)) laterals.push_back(*m);
+        n.laterals = std::move(laterals);
+        kept.push_back(std::move(n));
+    }
+    nodes = std::move(kept);
+}
+
+std::optional<std::string> GrowthModel::inconsistency() const {
+    if (cycle < 0 || days < 0 || !finite(paceCredit) || nextID < 0 || !(finite(scale) && scale > 0) ||
+        !finite(base.x) || !finite(base.y) || !finite(roots) || !finite(rootReserve) || !finite(care.water) ||
+        !finite(care.nutrients) || !finite(care.severity) || !finite(care.thirst))
+        return std::string("valori della pianta fuori dai limiti");
+    // Beyond the finite tests: values no plant can reach, which would otherwise drive grids and loops.
+    if (cycle > kMaxCount || days > kMaxCount || nextID > kMaxCount || scale > kMaxScale ||
+        !within(base, kMaxCoordinate) || !within(paceCredit, kMaxCoordinate))
+        return std::string("valori della pianta fuori dai limiti");
+
+    const int64_t n = std::ssize(nodes);
+    std::set<int64_t> ids;
+    for (int64_t i = 0; i < n; ++i) {
+        const Node& node = nodes[static_cast<size_t>(i)];
+        const std::string at = "nodo " + std::to_string(i);
+        if (node.parent && !(*node.parent >= 0 && *node.parent < i))
+            return at + ": padre " + std::to_string(*node.parent);
+        if (node.axisChild && !(*node.axisChild > i && *node.axisChild < n))
+            return at + ": prosecuzione " + std::to_string(*node.axisChild);
+        for (int64_t lateral : node.laterals)
+            if (!(lateral > i && lateral < n)) return at + ": laterale " + std::to_string(lateral);
+        if (node.id < 0 || node.id >= nextID || !ids.insert(node.id).second)
+            return at + ": id " + std::to_string(node.id);
+        if (!nodeInRange(node)) return at + ": valori fuori dai limiti";
+    }
+    return std::nullopt;
+}
+
+json GrowthModel::encode() const {
+    json j;
+    j["species"] = {{"id", species.id}, {"name", species.name}};
+    j["care"] = toJson(care);
+    json list = json::array();
+    for (const Node& n : nodes) list.push_back(toJson(n));
+    j["nodes"] = std::move(list);
+    j["cycle"] = cycle;
+    json history = json::array();
+    for (const GrowthEvent& e : events) history.push_back(toJson(e));
+    j["events"] = std::move(history);
+    j["rootReserve"] = rootReserve;
+    j["base"] = json_coding::point(base);
+    j["rng"] = {{"state", rng.state}};
+    j["nextID"] = nextID;
+    j["dead"] = dead;
+    j["scale"] = scale;
+    j["roots"] = roots;
+    if (potCrackedAt) j["potCrackedAt"] = *potCrackedAt;
+    j["potBroken"] = potBroken;
+    j["potless"] = potless;
+    if (viewAngle != 0) j["viewAngle"] = viewAngle;
+    if (bloom) j["bloom"] = toJson(*bloom);
+    j["days"] = days;
+    j["paceCredit"] = paceCredit;
+    return j;
+}
+
+GrowthModel GrowthModel::decode(const json& j) {
+    using json_coding::Object;
+    Object o(j, "");
+
+    SpeciesRef ref;
+    {
+        if (!o.has("species")) json_coding::keyNotFound("species");
+        Object s(o["species"], "species");
+        s.optional("id", ref.id);
+        s.optional("name", ref.name);
+    }
+    std::optional<Species> found;
+    if (ref.id) found = Species::preset(*ref.id);
+    if (!found && ref.name) found = Species::presetNamed(*ref.name);
+    if (!found) {
+        const std::string named = ref.id ? *ref.id : ref.name ? *ref.name : "?";
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "species", "specie sconosciuta: " + named);
+    }
+
+    GrowthModel m;
+    m.species = std::move(*found);
+    o.required("care", m.care);
+    o.required("nodes", m.nodes);
+    o.required("cycle", m.cycle);
+    o.required("events", m.events);
+    o.required("rootReserve", m.rootReserve);
+    o.required("base", m.base);
+    {
+        if (!o.has("rng")) json_coding::keyNotFound("rng");
+        Object r(o["rng"], "rng");
+        r.required("state", m.rng.state);
+    }
+    // A model compacted without its "nextID" still needs ids below it: one past the largest.
+    int64_t largest = -1;
+    for (const Node& n : m.nodes) largest = std::max(largest, n.id);
+    m.nextID = largest < std::numeric_limits<int64_t>::max() ? largest + 1 : largest;
+    o.defaulted("nextID", m.nextID);
+    o.defaulted("dead", m.dead);
+    o.defaulted("scale", m.scale);
+    o.defaulted("roots", m.roots);
+    o.optional("potCrackedAt", m.potCrackedAt);
+    o.defaulted("potBroken", m.potBroken);
+    o.defaulted("potless", m.potless);
+    o.defaulted("viewAngle", m.viewAngle);
+    o.optional("bloom", m.bloom);
+    m.days = m.cycle;
+    o.defaulted("days", m.days);
+    o.defaulted("paceCredit", m.paceCredit);
+
+    if (auto fault = m.inconsistency())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "nodes", "pianta incoerente: " + *fault);
+    m.compactIfNeeded(false);
+    return m;
+}
+
+}  // namespace verdany

@@ -1,0 +1,31 @@
+#include <numbers>
+
+#include "core/growth_habit.h"
+#include "core/growth_model.h"
+
+namespace verdany {
+
+// Until this habit grows, planting lays one upright trunk internode with its terminal bud at the base.
+void IvyHabit::plant(GrowthModel& model) const {
+    const Species form = model.form();
+    Node trunk;
+    trunk.id = model.nextID++;
+    trunk.start = model.base;
+    trunk.pos = Point{model.base.x, model.base.y + form.internodeLength};
+    trunk.dir = std::numbers::pi / 2;
+    trunk.axisAngle = std::numbers::pi / 2;
+    trunk.leafUntil = form.leafLife;
+    trunk.width = form.tipWidth;
+    Bud tip;
+    tip.angle = std::numbers::pi / 2;
+    trunk.tip = tip;
+    model.nodes.push_back(trunk);
+}
+
+void IvyHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const {}
+
+void IvyHabit::cut(GrowthModel&, int64_t, int64_t) const {}
+
+void IvyHabit::revive(GrowthModel&, int64_t, const LightField&) const {}
+
+}  // namespace verdany
