@@ -9,7 +9,7 @@ namespace verdany {
 void RosetteHabit::plant(GrowthModel& model) const {
     const Species form = model.form();
     Node trunk;
-    trunk.id = model.nextID++;
+    trunk.id = 0;
     trunk.start = model.base;
     trunk.pos = Point{model.base.x, model.base.y + form.internodeLength};
     trunk.dir = std::numbers::pi / 2;
