@@ -2,9 +2,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 
 #include "core/growth_model.h"
 #include "core/species.h"
+
+namespace verdany {
+
+// Lets GoogleTest show vectors and points as numbers.
+inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+}  // namespace verdany
 
 namespace verdany::test {
 
