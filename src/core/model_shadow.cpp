@@ -2,7 +2,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 
 #include "core/cell_index.h"
 #include "core/growth_model.h"
@@ -20,13 +19,48 @@ struct CellKey {
     friend bool operator==(const CellKey&, const CellKey&) = default;
 };
 
-struct CellKeyHash {
-    size_t operator()(const CellKey& k) const {
-        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<uint64_t>(k.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h ^ (h >> 29));
+uint64_t hashOf(const CellKey& k) {
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<uint64_t>(k.z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+}
+
+// The occupied cells of the crowding hash, each with the distinct branches that have a leafy node
+// in it. Open addressing over a power-of-two table: the 27 lookups per node are most of the work.
+class CellTable {
+public:
+    explicit CellTable(size_t expected) {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, -1);
+        mask_ = size - 1;
     }
+
+    // The branches of the cell at `key`, made empty on first use.
+    std::vector<int64_t>& at(const CellKey& key) {
+        size_t i = hashOf(key) & mask_;
+        while (slots_[i] >= 0) {
+            if (keys_[static_cast<size_t>(slots_[i])] == key) return branches_[static_cast<size_t>(slots_[i])];
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = static_cast<int64_t>(keys_.size());
+        keys_.push_back(key);
+        return branches_.emplace_back();
+    }
+
+    // The branches of the cell at `key`, or nothing when no leafy node is in it.
+    const std::vector<int64_t>* find(const CellKey& key) const {
+        for (size_t i = hashOf(key) & mask_; slots_[i] >= 0; i = (i + 1) & mask_)
+            if (keys_[static_cast<size_t>(slots_[i])] == key) return &branches_[static_cast<size_t>(slots_[i])];
+        return nullptr;
+    }
+
+private:
+    std::vector<int64_t> slots_;
+    size_t mask_ = 0;
+    std::vector<CellKey> keys_;
+    std::vector<std::vector<int64_t>> branches_;
 };
 
 constexpr int64_t kAzimuthBins = 16;
@@ -75,12 +109,12 @@ GrowthModel::Crowding GrowthModel::crowdingAt(int64_t cycle) const {
     }
 
     std::vector<CellKey> key(count);
-    std::unordered_map<CellKey, std::vector<int64_t>, CellKeyHash> cells;
+    CellTable cells(static_cast<size_t>(std::count(leafy.begin(), leafy.end(), true)));
     for (size_t i = 0; i < count; ++i) {
         if (!leafy[i]) continue;
         const Vec3 p = nodes[i].p3();
         key[i] = {floorCell(p.x / side), floorCell(p.y / side), floorCell(p.z / side)};
-        std::vector<int64_t>& here = cells[key[i]];
+        std::vector<int64_t>& here = cells.at(key[i]);
         if (std::find(here.begin(), here.end(), branch[i]) == here.end()) here.push_back(branch[i]);
     }
 
@@ -95,9 +129,9 @@ GrowthModel::Crowding GrowthModel::crowdingAt(int64_t cycle) const {
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto found = cells.find({key[i].x + dx, key[i].y + dy, key[i].z + dz});
-                    if (found == cells.end()) continue;
-                    for (int64_t b : found->second) {
+                    const auto* found = cells.find({key[i].x + dx, key[i].y + dy, key[i].z + dz});
+                    if (!found) continue;
+                    for (int64_t b : *found) {
                         if (seenBy[static_cast<size_t>(b)] == self) continue;
                         seenBy[static_cast<size_t>(b)] = self;
                         ++others;
