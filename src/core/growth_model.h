@@ -84,8 +84,6 @@ public:
     int64_t alive() const;
 
     // ---- Light, shadows and crowding; shoot geometry in 3D ----
-    // light_field.h holds the grid; model_shadow.cpp, model_shade3.cpp, shoot_geometry.cpp and
-    // model_view.cpp the operations below.
 
     // Strength of the 3D shade of solid species; the debug panel may change it while plants grow.
     static inline std::atomic<double> solidShade{2.0};
@@ -112,7 +110,7 @@ public:
     // A copy as drawn: a solid plant's nodes turned by the view angle.
     GrowthModel viewed() const;
 
-    // New buds about `heading`, made in this cycle; each draws from `rng` as documented.
+    // A new bud about `heading`, made in this cycle; each draws one number from `rng`.
     Bud budAround(const Vec3& heading, double phi, double open);
     Bud budFlat(const Vec3& heading, double side, double open);
     // The horizontal direction across `heading`.
@@ -123,8 +121,9 @@ public:
     std::vector<Bud> lateralBuds3(const Vec3& heading, int64_t axisIndex, int64_t order);
     std::vector<Bud> whorlBuds3(const Vec3& heading, int64_t order);
 
-    // Grows the shoot of `bud` (its vigor a whole number of internodes) from node `from`; a lateral
-    // bud starts a side shoot, a leader a new trunk top. Returns how many internodes were appended.
+    // Grows the shoot of `bud` (its vigor a whole number of internodes) from node `from`: a lateral
+    // bud starts a side shoot, a leader a new top of the trunk, otherwise the node's axis goes on.
+    // Returns how many internodes were appended.
     int64_t grow(int64_t from, Bud bud, bool lateral, bool leader);
     // The light-weighted mean of 17 directions around `u` within the cone `spread`, as a unit.
     Vec3 bestDirection3(const Vec3& from, const Vec3& u, double spread, double a, double far) const;

@@ -45,7 +45,9 @@ LightField::LightField(Size size, double cell) : cell(cell), size(size) {
     ambient.assign(n, 1.0);
 }
 
-void LightField::clearShadow() { std::fill(shadow.begin(), shadow.end(), 0.0); }
+void LightField::clearShadow() {
+    std::fill(shadow.begin(), shadow.end(), 0.0);
+}
 
 void LightField::setAmbient(double ground, const std::vector<Rect>& icons, double iconLight, double edge,
                             double top) {
@@ -175,7 +177,8 @@ void LightField::updateFar() {
     for (int64_t row = 0; row < rows; ++row) {
         for (int64_t col = 0; col < cols; ++col) {
             const int64_t i = col + row * cols;
-            const double light = std::clamp(1 - totalShadow(i), 0.0, 1.0) * ambient[static_cast<size_t>(i)] * room(i);
+            const double light =
+                std::clamp(1 - totalShadow(i), 0.0, 1.0) * ambient[static_cast<size_t>(i)] * room(i);
             for (size_t level = 0; level < 2; ++level) {
                 const int64_t block = farBlock[level];
                 far[level][static_cast<size_t>(col / block + row / block * farCols[level])] += light;

@@ -29,7 +29,7 @@ uint64_t hashOf(const CellKey& k) {
 // The occupied cells of the crowding hash, each with the distinct branches that have a leafy node
 // in it. Open addressing over a power-of-two table: the 27 lookups per node are most of the work.
 class CellTable {
-public:
+  public:
     explicit CellTable(size_t expected) {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
@@ -41,7 +41,8 @@ public:
     std::vector<int64_t>& at(const CellKey& key) {
         size_t i = hashOf(key) & mask_;
         while (slots_[i] >= 0) {
-            if (keys_[static_cast<size_t>(slots_[i])] == key) return branches_[static_cast<size_t>(slots_[i])];
+            if (keys_[static_cast<size_t>(slots_[i])] == key)
+                return branches_[static_cast<size_t>(slots_[i])];
             i = (i + 1) & mask_;
         }
         slots_[i] = static_cast<int64_t>(keys_.size());
@@ -52,11 +53,12 @@ public:
     // The branches of the cell at `key`, or nothing when no leafy node is in it.
     const std::vector<int64_t>* find(const CellKey& key) const {
         for (size_t i = hashOf(key) & mask_; slots_[i] >= 0; i = (i + 1) & mask_)
-            if (keys_[static_cast<size_t>(slots_[i])] == key) return &branches_[static_cast<size_t>(slots_[i])];
+            if (keys_[static_cast<size_t>(slots_[i])] == key)
+                return &branches_[static_cast<size_t>(slots_[i])];
         return nullptr;
     }
 
-private:
+  private:
     std::vector<int64_t> slots_;
     size_t mask_ = 0;
     std::vector<CellKey> keys_;
@@ -155,8 +157,8 @@ GrowthModel::Crowding GrowthModel::crowdingAt(int64_t cycle) const {
     for (size_t i = 0; i < count; ++i) {
         const Vec3 d = nodes[i].p3() - centre;
         const double r = d.length();
-        const int64_t azimuth =
-            bin((std::atan2(d.z, d.x) + std::numbers::pi) / (2 * std::numbers::pi) * kAzimuthBins, kAzimuthBins);
+        const int64_t azimuth = bin(
+            (std::atan2(d.z, d.x) + std::numbers::pi) / (2 * std::numbers::pi) * kAzimuthBins, kAzimuthBins);
         const int64_t band = bin((d.y / std::max(r, 1e-6) + 1) * 0.5 * kElevationBins, kElevationBins);
         radius[i] = r;
         binOf[i] = azimuth * kElevationBins + band;

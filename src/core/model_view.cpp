@@ -80,9 +80,10 @@ ShearsHits GrowthModel::shearsHits(Point at, double tolerance, double target, bo
         const double ex = n.pos.x - n.start.x;
         const double ey = n.pos.y - n.start.y;
         const double lengthSquared = ex * ex + ey * ey;
-        const double t = lengthSquared > 0
-                             ? std::clamp(((at.x - n.start.x) * ex + (at.y - n.start.y) * ey) / lengthSquared, 0.0, 1.0)
-                             : 0.0;
+        const double t =
+            lengthSquared > 0
+                ? std::clamp(((at.x - n.start.x) * ex + (at.y - n.start.y) * ey) / lengthSquared, 0.0, 1.0)
+                : 0.0;
         const double d = std::hypot(at.x - (n.start.x + t * ex), at.y - (n.start.y + t * ey));
         const ShearsHit hit{static_cast<int64_t>(i), t, d - r};
 
@@ -98,7 +99,8 @@ ShearsHits GrowthModel::shearsHits(Point at, double tolerance, double target, bo
                 }
             }
         } else if (hit.distance <= 0) {
-            if (!hits.top || n.order < topOrder || (n.order == topOrder && hit.distance < hits.top->distance)) {
+            if (!hits.top || n.order < topOrder ||
+                (n.order == topOrder && hit.distance < hits.top->distance)) {
                 hits.top = hit;
                 topOrder = n.order;
             }

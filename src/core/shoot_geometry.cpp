@@ -10,13 +10,14 @@ namespace verdany {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// The golden angle, rounded as the stored plants have always used it.
+// The golden angle in radians: successive buds of an axis never line up.
 constexpr double kGoldenAngle = 2.39996;
 // Opening of the side shoots of higher orders relative to the species' branch angle.
 constexpr double kSideOpening = 0.55;
 // Random spread of a bud's opening.
 constexpr double kOpeningJitter = 0.15;
-// Most internodes one shoot grows in one call, whatever its vigour and crown factor say.
+// Most internodes one shoot grows in one call. The crown factor keeps real shoots to a few; this
+// only keeps a wild factor or vigour from turning into an endless loop or an undefined conversion.
 constexpr double kMaxInternodes = 1 << 16;
 
 // The number of internodes a vigour stands for; a value that is not a number stands for none.
@@ -125,7 +126,8 @@ int64_t GrowthModel::grow(int64_t from, Bud bud, bool lateral, bool leader) {
     const int64_t n = wholeInternodes(bud.vigor);
 
     const Vec3 h0 = bud.heading3().unit();
-    const Vec3 light = stepLight ? bestDirection3(nodes[a].p3(), h0, f.perception, f.shadowA, f.farWeight) : h0;
+    const Vec3 light =
+        stepLight ? bestDirection3(nodes[a].p3(), h0, f.perception, f.shadowA, f.farWeight) : h0;
     const double B = maturity();
     const double J = 1 + B;
 

@@ -14,7 +14,9 @@ Vec3 Vec3::unit() const {
     return l > kNoLength ? Vec3{x / l, y / l, z / l} : up;
 }
 
-double Vec3::angle(const Vec3& to) const { return std::acos(std::clamp(unit().dot(to.unit()), -1.0, 1.0)); }
+double Vec3::angle(const Vec3& to) const {
+    return std::acos(std::clamp(unit().dot(to.unit()), -1.0, 1.0));
+}
 
 std::pair<Vec3, Vec3> Vec3::basis() const {
     const Vec3 n = unit();

@@ -12,7 +12,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A field of 20 x 20 cells of 8 pt.
-LightField field20() { return LightField(Size{160, 160}, 8); }
+LightField field20() {
+    return LightField(Size{160, 160}, 8);
+}
 
 double shadowAt(const LightField& f, int64_t col, int64_t row) {
     return f.shadow[static_cast<size_t>(col + row * f.cols)];
@@ -135,8 +137,8 @@ TEST(LightFieldTest, ConesFromTheEdgeOrOutsideCastOnlyIntoTheGrid) {
     EXPECT_EQ(totalShadow(f), 0.5 + 2 * 0.25);
 
     f.clearShadow();
-    for (Point far : {Point{44, -20}, Point{1e300, 1e300}, Point{-1e300, 84}, Point{44, 1e300}, Point{kNaN, 84},
-                      Point{44, kInf}})
+    for (Point far : {Point{44, -20}, Point{1e300, 1e300}, Point{-1e300, 84}, Point{44, 1e300},
+                      Point{kNaN, 84}, Point{44, kInf}})
         f.cast(far, 1, 2, 1000);
     f.sun = Point{kNaN, kNaN};
     f.cast(Point{44, 84}, 1, 2, 1);
@@ -183,14 +185,15 @@ TEST(LightFieldTest, DesktopIconsShadeTheCellsNearThem) {
     LightField g(Size{160, 160}, 8);
     g.setAmbient(10, {}, 0.2, 24, 0);
     const std::vector<double> plain = g.ambient;
-    g.setAmbient(10, {Rect{kNaN, 0, 10, 10}, Rect{1e300, -1e300, 1e300, 5}, Rect{-kInf, 20, kInf, 5}}, 0.2, 24,
-                 0);
+    g.setAmbient(10, {Rect{kNaN, 0, 10, 10}, Rect{1e300, -1e300, 1e300, 5}, Rect{-kInf, 20, kInf, 5}}, 0.2,
+                 24, 0);
     EXPECT_EQ(g.ambient.size(), plain.size());
     // The infinite rectangle covers row 2 and 3 (y 20..25), which it may darken; the rest stays.
     for (int64_t row = 0; row < g.rows; ++row)
         if (row < 1 || row > 4)
             for (int64_t col = 0; col < g.cols; ++col)
-                EXPECT_EQ(ambientAt(g, col, row), plain[static_cast<size_t>(col + row * g.cols)]) << col << "," << row;
+                EXPECT_EQ(ambientAt(g, col, row), plain[static_cast<size_t>(col + row * g.cols)])
+                    << col << "," << row;
 }
 
 TEST(LightFieldTest, ForeignShadeAndCrowdCombineTheOtherPlants) {
@@ -225,9 +228,9 @@ TEST(LightFieldTest, ForeignShadeAndCrowdCombineTheOtherPlants) {
 }
 
 TEST(LightFieldTest, FarGridAveragesBlocksCutByTheEdgeOverTheFullBlock) {
-    LightField f(Size{80, 80}, 8);  // 10 x 10 cells: 2 x 2 blocks at level 0, one at level 1
+    LightField f(Size{80, 80}, 8);             // 10 x 10 cells: 2 x 2 blocks at level 0, one at level 1
     EXPECT_EQ(f.farLight(0, Point{4, 4}), 0);  // not built yet
-    f.cast(Point{4, 4}, 1, 2, 0);            // darkens one cell of block (0, 0)
+    f.cast(Point{4, 4}, 1, 2, 0);              // darkens one cell of block (0, 0)
     f.updateFar();
     EXPECT_EQ(f.farCols, (std::array<int64_t, 2>{2, 1}));
     EXPECT_EQ(f.farRows, (std::array<int64_t, 2>{2, 1}));

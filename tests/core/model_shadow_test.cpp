@@ -27,7 +27,9 @@ double sum(const std::vector<double>& v) {
 }
 
 // A field of 20 x 20 cells of 8 pt.
-LightField field20() { return LightField(Size{160, 160}, 8); }
+LightField field20() {
+    return LightField(Size{160, 160}, 8);
+}
 
 TEST(CastShadowTest, CastsTheLeavesAndLivingTipsOfTheCycle) {
     // shadowA 1, shadowB 2, depth 1: a leaf puts 1 in its cell and 0.5 into three cells below.
@@ -44,7 +46,7 @@ TEST(CastShadowTest, CastsTheLeavesAndLivingTipsOfTheCycle) {
     m.nodes[static_cast<size_t>(dried)].tip->dead = true;
 
     LightField f = field20();
-    f.shadow[0] = 9;  // cleared first
+    f.shadow[0] = 9;                       // cleared first
     m.castShadow(f, std::nullopt, false);  // the coming cycle, 6
     EXPECT_EQ(shadowAt(f, 5, 10), 1);
     EXPECT_EQ(shadowAt(f, 10, 15), 1);
@@ -121,7 +123,7 @@ TEST(CrowdingTest, RimRatiosCompareWithTheFarthestLeafInTheSameDirection) {
     test::addNode(m, 0, Point{-20, 0}, Point{-10, 0}, false);
     test::addNode(m, 1, Point{-10, 0}, Point{10, 0}, false);
     test::addNode(m, 2, Point{10, 0}, Point{20, 0}, false);
-    test::addNode(m, 3, Point{20, 0}, Point{40, 0}, true, -1);  // bare, beyond the farthest leaf
+    test::addNode(m, 3, Point{20, 0}, Point{40, 0}, true, -1);   // bare, beyond the farthest leaf
     test::addNode(m, 0, Point{-20, 0}, Point{0, 50}, true, -1);  // bare, in a bin without leaves
     const GrowthModel::Crowding c = m.crowdingAt(0);
     EXPECT_EQ(c.rim, (std::vector<double>{1, 0.5, 0.5, 1, 2, 1}));
@@ -193,7 +195,7 @@ TEST(Shade3DTest, ModelShadeAndExposureIn3D) {
     GrowthModel m = test::emptyModel(s, Point{80, 0});
     test::addNode(m, std::nullopt, Point{84, 0}, Point{84, 84}, false, 100, 0.0, 4.0);
     test::addNode(m, 0, Point{84, 84}, Point{84, 44}, true, 3, 4.0, 4.0);  // bare, no tip: no shade
-    const double strength = GrowthModel::solidShade.load() * 1.5;  // 2 x 1.5 x shadowA 1
+    const double strength = GrowthModel::solidShade.load() * 1.5;          // 2 x 1.5 x shadowA 1
 
     EXPECT_EQ(m.exposure3(Vec3{84, 84, 4}, 1), 0) << "no light field outside a growth step";
     m.shade3 = m.makeShade3(10);

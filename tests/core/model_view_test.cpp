@@ -96,7 +96,8 @@ TEST(ModelViewTest, MergeableWhenTheJointLiesNearTheStraightLine) {
         {"bend within the turn, joint 2.7 pt off", continuation({5, 18}), 1.0, 25, false},
         {"bent in depth", continuation({0, 18}, 5), 1.0, 25, false},
     };
-    for (const Row& row : rows) EXPECT_EQ(m.mergeable3(a, row.b, row.maxTurn, row.maxLen), row.merges) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(m.mergeable3(a, row.b, row.maxTurn, row.maxLen), row.merges) << row.name;
     a.width = 7;  // 0.4 x 7 = 2.8 pt of allowance
     EXPECT_TRUE(m.mergeable3(a, continuation({5, 18}), 1.0, 25));
 }

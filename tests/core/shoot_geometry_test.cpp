@@ -20,7 +20,9 @@ double azimuth(const Vec3& d, const Vec3& h) {
     return a < 0 ? a + 2 * kPi : a;
 }
 
-double wrapped(double a) { return std::fmod(std::fmod(a, 2 * kPi) + 2 * kPi, 2 * kPi); }
+double wrapped(double a) {
+    return std::fmod(std::fmod(a, 2 * kPi) + 2 * kPi, 2 * kPi);
+}
 
 // A model with one upright trunk internode of order `order` standing `height` pt above the base.
 GrowthModel withStem(const Species& s, double height = 40, int64_t order = 0) {
@@ -73,7 +75,8 @@ TEST(BudMakersTest, WhorlsAreFourBudsAQuarterTurnApart) {
     for (size_t k = 0; k < 4; ++k) {
         const double scale = probe.nextDouble() * 0.08 + 0.92;
         const double opening = abete.branchAngle * scale + (probe.nextDouble() - 0.5) * 0.15;
-        EXPECT_NEAR(azimuth(*whorl[k].heading, Vec3::up), wrapped(start + static_cast<double>(k) * kPi / 2), 1e-9);
+        EXPECT_NEAR(azimuth(*whorl[k].heading, Vec3::up), wrapped(start + static_cast<double>(k) * kPi / 2),
+                    1e-9);
         EXPECT_NEAR(whorl[k].heading->angle(Vec3::up), opening, 1e-9);
     }
     EXPECT_EQ(m.rng, probe);
@@ -232,6 +235,23 @@ TEST(GrowShootTest, ShootsSteerTowardTheLight) {
     EXPECT_GT(m.nodes.back().pos.x, dark.nodes.back().pos.x + 1);
 }
 
+TEST(GrowShootTest, ShootsFarOffScreenFindNoLightAndKeepTheirHeading) {
+    const Species& s = Species::latifoglia();
+    for (const Point far : {Point{1e7, 1e7}, Point{-1e300, 1e300}}) {
+        GrowthModel m = withStem(s, 40);
+        m.base = Point{far.x, far.y - 40};
+        m.nodes[0].start = m.base;
+        m.nodes[0].pos = far;
+        m.nodes[0].z = 1e300;
+        m.stepLight = std::make_shared<LightField>(Size{400, 400}, 8);
+        m.stepLight->updateFar();
+        m.sun = Point{200, 400};
+        const Vec3 heading = Vec3{0.3, 1, 0}.unit();
+        EXPECT_EQ(m.bestDirection3(m.nodes[0].p3(), heading, s.perception, s.shadowA, s.farWeight), heading);
+        EXPECT_LE(m.grow(0, budToward(Vec3::up, 1e300), true, false), s.maxShoot);
+    }
+}
+
 TEST(GrowShootTest, TheSunPullsAcrossTheView) {
     const Species& s = Species::latifoglia();
     struct Row {
@@ -239,7 +259,8 @@ TEST(GrowShootTest, TheSunPullsAcrossTheView) {
         double viewAngle;
         bool sun;
     };
-    const Row rows[] = {{"no sun", 0, false}, {"sun in view", 0, true}, {"sun seen from the side", kPi / 2, true}};
+    const Row rows[] = {
+        {"no sun", 0, false}, {"sun in view", 0, true}, {"sun seen from the side", kPi / 2, true}};
     std::vector<Vec3> ends;
     for (const Row& row : rows) {
         GrowthModel m = withStem(s, 40);
