@@ -18,7 +18,7 @@ namespace verdany {
 // averages lets shoots look for light farther away. Shared by reference between the plant and the
 // running growth step; a copy (the copy constructor) is independent.
 class LightField {
-  public:
+public:
     // Weight of the other plants' shadow, applied when it is handed over.
     static inline std::atomic<double> foreignShade{0.5};
     // Weight of the other plants' crowding: the room of a cell is 1 - crowd x foreignSpace.
@@ -81,7 +81,7 @@ class LightField {
     // The far light of the block of `level` (0 or 1) holding `at`; 0 outside or before updateFar.
     double farLight(int64_t level, Point at) const;
 
-  private:
+private:
     double lightAt(int64_t index, double a, double shade) const;
 };
 

@@ -29,7 +29,7 @@ uint64_t hashOf(const CellKey& k) {
 // The occupied cells of the crowding hash, each with the distinct branches that have a leafy node
 // in it. Open addressing over a power-of-two table: the 27 lookups per node are most of the work.
 class CellTable {
-  public:
+public:
     explicit CellTable(size_t expected) {
         size_t size = 16;
         while (size < 2 * expected) size *= 2;
@@ -58,7 +58,7 @@ class CellTable {
         return nullptr;
     }
 
-  private:
+private:
     std::vector<int64_t> slots_;
     size_t mask_ = 0;
     std::vector<CellKey> keys_;

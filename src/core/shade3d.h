@@ -10,7 +10,7 @@ namespace verdany {
 // The shade of a solid plant's own leaves in 3D: a voxel grid over the plant, rebuilt every growth
 // step. Cell (i, j, k), counted from the grid's first cell (x0, y0, z0), is at i + nx x (j + ny x k).
 class Shade3D {
-  public:
+public:
     // Most cells in the grid. A real crown needs far fewer; a model with a node astray must not
     // allocate a grid spanning the distance, so wider extents are cut (see the constructor).
     static constexpr int64_t maxCells = int64_t{1} << 24;
