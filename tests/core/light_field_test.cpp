@@ -187,13 +187,7 @@ TEST(LightFieldTest, DesktopIconsShadeTheCellsNearThem) {
     const std::vector<double> plain = g.ambient;
     g.setAmbient(10, {Rect{kNaN, 0, 10, 10}, Rect{1e300, -1e300, 1e300, 5}, Rect{-kInf, 20, kInf, 5}}, 0.2,
                  24, 0);
-    EXPECT_EQ(g.ambient.size(), plain.size());
-    // The infinite rectangle covers row 2 and 3 (y 20..25), which it may darken; the rest stays.
-    for (int64_t row = 0; row < g.rows; ++row)
-        if (row < 1 || row > 4)
-            for (int64_t col = 0; col < g.cols; ++col)
-                EXPECT_EQ(ambientAt(g, col, row), plain[static_cast<size_t>(col + row * g.cols)])
-                    << col << "," << row;
+    EXPECT_EQ(g.ambient, plain);
 }
 
 TEST(LightFieldTest, ForeignShadeAndCrowdCombineTheOtherPlants) {
