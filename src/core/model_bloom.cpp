@@ -2,7 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <set>
+#include <utility>
 
 #include "core/growth_model.h"
 
@@ -32,6 +32,23 @@ int64_t later(int64_t cycle, int64_t delta) {
 
 bool flowering(const Node& n) { return !n.removed && !n.stub; }
 
+// Node ids for membership tests, sorted once.
+class IdSet {
+public:
+    IdSet() = default;
+    explicit IdSet(std::vector<int64_t> ids) : ids_(std::move(ids)) { std::sort(ids_.begin(), ids_.end()); }
+    static IdSet fallen(const BloomState& state) {
+        std::vector<int64_t> ids;
+        ids.reserve(state.fallen.size());
+        for (const FallenFlower& f : state.fallen) ids.push_back(f.node);
+        return IdSet(std::move(ids));
+    }
+    bool contains(int64_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
+
+private:
+    std::vector<int64_t> ids_;
+};
+
 class BloomStepper {
 public:
     BloomStepper(GrowthModel& model, const Bloom& params) : m_(model), b_(params) {}
@@ -45,9 +62,9 @@ public:
 
     // Each flowering node loses its leaf on a cycle of its own within the first `shed` cycles.
     void shedForBloom(const BloomState& state, int64_t t0) {
-        const std::set<int64_t> ids(state.nodes.begin(), state.nodes.end());
+        const IdSet ids(state.nodes);
         for (Node& n : m_.nodes) {
-            if (n.removed || n.leafUntil < m_.cycle || !ids.count(n.id)) continue;
+            if (n.removed || n.leafUntil < m_.cycle || !ids.contains(n.id)) continue;
             const auto k = std::min(b_.shed - 1, static_cast<int64_t>(stableHash01(n.id, 204) *
                                                                       static_cast<double>(b_.shed)));
             if (m_.cycle - t0 >= k) n.leafUntil = m_.cycle - 1;
@@ -58,13 +75,12 @@ public:
     // in the stored state, the one of the previous cycle: a flower that was never open has none.
     void dropFlowers(BloomState& state, const std::function<bool(int64_t)>& which) {
         const bool shown = !m_.flowers().empty();
-        const std::set<int64_t> ids(state.nodes.begin(), state.nodes.end());
-        std::set<int64_t> fallen;
-        for (const FallenFlower& f : state.fallen) fallen.insert(f.node);
+        const IdSet ids(state.nodes);
+        const IdSet fallen = IdSet::fallen(state);
         const double c = std::cos(m_.viewAngle);
         const double s = std::sin(m_.viewAngle);
         for (const Node& n : m_.nodes) {
-            if (!flowering(n) || !ids.count(n.id) || fallen.count(n.id) || !which(n.id)) continue;
+            if (!flowering(n) || !ids.contains(n.id) || fallen.contains(n.id) || !which(n.id)) continue;
             FallenFlower f;
             f.node = n.id;
             f.cycle = m_.cycle;
@@ -73,7 +89,6 @@ public:
                 f.y = n.pos.y;
             }
             state.fallen.push_back(f);
-            fallen.insert(n.id);
         }
     }
 
@@ -108,18 +123,17 @@ private:
             }
         }
 
-        const std::set<int64_t> ids(state.nodes.begin(), state.nodes.end());
+        const IdSet ids(state.nodes);
         for (Node& n : m_.nodes)
-            if (flowering(n) && ids.count(n.id) && m_.bloomLeafAt(n.id, state) == m_.cycle)
+            if (flowering(n) && ids.contains(n.id) && m_.bloomLeafAt(n.id, state) == m_.cycle)
                 n.leafUntil = m_.cycle + m_.species.leafLife;
 
         dropFlowers(state, [&](int64_t id) { return m_.cycle >= m_.bloomLeafAt(id, state) + b_.leafGrow; });
 
-        std::set<int64_t> fallen;
-        for (const FallenFlower& f : state.fallen) fallen.insert(f.node);
+        const IdSet fallen = IdSet::fallen(state);
         bool remaining = false;
         for (const Node& n : m_.nodes)
-            if (flowering(n) && ids.count(n.id) && !fallen.count(n.id)) remaining = true;
+            if (flowering(n) && ids.contains(n.id) && !fallen.contains(n.id)) remaining = true;
         if (!remaining && m_.cycle >= *state.leafStart + state.span - 1) {
             state.next = later(m_.cycle, interval(start));
             state.start.reset();
@@ -190,12 +204,11 @@ std::vector<GrowthModel::Flower> GrowthModel::flowers(std::optional<double> at) 
     const double o = b.open > 0 ? std::clamp((t - opensAfter) / static_cast<double>(b.open), 0.0, 1.0)
                                 : (t > opensAfter ? 1.0 : 0.0);
     if (!(o > 0)) return shown;
-    const std::set<int64_t> ids(bloom->nodes.begin(), bloom->nodes.end());
-    std::set<int64_t> fallen;
-    for (const FallenFlower& f : bloom->fallen) fallen.insert(f.node);
+    const IdSet ids(bloom->nodes);
+    const IdSet fallen = IdSet::fallen(*bloom);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& n = nodes[i];
-        if (flowering(n) && ids.count(n.id) && !fallen.count(n.id))
+        if (flowering(n) && ids.contains(n.id) && !fallen.contains(n.id))
             shown.push_back({static_cast<int64_t>(i), o});
     }
     return shown;
