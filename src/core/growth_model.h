@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/growth_event.h"
 #include "core/node.h"
 #include "core/point.h"
+#include "core/shears_hit.h"
 #include "core/species.h"
 #include "core/split_mix64.h"
 
@@ -80,6 +82,64 @@ public:
 
     // The number of nodes not removed.
     int64_t alive() const;
+
+    // ---- Light, shadows and crowding; shoot geometry in 3D ----
+    // light_field.h holds the grid; model_shadow.cpp, model_shade3.cpp, shoot_geometry.cpp and
+    // model_view.cpp the operations below.
+
+    // Strength of the 3D shade of solid species; the debug panel may change it while plants grow.
+    static inline std::atomic<double> solidShade{2.0};
+
+    // Per node, for crowd shedding and outer leaves: `near`, the mean count of other branches with
+    // leaves next to the leafy nodes of its subtree; `inner`, their mean rim ratio; `rim`, its own
+    // distance from the crown's centre relative to the farthest leafy node in its direction.
+    struct Crowding {
+        std::vector<double> near;
+        std::vector<double> inner;
+        std::vector<double> rim;
+    };
+
+    // Clears the field's own shadow and casts into it the leaves that live in `cycle` (the next
+    // cycle when absent); `far` also rebuilds the field's far grid.
+    void castShadow(LightField& on, std::optional<int64_t> cycle, bool far);
+    // Crowding of the nodes by leaves of other branches, counting the leaves that live in `cycle`.
+    Crowding crowdingAt(int64_t cycle) const;
+
+    bool solid() const { return species.solid; }
+    // Where a point of the model lands on screen, and its depth toward the viewer, at `viewAngle`.
+    Point screen(const Vec3& p) const;
+    double depth(const Vec3& p) const;
+    // A copy as drawn: a solid plant's nodes turned by the view angle.
+    GrowthModel viewed() const;
+
+    // New buds about `heading`, made in this cycle; each draws from `rng` as documented.
+    Bud budAround(const Vec3& heading, double phi, double open);
+    Bud budFlat(const Vec3& heading, double side, double open);
+    // The horizontal direction across `heading`.
+    static Vec3 flatAcross(const Vec3& heading);
+    // `heading` tilted by `by` radians toward the phase `around` (0..1) of its basis.
+    static Vec3 tilted3(const Vec3& heading, double by, double around);
+    // The lateral buds of a new internode, and the whorl at the end of a shoot.
+    std::vector<Bud> lateralBuds3(const Vec3& heading, int64_t axisIndex, int64_t order);
+    std::vector<Bud> whorlBuds3(const Vec3& heading, int64_t order);
+
+    // Grows the shoot of `bud` (its vigor a whole number of internodes) from node `from`; a lateral
+    // bud starts a side shoot, a leader a new trunk top. Returns how many internodes were appended.
+    int64_t grow(int64_t from, Bud bud, bool lateral, bool leader);
+    // The light-weighted mean of 17 directions around `u` within the cone `spread`, as a unit.
+    Vec3 bestDirection3(const Vec3& from, const Vec3& u, double spread, double a, double far) const;
+
+    // The 3D shade of the leaves and tips that live in `cycle`.
+    std::shared_ptr<Shade3D> makeShade3(int64_t cycle) const;
+    // Light at a point in 3D with the model's own 3D shade; 0 outside a growth step.
+    double exposure3(const Vec3& p, double a) const;
+
+    // Whether `b`, the continuation of `a`, can be merged into it.
+    bool mergeable3(const Node& a, const Node& b, double maxTurn, double maxLen) const;
+    // The wood under the shears at `at`: the top hit within `target` of the wood's axis (solid) or
+    // on the wood (flat), and the nearest hit within `tolerance` of its surface.
+    ShearsHits shearsHits(Point at, double tolerance, double target, bool noLeaves) const;
+    // ---- end of light, shadows and crowding; shoot geometry in 3D ----
 
     // The species with its lengths multiplied by the model's scale.
     Species form() const;
