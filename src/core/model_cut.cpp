@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/growth_model.h"
+#include "core/light_field.h"
 
 namespace verdany {
 
@@ -219,6 +220,18 @@ std::optional<GrowthModel::GardenerPruned> GrowthModel::gardenerPrune(double stu
     care.revive();
     record({cycle, EventKind::revived(), top.id, static_cast<double>(removed)});
     return GardenerPruned{removed, top.id};
+}
+
+void GrowthModel::gardenerShoot(int64_t stump, LightField& light) {
+    if (dead) return;
+    const auto at = std::find_if(nodes.begin(), nodes.end(),
+                                 [&](const Node& n) { return !n.removed && n.id == stump; });
+    if (at == nodes.end()) return;
+    const auto index = static_cast<int64_t>(at - nodes.begin());
+    // The new shoot looks for light in a field that knows the plant has lost its crown.
+    castShadow(light, std::nullopt, true);
+    const GrowthHabit habit = species.habit;
+    habit.revive(*this, index, light);
 }
 
 }  // namespace verdany

@@ -9,19 +9,19 @@
 namespace verdany {
 namespace {
 
-using test::addNode;
+using test::addShoot;
 using test::addTrunk;
-using test::emptyModel;
+using test::potted;
 
 // A prunus with five leafy internodes, a cut stub and a shed twig; the last two never flower.
 GrowthModel blossomTree() {
-    GrowthModel m = emptyModel(Species::prunus());
+    GrowthModel m = potted(Species::prunus());
     addTrunk(m, 3, 10);
-    const int64_t side = addNode(m, 1, {115, 72}, true);
-    addNode(m, side, {125, 78});
-    const int64_t stub = addNode(m, 2, {92, 76}, true);
+    const int64_t side = addShoot(m, 1, {115, 72}, true);
+    addShoot(m, side, {125, 78});
+    const int64_t stub = addShoot(m, 2, {92, 76}, true);
     m.nodes[static_cast<size_t>(stub)].stub = true;
-    const int64_t gone = addNode(m, 3, {108, 88}, true);
+    const int64_t gone = addShoot(m, 3, {108, 88}, true);
     m.nodes[static_cast<size_t>(gone)].removed = true;
     return m;
 }
@@ -70,8 +70,9 @@ TEST(BloomTest, APrunusBloomRunsItsPhasesCycleByCycle) {
                 EXPECT_EQ(m.nodes[static_cast<size_t>(i)].leafUntil, early ? 0 : 100) << i;
             }
         }
-        if (c >= 2 && c < 10)
+        if (c >= 2 && c < 10) {
             for (int64_t i : flowering) EXPECT_LT(m.nodes[static_cast<size_t>(i)].leafUntil, c) << i;
+        }
         const auto open = m.flowers();
         if (r.open == 0) {
             EXPECT_TRUE(open.empty()) << "cycle " << c;
@@ -106,7 +107,9 @@ TEST(BloomTest, APrunusBloomRunsItsPhasesCycleByCycle) {
         EXPECT_EQ(m.bloomHalts(), c < 10 + span) << "cycle " << c;
         for (int64_t i : flowering) {
             const Node& n = m.nodes[static_cast<size_t>(i)];
-            if (c >= leafAt[i]) EXPECT_EQ(n.leafUntil, leafAt[i] + m.species.leafLife) << i << " at " << c;
+            if (c >= leafAt[i]) {
+                EXPECT_EQ(n.leafUntil, leafAt[i] + m.species.leafLife) << i << " at " << c;
+            }
             const bool fallen = std::any_of(m.bloom->fallen.begin(), m.bloom->fallen.end(),
                                             [&](const FallenFlower& f) { return f.node == n.id; });
             EXPECT_EQ(fallen, c >= leafAt[i] + 2) << i << " at " << c;
@@ -147,7 +150,7 @@ TEST(BloomTest, TheFirstStepOnlyPlansTheBloom) {
 }
 
 TEST(BloomTest, ASpeciesWithoutBloomNeverBlooms) {
-    GrowthModel m = emptyModel(Species::latifoglia());
+    GrowthModel m = potted(Species::latifoglia());
     addTrunk(m, 3, 10);
     m.bloomSoon(1);
     for (m.cycle = 1; m.cycle < 200; ++m.cycle) m.bloomStep();

@@ -8,9 +8,9 @@
 namespace verdany {
 namespace {
 
-using test::addNode;
+using test::addShoot;
 using test::addTrunk;
-using test::emptyModel;
+using test::potted;
 
 std::vector<GrowthEvent> eventsOf(const GrowthModel& m, const EventKind& kind) {
     std::vector<GrowthEvent> out;
@@ -21,7 +21,7 @@ std::vector<GrowthEvent> eventsOf(const GrowthModel& m, const EventKind& kind) {
 
 // Roots grow by one per cycle into a pot of capacity 10.
 GrowthModel rootedModel() {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 1, 10);
     m.species.rootsLeafExponent = 1;
     m.species.rootsPerLeaf = 1;
@@ -34,8 +34,12 @@ TEST(PotTest, RootsCrackThePotOnceAndBreakItFourteenCyclesLaterAtTheEarliest) {
     for (int i = 0; i < 40; ++i) {
         ++m.cycle;
         m.growRoots(1);
-        if (m.cycle < 8) EXPECT_FALSE(m.potCrackedAt) << m.cycle;
-        if (m.cycle < 22) EXPECT_FALSE(m.potBroken) << m.cycle;
+        if (m.cycle < 8) {
+            EXPECT_FALSE(m.potCrackedAt) << m.cycle;
+        }
+        if (m.cycle < 22) {
+            EXPECT_FALSE(m.potBroken) << m.cycle;
+        }
     }
     EXPECT_EQ(m.potCrackedAt, 8);
     EXPECT_TRUE(m.potBroken);
@@ -211,10 +215,10 @@ TEST(PotTest, SetPotFillStartsOrClearsTheCrack) {
 
 // A trunk of three internodes and a side branch of two, every node with a tip and two lateral buds.
 GrowthModel thirstyTree(const Species& species = Species::latifoglia()) {
-    GrowthModel m = emptyModel(species);
+    GrowthModel m = potted(species);
     const int64_t top = addTrunk(m, 3, 10);
-    const int64_t side = addNode(m, 1, {120, 75}, true);
-    addNode(m, side, {130, 80});
+    const int64_t side = addShoot(m, 1, {120, 75}, true);
+    addShoot(m, side, {130, 80});
     (void)top;
     m.cycle = 50;
     for (Node& n : m.nodes) n.leafUntil = 60;
@@ -338,7 +342,7 @@ TEST(DroughtTest, MildNeglectNeverKills) {
 }
 
 TEST(PlaceTest, TranslateMovesThePlantAndWhatItLaidOut) {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 2, 10);
     m.nodes[1].removed = true;
     IvyNode climbing(IvyNode::Mode::climb, 0);
@@ -362,9 +366,9 @@ TEST(PlaceTest, TranslateMovesThePlantAndWhatItLaidOut) {
 }
 
 TEST(PlaceTest, SetScaleScalesAboutTheBaseOnce) {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 2, 10);
-    addNode(m, 0, {110, 58}, true);
+    addShoot(m, 0, {110, 58}, true);
     m.nodes[2].z0 = 1;
     m.nodes[2].z = 3;
 
@@ -387,7 +391,7 @@ TEST(PlaceTest, SetScaleScalesAboutTheBaseOnce) {
 }
 
 TEST(PlaceTest, SetScaleCarriesTheLengthsTheHabitsLayOutAgain) {
-    GrowthModel m = emptyModel(Species::yucca());
+    GrowthModel m = potted(Species::yucca());
     addTrunk(m, 2, 10);
     YuccaRing ring;
     ring.width = 6;

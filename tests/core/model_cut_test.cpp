@@ -3,24 +3,25 @@
 #include <cmath>
 
 #include "core/growth_model.h"
+#include "core/light_field.h"
 #include "core/model_fixture.h"
 
 namespace verdany {
 namespace {
 
-using test::addNode;
+using test::addShoot;
 using test::addTrunk;
-using test::emptyModel;
+using test::potted;
 
 // A trunk of six 10-point internodes (indices 0..5); node 4 carries a side branch 6 -> 7 and a
 // second side shoot 8; node 5 carries a side shoot 9.
 GrowthModel branchyTree() {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 6, 10);
-    const int64_t side = addNode(m, 4, {115, 104}, true);
-    addNode(m, side, {125, 110});
-    addNode(m, 4, {88, 102}, true);
-    addNode(m, 5, {106, 115}, true);
+    const int64_t side = addShoot(m, 4, {115, 104}, true);
+    addShoot(m, side, {125, 110});
+    addShoot(m, 4, {88, 102}, true);
+    addShoot(m, 5, {106, 115}, true);
     return m;
 }
 
@@ -158,12 +159,12 @@ TEST(CutTest, ShedsNextMarksTheBranchesAboutToBeShed) {
 }
 
 TEST(GardenerTest, ATallPlantIsPrunedToAStumpPartWayUpAnInternode) {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 10, 10);                         // 0..9, 100 points
-    addNode(m, 2, {90, 85}, true);               // 10
-    addNode(m, 10, {82, 92});                    // 11
-    addNode(m, 8, {110, 145}, true);             // 12, above the stump
-    addNode(m, 7, {95, 135}, true);              // 13, beside it
+    addShoot(m, 2, {90, 85}, true);               // 10
+    addShoot(m, 10, {82, 92});                    // 11
+    addShoot(m, 8, {110, 145}, true);             // 12, above the stump
+    addShoot(m, 7, {95, 135}, true);              // 13, beside it
     m.nodes[3].starving = 5;
 
     const auto plan = m.stumpPlan(GrowthModel::stumpLength);
@@ -213,10 +214,10 @@ TEST(GardenerTest, ATallPlantIsPrunedToAStumpPartWayUpAnInternode) {
 }
 
 TEST(GardenerTest, AShortPlantKeepsItsWholeTrunk) {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 5, 10);              // 0..4, 50 points
-    addNode(m, 1, {112, 66}, true);  // 5
-    addNode(m, 4, {106, 104}, true); // 6
+    addShoot(m, 1, {112, 66}, true);  // 5
+    addShoot(m, 4, {106, 104}, true); // 6
     const auto plan = m.stumpPlan(GrowthModel::stumpLength);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->top, 4);
@@ -239,11 +240,11 @@ TEST(GardenerTest, AShortPlantKeepsItsWholeTrunk) {
 }
 
 TEST(GardenerTest, TheStumpFollowsALeaderRegrownFromASideBud) {
-    GrowthModel m = emptyModel();
+    GrowthModel m = potted();
     addTrunk(m, 4, 10);                      // 0..3
-    const int64_t leader = addNode(m, 3, {102, 100}, true);
+    const int64_t leader = addShoot(m, 3, {102, 100}, true);
     m.nodes[static_cast<size_t>(leader)].order = 0;
-    addNode(m, leader, {104, 150});
+    addShoot(m, leader, {104, 150});
     m.nodes[3].stub = true;
     const auto plan = m.stumpPlan(55);
     ASSERT_TRUE(plan);
@@ -264,7 +265,7 @@ TEST(GardenerTest, OnlyADeadPlantInAnIntactPotCanBeRevived) {
         {"dead out of its pot", true, false, true, false},
     };
     for (const Row& r : rows) {
-        GrowthModel m = emptyModel();
+        GrowthModel m = potted();
         addTrunk(m, 3, 10);
         m.dead = r.dead;
         m.potBroken = r.broken;
@@ -273,11 +274,49 @@ TEST(GardenerTest, OnlyADeadPlantInAnIntactPotCanBeRevived) {
         EXPECT_EQ(m.gardenerPrune(GrowthModel::stumpLength).has_value(), r.expected) << r.name;
     }
 
-    GrowthModel bare = emptyModel();
+    GrowthModel bare = potted();
     bare.dead = true;
     EXPECT_FALSE(bare.stumpPlan(GrowthModel::stumpLength));
     EXPECT_TRUE(bare.gardenerCuts(GrowthModel::stumpLength).empty());
     EXPECT_FALSE(bare.gardenerPrune(GrowthModel::stumpLength));
+}
+
+TEST(GardenerTest, TheShootStartsFromAFreshShadowOfTheRevivedStump) {
+    auto shaded = [] {
+        LightField light({200, 200}, 10);
+        std::fill(light.shadow.begin(), light.shadow.end(), 2.0);
+        return light;
+    };
+    auto stump = [] {
+        GrowthModel m = potted();
+        addTrunk(m, 12, 10);
+        m.dead = true;
+        return m;
+    };
+
+    GrowthModel m = stump();
+    const auto pruned = m.gardenerPrune(GrowthModel::stumpLength);
+    ASSERT_TRUE(pruned);
+    LightField light = shaded();
+    m.gardenerShoot(pruned->top, light);
+    for (double s : light.shadow) ASSERT_EQ(s, 0) << "the bare stump casts no shade";
+    EXPECT_FALSE(light.far[0].empty());
+
+    struct Row {
+        const char* name;
+        bool revived;
+        int64_t id;
+    };
+    for (const Row& r : {Row{"still dead", false, 8}, Row{"unknown id", true, 99}, Row{"removed", true, 10}}) {
+        GrowthModel other = stump();
+        if (r.revived) other.gardenerPrune(GrowthModel::stumpLength);
+        LightField untouched = shaded();
+        const auto nodes = other.nodes;
+        other.gardenerShoot(r.id, untouched);
+        EXPECT_EQ(untouched.shadow, shaded().shadow) << r.name;
+        EXPECT_TRUE(untouched.far[0].empty()) << r.name;
+        EXPECT_EQ(other.nodes, nodes) << r.name;
+    }
 }
 
 }  // namespace

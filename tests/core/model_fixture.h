@@ -4,44 +4,24 @@
 
 #include "core/growth_model.h"
 #include "core/species.h"
+#include "core/test_models.h"
 
 namespace verdany::test {
 
-// A model of `species` whose node list is emptied, to be built by hand with `addNode`.
-inline GrowthModel emptyModel(const Species& species = Species::latifoglia(), Point base = {100, 50},
-                              double scale = 1) {
-    GrowthModel m(species, base, 42, scale);
-    m.nodes.clear();
-    m.nextID = 0;
-    return m;
+// A model of `species` standing at (100, 50) without any node.
+inline GrowthModel potted(const Species& species = Species::latifoglia()) {
+    return emptyModel(species, {100, 50});
 }
 
 // Appends an internode from the end of `parent` (or from the base) to `pos`, as the parent's axis
-// child or as a new side shoot, with a live terminal bud, two lateral buds and leaves; returns its index.
-inline int64_t addNode(GrowthModel& m, std::optional<int64_t> parent, Point pos, bool lateral = false) {
-    Node n;
-    n.id = m.nextID++;
-    n.parent = parent;
-    n.pos = pos;
-    n.width = 1;
-    n.leafUntil = m.cycle + 100;
+// child or as a side shoot, leafy for 100 cycles with a terminal bud and two lateral buds.
+inline int64_t addShoot(GrowthModel& m, std::optional<int64_t> parent, Point pos, bool lateral = false) {
+    const Point start = parent ? m.nodes[static_cast<size_t>(*parent)].pos : m.base;
+    const int64_t i = addNode(m, parent, start, pos, lateral, m.cycle + 100);
+    Node& n = m.nodes[static_cast<size_t>(i)];
     n.tip = Bud{};
     n.buds = {Bud{}, Bud{}};
-    const auto index = static_cast<int64_t>(m.nodes.size());
-    if (parent) {
-        Node& p = m.nodes[static_cast<size_t>(*parent)];
-        n.start = p.pos;
-        n.order = p.order + (lateral ? 1 : 0);
-        n.axisIndex = lateral ? 0 : p.axisIndex + 1;
-        if (lateral)
-            p.laterals.push_back(index);
-        else
-            p.axisChild = index;
-    } else {
-        n.start = m.base;
-    }
-    m.nodes.push_back(n);
-    return index;
+    return i;
 }
 
 // A trunk of `count` internodes of `step` points straight up from the base; returns the top's index.
@@ -49,7 +29,7 @@ inline int64_t addTrunk(GrowthModel& m, int64_t count, double step) {
     std::optional<int64_t> last;
     for (int64_t i = 0; i < count; ++i) {
         const Point from = last ? m.nodes[static_cast<size_t>(*last)].pos : m.base;
-        last = addNode(m, last, {from.x, from.y + step});
+        last = addShoot(m, last, {from.x, from.y + step});
     }
     return *last;
 }
