@@ -7,7 +7,9 @@
 
 namespace verdany {
 
-int64_t Care::fallDays() const { return static_cast<int64_t>(std::ceil(static_cast<double>(riseDays) * 0.5)); }
+int64_t Care::fallDays() const {
+    return static_cast<int64_t>(std::ceil(static_cast<double>(riseDays) * 0.5));
+}
 
 double Care::leafFall() const {
     if (!(severity > 0) || dryDays <= 0) return 0;

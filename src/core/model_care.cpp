@@ -91,7 +91,8 @@ void GrowthModel::growRoots(int64_t leaves) {
 double GrowthModel::potCrackProgress() const {
     if (!potCrackedAt) return 0;
     if (potBroken) return 1;
-    const double byFill = potCapacity ? (fillOf(roots, *potCapacity) - potCrackFill) / (1 - potCrackFill) : -4;
+    const double byFill =
+        potCapacity ? (fillOf(roots, *potCapacity) - potCrackFill) / (1 - potCrackFill) : -4;
     const double byAge = static_cast<double>(cycle - *potCrackedAt) / static_cast<double>(potMinCrackCycles);
     return std::clamp(std::min(byFill, byAge), 0.0, 1.0);
 }

@@ -117,7 +117,8 @@ std::vector<bool> GrowthModel::shedsNext() const {
         const int64_t patience = species.shedPatience + static_cast<int64_t>(6 * stableHash01(n.id, 5));
         bool sheds = n.starving > 0 && n.starving + 1 >= patience;
         if (species.crowdShed && n.crowded) {
-            const int64_t crowd = species.crowdShed->patience + static_cast<int64_t>(6 * stableHash01(n.id, 9));
+            const int64_t crowd =
+                species.crowdShed->patience + static_cast<int64_t>(6 * stableHash01(n.id, 9));
             sheds = sheds || *n.crowded + 1 >= crowd;
         }
         if (!sheds) continue;

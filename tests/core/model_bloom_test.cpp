@@ -189,7 +189,8 @@ TEST(BloomTest, AThirstyOrPotlessPlantWaitsForItsBloom) {
         {"dry", [](GrowthModel& m) { m.care.water = 0; }, [](GrowthModel& m) { m.care.water = 0.5; }},
         {"dead", [](GrowthModel& m) { m.dead = true; }, [](GrowthModel& m) { m.dead = false; }},
         {"potless", [](GrowthModel& m) { m.potless = true; }, [](GrowthModel& m) { m.potless = false; }},
-        {"broken pot", [](GrowthModel& m) { m.potBroken = true; }, [](GrowthModel& m) { m.potBroken = false; }},
+        {"broken pot", [](GrowthModel& m) { m.potBroken = true; },
+         [](GrowthModel& m) { m.potBroken = false; }},
     };
     for (const Row& r : rows) {
         GrowthModel m = blossomTree();

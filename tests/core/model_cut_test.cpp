@@ -307,7 +307,8 @@ TEST(GardenerTest, TheShootStartsFromAFreshShadowOfTheRevivedStump) {
         bool revived;
         int64_t id;
     };
-    for (const Row& r : {Row{"still dead", false, 8}, Row{"unknown id", true, 99}, Row{"removed", true, 10}}) {
+    const Row rows[] = {{"still dead", false, 8}, {"unknown id", true, 99}, {"removed", true, 10}};
+    for (const Row& r : rows) {
         GrowthModel other = stump();
         if (r.revived) other.gardenerPrune(GrowthModel::stumpLength);
         LightField untouched = shaded();
