@@ -149,6 +149,110 @@ public:
     // `x` rounded down or up to a whole number, up with the probability of its fraction.
     int64_t stochasticRound(double x);
 
+    // --- Care, drought damage, roots and pot ---------------------------------------------------------
+
+    // The pot as undoing a repot or an unpot puts it back.
+    struct PotState {
+        std::optional<double> capacity;
+        std::optional<int64_t> crackedAt;
+        bool broken = false;
+        bool potless = false;
+        double water = 0;
+        double nutrients = 0;
+    };
+
+    static constexpr double potCrackFill = 0.8;       // root fill at which the pot cracks
+    static constexpr int64_t potMinCrackCycles = 14;  // least age of a crack before the pot breaks
+
+    // Drought damage after a growth step: leaves fall, buds dry from the top down, the plant dies.
+    void careDamage();
+    // Roots grow with the leaf count `leaves` and crack, then break, a pot with a capacity.
+    void growRoots(int64_t leaves);
+    // How far the visible crack has spread, 0 to 1.
+    double potCrackProgress() const;
+    // Roots over the pot's capacity; 0 without a capacity.
+    double potFill() const;
+    // Adds `amount` of water (or of nutrients) capped at full and returns it; 0 when nothing can be
+    // poured: a broken pot, a plant out of its pot, or an amount not above 0. Records no event.
+    double pour(bool water, double amount);
+    void repot(double capacity);
+    void unpot();
+    PotState potState() const;
+    // Puts the pot back as `state` holds it; records and removes no event.
+    void restorePot(const PotState& state);
+    // Sets the roots to `fraction` of the capacity and starts or clears the crack to match.
+    void setPotFill(double fraction);
+    // Moves the plant and everything it has laid out in its plane by `by`.
+    void translate(Point by);
+    // Rescales the plant about its base to the new scale `s`.
+    void setScale(double s);
+
+    // --- Bloom ---------------------------------------------------------------------------------------
+
+    // A flower shown at some time: the index of its internode and its openness in (0, 1].
+    struct Flower {
+        int64_t node = 0;
+        double open = 0;
+        friend bool operator==(const Flower&, const Flower&) = default;
+    };
+
+    // One cycle of the bloom; nothing for a species that does not flower. Every draw comes from
+    // `stableHash01`, never from `rng`.
+    void bloomStep();
+    // Plans a bloom `cycles` ahead (at least one) unless one is already under way.
+    void bloomSoon(int64_t cycles);
+    BloomPhase bloomPhase() const;
+    // True while a bloom holds growth still.
+    bool bloomHalts() const;
+    // The flowers open at time `at` in cycles (the current cycle when absent), in node-list order.
+    std::vector<Flower> flowers(std::optional<double> at = std::nullopt) const;
+    // The cycle in which node `id` leafs again after the bloom `state`.
+    int64_t bloomLeafAt(int64_t id, const BloomState& state) const;
+
+    // --- Cutting, undo and the gardener --------------------------------------------------------------
+
+    // The trunk the gardener keeps, in points.
+    static constexpr double stumpLength = 84;
+
+    // The trunk nodes (indices from the base) that the gardener keeps, with the top's kept fraction.
+    struct StumpPlan {
+        std::vector<int64_t> nodes;
+        int64_t top = 0;
+        double t = 1;
+    };
+    // Where one of the gardener's cuts falls: node index, fraction kept and the point of the cut.
+    struct GardenerCut {
+        int64_t node = 0;
+        double t = 0;
+        Point point;
+    };
+    struct GardenerPruned {
+        int64_t removed = 0;  // internodes removed
+        int64_t top = 0;      // id of the stump's top node
+    };
+
+    // Node `index` and its live descendants: the node, its laterals' subtrees from the last, then
+    // its axis child's subtree. Empty for a removed node.
+    std::vector<int64_t> subtree(int64_t index) const;
+    // Marks the subtree of `index` removed and detaches it from its parent; returns how many it marked.
+    int64_t removeSubtree(int64_t index);
+    // Cuts node `node` keeping the fraction `at` of it (at least a tenth); returns the internodes lost,
+    // the cut one included, or 0 when the cut is refused.
+    int64_t cut(int64_t node, double at);
+    Snapshot snapshot() const;
+    void restore(const Snapshot& snapshot);
+    // Per node: whether it belongs to a branch that the next growth step would shed.
+    std::vector<bool> shedsNext() const;
+    // A dead plant in an intact pot.
+    bool canRevive() const;
+    std::optional<StumpPlan> stumpPlan(double length) const;
+    // The cuts that prune the plant to a stump of `stump` points, for drawing the falling pieces.
+    std::vector<GardenerCut> gardenerCuts(double stump) const;
+    // Prunes a dead plant to its stump and revives it; nothing for a plant that cannot be revived.
+    std::optional<GardenerPruned> gardenerPrune(double stump);
+    // Lets the habit raise a new shoot on the stump whose top has id `stump`.
+    void gardenerShoot(int64_t stump, LightField& light);
+
     Species species;
     Care care;
     std::vector<Node> nodes;
