@@ -5,24 +5,24 @@
 
 namespace verdany {
 
-// A rectangle of the plant's plane in points, y up: (x, y) is its bottom-left corner. The null rectangle
-// (no place at all) is the identity of `united`.
+// A rectangle in points with its origin at the lower left, y up. The null rectangle (no place at all)
+// is the identity of `united`.
 struct Rect {
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
 
+    double minX() const { return std::min(x, x + width); }
+    double maxX() const { return std::max(x, x + width); }
+    double minY() const { return std::min(y, y + height); }
+    double maxY() const { return std::max(y, y + height); }
+
     static Rect null() {
         const double inf = std::numeric_limits<double>::infinity();
         return {inf, inf, 0, 0};
     }
     bool isNull() const { return x == std::numeric_limits<double>::infinity(); }
-
-    double minX() const { return x; }
-    double minY() const { return y; }
-    double maxX() const { return x + width; }
-    double maxY() const { return y + height; }
 
     // The smallest rectangle holding both.
     Rect united(const Rect& other) const {
