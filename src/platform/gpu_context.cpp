@@ -87,14 +87,19 @@ void GpuContext::finish() {
 
 void GpuContext::bindUniformBytes(int binding, const void* bytes, size_t length) {
     if (length == 0 || length > ringSize_) return;
-    const size_t start = (ringHead_ + ringAlign_ - 1) / ringAlign_ * ringAlign_;
-    size_t offset = start;
-    if (start + length > ringSize_) {
-        // Orphan the ring so that wrapping never waits for draws that still read its old contents.
-        glInvalidateBufferData(uniformRing_);
+    size_t offset = (ringHead_ + ringAlign_ - 1) / ringAlign_ * ringAlign_;
+    if (offset + length > ringSize_) {
+        // A fresh store for the ring; draws still reading the old one keep it until they are done.
+        glNamedBufferData(uniformRing_, static_cast<GLsizeiptr>(ringSize_), nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    glNamedBufferSubData(uniformRing_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), bytes);
+    // Every write goes to a part of the ring no queued draw reads, so it need not wait for the GPU; a
+    // plain sub-data update would make some drivers finish all earlier draws first.
+    void* at = glMapNamedBufferRange(uniformRing_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
+                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (at == nullptr) return;
+    std::memcpy(at, bytes, length);
+    glUnmapNamedBuffer(uniformRing_);
     glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), uniformRing_,
                       static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length));
     ringHead_ = offset + length;
