@@ -64,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
 
+    mirrorDrawingSwitches();
     log("Verdany " + appVersion + ", " + systemVersionText() + ", " + macModel());
     // Linux has no Applications folder to move into, so this copy always goes on.
 
@@ -81,17 +82,22 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     watchScreen();
+    setGrowthTunables();
     if (!takeLock()) return;
 
     loadPlants();
     plantsLoaded = true;
     resumeCycle();
     logLoadSummary();
+    // The light pass of every plant, then each plant's first scene, go to the work queue here; the
+    // gift client starts after them.
 
     createStatusItem();
     startTimers();
     startLeafTimer();
+    // Fallen flowers are laid out here, before the first frame.
     scheduleFrame();
+    // On a first run the first-run guide opens one second after this.
 }
 
 void AppDelegate::screenAppeared() {
@@ -165,6 +171,7 @@ void AppDelegate::repeatTimer(double interval, double tolerance, std::function<v
 
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded) return;
+    // An open garden is ended here, before the save.
     save(false);
     // The save's work-queue job hands its history records on, so the work queue drains first.
     work.drain();

@@ -99,6 +99,8 @@ public:
 
 private:
     void routeLayerLogs();
+    void mirrorDrawingSwitches();
+    void setGrowthTunables();
     bool takeLock();
     void logLoadSummary();
     void createStatusItem();

@@ -4,9 +4,12 @@ namespace verdany {
 
 std::string toString(AppLanguage language) {
     switch (language) {
-        case AppLanguage::system: return "";
-        case AppLanguage::italian: return "it";
-        case AppLanguage::english: return "en";
+        case AppLanguage::system:
+            return "";
+        case AppLanguage::italian:
+            return "it";
+        case AppLanguage::english:
+            return "en";
     }
     return "";
 }

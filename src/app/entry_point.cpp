@@ -24,7 +24,8 @@ namespace {
 std::vector<std::string> preferredLanguages() {
     auto stored = DefaultsStore::standard().object("AppleLanguages");
     if (stored) {
-        if (auto* list = std::get_if<std::vector<std::string>>(&*stored); list && !list->empty()) return *list;
+        if (auto* list = std::get_if<std::vector<std::string>>(&*stored); list && !list->empty())
+            return *list;
     }
     std::vector<std::string> languages;
     for (const QString& name : QLocale::system().uiLanguages()) languages.push_back(name.toStdString());

@@ -3,12 +3,17 @@
 
 #include "app/app_delegate.h"
 
-#include <system_error>
-
 namespace verdany {
 
 // The store and render layers' log hook is pointed at `log` here.
 void AppDelegate::routeLayerLogs() {}
+
+// The render layer's `draw3D` follows `use3D` here.
+void AppDelegate::mirrorDrawingSwitches() {}
+
+// LightField's `foreignShade` and `foreignSpace` are set here from the settings "foreignShade" (0.5)
+// and "foreignSpace" (0.6), read with `Prefs::doubleValue`.
+void AppDelegate::setGrowthTunables() {}
 
 // Sleep, wake, screen-saver and screen-change notifications start here.
 void AppDelegate::watchScreen() {}

@@ -31,11 +31,13 @@ std::string escapeControls(std::string_view message) {
             out += "\\t";
         } else if (byte < 0x20 || byte == 0x7f) {
             appendHex(out, "\\x", byte, 2);
-        } else if (byte == 0xc2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+        } else if (byte == 0xc2 && i + 1 < message.size() &&
+                   static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(message[i + 1]) <= 0x9f) {
             appendHex(out, "\\u", static_cast<unsigned char>(message[i + 1]), 4);
             ++i;
-        } else if (byte == 0xe2 && i + 2 < message.size() && static_cast<unsigned char>(message[i + 1]) == 0x80 &&
+        } else if (byte == 0xe2 && i + 2 < message.size() &&
+                   static_cast<unsigned char>(message[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(message[i + 2]) == 0xa8 ||
                     static_cast<unsigned char>(message[i + 2]) == 0xa9)) {
             appendHex(out, "\\u", 0x2000u | (static_cast<unsigned char>(message[i + 2]) - 0x80u), 4);
@@ -56,7 +58,8 @@ std::string homeAsTilde(std::string_view line, std::string_view home) {
     if (home.empty() || home == "/") return std::string(line);
     std::string out;
     size_t start = 0;
-    for (size_t found; (found = line.find(home, start)) != std::string_view::npos; start = found + home.size()) {
+    for (size_t found; (found = line.find(home, start)) != std::string_view::npos;
+         start = found + home.size()) {
         out.append(line, start, found - start);
         out += '~';
     }

@@ -32,7 +32,9 @@ LogFile& LogFile::shared() {
 }
 
 LogFile::LogFile(std::filesystem::path dir, std::string home)
-    : dir_(std::move(dir)), url_(dir_ / "verdany.log"), previousURL_(dir_ / "verdany.1.log"),
+    : dir_(std::move(dir)),
+      url_(dir_ / "verdany.log"),
+      previousURL_(dir_ / "verdany.1.log"),
       home_(std::move(home)) {}
 
 LogFile::~LogFile() {

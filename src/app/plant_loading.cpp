@@ -10,7 +10,8 @@ void AppDelegate::loadPlants() {
     std::error_code error;
     bool hasIndex = std::filesystem::exists(storeDir / "indice.json", error);
     bool hasPlant = false;
-    for (std::filesystem::directory_iterator it(storeDir, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(storeDir, error), end; !error && it != end;
+         it.increment(error)) {
         if (it->is_directory(error) && it->path().filename() != "chiuse") {
             hasPlant = true;
             break;

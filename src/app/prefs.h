@@ -22,13 +22,13 @@ struct Prefs {
     static constexpr std::array<double, 4> slowOptions{4, 12, 24, 48};
     static constexpr std::array<double, 4> quotaOptions{0, 0.3, 0.5, 0.7};
 
-    static int64_t speed();         // "speed", 1
-    static int64_t lastRunning();   // "lastRunning", 1
-    static bool retina();           // "retina", true
-    static bool finderIcons();      // "luceIconeFinder", true
-    static int64_t turboBack();     // "turboRitorno", -1
-    static bool infoTips();         // "infoTips", true
-    static AppLanguage language();  // "lingua", system
+    static int64_t speed();              // "speed", 1
+    static int64_t lastRunning();        // "lastRunning", 1
+    static bool retina();                // "retina", true
+    static bool finderIcons();           // "luceIconeFinder", true
+    static int64_t turboBack();          // "turboRitorno", -1
+    static bool infoTips();              // "infoTips", true
+    static AppLanguage language();       // "lingua", system
     static TimeLapseChoice timeLapse();  // "timeLapse", the default choice
 
     // Every real setting is read here, each key always with the same default ("plantSize" 1.25,

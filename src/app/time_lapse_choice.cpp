@@ -21,7 +21,8 @@ E caseOf(const json_coding::Object& object, const char* key, const char* const (
         if (raw == names[i]) return static_cast<E>(i);
     }
     std::string path = json_coding::join(object.path(), key);
-    throw DecodingError(DecodingError::Kind::dataCorrupted, path, "valore non valido in " + path + ": " + raw);
+    throw DecodingError(DecodingError::Kind::dataCorrupted, path,
+                        "valore non valido in " + path + ": " + raw);
 }
 
 constexpr const char* kBackdrops[] = {"none", "color", "picture"};

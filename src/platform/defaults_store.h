@@ -17,7 +17,8 @@ using DefaultsData = std::vector<uint8_t>;
 
 // One stored setting. The kinds stay apart on disk: an integer never reads back as a real, nor a
 // real with an integral value as an integer, nor a number as a bool.
-using DefaultsValue = std::variant<bool, int64_t, double, std::string, DefaultsData, std::vector<std::string>>;
+using DefaultsValue =
+    std::variant<bool, int64_t, double, std::string, DefaultsData, std::vector<std::string>>;
 
 // The user's settings: one JSON object in a file, read once, rewritten atomically after every change.
 // Safe to use from several threads. Data are kept as {"data": base64}; a value of a shape this store

@@ -13,7 +13,8 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_), problem_(std::move(other.problem_)) {
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(other.fd_), problem_(std::move(other.problem_)) {
     other.fd_ = -1;
 }
 

@@ -10,10 +10,10 @@ namespace verdany {
 class InstanceLock {
 public:
     enum class Outcome {
-        locked,          // this process now holds the lock
-        heldElsewhere,   // another holder has it
-        cannotOpen,      // the lock file could not be opened or created
-        cannotLock,      // flock failed for another reason
+        locked,         // this process now holds the lock
+        heldElsewhere,  // another holder has it
+        cannotOpen,     // the lock file could not be opened or created
+        cannotLock,     // flock failed for another reason
     };
 
     InstanceLock() = default;

@@ -103,8 +103,10 @@ std::string Localization::substitute(const std::string& format, const std::vecto
             j = digits + 1;
         }
         size_t length = 0;
-        if (format.compare(j, 3, "lld") == 0) length = 3;
-        else if (format.compare(j, 1, "@") == 0) length = 1;
+        if (format.compare(j, 3, "lld") == 0)
+            length = 3;
+        else if (format.compare(j, 1, "@") == 0)
+            length = 1;
         if (length == 0 || (j != i + 1 && !position)) {
             out += c;
             ++i;

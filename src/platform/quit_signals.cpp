@@ -43,10 +43,14 @@ bool installQuitSignals(std::function<void(int signal)> received) {
 
 const char* signalName(int signal) {
     switch (signal) {
-        case SIGTERM: return "SIGTERM";
-        case SIGINT: return "SIGINT";
-        case SIGHUP: return "SIGHUP";
-        default: return "segnale sconosciuto";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "segnale sconosciuto";
     }
 }
 

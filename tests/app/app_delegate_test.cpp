@@ -87,7 +87,8 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     auto delegate = makeDelegate(recorded);
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
 
-    EXPECT_NE(out.find(" Verdany " + appVersion + ", " + systemVersionText() + ", "), std::string::npos) << out;
+    EXPECT_NE(out.find(" Verdany " + appVersion + ", " + systemVersionText() + ", "), std::string::npos)
+        << out;
     EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
     EXPECT_TRUE(recorded.alerts.empty());
     EXPECT_EQ(recorded.terminations, 0);
@@ -103,11 +104,13 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
 
     std::vector<std::pair<int, Qt::TimerType>> timers;
     for (QTimer* timer : delegate->findChildren<QTimer*>()) {
-        if (timer->isActive() && !timer->isSingleShot()) timers.emplace_back(timer->interval(), timer->timerType());
+        if (timer->isActive() && !timer->isSingleShot())
+            timers.emplace_back(timer->interval(), timer->timerType());
     }
     std::sort(timers.begin(), timers.end());
-    EXPECT_EQ(timers, (std::vector<std::pair<int, Qt::TimerType>>{
-                          {30'000, Qt::CoarseTimer}, {300'000, Qt::CoarseTimer}, {600'000, Qt::CoarseTimer}}));
+    EXPECT_EQ(timers,
+              (std::vector<std::pair<int, Qt::TimerType>>{
+                  {30'000, Qt::CoarseTimer}, {300'000, Qt::CoarseTimer}, {600'000, Qt::CoarseTimer}}));
 }
 
 TEST_F(AppDelegateTest, AStoreWithAnIndexIsNoFirstRun) {
@@ -134,9 +137,10 @@ TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst)
         << out;
     ASSERT_EQ(second.alerts.size(), 1u);
     EXPECT_EQ(second.alerts[0].first, "Verdany è già aperta");
-    EXPECT_EQ(second.alerts[0].second,
-              "Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal menu di Verdany, poi "
-              "riapri questa.");
+    EXPECT_EQ(
+        second.alerts[0].second,
+        "Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal menu di Verdany, poi "
+        "riapri questa.");
     EXPECT_EQ(second.terminations, 1);
     EXPECT_FALSE(copy->plantsLoaded);
     EXPECT_TRUE(copy->findChildren<QTimer*>().isEmpty());

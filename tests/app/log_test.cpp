@@ -41,8 +41,14 @@ TEST(LogTest, OutsideTextCannotBreakTheOneLineForm) {
         {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
         {"escape and NUL", std::string("\x1b[31mrosso\0", 11), "\\x1b[31mrosso\\x00"},
         {"delete", "a\x7f", "a\\x7f"},
-        {"next line (C1)", "a\xc2\x85" "b", "a\\u0085b"},
-        {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\u2028b\\u2029"},
+        {"next line (C1)",
+         "a\xc2\x85"
+         "b",
+         "a\\u0085b"},
+        {"line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9",
+         "a\\u2028b\\u2029"},
         {"other three-byte characters stay", "\xe2\x80\x94 \xe2\x82\xac", "\xe2\x80\x94 \xe2\x82\xac"},
         {"backslash stays", "C:\\cartella", "C:\\cartella"},
         {"cut-off sequence stays", "a\xc2", "a\xc2"},
@@ -137,7 +143,8 @@ TEST(LogFileTest, RotatesAfterTheLineThatCrossesFiveMegabytes) {
         }
         file.write(std::string(LogFile::rotationBytes - size - 1, 'y') + "\n");
         file.flush();
-        EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(folder / "verdany.log")), LogFile::rotationBytes);
+        EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(folder / "verdany.log")),
+                  LogFile::rotationBytes);
         EXPECT_EQ(readFile(folder / "verdany.1.log"), "generazione vecchia\n");
 
         file.write("la riga che supera il limite\n");

@@ -30,8 +30,8 @@ TEST_F(PrefsTest, AnEmptyDomainReadsEveryDefault) {
     EXPECT_EQ(Prefs::language(), AppLanguage::system);
     EXPECT_EQ(Prefs::timeLapse(), TimeLapseChoice{});
     const std::pair<const char*, double> doubles[] = {
-        {"plantSize", 1.25}, {"quota", 0},    {"foreignShade", 0.5}, {"foreignSpace", 0.6},
-        {"iconLight", 0.25}, {"maxFps", 0},   {"slowSteps", 12},     {"severitaVera", 1},
+        {"plantSize", 1.25}, {"quota", 0},  {"foreignShade", 0.5}, {"foreignSpace", 0.6},
+        {"iconLight", 0.25}, {"maxFps", 0}, {"slowSteps", 12},     {"severitaVera", 1},
     };
     for (auto [key, value] : doubles) EXPECT_EQ(Prefs::doubleValue(key, value), value) << key;
     EXPECT_EQ(defaults().object("speed"), std::nullopt);  // reading writes nothing back
@@ -156,8 +156,9 @@ TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
         {"missing fields", R"({"format": "16:9"})"},
         {"unknown case", R"({"format":"16:9","seconds":15,"backdrop":"neon","color":0,"desktopPicture":true,)"
                          R"("icons":"none","names":false,"side":"current","clock":true})"},
-        {"wrong type", R"({"format":"16:9","seconds":"15","backdrop":"color","color":0,"desktopPicture":true,)"
-                       R"("icons":"none","names":false,"side":"current","clock":true})"},
+        {"wrong type",
+         R"({"format":"16:9","seconds":"15","backdrop":"color","color":0,"desktopPicture":true,)"
+         R"("icons":"none","names":false,"side":"current","clock":true})"},
     };
     for (const auto& [name, text] : rows) {
         storeBytes("timeLapse", text);

@@ -11,7 +11,8 @@
 namespace verdany {
 namespace {
 
-const std::filesystem::path kTables = std::filesystem::path(VERDANY_SOURCE_DIR) / "resources" / "localization";
+const std::filesystem::path kTables =
+    std::filesystem::path(VERDANY_SOURCE_DIR) / "resources" / "localization";
 
 TEST(LocalizationTest, SubstituteFillsIntegerAndTextSpecifiers) {
     struct Row {
@@ -26,7 +27,10 @@ TEST(LocalizationTest, SubstituteFillsIntegerAndTextSpecifiers) {
         {"negative", "giorno %lld", {int64_t{-12}}, "giorno -12"},
         {"text", "pianta %@", {std::string("Ficus")}, "pianta Ficus"},
         {"both in order", "%@: %lld cicli", {std::string("Edera"), int64_t{40}}, "Edera: 40 cicli"},
-        {"numbered, swapped", "%2$lld cicli di %1$@", {std::string("Edera"), int64_t{40}}, "40 cicli di Edera"},
+        {"numbered, swapped",
+         "%2$lld cicli di %1$@",
+         {std::string("Edera"), int64_t{40}},
+         "40 cicli di Edera"},
         {"percent", "100%% verde, %lld%%", {int64_t{5}}, "100% verde, 5%"},
         {"missing argument stays", "%@ e %@", {std::string("a")}, "a e %@"},
         {"wrong kind still shown", "%lld", {std::string("tre")}, "tre"},

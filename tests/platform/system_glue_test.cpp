@@ -40,12 +40,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -106,12 +110,10 @@ TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
         Qt::TimerType expected;
     };
     const Row rows[] = {
-        {30, 5, Qt::CoarseTimer},      // the performance report
-        {600, 60, Qt::CoarseTimer},    // saving
-        {300, 30, Qt::CoarseTimer},    // the desktop icons
-        {21600, 600, Qt::VeryCoarseTimer},
-        {60, 1, Qt::VeryCoarseTimer},
-        {0.25, 0, Qt::PreciseTimer},
+        {30, 5, Qt::CoarseTimer},    // the performance report
+        {600, 60, Qt::CoarseTimer},  // saving
+        {300, 30, Qt::CoarseTimer},  // the desktop icons
+        {21600, 600, Qt::VeryCoarseTimer}, {60, 1, Qt::VeryCoarseTimer}, {0.25, 0, Qt::PreciseTimer},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(timerTypeFor(row.interval, row.tolerance), row.expected) << row.interval;
@@ -130,8 +132,11 @@ TEST(SystemInfoTest, MachineModelIsTheProductNameWithoutItsLineEnd) {
     EXPECT_EQ(machineModelName(dir / "product_name"), "ThinkPad X1 Carbon");
     std::ofstream(dir / "zero", std::ios::binary) << std::string("Model\0junk", 10);
     EXPECT_EQ(machineModelName(dir / "zero"), "Model");
-    std::ofstream(dir / "bad", std::ios::binary) << "A\xff" "B";
-    EXPECT_EQ(machineModelName(dir / "bad"), "A\xef\xbf\xbd" "B");
+    std::ofstream(dir / "bad", std::ios::binary) << "A\xff"
+                                                    "B";
+    EXPECT_EQ(machineModelName(dir / "bad"),
+              "A\xef\xbf\xbd"
+              "B");
     EXPECT_EQ(machineModelName(dir / "missing"), "");
     EXPECT_NE(systemVersionText().find("Linux"), std::string::npos);
     auto footprint = physicalFootprintBytes();
@@ -177,9 +182,7 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
         onMain = onMain && isMainThread();
         received.push_back(signal);
     }));
-    std::thread sender([] {
-        ::kill(::getpid(), SIGTERM);
-    });
+    std::thread sender([] { ::kill(::getpid(), SIGTERM); });
     sender.join();
     ASSERT_TRUE(testing::processEventsUntil([&] { return received.size() == 1; }));
     ::raise(SIGINT);
