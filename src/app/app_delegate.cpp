@@ -45,7 +45,11 @@ AppDelegate::AppDelegate()
       terminate([] { QCoreApplication::quit(); }),
       probeGpu(probeOpenGL) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // Jobs still queued may use any field, and the tray icon refers to its menu.
+    work.drain();
+    statusItem.reset();
+}
 
 std::filesystem::path AppDelegate::storeFolderAtLaunch() {
     std::filesystem::path folder = XdgFolders::dataHome() / appFolder;

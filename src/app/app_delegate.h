@@ -94,7 +94,6 @@ public:
     std::function<GpuProbe()> probeGpu;
 
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
-    // Last, so that it is drained before any other field goes.
     SerialQueue work{"verdany.modello"};
 
 private:

@@ -93,7 +93,8 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
 }
 
 std::mutex standardMutex;
-std::unique_ptr<DefaultsStore> standardStore;
+// Never destroyed at exit: a queue still running then may read a setting.
+DefaultsStore* standardStore = nullptr;
 
 }  // namespace
 
@@ -103,13 +104,14 @@ DefaultsStore::DefaultsStore(std::filesystem::path file) : file_(std::move(file)
 
 DefaultsStore& DefaultsStore::standard() {
     std::lock_guard lock(standardMutex);
-    if (!standardStore) standardStore = std::make_unique<DefaultsStore>(standardFile());
+    if (!standardStore) standardStore = new DefaultsStore(standardFile());
     return *standardStore;
 }
 
 void DefaultsStore::useStandard(const std::filesystem::path& file) {
     std::lock_guard lock(standardMutex);
-    standardStore = std::make_unique<DefaultsStore>(file);
+    delete standardStore;
+    standardStore = new DefaultsStore(file);
 }
 
 std::filesystem::path DefaultsStore::standardFile() {
