@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "platform/gpu_texture.h"
 #include "render/render_fixtures.h"
@@ -92,6 +93,17 @@ TEST_F(TreeRendererTest, ProgressGivesTheOldStateTheMidpointAndTheNewState) {
             expectColor(at(*image, view, 1, 15.5 + shift, 5.5), leafPicture, 2, "leaf at its place");
         }
     }
+}
+
+TEST_F(TreeRendererTest, ASnapshotOnAWorkerThreadEqualsOneOnThisThread) {
+    auto r = renderer(defaultArt());
+    const SceneData scene = syntheticPlant(60, 100, 2, 1, 3);
+    const Rect view{0, 0, 120, 120};
+    const auto here = r->image(scene, view, 1, 0.4, 0);
+    std::optional<QImage> there;
+    std::thread([&] { there = r->image(scene, view, 1, 0.4, 0); }).join();
+    ASSERT_TRUE(here.has_value() && there.has_value());
+    EXPECT_EQ(maxDifference(*here, *there), 0);
 }
 
 TEST_F(TreeRendererTest, TheCachedPicturePlusTheFastTilesEqualsAFullRedraw) {
