@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "render/colors.h"
 
 namespace verdany {
 
@@ -52,7 +51,10 @@ double artMargin(const Species& species) {
 
 RGB barkColor(const Look& look, double width) {
     const double t = std::clamp((width / look.scale - 0.8) / 6, 0.0, 1.0);
-    return mix(look.barkYoung, look.barkOld, t);
+    // A weighted sum, so that the thickest wood has exactly the old colour.
+    const RGB& a = look.barkYoung;
+    const RGB& b = look.barkOld;
+    return {a.r * (1 - t) + b.r * t, a.g * (1 - t) + b.g * t, a.b * (1 - t) + b.b * t};
 }
 
 }  // namespace verdany

@@ -16,8 +16,9 @@ double smoothstep(double t) {
     return c * c * (3 - 2 * c);
 }
 
+// Written as a weighted sum so that a full move lands exactly on `c`.
 RGB toward(const RGB& x, const RGB& c, double t) {
-    return {x.r + (c.r - x.r) * t, x.g + (c.g - x.g) * t, x.b + (c.b - x.b) * t};
+    return {x.r * (1 - t) + c.r * t, x.g * (1 - t) + c.g * t, x.b * (1 - t) + c.b * t};
 }
 
 }  // namespace
