@@ -75,6 +75,14 @@ TEST_F(TextureDirTest, GeneratedFolderGivesFileSpritesAndShadedBark) {
     EXPECT_EQ(ovate.barkSize, 26);
     EXPECT_EQ(ovate.barkShaded.size(), 4u);
     EXPECT_EQ(cache.kit(Species::bonsai()).leaves.size(), 4u);
+    // The shaded levels of every species' bark, kept for a person to look at.
+    fs::create_directories(VERDANY_PICTURE_DIR);
+    for (const Species& s : Species::presets()) {
+        const PhotoKit kit = cache.kit(s);
+        for (size_t i = 0; i < kit.barkShaded.size(); ++i)
+            kit.barkShaded[i].save(QString::fromStdString(std::string(VERDANY_PICTURE_DIR) + "/bark-" + s.id + "-" +
+                                                          std::to_string(i) + ".png"));
+    }
     const auto a = anchors();
     ASSERT_EQ(a.count("LeafSet001_0"), 1u);
     const Sprite& first = ovate.leaves[0];
