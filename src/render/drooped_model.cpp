@@ -12,36 +12,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// The few vector and rotation operations the wilting needs, kept local to this file.
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(Vec3 a) { return std::sqrt(dot(a, a)); }
-Vec3 unit(Vec3 a) {
-    const double l = length(a);
-    return l > 1e-9 ? a * (1 / l) : Vec3{0, 1, 0};
-}
-double angleBetween(Vec3 a, Vec3 b) { return std::acos(std::clamp(dot(unit(a), unit(b)), -1.0, 1.0)); }
-
-Vec3 firstBasis(Vec3 v) {
-    const Vec3 n = unit(v);
-    const Vec3 k = std::fabs(n.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-    return unit(cross(n, k));
-}
-
-// `self` turned toward `target` by at most `maxAngle`, as a unit vector.
-Vec3 turnedToward(Vec3 self, Vec3 target, double maxAngle) {
-    const Vec3 s = unit(self);
-    const Vec3 t = unit(target);
-    const double angle = angleBetween(s, t);
-    if (angle <= maxAngle || angle <= 1e-6) return t;
-    const Vec3 across = t - s * dot(t, s);
-    const Vec3 p = length(across) < 1e-9 ? firstBasis(s) : unit(across);
-    return unit(s * std::cos(maxAngle) + p * std::sin(maxAngle));
-}
-
+// A rotation as a unit quaternion; the wilting composes one per node along each branch.
 struct Quat {
     double w = 1;
     double x = 0;
@@ -55,23 +26,23 @@ Quat after(const Quat& b, const Quat& a) {
             b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x, b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w};
 }
 
-Vec3 rotate(const Quat& q, Vec3 v) {
+Vec3 rotate(const Quat& q, const Vec3& v) {
     const Vec3 u{q.x, q.y, q.z};
-    const Vec3 t = cross(u, v) * 2;
-    return v + t * q.w + cross(u, t);
+    const Vec3 t = u.cross(v) * 2;
+    return v + t * q.w + u.cross(t);
 }
 
 // The shortest rotation taking the direction of `from` to that of `to`; a half turn about a perpendicular
 // axis when they are opposite.
-Quat between(Vec3 from, Vec3 to) {
-    const Vec3 a = unit(from);
-    const Vec3 b = unit(to);
-    const double d = dot(a, b);
+Quat between(const Vec3& from, const Vec3& to) {
+    const Vec3 a = from.unit();
+    const Vec3 b = to.unit();
+    const double d = a.dot(b);
     if (d < -1 + 1e-12) {
-        const Vec3 axis = firstBasis(a);
+        const Vec3 axis = a.basis().first;
         return {0, axis.x, axis.y, axis.z};
     }
-    const Vec3 c = cross(a, b);
+    const Vec3 c = a.cross(b);
     Quat q{1 + d, c.x, c.y, c.z};
     const double n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
     return {q.w / n, q.x / n, q.y / n, q.z / n};
@@ -135,8 +106,8 @@ GrowthModel droopedModel3(const GrowthModel& model, double amount, const std::ve
         const Vec3 u = rotate(rotation[p], v);
         const double r = std::clamp((a - w[i]) / a, 0.0, 1.0);
         rotation[i] = rotation[p];
-        if (length(u) > 1e-6 && r > 0) {
-            const Vec3 target = turnedToward(u, down, amount * 0.2 * r * angleBetween(u, down));
+        if (u.length() > 1e-6 && r > 0) {
+            const Vec3 target = u.turned(down, amount * 0.2 * r * u.angle(down));
             rotation[i] = after(between(u, target), rotation[p]);
         }
         const Quat& R = rotation[i];
@@ -147,10 +118,10 @@ GrowthModel droopedModel3(const GrowthModel& model, double amount, const std::ve
         n.z0 = newStart.z;
         n.pos = {newEnd.x, newEnd.y};
         n.z = newEnd.z;
-        n.heading = rotate(R, old.heading.value_or(Vec3{std::cos(old.dir), std::sin(old.dir), 0}));
+        n.heading = rotate(R, old.heading.value_or(Vec3::fromAngle(old.dir)));
         if (old.axisHeading) n.axisHeading = rotate(R, *old.axisHeading);
         auto turnBud = [&](Bud& b) {
-            b.heading = rotate(R, b.heading.value_or(Vec3{std::cos(b.angle), std::sin(b.angle), 0}));
+            b.heading = rotate(R, b.heading.value_or(Vec3::fromAngle(b.angle)));
         };
         if (n.tip) turnBud(*n.tip);
         for (Bud& b : n.buds) turnBud(b);

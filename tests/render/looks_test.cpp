@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/light_field.h"
 #include "core/split_mix64.h"
 #include "render/angles.h"
 #include "render/colors.h"
@@ -136,6 +137,17 @@ TEST(LeafLayoutTest, EmptyModelAndLeafLife) {
         EXPECT_EQ(l.nid, 1);
         EXPECT_EQ(l.light, 0.7);
     }
+}
+
+TEST(LeafLayoutTest, LightComesFromTheFieldAtTheNodesEnd) {
+    Node inside = node(1, {0, 0}, {50, 50}, std::nullopt);
+    Node outside = node(2, {0, 0}, {-500, 50}, std::nullopt);
+    const GrowthModel m = modelWith(Species::edera(), {inside, outside}, 40);
+    const LightField field(Size{100, 100}, 10);
+    const auto leaves = leaves2(m, m.species.look, chosenDensity(m.species.look), field);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(leaves[0].light, 1);
+    EXPECT_EQ(leaves[1].light, 0);
 }
 
 TEST(LeafLayoutTest, AlternateLeavesStepBackAlongTheInternode) {
