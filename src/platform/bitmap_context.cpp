@@ -18,18 +18,24 @@ namespace {
 
 Qt::PenCapStyle qtCap(LineCap c) {
     switch (c) {
-        case LineCap::round: return Qt::RoundCap;
-        case LineCap::square: return Qt::SquareCap;
-        case LineCap::butt: break;
+        case LineCap::round:
+            return Qt::RoundCap;
+        case LineCap::square:
+            return Qt::SquareCap;
+        case LineCap::butt:
+            break;
     }
     return Qt::FlatCap;
 }
 
 Qt::PenJoinStyle qtJoin(LineJoin j) {
     switch (j) {
-        case LineJoin::round: return Qt::RoundJoin;
-        case LineJoin::bevel: return Qt::BevelJoin;
-        case LineJoin::miter: break;
+        case LineJoin::round:
+            return Qt::RoundJoin;
+        case LineJoin::bevel:
+            return Qt::BevelJoin;
+        case LineJoin::miter:
+            break;
     }
     return Qt::MiterJoin;
 }
@@ -84,9 +90,13 @@ BitmapContext::BitmapContext(int width, int height, bool opaque, uchar* data, qs
     valid_ = true;
 }
 
-BitmapContext::~BitmapContext() { endPainter(); }
+BitmapContext::~BitmapContext() {
+    endPainter();
+}
 
-QImage& BitmapContext::target() { return layers_.empty() ? base_ : layers_.back().image; }
+QImage& BitmapContext::target() {
+    return layers_.empty() ? base_ : layers_.back().image;
+}
 
 void BitmapContext::beginPainter() {
     if (painter_) return;
@@ -99,7 +109,9 @@ void BitmapContext::endPainter() {
     painter_.reset();
 }
 
-void BitmapContext::save() { saved_.push_back(state_); }
+void BitmapContext::save() {
+    saved_.push_back(state_);
+}
 
 void BitmapContext::restore() {
     assert(!saved_.empty() && "restore without a matching save");
@@ -108,10 +120,18 @@ void BitmapContext::restore() {
     saved_.pop_back();
 }
 
-void BitmapContext::translate(double dx, double dy) { state_.ctm.translate(dx, dy); }
-void BitmapContext::scale(double sx, double sy) { state_.ctm.scale(sx, sy); }
-void BitmapContext::rotate(double radians) { state_.ctm.rotateRadians(radians); }
-void BitmapContext::concat(const QTransform& t) { state_.ctm = t * state_.ctm; }
+void BitmapContext::translate(double dx, double dy) {
+    state_.ctm.translate(dx, dy);
+}
+void BitmapContext::scale(double sx, double sy) {
+    state_.ctm.scale(sx, sy);
+}
+void BitmapContext::rotate(double radians) {
+    state_.ctm.rotateRadians(radians);
+}
+void BitmapContext::concat(const QTransform& t) {
+    state_.ctm = t * state_.ctm;
+}
 
 void BitmapContext::clip(const QPainterPath& path, bool evenOdd) {
     QPainterPath p = path;
@@ -158,7 +178,9 @@ void BitmapContext::clipToMask(const QRectF& rect, const QImage& mask) {
     state_.maskClip = std::move(combined);
 }
 
-QRectF BitmapContext::deviceBounds() const { return QRectF(0, 0, width_, height_); }
+QRectF BitmapContext::deviceBounds() const {
+    return QRectF(0, 0, width_, height_);
+}
 
 void BitmapContext::draw(const std::function<void(QPainter&)>& op) {
     if (!valid_) return;
@@ -181,7 +203,8 @@ void BitmapContext::draw(const std::function<void(QPainter&)>& op) {
     int margin = 0;
     if (state_.shadow) {
         const Shadow& s = *state_.shadow;
-        margin = static_cast<int>(std::ceil(std::fabs(s.offset.x()) + std::fabs(s.offset.y()) + 1.5 * s.blur));
+        margin =
+            static_cast<int>(std::ceil(std::fabs(s.offset.x()) + std::fabs(s.offset.y()) + 1.5 * s.blur));
     }
     QImage scratch(width_ + 2 * margin, height_ + 2 * margin, QImage::Format_RGBA8888_Premultiplied);
     if (scratch.isNull()) return;
@@ -207,7 +230,8 @@ std::vector<float> BitmapContext::coverage(const State& state) const {
         p.end();
         for (int y = 0; y < height_; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-            for (int x = 0; x < width_; ++x) cov[static_cast<size_t>(y) * width_ + x] *= qAlpha(row[x]) / 255.f;
+            for (int x = 0; x < width_; ++x)
+                cov[static_cast<size_t>(y) * width_ + x] *= qAlpha(row[x]) / 255.f;
         }
     }
     if (state.maskClip) {
@@ -253,7 +277,8 @@ void BitmapContext::composite(const QImage& source, QPoint origin, const State& 
                 const int qx = x - origin.x() - sx;
                 const int qy = y - origin.y() - sy;
                 if (qx >= 0 && qy >= 0 && qx < source.width() && qy < source.height()) {
-                    const double a = shade[static_cast<size_t>(qy) * source.width() + qx] * shadowColor.a / 255.0;
+                    const double a =
+                        shade[static_cast<size_t>(qy) * source.width() + qx] * shadowColor.a / 255.0;
                     auto pm = [&](uint8_t ch) { return static_cast<uint8_t>(std::lround(ch * a)); };
                     const Pixel8 s{pm(shadowColor.r), pm(shadowColor.g), pm(shadowColor.b),
                                    static_cast<uint8_t>(std::lround(255 * a))};
@@ -265,7 +290,8 @@ void BitmapContext::composite(const QImage& source, QPoint origin, const State& 
             if (px >= 0 && py >= 0 && px < source.width() && py < source.height()) {
                 const uchar* s = source.constScanLine(py) + 4 * px;
                 const Pixel8 sp{s[0], s[1], s[2], s[3]};
-                if (sp.a > 0) d = state.blend == BlendMode::color ? colorBlend(sp, d, k) : sourceOver(sp, d, k);
+                if (sp.a > 0)
+                    d = state.blend == BlendMode::color ? colorBlend(sp, d, k) : sourceOver(sp, d, k);
             }
             row[4 * x] = d.r;
             row[4 * x + 1] = d.g;

@@ -117,8 +117,8 @@ public:
 private:
     struct State {
         QTransform ctm;
-        std::vector<QPainterPath> clips;          // device space, intersected
-        std::shared_ptr<const QImage> maskClip;   // device-size coverage, Format_Grayscale8
+        std::vector<QPainterPath> clips;         // device space, intersected
+        std::shared_ptr<const QImage> maskClip;  // device-size coverage, Format_Grayscale8
         QColor fill{Qt::black};
         QColor stroke{Qt::black};
         double lineWidth = 1;

@@ -7,7 +7,9 @@ namespace verdany {
 
 namespace {
 
-uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+uint8_t toByte(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
+}
 
 Rgb01 clipColor(Rgb01 c) {
     const double l = blendLum(c);
@@ -23,7 +25,9 @@ Rgb01 clipColor(Rgb01 c) {
 
 }  // namespace
 
-double blendLum(Rgb01 c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+double blendLum(Rgb01 c) {
+    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
 
 Rgb01 setLum(Rgb01 c, double l) {
     const double d = l - blendLum(c);

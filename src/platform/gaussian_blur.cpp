@@ -9,7 +9,8 @@ void gaussianBlur(std::vector<float>& field, int width, int height, double sigma
     const int radius = static_cast<int>(std::ceil(3 * sigma));
     std::vector<float> kernel(2 * radius + 1);
     double sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[i + radius] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (float& k : kernel) k = float(k / sum);
 
     std::vector<float> tmp(field.size());

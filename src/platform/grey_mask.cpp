@@ -54,7 +54,8 @@ QImage maskedImage(const QImage& image, const QImage& mask) {
         uint8_t* row = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
             const unsigned k = m[static_cast<size_t>(y) * out.width() + x];
-            for (int c = 0; c < 4; ++c) row[4 * x + c] = static_cast<uint8_t>((row[4 * x + c] * k + 127) / 255);
+            for (int c = 0; c < 4; ++c)
+                row[4 * x + c] = static_cast<uint8_t>((row[4 * x + c] * k + 127) / 255);
         }
     }
     return out;

@@ -9,9 +9,13 @@
 namespace verdany {
 
 // Shading of the flat drawing by light: 0.5 in the dark, up to 1 in full light.
-inline double shadeFactor(double x) { return x <= 0 ? 0.5 : 0.5 + 0.5 * std::min(x, 1.0); }
+inline double shadeFactor(double x) {
+    return x <= 0 ? 0.5 : 0.5 + 0.5 * std::min(x, 1.0);
+}
 
-inline double luminance(const RGB& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+inline double luminance(const RGB& c) {
+    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
 
 // `a` moved toward `b` by the fraction `t`, not clamped.
 inline RGB mix(const RGB& a, const RGB& b, double t) {

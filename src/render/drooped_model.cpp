@@ -57,7 +57,9 @@ double referenceWidth(const GrowthModel& model) {
     return model.scale * (model.species.look.shape == LeafShape::needles ? 1.2 : 1.6);
 }
 
-bool hasEarlierParent(const Node& n, size_t i) { return n.parent && *n.parent >= 0 && size_t(*n.parent) < i; }
+bool hasEarlierParent(const Node& n, size_t i) {
+    return n.parent && *n.parent >= 0 && size_t(*n.parent) < i;
+}
 
 }  // namespace
 
@@ -81,7 +83,8 @@ GrowthModel droopedModel(const GrowthModel& model, double amount, const std::vec
         heading += std::atan2(std::sin(down), std::cos(down)) * amount * 0.2 * r;
         turn[i] = heading - phi;
         Node& n = out.nodes[i];
-        const Point moved{out.nodes[p].pos.x - model.nodes[p].pos.x, out.nodes[p].pos.y - model.nodes[p].pos.y};
+        const Point moved{out.nodes[p].pos.x - model.nodes[p].pos.x,
+                          out.nodes[p].pos.y - model.nodes[p].pos.y};
         n.start = {old.start.x + moved.x, old.start.y + moved.y};
         n.pos = {n.start.x + len * std::cos(heading), n.start.y + len * std::sin(heading)};
         n.dir = old.dir + turn[i];
@@ -120,9 +123,7 @@ GrowthModel droopedModel3(const GrowthModel& model, double amount, const std::ve
         n.z = newEnd.z;
         n.heading = rotate(R, old.heading.value_or(Vec3::fromAngle(old.dir)));
         if (old.axisHeading) n.axisHeading = rotate(R, *old.axisHeading);
-        auto turnBud = [&](Bud& b) {
-            b.heading = rotate(R, b.heading.value_or(Vec3::fromAngle(b.angle)));
-        };
+        auto turnBud = [&](Bud& b) { b.heading = rotate(R, b.heading.value_or(Vec3::fromAngle(b.angle))); };
         if (n.tip) turnBud(*n.tip);
         for (Bud& b : n.buds) turnBud(b);
         const double fx = newEnd.x - newStart.x;

@@ -124,6 +124,8 @@ Sprite firSpray(int64_t seed, int64_t sides) {
     return finishSprite(*ctx, kGround, {6, 128}, {502, 134});
 }
 
-std::vector<Sprite> firSprays() { return {firSpray(1, 0), firSpray(2, 1), firSpray(3, 2), firSpray(4, 0)}; }
+std::vector<Sprite> firSprays() {
+    return {firSpray(1, 0), firSpray(2, 1), firSpray(3, 2), firSpray(4, 0)};
+}
 
 }  // namespace verdany

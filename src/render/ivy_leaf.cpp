@@ -44,16 +44,16 @@ Sprite ivyLeaf(int64_t seed, int64_t lobes) {
         const double m = (L + 112 * g) / 2;
         const double o = 0.42 * (0.9 + 0.2 * h(5));
         const double r = 0.68 * (0.9 + 0.2 * h(4));
-        outline = {{-178, 0.07, false}, {-112 * g, o, true}, {-4 - m, 0.27, false}, {-L, r, true},
-                   {-L / 2, 0.42, false}, {0, 0.88, true},   {L / 2, 0.42, false},  {L, r, true},
-                   {m + 4, 0.27, false},  {112 * g, o, true}, {178, 0.07, false}};
+        outline = {{-178, 0.07, false},   {-112 * g, o, true}, {-4 - m, 0.27, false}, {-L, r, true},
+                   {-L / 2, 0.42, false}, {0, 0.88, true},     {L / 2, 0.42, false},  {L, r, true},
+                   {m + 4, 0.27, false},  {112 * g, o, true},  {178, 0.07, false}};
         veinKey = 6;
     } else {
         const double L = 62 * l;
         const double q = 0.62 * g;
-        outline = {{-178, 0.1, false}, {-125, 0.3, false}, {-L, q, true},      {-L / 2, 0.46, false},
-                   {0, 0.9, true},     {L / 2, 0.46, false}, {L, q, true},     {125, 0.3, false},
-                   {178, 0.1, false}};
+        outline = {{-178, 0.1, false},    {-125, 0.3, false}, {-L, q, true},
+                   {-L / 2, 0.46, false}, {0, 0.9, true},     {L / 2, 0.46, false},
+                   {L, q, true},          {125, 0.3, false},  {178, 0.1, false}};
         veinKey = 4;
     }
     auto pointAt = [&](double degrees, double radius) {
@@ -82,8 +82,8 @@ Sprite ivyLeaf(int64_t seed, int64_t lobes) {
 
     ctx->save();
     ctx->clip(blade);
-    ctx->drawLinearGradient({{0, cgColor({0.42, 0.66, 0.42})}, {1, cgColor({0.3, 0.54, 0.32})}}, QPointF(x0, 366),
-                            QPointF(x0 + kRadius, 47));
+    ctx->drawLinearGradient({{0, cgColor({0.42, 0.66, 0.42})}, {1, cgColor({0.3, 0.54, 0.32})}},
+                            QPointF(x0, 366), QPointF(x0 + kRadius, 47));
     int64_t j = veinKey + 1;
     ctx->setLineCap(LineCap::butt);
     for (const OutlinePoint& e : outline) {

@@ -81,7 +81,8 @@ void broadLeaves(const NodeLeafContext& c, const std::vector<double>& sides, con
     };
     const int64_t perNode = density.perNode;
     for (int64_t k = 0; k < perNode; ++k) {
-        const double f = perNode == 1 ? 1.0 : 1.0 - 0.9 * static_cast<double>(k) / static_cast<double>(perNode);
+        const double f =
+            perNode == 1 ? 1.0 : 1.0 - 0.9 * static_cast<double>(k) / static_cast<double>(perNode);
         for (size_t j = 0; j < sides.size(); ++j) {
             const double s = k % 2 == 1 ? -sides[j] : sides[j];
             out.push_back(place(64 * n.id + 4 * k + static_cast<int64_t>(j), s, along(n, f)));
@@ -117,7 +118,8 @@ Leaf2 ivyLeaf(const NodeLeafContext& c, const Look& look, const Density& density
         leaf.angle = a + 0.35 * (0.7 + 0.6 * hash01(seed, 4)) * wrapAngle(pi / 2 - a);
     }
     const double d = static_cast<double>(cycle - n.born);
-    leaf.size = density.size * (0.45 + 0.75 * (1 - std::exp(-d / ivy.leafGrow))) * (0.9 + 0.2 * hash01(seed, 5));
+    leaf.size =
+        density.size * (0.45 + 0.75 * (1 - std::exp(-d / ivy.leafGrow))) * (0.9 + 0.2 * hash01(seed, 5));
     leaf.tilt = 0.7 + 0.3 * hash01(seed, 11);
     if (hash01(seed, 12) < 0.08) leaf.tilt = -leaf.tilt;
     leaf.age = std::min(d / 60, 1.0);
@@ -143,15 +145,15 @@ std::vector<Leaf2> leaves2(const GrowthModel& model, const Look& look, const Den
         const Node& n = nodes[i];
         if (n.removed || n.stub || n.leafUntil < cycle || n.yuccaLeaf) continue;
         if (include && (i >= include->size() || !(*include)[i])) continue;
-        const int64_t born =
-            species.keepSideNeedles && n.order >= 2 ? n.born : n.leafUntil - leafLife;
+        const int64_t born = species.keepSideNeedles && n.order >= 2 ? n.born : n.leafUntil - leafLife;
         const double age = static_cast<double>(cycle - born);
         // A leaf life of 0 has no age scale; such leaves count as grown.
         const double span = static_cast<double>(std::min<int64_t>(leafLife, 10));
         const double ageFraction = span > 0 ? std::clamp(age / span, 0.0, 1.0) : 1.0;
         double grow = ageFraction;
         if (species.bloom) {
-            const double l = species.bloom->leafGrow >= 2 ? static_cast<double>(species.bloom->leafGrow) : 1.0;
+            const double l =
+                species.bloom->leafGrow >= 2 ? static_cast<double>(species.bloom->leafGrow) : 1.0;
             grow = std::clamp(age / l, 0.0, 1.0);
         }
         const NodeLeafContext c{n, static_cast<int64_t>(i), ageFraction, light ? light(n.pos) : 0.0,

@@ -44,9 +44,9 @@ std::vector<Leaf2> leaves2(const GrowthModel& model, const Look& look, const Den
 
 // The same with the exposure read from a light field.
 template <class Field>
-    requires requires(const Field& f, Point p) {
-        { f.exposure(p, 0.0) } -> std::convertible_to<double>;
-    }
+requires requires(const Field& f, Point p) {
+    { f.exposure(p, 0.0) } -> std::convertible_to<double>;
+}
 std::vector<Leaf2> leaves2(const GrowthModel& model, const Look& look, const Density& density,
                            const Field& light, const std::vector<bool>* include = nullptr) {
     return leaves2(model, look, density, Exposure([&light](Point p) { return light.exposure(p, 0.0); }),

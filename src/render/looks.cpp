@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace verdany {
 
 namespace {
@@ -10,7 +9,9 @@ namespace {
 constexpr int64_t kPerNode[] = {3, 10, 3, 1, 3, 1};
 constexpr double kLeafSize[] = {23, 10, 18, 30, 23, 20};
 
-size_t shapeIndex(LeafShape s) { return static_cast<size_t>(s); }
+size_t shapeIndex(LeafShape s) {
+    return static_cast<size_t>(s);
+}
 
 }  // namespace
 
@@ -25,12 +26,24 @@ Look lookOf(const Species& species) {
 BudLook budLook(const Look& look) {
     BudLook b;
     switch (look.shape) {
-        case LeafShape::ovate: b = {3, 1.4, {0.52, 0.31, 0.18}, {0.36, 0.2, 0.12}, 0.55, 1.5}; break;
-        case LeafShape::needles: b = {2.2, 1.6, {0.7, 0.52, 0.34}, {0.52, 0.36, 0.22}, 0.3, 1.3}; break;
-        case LeafShape::elliptic: b = {2.6, 1.0, {0.58, 0.62, 0.34}, {0.74, 0.46, 0.36}, 0.35, 2.3}; break;
-        case LeafShape::palmate: b = {2, 1.1, {0.5, 0.62, 0.3}, {0.4, 0.48, 0.22}, 0.6, 1.3}; break;
-        case LeafShape::serrate: b = {2.6, 1.3, {0.55, 0.24, 0.2}, {0.4, 0.14, 0.14}, 0.55, 1.4}; break;
-        case LeafShape::strap: b = {2, 1.2, {0.45, 0.58, 0.28}, {0.36, 0.48, 0.22}, 0.5, 1.2}; break;
+        case LeafShape::ovate:
+            b = {3, 1.4, {0.52, 0.31, 0.18}, {0.36, 0.2, 0.12}, 0.55, 1.5};
+            break;
+        case LeafShape::needles:
+            b = {2.2, 1.6, {0.7, 0.52, 0.34}, {0.52, 0.36, 0.22}, 0.3, 1.3};
+            break;
+        case LeafShape::elliptic:
+            b = {2.6, 1.0, {0.58, 0.62, 0.34}, {0.74, 0.46, 0.36}, 0.35, 2.3};
+            break;
+        case LeafShape::palmate:
+            b = {2, 1.1, {0.5, 0.62, 0.3}, {0.4, 0.48, 0.22}, 0.6, 1.3};
+            break;
+        case LeafShape::serrate:
+            b = {2.6, 1.3, {0.55, 0.24, 0.2}, {0.4, 0.14, 0.14}, 0.55, 1.4};
+            break;
+        case LeafShape::strap:
+            b = {2, 1.2, {0.45, 0.58, 0.28}, {0.36, 0.48, 0.22}, 0.5, 1.2};
+            break;
     }
     b.len *= look.scale;
     b.wid *= look.scale;

@@ -14,7 +14,7 @@ Look lookOf(const Species& species);
 struct BudLook {
     double len = 0;
     double wid = 0;
-    RGB color;           // body
+    RGB color;  // body
     RGB tip;
     double pressed = 0;  // share of a lateral bud's angle from its stem taken back
     double apical = 0;   // size factor of the terminal bud

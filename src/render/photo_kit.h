@@ -16,13 +16,13 @@ namespace verdany {
 // A species' pictures: leaf sprites, the bark picture with its shaded levels, flower sprites.
 struct PhotoKit {
     std::vector<Sprite> leaves;
-    double narrow = 1.0;              // width factor of the leaf pictures
-    bool spray = false;               // the leaf pictures are whole needle sprays
-    std::optional<QImage> bark;       // 256 x 256
-    double barkSize = 0;              // points one repeat of the bark picture covers
-    double barkTint = 0;              // how strongly the bark takes the bark colour, 0 to 1
-    std::vector<QImage> barkShaded;   // darkest first; filled by the leaf cache
-    std::vector<Sprite> flowers;      // serrate shape only
+    double narrow = 1.0;             // width factor of the leaf pictures
+    bool spray = false;              // the leaf pictures are whole needle sprays
+    std::optional<QImage> bark;      // 256 x 256
+    double barkSize = 0;             // points one repeat of the bark picture covers
+    double barkTint = 0;             // how strongly the bark takes the bark colour, 0 to 1
+    std::vector<QImage> barkShaded;  // darkest first; filled by the leaf cache
+    std::vector<Sprite> flowers;     // serrate shape only
 
     friend bool operator==(const PhotoKit&, const PhotoKit&) = default;
 };

@@ -15,7 +15,9 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr RGB kSpriteGround{0.96, 0.8, 0.86};
 
-QPointF polar(double r, double a) { return r * QPointF(std::cos(a), std::sin(a)); }
+QPointF polar(double r, double a) {
+    return r * QPointF(std::cos(a), std::sin(a));
+}
 
 // A petal from (b0, 0) out to (E, 0) and back, with the controls' fractions of length and width.
 QPainterPath petalPath(double b0, double E, double F, const double (&k)[6]) {
@@ -42,8 +44,11 @@ Sprite petalStage(const RGB& stage) {
                             QPointF(0, 0), QPointF(113.92, 0));
     ctx->setStrokeColor(cgColor({0.86, 0.52, 0.66}, 0.3));
     ctx->setLineWidth(1);
-    const double veins[5][2] = {{-33.310208, -39.18848}, {-16.655104, -19.59424}, {0, 0},
-                                {16.655104, 19.59424},   {33.310208, 39.18848}};
+    const double veins[5][2] = {{-33.310208, -39.18848},
+                                {-16.655104, -19.59424},
+                                {0, 0},
+                                {16.655104, 19.59424},
+                                {33.310208, 39.18848}};
     for (const auto& v : veins) {
         QPainterPath vein;
         vein.moveTo(0, 0);
@@ -67,8 +72,8 @@ Sprite sepalSprite() {
     outline.quadTo(56.96, 35.8848, 0, 14.35392);
     outline.closeSubpath();
     ctx->clip(outline);
-    ctx->drawLinearGradient({{0, cgColor({0.45, 0.1, 0.16})}, {1, cgColor({0.66, 0.18, 0.24})}}, QPointF(0, 0),
-                            QPointF(113.92, 0));
+    ctx->drawLinearGradient({{0, cgColor({0.45, 0.1, 0.16})}, {1, cgColor({0.66, 0.18, 0.24})}},
+                            QPointF(0, 0), QPointF(113.92, 0));
     return finishSprite(*ctx, kSpriteGround, {3, 64}, {117, 64});
 }
 
@@ -212,8 +217,8 @@ QImage prunusPetal(int side) {
     outline.cubicTo(1.08 * f, 0.62 * g, 0.25 * f, 0.55 * g, 0, 0);
     outline.closeSubpath();
     ctx->clip(outline);
-    ctx->drawLinearGradient({{0, cgColor({0.93, 0.62, 0.74})}, {0.6, cgColor({0.99, 0.9, 0.94})}}, QPointF(0, 0),
-                            QPointF(f, 0), {false, true});
+    ctx->drawLinearGradient({{0, cgColor({0.93, 0.62, 0.74})}, {0.6, cgColor({0.99, 0.9, 0.94})}},
+                            QPointF(0, 0), QPointF(f, 0), {false, true});
     return ctx->makeImage();
 }
 

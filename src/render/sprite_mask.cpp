@@ -6,7 +6,9 @@
 
 namespace verdany {
 
-QImage spriteMask(const QImage& image) { return alphaMask(image); }
+QImage spriteMask(const QImage& image) {
+    return alphaMask(image);
+}
 
 Sprite finishSprite(BitmapContext& drawing, const RGB& ground, Point base, Point tip) {
     const QImage d = drawing.makeImage();

@@ -19,6 +19,8 @@ std::unique_ptr<BitmapContext> sRGBContext(int width, int height, bool opaque, u
                                            qsizetype bytesPerRow = 0);
 
 // A copy of `path` moved by `transform`.
-inline QPainterPath moved(const QPainterPath& path, const QTransform& transform) { return transform.map(path); }
+inline QPainterPath moved(const QPainterPath& path, const QTransform& transform) {
+    return transform.map(path);
+}
 
 }  // namespace verdany

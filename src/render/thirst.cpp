@@ -31,7 +31,9 @@ Thirst Thirst::of(const Care& care) {
     return t;
 }
 
-double Thirst::droop() const { return style == Style::full ? smoothstep((level - 0.45) / (0.85 - 0.45)) : 0; }
+double Thirst::droop() const {
+    return style == Style::full ? smoothstep((level - 0.45) / (0.85 - 0.45)) : 0;
+}
 
 double smooth(double a, double b, double x) {
     if (b == a) return x < a ? 0 : 1;
@@ -41,7 +43,8 @@ double smooth(double a, double b, double x) {
 double leafStage(const Leaf2& leaf, const Thirst& thirst) {
     if (thirst.level <= 0) return 0;
     const double shade = leaf.light <= 0 ? 0.2 : 0.2 * (1 - std::min(leaf.light, 1.0));
-    const double v = 0.1 * leaf.age + shade + 0.55 * stableHash01(leaf.nid, 91) + 0.15 * hash01(leaf.seed, 91);
+    const double v =
+        0.1 * leaf.age + shade + 0.55 * stableHash01(leaf.nid, 91) + 0.15 * hash01(leaf.seed, 91);
     const double stage = 3 * thirst.level + std::min(4 * thirst.level, 1.0) * (v - 0.5) * 1.8;
     return std::min(std::max(stage, 0.0), thirst.maxStage);
 }
@@ -56,9 +59,13 @@ RGB thirstColor(const RGB& base, double stage, int64_t jit) {
     return c;
 }
 
-double edgeFront(double stage) { return std::pow(std::clamp((stage - 1.1) / 1.5, 0.0, 1.0), 1.6); }
+double edgeFront(double stage) {
+    return std::pow(std::clamp((stage - 1.1) / 1.5, 0.0, 1.0), 1.6);
+}
 
-double thirstTint(double base, double stage) { return base + (1 - base) * std::clamp(stage - 1.5, 0.0, 1.0); }
+double thirstTint(double base, double stage) {
+    return base + (1 - base) * std::clamp(stage - 1.5, 0.0, 1.0);
+}
 
 ThirstyLeaf thirstyLeaf(const Leaf2& leaf, double stage, const Thirst& thirst) {
     if (thirst.style != Thirst::Style::full || stage <= 1) return {leaf.angle, leaf.tilt, leaf.size};

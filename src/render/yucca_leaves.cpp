@@ -10,13 +10,18 @@ namespace verdany {
 namespace {
 
 // A power of a base below zero counts as 0, so the pointed end closes at x = 128.
-double power(double base, double e) { return base <= 0 ? 0 : std::pow(base, e); }
+double power(double base, double e) {
+    return base <= 0 ? 0 : std::pow(base, e);
+}
 
 double halfWidth(int piece, double x) {
     switch (piece) {
-        case 2: return 54 * power(1 - x / 256, 0.75);
-        case 3: return 54 * power((1 - x / 128) / 2, 0.75);
-        default: return 54;
+        case 2:
+            return 54 * power(1 - x / 256, 0.75);
+        case 3:
+            return 54 * power((1 - x / 128) / 2, 0.75);
+        default:
+            return 54;
     }
 }
 
@@ -31,8 +36,9 @@ Sprite strapPiece(int piece) {
     ctx->clip(outline);
     const QColor dark = cgColor({0.16, 0.3, 0.13});
     const QColor mid = cgColor({0.3, 0.48, 0.22});
-    ctx->drawLinearGradient({{0, dark}, {0.3, mid}, {0.5, cgColor({0.46, 0.62, 0.32})}, {0.7, mid}, {1, dark}},
-                            QPointF(0, 10), QPointF(0, 118));
+    ctx->drawLinearGradient(
+        {{0, dark}, {0.3, mid}, {0.5, cgColor({0.46, 0.62, 0.32})}, {0.7, mid}, {1, dark}}, QPointF(0, 10),
+        QPointF(0, 118));
     ctx->setStrokeColor(cgColor({0.2, 0.36, 0.16}, 0.35));
     ctx->setLineWidth(1);
     for (double y : {26.2, 39.7, 53.2, 74.8, 88.3, 101.8}) {
@@ -46,6 +52,8 @@ Sprite strapPiece(int piece) {
 
 }  // namespace
 
-std::vector<Sprite> yuccaLeaves() { return {strapPiece(0), strapPiece(1), strapPiece(2), strapPiece(3)}; }
+std::vector<Sprite> yuccaLeaves() {
+    return {strapPiece(0), strapPiece(1), strapPiece(2), strapPiece(3)};
+}
 
 }  // namespace verdany

@@ -53,8 +53,8 @@ TEST(BitmapContextTest, DrawsIntoAGivenBufferAndImagesUpright) {
     ctx.setHighQualityImages(false);
     ctx.drawImage(QRectF(0, 0, 2, 2), picture);
     ctx.image();
-    EXPECT_EQ(buffer[0], 255);              // top row red
-    EXPECT_EQ(buffer[16 * 4 + 2], 255);     // bottom row blue
+    EXPECT_EQ(buffer[0], 255);           // top row red
+    EXPECT_EQ(buffer[16 * 4 + 2], 255);  // bottom row blue
     EXPECT_EQ(buffer[16 * 4 + 0], 0);
     EXPECT_FALSE(BitmapContext(4, 1, false, buffer.data(), 8).isValid());
 }

@@ -85,8 +85,9 @@ TEST(LooksTest, BudLooksDensitiesAndMargins) {
         int64_t perNode;
         double size;
     };
-    for (const Row& r : {Row{LeafShape::ovate, 3, 23}, Row{LeafShape::needles, 10, 10}, Row{LeafShape::elliptic, 3, 18},
-                         Row{LeafShape::palmate, 1, 30}, Row{LeafShape::serrate, 3, 23}, Row{LeafShape::strap, 1, 20}}) {
+    for (const Row& r :
+         {Row{LeafShape::ovate, 3, 23}, Row{LeafShape::needles, 10, 10}, Row{LeafShape::elliptic, 3, 18},
+          Row{LeafShape::palmate, 1, 30}, Row{LeafShape::serrate, 3, 23}, Row{LeafShape::strap, 1, 20}}) {
         look.shape = r.shape;
         const Density d = chosenDensity(look);
         EXPECT_EQ(d.perNode, r.perNode);
@@ -250,15 +251,17 @@ TEST(DisplayWidthsTest, AxesTaperAndLateralsStartNoWiderThanTheirParent) {
     EXPECT_DOUBLE_EQ(w[1], std::max(1.0, w[0] * e));
     EXPECT_DOUBLE_EQ(w[2], std::max(0.6, w[1] * e));
     EXPECT_DOUBLE_EQ(w[3], std::max(3.0, 3 * e));  // capped by its parent's width 3
-    EXPECT_DOUBLE_EQ(w[4], 2);                        // a stub keeps the carried width
+    EXPECT_DOUBLE_EQ(w[4], 2);                     // a stub keeps the carried width
     EXPECT_EQ(w[5], 0);
     EXPECT_TRUE(displayWidths(modelWith(Species::latifoglia(), {}, 1)).empty());
 }
 
 TEST(DisplayWidthsTest, StubAgesKeepTheLastCut) {
     GrowthModel m = modelWith(Species::latifoglia(), {}, 1);
-    m.events = {{3, EventKind::cut(), 7, std::nullopt}, {5, EventKind::water(), 8, std::nullopt},
-                {9, EventKind::cut(), 7, std::nullopt}, {4, EventKind::cut(), std::nullopt, std::nullopt}};
+    m.events = {{3, EventKind::cut(), 7, std::nullopt},
+                {5, EventKind::water(), 8, std::nullopt},
+                {9, EventKind::cut(), 7, std::nullopt},
+                {4, EventKind::cut(), std::nullopt, std::nullopt}};
     const auto ages = stubAges(m);
     EXPECT_EQ(ages, (std::map<int64_t, int64_t>{{7, 9}}));
 }

@@ -20,8 +20,9 @@ protected:
     }
     // A fresh empty folder of this test.
     fs::path scratch() {
-        scratch_ = fs::temp_directory_path() /
-                   ("verdany-kit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        scratch_ =
+            fs::temp_directory_path() /
+            ("verdany-kit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "sprite");
         return scratch_;
@@ -29,7 +30,9 @@ protected:
     fs::path scratch_;
 };
 
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 void writeSprite(const fs::path& dir, const std::string& name, int w, int h) {
     QImage img(w, h, QImage::Format_RGBA8888);
@@ -80,8 +83,8 @@ TEST_F(TextureDirTest, GeneratedFolderGivesFileSpritesAndShadedBark) {
     for (const Species& s : Species::presets()) {
         const PhotoKit kit = cache.kit(s);
         for (size_t i = 0; i < kit.barkShaded.size(); ++i)
-            kit.barkShaded[i].save(QString::fromStdString(std::string(VERDANY_PICTURE_DIR) + "/bark-" + s.id + "-" +
-                                                          std::to_string(i) + ".png"));
+            kit.barkShaded[i].save(QString::fromStdString(std::string(VERDANY_PICTURE_DIR) + "/bark-" + s.id +
+                                                          "-" + std::to_string(i) + ".png"));
     }
     const auto a = anchors();
     ASSERT_EQ(a.count("LeafSet001_0"), 1u);
@@ -120,7 +123,8 @@ TEST_F(TextureDirTest, AnchorsDefaultsShortEntriesAndBrokenFiles) {
     writeSprite(dir, "plain", 40, 20);
     writeSprite(dir, "short", 40, 20);
     writeSprite(dir, "set", 40, 20);
-    writeFile(dir / "sprite" / "anchors.json", R"({"short": [0.1, 0.2, 0.3], "set": [0.25, 0.25, 0.75, 1, 9]})");
+    writeFile(dir / "sprite" / "anchors.json",
+              R"({"short": [0.1, 0.2, 0.3], "set": [0.25, 0.25, 0.75, 1, 9]})");
     setTextureDir(dir.string());
     const auto plain = loadSprite("plain");
     ASSERT_TRUE(plain);

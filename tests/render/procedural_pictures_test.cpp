@@ -136,7 +136,8 @@ TEST(ProceduralPicturesTest, IvyVeinsFollowTheLobes) {
             pale.push_back(qGreen(img.pixel(x, y)) > 195);
         }
         int peaks = 0;
-        for (size_t k = 0; k < pale.size(); ++k) peaks += pale[k] && !pale[(k + pale.size() - 1) % pale.size()];
+        for (size_t k = 0; k < pale.size(); ++k)
+            peaks += pale[k] && !pale[(k + pale.size() - 1) % pale.size()];
         EXPECT_EQ(peaks, expected) << lobes << " lobes";
         EXPECT_EQ(maskAt(leaf, 440, 380), 0);
     }
@@ -149,7 +150,8 @@ TEST(ProceduralPicturesTest, BlossomSizesFollowTheOpenness) {
         double r = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if (img.pixelColor(x, y).alpha() >= 128) r = std::max(r, std::hypot(x + 0.5 - c, y + 0.5 - c));
+                if (img.pixelColor(x, y).alpha() >= 128)
+                    r = std::max(r, std::hypot(x + 0.5 - c, y + 0.5 - c));
         return r;
     };
     const int side = 200;
@@ -158,8 +160,10 @@ TEST(ProceduralPicturesTest, BlossomSizesFollowTheOpenness) {
     // Sepals reach 1.25 r beyond the bud's disc of radius r = 0.1 side and 0.216 side.
     EXPECT_NEAR(bud0, 1.25 * 0.1 * side, 3);
     EXPECT_NEAR(budLate, 1.25 * 0.216 * side, 3);
-    EXPECT_EQ(prunusFlower(1, -1, PrunusFlowerStyle::round, side), prunusFlower(1, 0, PrunusFlowerStyle::round, side));
-    EXPECT_EQ(prunusFlower(1, 7, PrunusFlowerStyle::oval, side), prunusFlower(1, 1, PrunusFlowerStyle::oval, side));
+    EXPECT_EQ(prunusFlower(1, -1, PrunusFlowerStyle::round, side),
+              prunusFlower(1, 0, PrunusFlowerStyle::round, side));
+    EXPECT_EQ(prunusFlower(1, 7, PrunusFlowerStyle::oval, side),
+              prunusFlower(1, 1, PrunusFlowerStyle::oval, side));
     EXPECT_EQ(PrunusFlower3D::petal(0.29), 0);
     EXPECT_EQ(PrunusFlower3D::petal(0.3), 1);
     EXPECT_EQ(PrunusFlower3D::petal(0.59), 1);
@@ -177,8 +181,8 @@ TEST(ProceduralPicturesTest, SavesEveryPictureForLooking) {
     for (const Sprite& s : ivyLeaves()) keep(s.img, "ivy-" + std::to_string(i++));
     i = 0;
     for (const Sprite& s : yuccaLeaves()) keep(s.img, "yucca-" + std::to_string(i++));
-    for (PrunusLeafStyle style : {PrunusLeafStyle::smooth, PrunusLeafStyle::serrate, PrunusLeafStyle::serrateRim,
-                                  PrunusLeafStyle::narrow}) {
+    for (PrunusLeafStyle style : {PrunusLeafStyle::smooth, PrunusLeafStyle::serrate,
+                                  PrunusLeafStyle::serrateRim, PrunusLeafStyle::narrow}) {
         const Sprite s = prunusLeaf(1, style);
         keep(s.img, "prunus-leaf-" + std::to_string(static_cast<int>(style)));
         keep(s.mask, "prunus-leaf-" + std::to_string(static_cast<int>(style)) + "-mask");
@@ -188,8 +192,9 @@ TEST(ProceduralPicturesTest, SavesEveryPictureForLooking) {
     for (double open : {0.0, 0.2, 0.3, 0.6, 1.0})
         for (PrunusFlowerStyle style : {PrunusFlowerStyle::round, PrunusFlowerStyle::roundYellow,
                                         PrunusFlowerStyle::oval, PrunusFlowerStyle::open})
-            keep(prunusFlower(2, open, style, 256),
-                 "prunus-flower-" + std::to_string(static_cast<int>(style)) + "-" + std::to_string(int(open * 10)));
+            keep(prunusFlower(2, open, style, 256), "prunus-flower-" +
+                                                        std::to_string(static_cast<int>(style)) + "-" +
+                                                        std::to_string(int(open * 10)));
     keep(prunusPetal(128), "prunus-petal");
     EXPECT_TRUE(std::filesystem::exists(std::string(VERDANY_PICTURE_DIR) + "/prunus-petal.png"));
 }

@@ -49,8 +49,8 @@ TEST(ThirstTest, OfCareAndDroop) {
         double level;
         double droop;
     };
-    for (const DroopRow& r : {DroopRow{0, 0}, DroopRow{0.45, 0}, DroopRow{0.65, 0.5}, DroopRow{0.85, 1},
-                              DroopRow{2, 1}}) {
+    for (const DroopRow& r :
+         {DroopRow{0, 0}, DroopRow{0.45, 0}, DroopRow{0.65, 0.5}, DroopRow{0.85, 1}, DroopRow{2, 1}}) {
         Thirst t;
         t.level = r.level;
         EXPECT_NEAR(t.droop(), r.droop, 1e-12) << r.level;

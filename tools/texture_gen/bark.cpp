@@ -9,7 +9,9 @@ namespace verdany::texgen {
 
 namespace {
 
-double ridge(double n) { return 1 - std::fabs(2 * n - 1); }
+double ridge(double n) {
+    return 1 - std::fabs(2 * n - 1);
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ QImage paintBark(const BarkStyle& s, int side) {
         }
     }
     QImage out(side, side, QImage::Format_RGBX8888);
-    auto at = [&](int x, int y) { return height[static_cast<size_t>((y + side) % side) * side + (x + side) % side]; };
+    auto at = [&](int x, int y) {
+        return height[static_cast<size_t>((y + side) % side) * side + (x + side) % side];
+    };
     for (int y = 0; y < side; ++y) {
         uchar* row = out.scanLine(y);
         for (int x = 0; x < side; ++x) {
@@ -53,7 +57,8 @@ QImage paintBark(const BarkStyle& s, int side) {
             const double g = grain[static_cast<size_t>(y) * side + x];
             const double t = std::clamp((h - (1 - s.depth)) / s.depth, 0.0, 1.0);
             for (int c = 0; c < 3; ++c) {
-                const double body = s.mid[c] + (s.light[c] - s.mid[c]) * std::clamp((g - 0.4) * 2.2, 0.0, 1.0);
+                const double body =
+                    s.mid[c] + (s.light[c] - s.mid[c]) * std::clamp((g - 0.4) * 2.2, 0.0, 1.0);
                 const double v = (s.dark[c] + (body - s.dark[c]) * std::pow(t, 0.8)) * light;
                 row[4 * x + c] = static_cast<uchar>(std::clamp(std::lround(v * 255), 0L, 255L));
             }

@@ -67,11 +67,15 @@ LeafDrawing paintLeaf(const LeafStyle& s) {
 
     ctx.save();
     ctx.clip(outline);
-    ctx.drawLinearGradient({{0, rgb(s.green, 0.72)}, {0.42, rgb(s.green, 1.05)}, {0.5, rgb(s.green, 1.12)},
-                            {0.58, rgb(s.green, 1.0)}, {1, rgb(s.green, 0.66)}},
+    ctx.drawLinearGradient({{0, rgb(s.green, 0.72)},
+                            {0.42, rgb(s.green, 1.05)},
+                            {0.5, rgb(s.green, 1.12)},
+                            {0.58, rgb(s.green, 1.0)},
+                            {1, rgb(s.green, 0.66)}},
                            QPointF(0, -half), QPointF(0, half), {true, true});
-    ctx.drawLinearGradient({{0, rgb(s.green, 1.0, 0)}, {0.7, rgb(s.green, 0.95, 0.15)}, {1, rgb(s.green, 0.7, 0.5)}},
-                           QPointF(stalk, 0), QPointF(L, 0), {false, true});
+    ctx.drawLinearGradient(
+        {{0, rgb(s.green, 1.0, 0)}, {0.7, rgb(s.green, 0.95, 0.15)}, {1, rgb(s.green, 0.7, 0.5)}},
+        QPointF(stalk, 0), QPointF(L, 0), {false, true});
     // Lateral veins curve out from the midrib toward the margin and the tip.
     const int pairs = 8 + static_cast<int>(3 * lattice(s.seed, 4, 7));
     for (int side : {1, -1}) {

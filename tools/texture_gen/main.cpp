@@ -48,8 +48,8 @@ std::vector<NamedLeaf> leaves() {
     constexpr double deg = std::numbers::pi / 180;
     std::vector<NamedLeaf> out;
     // Broad ovate leaves with drawn-out tips, in greens from fresh to dark.
-    const double greens[6][3] = {{0.3, 0.52, 0.2}, {0.26, 0.47, 0.18}, {0.34, 0.56, 0.22},
-                                 {0.24, 0.44, 0.2}, {0.32, 0.5, 0.18}, {0.28, 0.5, 0.24}};
+    const double greens[6][3] = {{0.3, 0.52, 0.2},  {0.26, 0.47, 0.18}, {0.34, 0.56, 0.22},
+                                 {0.24, 0.44, 0.2}, {0.32, 0.5, 0.18},  {0.28, 0.5, 0.24}};
     const double tilts[6] = {0, 4, -5, 7, -3, 2};
     for (int i = 0; i < 6; ++i) {
         LeafStyle s;
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     std::filesystem::create_directories(root / "sprite");
     bool ok = true;
-    for (const BarkStyle& b : barks()) ok &= write(paintBark(b, kBarkSide), root / (b.name + "_1K-JPG_Color.jpg"), "jpg", 92);
+    for (const BarkStyle& b : barks())
+        ok &= write(paintBark(b, kBarkSide), root / (b.name + "_1K-JPG_Color.jpg"), "jpg", 92);
 
     nlohmann::ordered_json anchors = nlohmann::ordered_json::object();
     for (const NamedLeaf& leaf : leaves()) {
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
         const QImage mask = spriteMask(d.image);
         BitmapContext picture(d.image.width(), d.image.height(), true);
         // The ground under the mask's edge is the leaf's own dark green, so filtering never shows a halo.
-        picture.setFillColor(QColor::fromRgbF(float(leaf.style.green[0] * 0.6), float(leaf.style.green[1] * 0.6),
+        picture.setFillColor(QColor::fromRgbF(float(leaf.style.green[0] * 0.6),
+                                              float(leaf.style.green[1] * 0.6),
                                               float(leaf.style.green[2] * 0.6)));
         picture.fillAll();
         picture.drawImage(QRectF(0, 0, d.image.width(), d.image.height()), d.image);

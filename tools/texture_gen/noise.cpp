@@ -6,7 +6,9 @@
 
 namespace verdany::texgen {
 
-double lattice(int64_t x, int64_t y, int64_t seed) { return hash01(x * 73856093 + seed * 19349663, y); }
+double lattice(int64_t x, int64_t y, int64_t seed) {
+    return hash01(x * 73856093 + seed * 19349663, y);
+}
 
 double periodicNoise(double x, double y, int px, int py, int64_t seed) {
     const double fx = std::floor(x);

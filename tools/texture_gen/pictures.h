@@ -13,14 +13,14 @@ namespace verdany::texgen {
 struct BarkStyle {
     std::string name;
     int64_t seed = 0;
-    double dark[3];      // deep in the fissures
-    double mid[3];       // the bark's body
-    double light[3];     // worn ridges
-    int fissures = 9;    // fissures across one repeat
-    int rows = 3;        // waves of a fissure along one repeat
-    double depth = 0.7;  // how dark the fissures are
-    double sharp = 3;    // how narrow they are
-    double plates = 0;   // strength of cross cracks cutting the ridges into plates
+    double dark[3];        // deep in the fissures
+    double mid[3];         // the bark's body
+    double light[3];       // worn ridges
+    int fissures = 9;      // fissures across one repeat
+    int rows = 3;          // waves of a fissure along one repeat
+    double depth = 0.7;    // how dark the fissures are
+    double sharp = 3;      // how narrow they are
+    double plates = 0;     // strength of cross cracks cutting the ridges into plates
     double lenticels = 0;  // density of short pale horizontal marks
 };
 
