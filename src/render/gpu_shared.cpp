@@ -14,7 +14,9 @@
 #include "platform/gpu_pipeline.h"
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
+#include "render/edge_field.h"
 #include "render/instances.h"
+#include "render/photo_kit.h"
 #include "render/plant_shader_source.h"
 
 namespace verdany {
@@ -138,6 +140,22 @@ GpuShared* GpuShared::shared() {
 std::shared_ptr<GpuCommandBuffer> GpuShared::makeCommandBuffer() const {
     GpuContext* context = device->context();
     return context == nullptr ? nullptr : context->makeCommandBuffer();
+}
+
+SpeciesArt SpeciesArt::of(const PhotoKit& kit) {
+    SpeciesArt art;
+    if (kit.bark) art.bark = *kit.bark;
+    for (const auto* list : {&kit.leaves, &kit.flowers}) {
+        for (const Sprite& sprite : *list) {
+            const EdgeField field = edgeField(sprite, kit.spray);
+            art.sprites.push_back({sprite.img, sprite.mask, sprite.base, sprite.tip, field.w, field.h, field.d});
+        }
+    }
+    return art;
+}
+
+GpuShared::SpeciesTextures GpuShared::textures(const Species& species) {
+    return textures(species.id, [&species] { return SpeciesArt::of(LeafCache::shared().kit(species)); });
 }
 
 GpuShared::SpeciesTextures GpuShared::textures(const std::string& speciesId,

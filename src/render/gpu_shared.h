@@ -21,6 +21,7 @@ class GpuDevice;
 class GpuPipeline;
 class GpuSampler;
 class GpuTexture;
+struct PhotoKit;
 struct Species;
 
 // One leaf or flower picture as the GPU textures are made from it: the picture, its grey mask, its base
@@ -41,6 +42,10 @@ struct SpritePicture {
 struct SpeciesArt {
     QImage bark;
     std::vector<SpritePicture> sprites;
+
+    // The kit's bark and its leaves and flowers, each with its edge field (needle sprays by the kit's
+    // spray rule).
+    static SpeciesArt of(const PhotoKit& kit);
 };
 
 // Everything the plants of the process draw with that does not belong to one plant: the OpenGL device,
@@ -70,7 +75,11 @@ public:
     // The command queue of all plant drawing: a new command buffer on the calling thread's context.
     std::shared_ptr<GpuCommandBuffer> makeCommandBuffer() const;
 
-    // The textures of a species, made once from `art` and kept under its id for the process lifetime.
+    // The textures of a species, made from its picture kit on the first call and kept for the process
+    // lifetime. Takes the texture lock, then (for the kit) the art lock.
+    SpeciesTextures textures(const Species& species);
+
+    // The textures kept under `speciesId`, made once from `art` and kept for the process lifetime.
     // Blocks until the GPU has made the mip levels, so any thread may draw with them afterwards.
     SpeciesTextures textures(const std::string& speciesId, const std::function<SpeciesArt()>& art);
 

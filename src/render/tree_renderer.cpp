@@ -10,14 +10,13 @@
 #include "platform/gpu_device.h"
 #include "platform/gpu_render_encoder.h"
 #include "platform/gpu_texture.h"
+#include "render/colors.h"
+#include "render/looks.h"
+#include "render/photo_kit.h"
 
 namespace verdany {
 
 namespace {
-
-// The flat drawing's light comes from the upper left; not normalised.
-constexpr double kLightX = -0.4;
-constexpr double kLightY = 0.92;
 
 std::vector<Float4> tileRecords(const std::vector<Rect>& tiles) {
     std::vector<Float4> records;
@@ -61,6 +60,13 @@ std::pair<int64_t, double> GPUStats::take() {
     frames_ = 0;
     total_ = 0;
     return taken;
+}
+
+std::unique_ptr<TreeRenderer> TreeRenderer::make(const Species& species, const Species& form) {
+    GpuShared* shared = GpuShared::shared();
+    if (shared == nullptr) return nullptr;
+    const PhotoKit kit = LeafCache::shared().kit(species);
+    return make(shared, lookOf(form), {kit.barkSize, kit.barkTint}, shared->textures(species));
 }
 
 std::unique_ptr<TreeRenderer> TreeRenderer::make(GpuShared* shared, const Look& look, KitValues kit,
@@ -140,7 +146,7 @@ TreeRenderer::Uniforms TreeRenderer::uniforms(const Rect& view, double pxPerPt, 
     set(1, pxPerPt, progress, time, ground);
     set(2, look_.barkYoung.r, look_.barkYoung.g, look_.barkYoung.b, look_.scale);
     set(3, look_.barkOld.r, look_.barkOld.g, look_.barkOld.b, kit_.barkSize);
-    set(4, kit_.barkTint, kLightX, kLightY, slow);
+    set(4, kit_.barkTint, lightDir.x, lightDir.y, slow);
     return u;
 }
 

@@ -146,9 +146,10 @@ inline void markScene(SceneData& s) {
 
 // A synthetic branching plant standing on (baseX, 0), `height` points tall, as the scene of one cycle:
 // one shoot tip in ten grows by a few points and so moves fast, one branch in five changes its light, leaves
-// sit on the thin wood (some of them growing) with `sprites` pictures. Deterministic for a seed; `depth`
-// sets the number of branch orders and so the size.
-inline SceneData syntheticPlant(double baseX, double height, int depth, int sprites, uint64_t seed) {
+// sit on the thin wood (some of them growing) with `sprites` pictures, about `leafSize` points long and
+// tinted towards `tint`. Deterministic for a seed; `depth` sets the number of branch orders and so the size.
+inline SceneData syntheticPlant(double baseX, double height, int depth, int sprites, uint64_t seed,
+                                double leafSize = 17, RGB tint = {0.4, 0.65, 0.28}, double tintAmount = 0.35) {
     SceneData scene;
     SplitMix64 rng{seed};
     auto uniform = [&rng](double lo, double hi) { return lo + (hi - lo) * rng.nextDouble(); };
@@ -188,10 +189,11 @@ inline SceneData syntheticPlant(double baseX, double height, int depth, int spri
             scene.wood.push_back(w);
             if (rb < 1.6) {
                 for (int side : {-1, 1}) {
-                    LeafInst leaf = stillLeaf(q, angle + side * uniform(0.5, 1.0), uniform(12, 22),
+                    const double shade = uniform(0.8, 1.15);
+                    LeafInst leaf = stillLeaf(q, angle + side * uniform(0.5, 1.0), leafSize * uniform(0.7, 1.3),
                                               int(rng.next() % uint64_t(std::max(sprites, 1))),
-                                              RGB{uniform(0.3, 0.5), uniform(0.55, 0.75), uniform(0.2, 0.35)},
-                                              uniform(0.2, 0.5));
+                                              RGB{tint.r * shade, tint.g * shade, tint.b * shade},
+                                              tintAmount * uniform(0.6, 1.4));
                     leaf.fall.x += float(0.99 * rng.nextDouble()) - 0.25f;
                     if (tip) leaf.ang.z = 0;
                     scene.leaves.push_back(leaf);

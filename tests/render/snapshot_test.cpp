@@ -4,7 +4,11 @@
 #include <QPainter>
 #include <cmath>
 
+#include "core/species.h"
+#include "render/looks.h"
+#include "render/photo_kit.h"
 #include "render/render_fixtures.h"
+#include "render/texture_files.h"
 
 namespace verdany::testing {
 namespace {
@@ -128,6 +132,27 @@ TEST_F(SnapshotTest, WritesPicturesOfAPlantItsWoodAndItsLeafLooks) {
     ASSERT_TRUE(looks.has_value());
     EXPECT_TRUE(looks->save(snapshotPath("leaves")));
     EXPECT_GT(covered(*looks), 0.2);
+}
+
+// Each species' own kit and look on the same synthetic plant: its bark, leaf pictures and flowers as the
+// renderer draws them. The plants' shapes are not the species' own; those come from growing them.
+TEST_F(SnapshotTest, WritesEverySpeciesKitOnASyntheticPlant) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    for (const Species& species : Species::presets()) {
+        SCOPED_TRACE(species.id);
+        auto r = TreeRenderer::make(species, species);
+        ASSERT_NE(r, nullptr);
+        const Look look = lookOf(species);
+        const PhotoKit kit = LeafCache::shared().kit(species);
+        const int sprites = int(kit.leaves.size() + kit.flowers.size());
+        EXPECT_GT(sprites, 0);
+        const double leafSize = chosenDensity(look).size * (look.shape == LeafShape::needles ? 2.4 : 1);
+        const SceneData plant = syntheticPlant(150, 260, 3, sprites, 11, leafSize, look.leaf, 0.35);
+        const auto image = r->image(plant, {0, 0, 300, 300}, 2, 1, 0);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_TRUE(image->save(snapshotPath(("species-" + species.id).c_str())));
+        EXPECT_GT(covered(*image), 0.1);
+    }
 }
 
 }  // namespace
