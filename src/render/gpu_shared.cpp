@@ -53,7 +53,8 @@ QImage maskedSlice(const SpritePicture& sprite, int W, int H) {
         uchar* dst = slice.scanLine(y);
         for (int x = 0; x < w; ++x) {
             const int cover = m == nullptr ? 255 : m[x];
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uchar>((src[4 * x + c] * cover + 127) / 255);
+            for (int c = 0; c < 4; ++c)
+                dst[4 * x + c] = static_cast<uchar>((src[4 * x + c] * cover + 127) / 255);
         }
     }
     return slice;
@@ -67,13 +68,15 @@ QImage edgeSlice(const SpritePicture& sprite, int W, int H) {
     slice.fill(0);
     const int fw = sprite.edgeWidth;
     const int fh = sprite.edgeHeight;
-    if (fw <= 0 || fh <= 0 || sprite.edge.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh)) return slice;
+    if (fw <= 0 || fh <= 0 || sprite.edge.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh))
+        return slice;
     QImage field(fw, fh, QImage::Format_Grayscale8);
     if (field.isNull()) return slice;
     for (int y = 0; y < fh; ++y) {
         uchar* row = field.scanLine(y);
         for (int x = 0; x < fw; ++x) {
-            const float v = sprite.edge[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
+            const float v =
+                sprite.edge[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
             // Truncated, as the byte conversion of the field is specified; NaN counts as the margin.
             row[x] = static_cast<uchar>(std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f) * 255.0f);
         }
@@ -148,7 +151,8 @@ SpeciesArt SpeciesArt::of(const PhotoKit& kit) {
     for (const auto* list : {&kit.leaves, &kit.flowers}) {
         for (const Sprite& sprite : *list) {
             const EdgeField field = edgeField(sprite, kit.spray);
-            art.sprites.push_back({sprite.img, sprite.mask, sprite.base, sprite.tip, field.w, field.h, field.d});
+            art.sprites.push_back(
+                {sprite.img, sprite.mask, sprite.base, sprite.tip, field.w, field.h, field.d});
         }
     }
     return art;
@@ -210,7 +214,8 @@ GpuShared::SpeciesTextures GpuShared::makeTextures(const SpeciesArt& art) {
                 const QImage slice = edgeSlice(sprite, W, H);
                 if (!slice.isNull()) made.edges->upload(slice, k);
             }
-            const double length = std::max(std::hypot(sprite.tip.x - sprite.base.x, sprite.tip.y - sprite.base.y), 1.0);
+            const double length =
+                std::max(std::hypot(sprite.tip.x - sprite.base.x, sprite.tip.y - sprite.base.y), 1.0);
             const double rotation = std::atan2(sprite.tip.y - sprite.base.y, sprite.tip.x - sprite.base.x);
             table.push_back({float(sprite.img.width()), float(sprite.img.height()), float(sprite.base.x),
                              float(sprite.base.y)});

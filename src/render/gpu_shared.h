@@ -54,10 +54,10 @@ class GpuShared {
 public:
     // The GPU textures of one species; any of them may be absent.
     struct SpeciesTextures {
-        std::shared_ptr<GpuTexture> bark;        // RGBA with a full mip chain
-        std::shared_ptr<GpuTexture> leaves;      // one RGBA slice per sprite, full mip chain
-        std::shared_ptr<GpuTexture> edges;       // one single-channel slice per sprite, full mip chain
-        std::shared_ptr<GpuBuffer> spriteInfo;   // two float4 per sprite
+        std::shared_ptr<GpuTexture> bark;       // RGBA with a full mip chain
+        std::shared_ptr<GpuTexture> leaves;     // one RGBA slice per sprite, full mip chain
+        std::shared_ptr<GpuTexture> edges;      // one single-channel slice per sprite, full mip chain
+        std::shared_ptr<GpuBuffer> spriteInfo;  // two float4 per sprite
         int spriteCount = 0;
     };
 

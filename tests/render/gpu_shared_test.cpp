@@ -39,7 +39,8 @@ TEST_F(GpuSharedTest, AKitWithoutSpritesGivesBarkOnly) {
     EXPECT_EQ(tex.leaves, nullptr);
     EXPECT_EQ(tex.edges, nullptr);
     EXPECT_EQ(tex.spriteInfo, nullptr);
-    EXPECT_EQ(px(tex.bark->readImage(6), 0, 0), (std::array<int, 4>{10, 20, 30, 255})) << "mips of a flat picture";
+    EXPECT_EQ(px(tex.bark->readImage(6), 0, 0), (std::array<int, 4>{10, 20, 30, 255}))
+        << "mips of a flat picture";
 
     const auto nothing = GpuShared::makeTextures(SpeciesArt{});
     EXPECT_EQ(nothing.bark, nullptr);
@@ -113,7 +114,8 @@ TEST(GpuSharedAbsent, WithoutADriverNothingIsMadeNothingIsLoggedAndNothingCrashe
     env.remove("DISPLAY");
     child.setProcessEnvironment(env);
     const auto self = QString::fromLocal8Bit(::testing::internal::GetArgvs().front().c_str());
-    child.start(self, {"--gtest_filter=GpuSharedAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
+    child.start(self,
+                {"--gtest_filter=GpuSharedAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const std::string out = child.readAllStandardOutput().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -30,9 +30,10 @@ SpritePicture ellipseLeaf(int w, int h, QColor color) {
             const double dy = (y + 0.5 - h / 2.0) / b;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double light = 1.1 - 0.25 * r - (std::abs(y + 0.5 - h / 2.0) < 1.2 ? -0.15 : 0);
-            sprite.img.setPixelColor(x, y, QColor(std::min(255, int(color.red() * light)),
-                                                  std::min(255, int(color.green() * light)),
-                                                  std::min(255, int(color.blue() * light))));
+            sprite.img.setPixelColor(
+                x, y,
+                QColor(std::min(255, int(color.red() * light)), std::min(255, int(color.green() * light)),
+                       std::min(255, int(color.blue() * light))));
             const double cover = std::clamp((1 - r) * a + 0.5, 0.0, 1.0);
             sprite.mask.scanLine(y)[x] = uchar(cover * 255);
             sprite.edge[static_cast<size_t>(y * w + x)] = float(std::clamp(1 - r, 0.0, 1.0));
@@ -50,7 +51,8 @@ QImage grainBark() {
             const double fissure = std::pow(std::abs(std::sin(x * 0.098 + 1.7 * std::sin(y * 0.049))), 6);
             const int grain = int(30 * std::sin(x * 0.7 + y * 0.05));
             const double k = 1 - 0.55 * fissure;
-            bark.setPixelColor(x, y, QColor(int((120 + grain) * k), int((100 + grain) * k), int((80 + grain) * k)));
+            bark.setPixelColor(x, y,
+                               QColor(int((120 + grain) * k), int((100 + grain) * k), int((80 + grain) * k)));
         }
     }
     return bark;
@@ -108,7 +110,8 @@ TEST_F(SnapshotTest, WritesPicturesOfAPlantItsWoodAndItsLeafLooks) {
     stub.color = f4(0.9, 0.8, 0.6, 0);
     wood.wood.push_back(stub);
     for (int i = 0; i < 3; ++i) {
-        WoodInst bud = stillWood({100, 58.0}, {100 + 5 * std::cos(1 + i * 0.6), 58 + 5 * std::sin(1 + i * 0.6)}, 1);
+        WoodInst bud =
+            stillWood({100, 58.0}, {100 + 5 * std::cos(1 + i * 0.6), 58 + 5 * std::sin(1 + i * 0.6)}, 1);
         bud.misc = f4(1, 0, 0, 1000);
         bud.r = f4(0.42 * 2, 0.14 * 2, 0.42 * 2, 0.14 * 2);
         bud.color = f4(0.52, 0.31, 0.18, 0);
