@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include <QImage>
 #include <QPainter>
@@ -137,9 +138,12 @@ void BM_Snapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(image);
         if (!image) state.SkipWithError("no snapshot");
     }
-    // Kept for looking at, beside the benchmark program.
-    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0))
-        image->save("tree_renderer_bench.png");
+    // Kept for looking at, beside the benchmark program rather than wherever it was started.
+    std::error_code failed;
+    const auto here = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
+    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0); image && !failed) {
+        image->save(QString::fromStdString((here / "tree_renderer_bench.png").string()));
+    }
 }
 
 BENCHMARK(BM_EncodeFrameCached)->UseManualTime()->Unit(benchmark::kMillisecond);
