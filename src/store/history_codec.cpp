@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "core/json_coding.h"
 #include "store/history_delta.h"
@@ -57,7 +56,7 @@ std::string HistoryCodec::zip(std::string_view bytes) {
     z_stream& zs = deflater.stream;
     std::string out;
     out.reserve(bytes.size() / 4 + 64);
-    std::vector<unsigned char> chunk(kChunk);
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
     size_t offset = 0;
     int status = Z_OK;
     do {
@@ -67,11 +66,11 @@ std::string HistoryCodec::zip(std::string_view bytes) {
             zs.avail_in = static_cast<uInt>(slice);
             offset += slice;
         }
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunk.size());
+        zs.next_out = chunk.get();
+        zs.avail_out = static_cast<uInt>(kChunk);
         status = deflate(&zs, offset == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
         if (status == Z_STREAM_ERROR) throw std::runtime_error("compressione non riuscita");
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - zs.avail_out);
+        out.append(reinterpret_cast<const char*>(chunk.get()), kChunk - zs.avail_out);
     } while (status != Z_STREAM_END);
     return out;
 }
@@ -80,7 +79,7 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
     Inflater inflater;
     z_stream& zs = inflater.stream;
     std::string out;
-    std::vector<unsigned char> chunk(kChunk);
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
     size_t offset = 0;
     for (;;) {
         if (zs.avail_in == 0 && offset < bytes.size()) {
@@ -89,8 +88,8 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
             zs.avail_in = static_cast<uInt>(slice);
             offset += slice;
         }
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunk.size());
+        zs.next_out = chunk.get();
+        zs.avail_out = static_cast<uInt>(kChunk);
         const int status = inflate(&zs, Z_NO_FLUSH);
         switch (status) {
             case Z_OK:
@@ -104,14 +103,14 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
                 throw HistoryDelta::Corrupt(std::string("dati compressi non validi") +
                                             (zs.msg ? std::string(" (") + zs.msg + ")" : std::string()));
         }
-        const size_t produced = chunk.size() - zs.avail_out;
+        const size_t produced = kChunk - zs.avail_out;
         if (produced > 0) {
             if (out.size() + produced > limit)
                 throw HistoryDelta::Corrupt("decompresso oltre " + std::to_string(limit) + " byte");
             // Growing by hand keeps the buffer within the limit where doubling would overshoot it.
             if (out.size() + produced > out.capacity())
                 out.reserve(std::min(limit, std::max(out.capacity() * 2, out.size() + produced)));
-            out.append(reinterpret_cast<const char*>(chunk.data()), produced);
+            out.append(reinterpret_cast<const char*>(chunk.get()), produced);
         }
         if (status == Z_STREAM_END) return out;
         if (produced == 0 && zs.avail_in == 0 && offset == bytes.size())

@@ -14,7 +14,7 @@
 #include "core/species.h"
 #include "store/render_log.h"
 
-namespace verdany::testing {
+namespace verdany::test_support {
 
 // A fresh folder under the system's temporary folder, removed with its content afterwards.
 class TempDir {
@@ -123,4 +123,4 @@ inline void advance(GrowthModel& model) {
 
 inline std::string encoded(const GrowthModel& model) { return model.encode().dump(); }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test_support
