@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace verdany {
@@ -49,5 +50,10 @@ struct BloomState {
 
     friend bool operator==(const BloomState&, const BloomState&) = default;
 };
+
+// The phase of a bloom as the rest of the system sees it; computed, never stored.
+enum class BloomPhase { leafy, shedding, bare, opening, full, leafing };
+const char* toString(BloomPhase phase);
+std::optional<BloomPhase> bloomPhaseFromString(const std::string& raw);
 
 }  // namespace verdany

@@ -22,6 +22,9 @@ struct Bud {
 
     bool isDead() const { return dead.value_or(false); }
 
+    // Its 3D direction; a bud without one points along `angle` in the plane.
+    Vec3 heading3() const { return heading ? *heading : Vec3::fromAngle(angle); }
+
     friend bool operator==(const Bud&, const Bud&) = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/growth_event.h"
 #include "core/node.h"
 #include "core/point.h"
+#include "core/shears_hit.h"
 #include "core/species.h"
 #include "core/split_mix64.h"
 
@@ -81,6 +83,63 @@ public:
     // The number of nodes not removed.
     int64_t alive() const;
 
+    // ---- Light, shadows and crowding; shoot geometry in 3D ----
+
+    // Strength of the 3D shade of solid species; the debug panel may change it while plants grow.
+    static inline std::atomic<double> solidShade{2.0};
+
+    // Per node, for crowd shedding and outer leaves: `near`, the mean count of other branches with
+    // leaves next to the leafy nodes of its subtree; `inner`, their mean rim ratio; `rim`, its own
+    // distance from the crown's centre relative to the farthest leafy node in its direction.
+    struct Crowding {
+        std::vector<double> near;
+        std::vector<double> inner;
+        std::vector<double> rim;
+    };
+
+    // Clears the field's own shadow and casts into it the leaves that live in `cycle` (the next
+    // cycle when absent); `far` also rebuilds the field's far grid.
+    void castShadow(LightField& on, std::optional<int64_t> cycle, bool far);
+    // Crowding of the nodes by leaves of other branches, counting the leaves that live in `cycle`.
+    Crowding crowdingAt(int64_t cycle) const;
+
+    bool solid() const { return species.solid; }
+    // Where a point of the model lands on screen, and its depth toward the viewer, at `viewAngle`.
+    Point screen(const Vec3& p) const;
+    double depth(const Vec3& p) const;
+    // A copy as drawn: a solid plant's nodes turned by the view angle.
+    GrowthModel viewed() const;
+
+    // A new bud about `heading`, made in this cycle; each draws one number from `rng`.
+    Bud budAround(const Vec3& heading, double phi, double open);
+    Bud budFlat(const Vec3& heading, double side, double open);
+    // The horizontal direction across `heading`.
+    static Vec3 flatAcross(const Vec3& heading);
+    // `heading` tilted by `by` radians toward the phase `around` (0..1) of its basis.
+    static Vec3 tilted3(const Vec3& heading, double by, double around);
+    // The lateral buds of a new internode, and the whorl at the end of a shoot.
+    std::vector<Bud> lateralBuds3(const Vec3& heading, int64_t axisIndex, int64_t order);
+    std::vector<Bud> whorlBuds3(const Vec3& heading, int64_t order);
+
+    // Grows the shoot of `bud` (its vigor a whole number of internodes) from node `from`: a lateral
+    // bud starts a side shoot, a leader a new top of the trunk, otherwise the node's axis goes on.
+    // Returns how many internodes were appended.
+    int64_t grow(int64_t from, Bud bud, bool lateral, bool leader);
+    // The light-weighted mean of 17 directions around `u` within the cone `spread`, as a unit.
+    Vec3 bestDirection3(const Vec3& from, const Vec3& u, double spread, double a, double far) const;
+
+    // The 3D shade of the leaves and tips that live in `cycle`.
+    std::shared_ptr<Shade3D> makeShade3(int64_t cycle) const;
+    // Light at a point in 3D with the model's own 3D shade; 0 outside a growth step.
+    double exposure3(const Vec3& p, double a) const;
+
+    // Whether `b`, the continuation of `a`, can be merged into it.
+    bool mergeable3(const Node& a, const Node& b, double maxTurn, double maxLen) const;
+    // The wood under the shears at `at`: the top hit within `target` of the wood's axis (solid) or
+    // on the wood (flat), and the nearest hit within `tolerance` of its surface.
+    ShearsHits shearsHits(Point at, double tolerance, double target, bool noLeaves) const;
+    // ---- end of light, shadows and crowding; shoot geometry in 3D ----
+
     // The species with its lengths multiplied by the model's scale.
     Species form() const;
 
@@ -89,6 +148,110 @@ public:
 
     // `x` rounded down or up to a whole number, up with the probability of its fraction.
     int64_t stochasticRound(double x);
+
+    // --- Care, drought damage, roots and pot ---------------------------------------------------------
+
+    // The pot as undoing a repot or an unpot puts it back.
+    struct PotState {
+        std::optional<double> capacity;
+        std::optional<int64_t> crackedAt;
+        bool broken = false;
+        bool potless = false;
+        double water = 0;
+        double nutrients = 0;
+    };
+
+    static constexpr double potCrackFill = 0.8;       // root fill at which the pot cracks
+    static constexpr int64_t potMinCrackCycles = 14;  // least age of a crack before the pot breaks
+
+    // Drought damage after a growth step: leaves fall, buds dry from the top down, the plant dies.
+    void careDamage();
+    // Roots grow with the leaf count `leaves` and crack, then break, a pot with a capacity.
+    void growRoots(int64_t leaves);
+    // How far the visible crack has spread, 0 to 1.
+    double potCrackProgress() const;
+    // Roots over the pot's capacity; 0 without a capacity.
+    double potFill() const;
+    // Adds `amount` of water (or of nutrients) capped at full and returns it; 0 when nothing can be
+    // poured: a broken pot, a plant out of its pot, or an amount not above 0. Records no event.
+    double pour(bool water, double amount);
+    void repot(double capacity);
+    void unpot();
+    PotState potState() const;
+    // Puts the pot back as `state` holds it; records and removes no event.
+    void restorePot(const PotState& state);
+    // Sets the roots to `fraction` of the capacity and starts or clears the crack to match.
+    void setPotFill(double fraction);
+    // Moves the plant and everything it has laid out in its plane by `by`.
+    void translate(Point by);
+    // Rescales the plant about its base to the new scale `s`.
+    void setScale(double s);
+
+    // --- Bloom ---------------------------------------------------------------------------------------
+
+    // A flower shown at some time: the index of its internode and its openness in (0, 1].
+    struct Flower {
+        int64_t node = 0;
+        double open = 0;
+        friend bool operator==(const Flower&, const Flower&) = default;
+    };
+
+    // One cycle of the bloom; nothing for a species that does not flower. Every draw comes from
+    // `stableHash01`, never from `rng`.
+    void bloomStep();
+    // Plans a bloom `cycles` ahead (at least one) unless one is already under way.
+    void bloomSoon(int64_t cycles);
+    BloomPhase bloomPhase() const;
+    // True while a bloom holds growth still.
+    bool bloomHalts() const;
+    // The flowers open at time `at` in cycles (the current cycle when absent), in node-list order.
+    std::vector<Flower> flowers(std::optional<double> at = std::nullopt) const;
+    // The cycle in which node `id` leafs again after the bloom `state`.
+    int64_t bloomLeafAt(int64_t id, const BloomState& state) const;
+
+    // --- Cutting, undo and the gardener --------------------------------------------------------------
+
+    // The trunk the gardener keeps, in points.
+    static constexpr double stumpLength = 84;
+
+    // The trunk nodes (indices from the base) that the gardener keeps, with the top's kept fraction.
+    struct StumpPlan {
+        std::vector<int64_t> nodes;
+        int64_t top = 0;
+        double t = 1;
+    };
+    // Where one of the gardener's cuts falls: node index, fraction kept and the point of the cut.
+    struct GardenerCut {
+        int64_t node = 0;
+        double t = 0;
+        Point point;
+    };
+    struct GardenerPruned {
+        int64_t removed = 0;  // internodes removed
+        int64_t top = 0;      // id of the stump's top node
+    };
+
+    // Node `index` and its live descendants: the node, its laterals' subtrees from the last, then
+    // its axis child's subtree. Empty for a removed node.
+    std::vector<int64_t> subtree(int64_t index) const;
+    // Marks the subtree of `index` removed and detaches it from its parent; returns how many it marked.
+    int64_t removeSubtree(int64_t index);
+    // Cuts node `node` keeping the fraction `at` of it (at least a tenth); returns the internodes lost,
+    // the cut one included, or 0 when the cut is refused.
+    int64_t cut(int64_t node, double at);
+    Snapshot snapshot() const;
+    void restore(const Snapshot& snapshot);
+    // Per node: whether it belongs to a branch that the next growth step would shed.
+    std::vector<bool> shedsNext() const;
+    // A dead plant in an intact pot.
+    bool canRevive() const;
+    std::optional<StumpPlan> stumpPlan(double length) const;
+    // The cuts that prune the plant to a stump of `stump` points, for drawing the falling pieces.
+    std::vector<GardenerCut> gardenerCuts(double stump) const;
+    // Prunes a dead plant to its stump and revives it; nothing for a plant that cannot be revived.
+    std::optional<GardenerPruned> gardenerPrune(double stump);
+    // Lets the habit raise a new shoot on the stump whose top has id `stump`.
+    void gardenerShoot(int64_t stump, LightField& light);
 
     Species species;
     Care care;

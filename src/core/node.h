@@ -48,6 +48,11 @@ struct Node {
 
     int64_t spanCount() const { return span.value_or(1); }
 
+    // The internode in 3D: its end, its start and its direction; a flat node lies at depth 0.
+    Vec3 p3() const { return {pos.x, pos.y, z.value_or(0)}; }
+    Vec3 s3() const { return {start.x, start.y, z0.value_or(0)}; }
+    Vec3 heading3() const { return heading ? *heading : Vec3::fromAngle(dir); }
+
     friend bool operator==(const Node&, const Node&) = default;
 };
 

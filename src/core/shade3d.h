@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/vec3.h"
+
+namespace verdany {
+
+// The shade of a solid plant's own leaves in 3D: a voxel grid over the plant, rebuilt every growth
+// step. Cell (i, j, k), counted from the grid's first cell (x0, y0, z0), is at i + nx x (j + ny x k).
+class Shade3D {
+public:
+    // Most cells in the grid. A real crown needs far fewer; a model with a node astray must not
+    // allocate a grid spanning the distance, so wider extents are cut (see the constructor).
+    static constexpr int64_t maxCells = int64_t{1} << 24;
+
+    // A zero grid over the cells of `points` with `margin` cells more below and on the four sides
+    // (none above the highest point, since shade falls downward).
+    Shade3D(double cell, const std::vector<Vec3>& points, int64_t margin);
+
+    // Adds a cone of shade under `p`: `amount` into its cell, then layer by layer downward a square
+    // one cell wider on each side and `divisor` times weaker, `depth` layers deep, each layer
+    // shifted by (leanX, leanZ) cells per layer.
+    void cast(const Vec3& p, double amount, double divisor, int64_t depth, double leanX, double leanZ);
+
+    // The shade in the cell of `p`; 0 outside the grid.
+    double at(const Vec3& p) const;
+
+    double cell = 0;
+    int64_t x0 = 0;
+    int64_t y0 = 0;
+    int64_t z0 = 0;
+    int64_t nx = 0;
+    int64_t ny = 0;
+    int64_t nz = 0;
+    std::vector<float> v;
+};
+
+}  // namespace verdany
