@@ -38,8 +38,14 @@ fs::path temporaryBeside(const fs::path& path) {
     static std::atomic<uint64_t> counter{0};
     static const uint64_t salt = std::random_device{}();
     const uint64_t n = counter.fetch_add(1) ^ (salt << 20);
-    return path.parent_path() /
-           ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(n);
+    name += ".tmp";
+    return path.parent_path() / name;
 }
 
 }  // namespace

@@ -39,8 +39,9 @@ struct Inflater {
 struct Deflater {
     z_stream stream{};
     Deflater() {
-        const int status = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                                        Z_DEFAULT_STRATEGY);
+        // The fastest level: the snapshot of a big plant is rewritten at every append, and the default
+        // level takes four times as long to save about an eighth of the bytes.
+        const int status = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
         if (status == Z_MEM_ERROR) throw std::bad_alloc();
         if (status != Z_OK) throw std::runtime_error("compressione non disponibile");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -383,11 +384,9 @@ double decimalValue(double m, int e) {
     // Both operands are exact here, so the one division is correctly rounded.
     if (-e <= 22) return m / kPow10[-e];
     char text[48];
-    auto end = std::to_chars(text, text + sizeof text, static_cast<uint64_t>(m)).ptr;
-    *end++ = 'e';
-    end = std::to_chars(end, text + sizeof text, e).ptr;
+    const int length = std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m), e);
     double value = 0;
-    std::from_chars(text, end, value);
+    std::from_chars(text, text + length, value);
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "store/json_text.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 
@@ -7,30 +9,45 @@ namespace verdany::json_text {
 
 namespace {
 
-// The deepest nesting of brackets outside strings, stopping as soon as it passes `limit`.
+// What the nesting scan stops at outside strings.
+enum : unsigned char { kOther, kOpen, kClose, kQuote };
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    classes['['] = classes['{'] = kOpen;
+    classes[']'] = classes['}'] = kClose;
+    classes['"'] = kQuote;
+    return classes;
+}();
+
+// The deepest nesting of brackets outside strings, stopping as soon as it passes `limit`. It runs over
+// every byte of files of a megabyte or more, so strings are skipped with memchr.
 int nesting(std::string_view text, int limit) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
     int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"': inString = true; break;
-            case '[':
-            case '{':
-                if (++depth > deepest) deepest = depth;
-                if (deepest > limit) return deepest;
+    while (p < end) {
+        switch (kClasses[static_cast<unsigned char>(*p)]) {
+            case kOther: ++p; break;
+            case kOpen:
+                if (++depth > deepest && (deepest = depth) > limit) return deepest;
+                ++p;
                 break;
-            case ']':
-            case '}': --depth; break;
-            default: break;
+            case kClose:
+                --depth;
+                ++p;
+                break;
+            case kQuote:
+                // The closing quote is the first one preceded by an even run of backslashes.
+                for (++p;;) {
+                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+                    if (!quote) return deepest;
+                    const char* back = quote;
+                    while (back > p && back[-1] == '\\') --back;
+                    p = quote + 1;
+                    if ((quote - back) % 2 == 0) break;
+                }
+                break;
         }
     }
     return deepest;
