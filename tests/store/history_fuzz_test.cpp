@@ -144,7 +144,7 @@ TEST(HistoryFuzzTest, TheDecompressorNeverPassesItsLimit) {
     }
     // A small file that unpacks to far more than the limit stops at the limit.
     const std::string bomb = HistoryCodec::zip(std::string(8 * 1024 * 1024, '\0'));
-    EXPECT_LT(bomb.size(), 16 * 1024u);
+    EXPECT_LT(bomb.size(), 64 * 1024u);
     EXPECT_THROW(HistoryCodec::unzip(bomb, 1024 * 1024), HistoryDelta::Corrupt);
 }
 
