@@ -78,8 +78,8 @@ void BM_AppendCycleDelta(benchmark::State& state) {
             next = 1;
             state.ResumeTiming();
         }
-        const auto written = writer->append(HistoryKind::cycle, texts[next], static_cast<int64_t>(next), "medio",
-                                            std::nullopt, static_cast<double>(next));
+        const auto written = writer->append(HistoryKind::cycle, texts[next], static_cast<int64_t>(next),
+                                            "medio", std::nullopt, static_cast<double>(next));
         if (!written.delta) state.SkipWithError("expected a delta record");
         bytes = written.bytes;
         currentBytes = written.currentBytes;
@@ -114,8 +114,8 @@ void BM_ReadHistoryInOrder(benchmark::State& state) {
         GrowthModel m = bench::grownModel(2000, Point{400, 60});
         HistoryWriter writer(folder);
         for (int i = 0; i < 300; ++i) {
-            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, m.encode().dump(), m.cycle, "medio",
-                          std::nullopt, static_cast<double>(i));
+            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, m.encode().dump(), m.cycle,
+                          "medio", std::nullopt, static_cast<double>(i));
             nextCycle(m);
         }
     }
@@ -132,9 +132,9 @@ void BM_ReadHistoryInOrder(benchmark::State& state) {
         }
     }
     state.counters["records"] = static_cast<double>(files.size());
-    state.counters["perRecord"] = benchmark::Counter(static_cast<double>(files.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["perRecord"] =
+        benchmark::Counter(static_cast<double>(files.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadHistoryInOrder)->Arg(0)->Arg(1)->ArgName("treesOnly")->Unit(benchmark::kMillisecond);
 

@@ -94,12 +94,15 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
         const int status = inflate(&zs, Z_NO_FLUSH);
         switch (status) {
             case Z_OK:
-            case Z_STREAM_END: break;
+            case Z_STREAM_END:
+                break;
             case Z_BUF_ERROR:
                 // No progress with output room to spare: the input ended before the stream did.
-                if (zs.avail_in == 0 && offset == bytes.size()) throw HistoryDelta::Corrupt("dati compressi troncati");
+                if (zs.avail_in == 0 && offset == bytes.size())
+                    throw HistoryDelta::Corrupt("dati compressi troncati");
                 break;
-            case Z_MEM_ERROR: throw std::bad_alloc();
+            case Z_MEM_ERROR:
+                throw std::bad_alloc();
             default:
                 throw HistoryDelta::Corrupt(std::string("dati compressi non validi") +
                                             (zs.msg ? std::string(" (") + zs.msg + ")" : std::string()));
@@ -119,7 +122,9 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
     }
 }
 
-HistoryRecord HistoryCodec::decode(std::string_view bytes) { return decodeTree(json_text::parse(bytes)); }
+HistoryRecord HistoryCodec::decode(std::string_view bytes) {
+    return decodeTree(json_text::parse(bytes));
+}
 
 HistoryRecord HistoryCodec::decodeTree(const json& tree) {
     json_coding::Object o(tree, "");
@@ -133,8 +138,8 @@ HistoryRecord HistoryCodec::decodeTree(const json& tree) {
     if (!model.is_object()) json_coding::typeMismatch("model", "oggetto");
     std::optional<std::string> tool;
     o.optional("tool", tool);
-    HistoryRecord record{format, std::move(kind), date, cycle, std::move(pot), GrowthModel::decode(model),
-                         std::move(tool)};
+    HistoryRecord record{
+        format, std::move(kind), date, cycle, std::move(pot), GrowthModel::decode(model), std::move(tool)};
     if (format > HistoryRecord::currentFormat)
         render_log::log("storia: formato " + std::to_string(format) + ", più nuovo di questa versione (" +
                         std::to_string(HistoryRecord::currentFormat) + ")");
@@ -143,7 +148,11 @@ HistoryRecord HistoryCodec::decodeTree(const json& tree) {
 
 std::string HistoryCodec::record(HistoryKind kind, double date, int64_t cycle, const std::string& pot,
                                  std::optional<CutTool> tool, std::string_view model) {
-    const Head h{HistoryRecord::currentFormat, toString(kind), date, cycle, pot,
+    const Head h{HistoryRecord::currentFormat,
+                 toString(kind),
+                 date,
+                 cycle,
+                 pot,
                  tool ? std::optional<std::string>(toString(*tool)) : std::nullopt};
     json head = json::object();
     head["format"] = h.format;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -277,7 +277,8 @@ void applyByIndex(json& slot, bool present, const json& members, int64_t n, int 
         }
     }
     if (static_cast<int64_t>(result.size()) != n)
-        throw Corrupt("array di " + std::to_string(result.size()) + " elementi invece di " + std::to_string(n));
+        throw Corrupt("array di " + std::to_string(result.size()) + " elementi invece di " +
+                      std::to_string(n));
 }
 
 void applyByID(json& slot, bool present, const json& delta, const json& runs, int depth) {
@@ -377,7 +378,9 @@ void applyTo(json& slot, bool present, const json& delta, int depth) {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-double pow10(int k) { return k >= 0 && k <= 22 ? kPow10[k] : std::pow(10.0, k); }
+double pow10(int k) {
+    return k >= 0 && k <= 22 ? kPow10[k] : std::pow(10.0, k);
+}
 
 // The double nearest to m × 10^e, for a whole m below 2^53 and e < 0.
 double decimalValue(double m, int e) {
@@ -412,7 +415,9 @@ void roundInPlace(json& tree, int depth) {
 
 }  // namespace
 
-std::optional<json> HistoryDelta::diff(const json& old, const json& now) { return diffAt(old, now, 0); }
+std::optional<json> HistoryDelta::diff(const json& old, const json& now) {
+    return diffAt(old, now, 0);
+}
 
 json HistoryDelta::apply(std::optional<json> base, const json& delta) {
     json result = base ? std::move(*base) : json();
@@ -433,7 +438,8 @@ bool HistoryDelta::same(const json& a, const json& b) {
         if (a.is_boolean()) return a.get<bool>() == b.get<bool>();
         return numbersEqual(a, b);
     }
-    if (a.is_string() && b.is_string()) return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    if (a.is_string() && b.is_string())
+        return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
     return a.is_null() && b.is_null();
 }
 

@@ -20,7 +20,8 @@ namespace {
 constexpr size_t kMaxCompressed = HistoryCodec::maxUnzipped + HistoryCodec::maxUnzipped / 64;
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // A base-10 integer with an optional sign, as a sequence number is written.
@@ -76,7 +77,8 @@ std::vector<HistoryFile> HistoryFile::all(const fs::path& folder) {
         if (error) break;
         if (auto file = parse(it->path())) files.push_back(std::move(*file));
     }
-    std::stable_sort(files.begin(), files.end(), [](const HistoryFile& a, const HistoryFile& b) { return a.seq < b.seq; });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const HistoryFile& a, const HistoryFile& b) { return a.seq < b.seq; });
     return files;
 }
 

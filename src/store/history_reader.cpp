@@ -56,7 +56,9 @@ HistoryRecord HistoryReader::read(size_t index) {
     return record(tree);
 }
 
-HistoryRecord HistoryReader::read(const HistoryFile& file) { return read(indexOf(file)); }
+HistoryRecord HistoryReader::read(const HistoryFile& file) {
+    return read(indexOf(file));
+}
 
 json HistoryReader::tree(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
@@ -68,7 +70,9 @@ json HistoryReader::tree(const HistoryFile& file) {
     return files_[index].delta ? treeRef(index) : fullTreeRef(index);
 }
 
-HistoryRecord HistoryReader::record(const json& tree) { return HistoryCodec::decodeTree(tree); }
+HistoryRecord HistoryReader::record(const json& tree) {
+    return HistoryCodec::decodeTree(tree);
+}
 
 const json& HistoryReader::fullTreeRef(size_t index) {
     if (cached_ && cached_->index == index) return cached_->tree;

@@ -16,7 +16,8 @@ namespace verdany {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-HistoryWriter::HistoryWriter(fs::path folder) : folder_(std::move(folder)), files_(HistoryFile::all(folder_)) {
+HistoryWriter::HistoryWriter(fs::path folder)
+    : folder_(std::move(folder)), files_(HistoryFile::all(folder_)) {
     countSinceFull();
 }
 
@@ -26,14 +27,16 @@ void HistoryWriter::countSinceFull() {
 }
 
 HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view model, int64_t cycle,
-                                             const std::string& pot, std::optional<CutTool> tool, double date) {
+                                             const std::string& pot, std::optional<CutTool> tool,
+                                             double date) {
     const std::string current = HistoryCodec::zip(HistoryCodec::record(kind, date, cycle, pot, tool, model));
     fs::create_directories(folder_);
     file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
 
     const int64_t newest = files_.empty() ? 0 : files_.back().seq;
     if (kind == HistoryKind::saved) return Written{newest, 0, static_cast<int64_t>(current.size()), false};
-    if (newest == std::numeric_limits<int64_t>::max()) throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
+    if (newest == std::numeric_limits<int64_t>::max())
+        throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
     const int64_t seq = newest + 1;
     json tree = HistoryDelta::rounded(json_text::parse(model));
 
@@ -90,7 +93,8 @@ void HistoryWriter::remove(const std::vector<int64_t>& seqs) {
     std::vector<HistoryFile> kept;
     kept.reserve(files_.size());
     for (HistoryFile& file : files_) {
-        const bool doomed = listed.count(file.seq) > 0 || (file.kind == HistoryKind::saved && file.seq > smallest);
+        const bool doomed =
+            listed.count(file.seq) > 0 || (file.kind == HistoryKind::saved && file.seq > smallest);
         if (doomed) {
             std::error_code error;
             fs::remove(file.url, error);

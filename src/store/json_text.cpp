@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace verdany::json_text {
 
 namespace {
@@ -28,7 +27,9 @@ int nesting(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
     while (p < end) {
         switch (kClasses[static_cast<unsigned char>(*p)]) {
-            case kOther: ++p; break;
+            case kOther:
+                ++p;
+                break;
             case kOpen:
                 if (++depth > deepest && (deepest = depth) > limit) return deepest;
                 ++p;
@@ -40,7 +41,8 @@ int nesting(std::string_view text, int limit) {
             case kQuote:
                 // The closing quote is the first one preceded by an even run of backslashes.
                 for (++p;;) {
-                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+                    const auto* quote =
+                        static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
                     if (!quote) return deepest;
                     const char* back = quote;
                     while (back > p && back[-1] == '\\') --back;

@@ -116,7 +116,9 @@ uint64_t uniformBelow(uint64_t n) {
     }
 }
 
-std::string text(int64_t value) { return std::to_string(value); }
+std::string text(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 
@@ -183,7 +185,8 @@ PlantStore::IndexRead PlantStore::readIndex() const {
     if (index->version >= 3) {
         const std::string copyName = "indice-v" + text(index->version) + ".json";
         if (!file_io::exists(dir / copyName)) (void)file_io::tryWriteAtomically(dir / copyName, file.bytes);
-        render_log::log("indice di una versione più nuova (" + text(index->version) + "): copia in " + copyName);
+        render_log::log("indice di una versione più nuova (" + text(index->version) + "): copia in " +
+                        copyName);
     }
     return {std::move(index), false};
 }
@@ -262,14 +265,17 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
         const bool isDirectory = it->symlink_status(typeError).type() == fs::file_type::directory;
         entries.push_back({it->path().filename().string(), isDirectory && !typeError});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     std::vector<PlantState> states;
     for (const Entry& entry : entries) {
         if (!entry.isDirectory || !isID(entry.name)) continue;
         StateFile file = readStateFile(entry.name);
         switch (file.kind) {
-            case StateFile::Kind::ok: states.push_back(std::move(*file.state)); break;
+            case StateFile::Kind::ok:
+                states.push_back(std::move(*file.state));
+                break;
             case StateFile::Kind::newer:
                 if (repair)
                     render_log::log("pianta " + entry.name + ": file di stato di una versione più nuova (" +
@@ -294,12 +300,13 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
 std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
     const auto plantFolder = folder(id);
     if (!plantFolder) return std::nullopt;
-    if (!file_io::exists(HistoryFile::currentURL(*plantFolder)) && !file_io::exists(HistoryFile::dir(*plantFolder)))
+    if (!file_io::exists(HistoryFile::currentURL(*plantFolder)) &&
+        !file_io::exists(HistoryFile::dir(*plantFolder)))
         return std::nullopt;
     const std::string name(id);
     HistoryWriter writer(*plantFolder);
-    std::optional<HistoryRecord> record =
-        writer.latest([&](const std::string& problem) { render_log::log("pianta " + name + ": " + problem); });
+    std::optional<HistoryRecord> record = writer.latest(
+        [&](const std::string& problem) { render_log::log("pianta " + name + ": " + problem); });
     if (!record) {
         render_log::log("pianta " + name + ": file di stato mancante e nessuno stato leggibile");
         return std::nullopt;
@@ -315,8 +322,8 @@ std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
     state.onDesktop = true;
     state.created = birthTime(*plantFolder).value_or(record->date);
     writeState(state);
-    render_log::log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " + text(state.cycle) +
-                    ", giorno " + text(*state.days / 2) + ")");
+    render_log::log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " +
+                    text(state.cycle) + ", giorno " + text(*state.days / 2) + ")");
     return state;
 }
 

@@ -18,6 +18,8 @@ inline std::chrono::system_clock::time_point fromReferenceSeconds(double seconds
         std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
 }
 
-inline double referenceNow() { return referenceSeconds(std::chrono::system_clock::now()); }
+inline double referenceNow() {
+    return referenceSeconds(std::chrono::system_clock::now());
+}
 
 }  // namespace verdany

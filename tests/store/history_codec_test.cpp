@@ -47,8 +47,9 @@ TEST(HistoryCodecTest, UnzipRefusesOversizedTruncatedAndDamagedStreams) {
     EXPECT_EQ(corruptText([&] { HistoryCodec::unzip(zipped.substr(0, zipped.size() / 2), 1 << 20); }),
               "dati compressi troncati");
     EXPECT_EQ(corruptText([&] { HistoryCodec::unzip("", 1 << 20); }), "dati compressi troncati");
-    EXPECT_EQ(corruptText([&] { HistoryCodec::unzip(std::string("\xff\xff\xff\xff", 4), 1 << 20); })
-                  .rfind("dati compressi non validi", 0),
+    EXPECT_EQ(corruptText([&] {
+                  HistoryCodec::unzip(std::string("\xff\xff\xff\xff", 4), 1 << 20);
+              }).rfind("dati compressi non validi", 0),
               0u);
 }
 
@@ -93,8 +94,8 @@ TEST(HistoryCodecTest, ListingSortsByNumberAndSkipsOtherNames) {
     TempDir dir;
     EXPECT_TRUE(HistoryFile::all(dir.path()).empty());
     std::filesystem::create_directories(HistoryFile::dir(dir.path()));
-    for (const char* name : {"000010-ciclo.delta.z", "2-dopo.json.z", "000001-inizio.json.z", "note.txt",
-                             "000003-foo.json.z"})
+    for (const char* name :
+         {"000010-ciclo.delta.z", "2-dopo.json.z", "000001-inizio.json.z", "note.txt", "000003-foo.json.z"})
         std::ofstream(HistoryFile::dir(dir.path()) / name) << "x";
     std::vector<int64_t> seqs;
     for (const HistoryFile& file : HistoryFile::all(dir.path())) seqs.push_back(file.seq);
@@ -106,8 +107,9 @@ TEST(HistoryCodecTest, SnapshotIsTheSortedHeadWithTheModelLastAndUnchanged) {
     const std::string modelText = test_support::encoded(model);
     const std::string bytes =
         HistoryCodec::record(HistoryKind::afterCut, 12.5, 3, "medio", CutTool::shears, modelText);
-    EXPECT_EQ(bytes, R"({"cycle":3,"date":12.5,"format":2,"kind":"dopo","pot":"medio","tool":"forbici","model":)" +
-                         modelText + "}");
+    EXPECT_EQ(bytes,
+              R"({"cycle":3,"date":12.5,"format":2,"kind":"dopo","pot":"medio","tool":"forbici","model":)" +
+                  modelText + "}");
     const HistoryRecord record = HistoryCodec::decode(bytes);
     EXPECT_EQ(record.format, 2);
     EXPECT_EQ(record.historyKind(), HistoryKind::afterCut);
@@ -143,8 +145,9 @@ TEST(HistoryCodecTest, RecordsOfANewerFormatAreLoggedAndUsedWhileBrokenOnesFail)
     badModel["model"]["nodes"] = 5;
     EXPECT_THROW(HistoryCodec::decode(badModel.dump()), DecodingError);
     EXPECT_THROW(HistoryCodec::decode("{\"format\":"), json::parse_error);
-    EXPECT_EQ(corruptText([] { HistoryCodec::decode(std::string(2000, '[') + std::string(2000, ']')); })
-                  .rfind("JSON annidato oltre", 0),
+    EXPECT_EQ(corruptText([] {
+                  HistoryCodec::decode(std::string(2000, '[') + std::string(2000, ']'));
+              }).rfind("JSON annidato oltre", 0),
               0u);
 }
 

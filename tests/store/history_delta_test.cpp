@@ -11,7 +11,9 @@ namespace {
 
 using nlohmann::json;
 
-json parse(const char* text) { return json::parse(text); }
+json parse(const char* text) {
+    return json::parse(text);
+}
 
 TEST(HistoryDeltaTest, DiffGivesTheSmallestDeltaAndApplyRebuildsTheNewTree) {
     struct Row {
@@ -23,7 +25,8 @@ TEST(HistoryDeltaTest, DiffGivesTheSmallestDeltaAndApplyRebuildsTheNewTree) {
     const Row rows[] = {
         {"equal trees", R"({"a":[1,{"b":"x"}],"c":null})", R"({"a":[1,{"b":"x"}],"c":null})", "null"},
         {"removed key", R"({"a":1,"b":2})", R"({"a":1})", R"({"o":{},"-":["b"]})"},
-        {"removed keys ascending", R"({"z":1,"b":1,"a":1,"k":0})", R"({"k":0})", R"({"o":{},"-":["a","b","z"]})"},
+        {"removed keys ascending", R"({"z":1,"b":1,"a":1,"k":0})", R"({"k":0})",
+         R"({"o":{},"-":["a","b","z"]})"},
         {"added key", R"({"a":1})", R"({"a":1,"b":[2]})", R"({"o":{"b":{"=":[2]}}})"},
         {"object becomes array", R"({"k":{"x":1}})", R"({"k":[1]})", R"({"o":{"k":{"=":[1]}}})"},
         {"integer equals float", R"({"v":1})", R"({"v":1.0})", "null"},
@@ -43,17 +46,19 @@ TEST(HistoryDeltaTest, DiffGivesTheSmallestDeltaAndApplyRebuildsTheNewTree) {
          R"([{"id":4},{"id":5},{"id":6},{"id":9},{"id":2},{"id":3}])", R"({"ids":[[4,3],[9,1],[2,2]]})"},
         {"element without id falls back to index", R"([{"id":1},{"x":1}])", R"([{"id":1},{"x":2}])",
          R"({"a":{"1":{"o":{"x":{"=":2}}}},"n":2})"},
-        {"shared id falls back to index", R"([{"id":1,"v":0},{"id":1,"v":0}])", R"([{"id":1,"v":0},{"id":1,"v":3}])",
-         R"({"a":{"1":{"o":{"v":{"=":3}}}},"n":2})"},
-        {"float id is no id", R"([{"id":3.0}])", R"([{"id":3.0},{"id":4.0}])", R"({"a":{"1":{"=":{"id":4.0}}},"n":2})"},
-        {"boolean id is no id", R"([{"id":true}])", R"([{"id":false}])", R"({"a":{"0":{"o":{"id":{"=":false}}}},"n":1})"},
+        {"shared id falls back to index", R"([{"id":1,"v":0},{"id":1,"v":0}])",
+         R"([{"id":1,"v":0},{"id":1,"v":3}])", R"({"a":{"1":{"o":{"v":{"=":3}}}},"n":2})"},
+        {"float id is no id", R"([{"id":3.0}])", R"([{"id":3.0},{"id":4.0}])",
+         R"({"a":{"1":{"=":{"id":4.0}}},"n":2})"},
+        {"boolean id is no id", R"([{"id":true}])", R"([{"id":false}])",
+         R"({"a":{"0":{"o":{"id":{"=":false}}}},"n":1})"},
         {"two empty arrays", R"({"l":[]})", R"({"l":[]})", "null"},
         {"index form shrinking", "[1,2,3]", "[1,5]", R"({"a":{"1":{"=":5}},"n":2})"},
         {"index form growing", "[1]", "[1,2]", R"({"a":{"1":{"=":2}},"n":2})"},
         {"unsigned above 2^63 exactly", R"({"s":18446744073709551615})", R"({"s":18446744073709551614})",
          R"({"o":{"s":{"=":18446744073709551614}}})"},
-        {"unsigned against its nearest double", R"({"s":18446744073709551615})", R"({"s":1.8446744073709552e19})",
-         R"({"o":{"s":{"=":1.8446744073709552e19}}})"},
+        {"unsigned against its nearest double", R"({"s":18446744073709551615})",
+         R"({"s":1.8446744073709552e19})", R"({"o":{"s":{"=":1.8446744073709552e19}}})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,7 +104,8 @@ TEST(HistoryDeltaTest, EmptyObjectDeltaKeepsTheBase) {
 
 TEST(HistoryDeltaTest, ApplyByIdTakesBaseElementsByTheirLastIdAndDropsThoseWithout) {
     const json base = parse(R"([{"id":1,"v":"first"},{"x":0},{"id":1,"v":"second"},{"id":2}])");
-    EXPECT_EQ(HistoryDelta::apply(base, parse(R"({"ids":[[1,2]]})")), parse(R"([{"id":1,"v":"second"},{"id":2}])"));
+    EXPECT_EQ(HistoryDelta::apply(base, parse(R"({"ids":[[1,2]]})")),
+              parse(R"([{"id":1,"v":"second"},{"id":2}])"));
     // A run may name an element twice; each use starts from the base element.
     EXPECT_EQ(HistoryDelta::apply(base, parse(R"({"ids":[[2,1],[2,1]],"c":{"2":{"o":{"k":{"=":1}}}}})")),
               parse(R"([{"id":2,"k":1},{"id":2,"k":1}])"));
@@ -163,9 +169,17 @@ TEST(HistoryDeltaTest, RoundingKeepsThreeDecimalsOrFourSignificantDigits) {
         const char* text;  // as the JSON writer prints the result
     };
     const Row rows[] = {
-        {123.45678, "123.457"},   {0.012345678, "0.01235"}, {-2.5, "-2.5"},        {0.99996, "1.0"},
-        {-0.000123456, "-0.0001235"}, {1.0 / 3.0, "0.3333"}, {10.0 / 3.0, "3.333"},  {2.0, "2.0"},          {1.23456789e-30, "1.235e-30"},
-        {9.5e12, "9500000000000.0"},  {8.9e12 + 0.12345, "8900000000000.123"},
+        {123.45678, "123.457"},
+        {0.012345678, "0.01235"},
+        {-2.5, "-2.5"},
+        {0.99996, "1.0"},
+        {-0.000123456, "-0.0001235"},
+        {1.0 / 3.0, "0.3333"},
+        {10.0 / 3.0, "3.333"},
+        {2.0, "2.0"},
+        {1.23456789e-30, "1.235e-30"},
+        {9.5e12, "9500000000000.0"},
+        {8.9e12 + 0.12345, "8900000000000.123"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
@@ -175,8 +189,8 @@ TEST(HistoryDeltaTest, RoundingKeepsThreeDecimalsOrFourSignificantDigits) {
     const json untouched = parse(R"([0,-7,18446744073709551615,true,"1.23456",null])");
     EXPECT_EQ(HistoryDelta::rounded(untouched), untouched);
     EXPECT_TRUE(HistoryDelta::rounded(untouched)[2].is_number_unsigned());
-    for (double special : {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()}) {
+    for (double special :
+         {0.0, -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         const json r = HistoryDelta::rounded(json(special));
         ASSERT_TRUE(r.is_number_float());
         EXPECT_EQ(r.get<double>(), special);
@@ -203,7 +217,8 @@ TEST(HistoryDeltaTest, DeepTreesStayWithinTheNestingLimit) {
     EXPECT_EQ(HistoryDelta::apply(old, *delta), now);
 
     json deepDelta = json{{"=", 1}};
-    for (int i = 0; i < HistoryDelta::maxDepth + 1; ++i) deepDelta = json{{"o", json{{"k", std::move(deepDelta)}}}};
+    for (int i = 0; i < HistoryDelta::maxDepth + 1; ++i)
+        deepDelta = json{{"o", json{{"k", std::move(deepDelta)}}}};
     try {
         HistoryDelta::apply(std::nullopt, deepDelta);
         ADD_FAILURE() << "no error";

@@ -56,8 +56,12 @@ public:
                 case 1:
                     if (!bytes.empty()) bytes[below(bytes.size())] = static_cast<char>(below(256));
                     break;
-                case 2: bytes.resize(below(bytes.size() + 1)); break;
-                case 3: bytes.insert(below(bytes.size() + 1), randomBytes(16)); break;
+                case 2:
+                    bytes.resize(below(bytes.size() + 1));
+                    break;
+                case 3:
+                    bytes.insert(below(bytes.size() + 1), randomBytes(16));
+                    break;
                 case 4:
                     if (!bytes.empty()) {
                         const size_t at = below(bytes.size());
@@ -74,11 +78,35 @@ public:
 
     json randomValue() {
         static const char* const palette[] = {
-            "0", "-1", "3", "4611686018427387904", "-9223372036854775808", "18446744073709551615", "1.5", "-0.0",
-            "1e308", "\"x\"", "\"1\"", "\"-\"", "true", "false", "null", "[]", "{}", "[[1,2]]", "[[0,5],[9]]",
-            R"({"=":1})", R"({"o":{}})", R"({"o":{"a":{"=":[]}},"-":["b",1]})", R"({"ids":[[0,3]],"+":[{"id":0}]})",
-            R"({"ids":[[1,9223372036854775807]]})", R"({"a":{"0":{"=":1}},"n":1})", R"({"a":{"99":{"o":{}}},"n":100})",
-            R"({"a":{},"n":1099511627776})", R"({"c":{"1":{"=":2}},"ids":[[1,1]]})", R"([{"id":1},{"id":1.0}])",
+            "0",
+            "-1",
+            "3",
+            "4611686018427387904",
+            "-9223372036854775808",
+            "18446744073709551615",
+            "1.5",
+            "-0.0",
+            "1e308",
+            "\"x\"",
+            "\"1\"",
+            "\"-\"",
+            "true",
+            "false",
+            "null",
+            "[]",
+            "{}",
+            "[[1,2]]",
+            "[[0,5],[9]]",
+            R"({"=":1})",
+            R"({"o":{}})",
+            R"({"o":{"a":{"=":[]}},"-":["b",1]})",
+            R"({"ids":[[0,3]],"+":[{"id":0}]})",
+            R"({"ids":[[1,9223372036854775807]]})",
+            R"({"a":{"0":{"=":1}},"n":1})",
+            R"({"a":{"99":{"o":{}}},"n":100})",
+            R"({"a":{},"n":1099511627776})",
+            R"({"c":{"1":{"=":2}},"ids":[[1,1]]})",
+            R"([{"id":1},{"id":1.0}])",
         };
         return json::parse(palette[below(std::size(palette))]);
     }
@@ -136,7 +164,8 @@ TEST(HistoryFuzzTest, TheDecompressorNeverPassesItsLimit) {
     corpus.push_back(HistoryCodec::zip(std::string(300000, 'v')));
     constexpr size_t limit = 256 * 1024;
     for (int i = 0; i < iterations() * 10; ++i) {
-        const std::string input = i % 3 == 0 ? m.randomBytes(512) : m.mutateBytes(corpus[m.below(corpus.size())]);
+        const std::string input =
+            i % 3 == 0 ? m.randomBytes(512) : m.mutateBytes(corpus[m.below(corpus.size())]);
         try {
             EXPECT_LE(HistoryCodec::unzip(input, limit).size(), limit);
         } catch (const HistoryDelta::Corrupt&) {
@@ -157,8 +186,12 @@ TEST(HistoryFuzzTest, TheReaderReportsMutatedFilesAsErrors) {
         const size_t k = m.below(files.size());
         std::string bytes;
         switch (i % 3) {
-            case 0: bytes = m.mutateBytes(history.zipped[k]); break;
-            case 1: bytes = HistoryCodec::zip(m.mutateBytes(history.texts[k])); break;
+            case 0:
+                bytes = m.mutateBytes(history.zipped[k]);
+                break;
+            case 1:
+                bytes = HistoryCodec::zip(m.mutateBytes(history.texts[k]));
+                break;
             default: {
                 json tree = json::parse(history.texts[k]);
                 m.mutateTree(tree);
@@ -179,7 +212,8 @@ TEST(HistoryFuzzTest, TheReaderReportsMutatedFilesAsErrors) {
             } catch (const DecodingError&) {
             } catch (const json::parse_error&) {
             } catch (const std::exception& error) {
-                ADD_FAILURE() << "unexpected error type reading " << files[j].fileName() << ": " << error.what();
+                ADD_FAILURE() << "unexpected error type reading " << files[j].fileName() << ": "
+                              << error.what();
             }
         }
         if (i % 8 == 0) {

@@ -21,7 +21,9 @@ using nlohmann::json;
 using test_support::LogCapture;
 using test_support::TempDir;
 
-json unzippedTree(const fs::path& url) { return json::parse(HistoryFile::unzipped(url)); }
+json unzippedTree(const fs::path& url) {
+    return json::parse(HistoryFile::unzipped(url));
+}
 
 void writeZipped(const fs::path& url, const std::string& text) {
     file_io::writeAtomically(url, HistoryCodec::zip(text));
@@ -111,7 +113,8 @@ TEST_F(HistoryWriterTest, AnUnchangedCycleStoresOnlyTheCounter) {
                                     "format":2,"kind":"ciclo","pot":"medio"})"));
     // The same model again still gets its record, an empty change.
     append(writer, HistoryKind::cycle);
-    EXPECT_EQ(unzippedTree(HistoryFile::dir(folder()) / "000003-ciclo.delta.z")["delta"], json::parse(R"({"o":{}})"));
+    EXPECT_EQ(unzippedTree(HistoryFile::dir(folder()) / "000003-ciclo.delta.z")["delta"],
+              json::parse(R"({"o":{}})"));
     EXPECT_EQ(HistoryReader(folder()).read(2).cycle, 13);
 }
 
@@ -140,8 +143,8 @@ TEST_F(HistoryWriterTest, AHistoryEndingInASavedFileContinuesWithAFullRecord) {
         test_support::advance(model_);
         append(writer, HistoryKind::cycle);
     }
-    const json saved = json::parse(HistoryCodec::record(HistoryKind::saved, 1, 1, "medio", std::nullopt,
-                                                        test_support::encoded(model_)));
+    const json saved = json::parse(
+        HistoryCodec::record(HistoryKind::saved, 1, 1, "medio", std::nullopt, test_support::encoded(model_)));
     writeZipped(HistoryFile::dir(folder()) / "000003-salvato.json.z", saved.dump());
 
     HistoryWriter writer(folder());
@@ -149,8 +152,9 @@ TEST_F(HistoryWriterTest, AHistoryEndingInASavedFileContinuesWithAFullRecord) {
     const auto written = append(writer, HistoryKind::cycle);
     EXPECT_EQ(written.seq, 4);
     EXPECT_FALSE(written.delta);
-    EXPECT_EQ(names(HistoryFile::all(folder())),
-              (std::vector<std::string>{"000001-inizio.json.z", "000002-ciclo.delta.z", "000004-ciclo.json.z"}));
+    EXPECT_EQ(
+        names(HistoryFile::all(folder())),
+        (std::vector<std::string>{"000001-inizio.json.z", "000002-ciclo.delta.z", "000004-ciclo.json.z"}));
 }
 
 TEST_F(HistoryWriterTest, ANewWriterRecoversItsBaseAndRemoveRewindsIt) {
@@ -187,14 +191,16 @@ TEST_F(HistoryWriterTest, RemoveAlsoDropsSavedFilesAboveTheSmallestNumber) {
     HistoryWriter first(folder());
     append(first, HistoryKind::start);
     const fs::path storia = HistoryFile::dir(folder());
-    const std::string saved = HistoryCodec::record(HistoryKind::saved, 1, 0, "medio", std::nullopt, appended_[0]);
+    const std::string saved =
+        HistoryCodec::record(HistoryKind::saved, 1, 0, "medio", std::nullopt, appended_[0]);
     writeZipped(storia / "000002-salvato.json.z", saved);
     writeZipped(storia / "000004-salvato.json.z", saved);
     HistoryWriter writer(folder());
     test_support::advance(model_);
     ASSERT_EQ(writer.files().size(), 3u);
     writer.remove({3});
-    EXPECT_EQ(names(writer.files()), (std::vector<std::string>{"000001-inizio.json.z", "000002-salvato.json.z"}));
+    EXPECT_EQ(names(writer.files()),
+              (std::vector<std::string>{"000001-inizio.json.z", "000002-salvato.json.z"}));
     EXPECT_FALSE(fs::exists(storia / "000004-salvato.json.z"));
 }
 
@@ -261,12 +267,15 @@ TEST_F(HistoryWriterTest, LatestFallsBackPastDamagedSnapshotAndRecords) {
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->cycle, 3);
     ASSERT_EQ(problems.size(), 4u);
-    EXPECT_EQ(problems[0].rfind("attuale.json.z non leggibile (dati compressi non validi", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[0].rfind("attuale.json.z non leggibile (dati compressi non validi", 0), 0u)
+        << problems[0];
     EXPECT_EQ(problems[0].substr(problems[0].size() - 23), "): riparto dalla storia");
-    EXPECT_EQ(problems[1],
-              "storia: 000007-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
-    EXPECT_EQ(problems[3],
-              "storia: 000005-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
+    EXPECT_EQ(
+        problems[1],
+        "storia: 000007-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
+    EXPECT_EQ(
+        problems[3],
+        "storia: 000005-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
 
     // Without a snapshot nothing is said about it; without any readable file there is nothing.
     fs::remove(HistoryFile::currentURL(folder()));
@@ -297,7 +306,8 @@ TEST_F(HistoryWriterTest, ADeltaThatDoesNotFitItsBaseIsReportedWithTheApplyText)
 TEST_F(HistoryWriterTest, WriteFailuresThrowAndLeaveTheListAsItWas) {
     HistoryWriter writer(folder());
     append(writer, HistoryKind::start);
-    EXPECT_THROW(writer.append(HistoryKind::cycle, "{not json", 1, "medio", std::nullopt, 0), json::parse_error);
+    EXPECT_THROW(writer.append(HistoryKind::cycle, "{not json", 1, "medio", std::nullopt, 0),
+                 json::parse_error);
     EXPECT_EQ(writer.files().size(), 1u);
     // "storia" replaced by a plain file: the history file cannot be written.
     fs::remove_all(HistoryFile::dir(folder()));

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 using test_support::LogCapture;
 using test_support::TempDir;
 
-std::string readText(const fs::path& path) { return file_io::readFile(path, 1 << 20).bytes; }
+std::string readText(const fs::path& path) {
+    return file_io::readFile(path, 1 << 20).bytes;
+}
 
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -75,11 +77,12 @@ protected:
         store_.createFolder(id);
         GrowthModel model = test_support::makeModel(3, 11);
         HistoryWriter writer(*store_.folder(id));
-        writer.append(HistoryKind::start, test_support::encoded(model), model.cycle, "grande", std::nullopt, 1000);
+        writer.append(HistoryKind::start, test_support::encoded(model), model.cycle, "grande", std::nullopt,
+                      1000);
         for (int i = 0; i < cycles; ++i) {
             test_support::advance(model);
-            writer.append(HistoryKind::cycle, test_support::encoded(model), model.cycle, "grande", std::nullopt,
-                          1000 + model.cycle);
+            writer.append(HistoryKind::cycle, test_support::encoded(model), model.cycle, "grande",
+                          std::nullopt, 1000 + model.cycle);
         }
     }
 
@@ -94,10 +97,20 @@ TEST_F(PlantStoreTest, IdsAreShortLowerCaseAsciiNames) {
         bool id;
     };
     const Row rows[] = {
-        {"a", true},        {longest, true},   {"abc123xyz0", true}, {"chiuse", true},
-        {"", false},        {longest + "a", false}, {"Abc", false}, {"ab-c", false},
-        {"..", false},      {"a/b", false},    {"a.json", false},  {"ab c", false},
-        {std::string("a\0b", 3), false}, {"caff\xc3\xa8", false},
+        {"a", true},
+        {longest, true},
+        {"abc123xyz0", true},
+        {"chiuse", true},
+        {"", false},
+        {longest + "a", false},
+        {"Abc", false},
+        {"ab-c", false},
+        {"..", false},
+        {"a/b", false},
+        {"a.json", false},
+        {"ab c", false},
+        {std::string("a\0b", 3), false},
+        {"caff\xc3\xa8", false},
     };
     for (const Row& row : rows) EXPECT_EQ(PlantStore::isID(row.name), row.id) << row.name;
 }
@@ -226,7 +239,8 @@ TEST_F(PlantStoreTest, ADamagedIndexIsSetAsideAndReplacedByThePreviousCopy) {
 
 TEST_F(PlantStoreTest, ANewerIndexIsUsedCopiedOnceAndLoggedOnEveryRead) {
     LogCapture log;
-    const std::string newer = R"({"version":5,"desktop":["abc"],"nextNumber":2,"pots":[],"nextPotID":1,"x":1})";
+    const std::string newer =
+        R"({"version":5,"desktop":["abc"],"nextNumber":2,"pots":[],"nextPotID":1,"x":1})";
     writeText(store_.indexURL(), newer);
     const auto read = store_.readIndex();
     ASSERT_TRUE(read.index);
@@ -236,8 +250,9 @@ TEST_F(PlantStoreTest, ANewerIndexIsUsedCopiedOnceAndLoggedOnEveryRead) {
     writeText(store_.dir / "indice-v5.json", "first copy");
     EXPECT_TRUE(store_.readIndex().index);
     EXPECT_EQ(readText(store_.dir / "indice-v5.json"), "first copy");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"indice di una versione più nuova (5): copia in indice-v5.json",
-                                                     "indice di una versione più nuova (5): copia in indice-v5.json"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"indice di una versione più nuova (5): copia in indice-v5.json",
+                                        "indice di una versione più nuova (5): copia in indice-v5.json"}));
     EXPECT_EQ(readText(store_.indexURL()), newer);
 }
 
@@ -267,9 +282,10 @@ TEST_F(PlantStoreTest, StateFilesReadAsOkNewerDamagedOrMissing) {
 
     const PlantState state = sampleState("abc");
     store_.writeState(state);
-    EXPECT_EQ(readText(*store_.stateURL("abc")),
-              R"({"version":1,"id":"abc","number":4,"name":"Rosa","species":"prunus","cycle":15,"pot":"medio",)"
-              R"("onDesktop":false,"created":700000000.5,"asideSince":700000100.25,"gift":true})");
+    EXPECT_EQ(
+        readText(*store_.stateURL("abc")),
+        R"({"version":1,"id":"abc","number":4,"name":"Rosa","species":"prunus","cycle":15,"pot":"medio",)"
+        R"("onDesktop":false,"created":700000000.5,"asideSince":700000100.25,"gift":true})");
     const auto ok = store_.readStateFile("abc");
     ASSERT_EQ(ok.kind, Kind::ok);
     EXPECT_EQ(*ok.state, state);
@@ -282,7 +298,8 @@ TEST_F(PlantStoreTest, StateFilesReadAsOkNewerDamagedOrMissing) {
     };
     const Row rows[] = {
         {R"({"version":2,"id":"abc"})", Kind::newer, 2},
-        {R"({"version":1,"id":"xyz","number":0,"species":"prunus","cycle":1,"pot":"m","onDesktop":true,"created":0})",
+        {R"({"version":1,"id":"xyz","number":0,"species":"prunus","cycle":1,"pot":"m",)"
+         R"("onDesktop":true,"created":0})",
          Kind::damaged, 0},
         {R"({"version":1,"id":"abc","number":0,"species":"prunus","cycle":1,"pot":"m","onDesktop":true})",
          Kind::damaged, 0},
@@ -377,7 +394,9 @@ TEST_F(PlantStoreTest, RepairRebuildsDamagedAndMissingStatesFromHistory) {
     EXPECT_EQ(readText(*store_.stateURL("ccc")), newer);
 
     const auto lines = log.lines();
-    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has("pianta bbb: file di stato rifatto dall'ultimo stato (passo 3, giorno 3)"));
     EXPECT_TRUE(has("pianta ccc: file di stato di una versione più nuova (2), lasciata com'è"));
     EXPECT_TRUE(has("pianta ddd: file di stato rifatto dall'ultimo stato (passo 2, giorno 2)"));

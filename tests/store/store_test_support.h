@@ -121,6 +121,8 @@ inline void advance(GrowthModel& model) {
     addNodes(model, 1);
 }
 
-inline std::string encoded(const GrowthModel& model) { return model.encode().dump(); }
+inline std::string encoded(const GrowthModel& model) {
+    return model.encode().dump();
+}
 
 }  // namespace verdany::test_support
