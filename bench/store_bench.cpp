@@ -120,23 +120,16 @@ void BM_ReadHistoryInOrder(benchmark::State& state) {
         }
     }
     const std::vector<HistoryFile> files = HistoryFile::all(folder);
-    const bool trees = state.range(0) == 1;
     for (auto _ : state) {
         HistoryReader reader(files);
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (trees) {
-                benchmark::DoNotOptimize(reader.tree(i));
-            } else {
-                benchmark::DoNotOptimize(reader.read(i).cycle);
-            }
-        }
+        for (size_t i = 0; i < files.size(); ++i) benchmark::DoNotOptimize(reader.read(i).cycle);
     }
     state.counters["records"] = static_cast<double>(files.size());
     state.counters["perRecord"] =
         benchmark::Counter(static_cast<double>(files.size()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReadHistoryInOrder)->Arg(0)->Arg(1)->ArgName("treesOnly")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHistoryInOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany
