@@ -1,6 +1,5 @@
 #include "store/history_writer.h"
 
-#include <algorithm>
 #include <limits>
 #include <set>
 #include <system_error>
