@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 #include <QColorSpace>
 
@@ -18,21 +16,11 @@
 #include "render/instances.h"
 #include "render/photo_kit.h"
 #include "render/plant_shader_source.h"
+#include "store/render_log.h"
 
 namespace verdany {
 
 namespace {
-
-// The render layer's log line until the store's log hook is wired in: local time and the text.
-void renderLog(const std::string& text) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::printf("%s %s\n", stamp, text.c_str());
-    std::fflush(stdout);
-}
 
 // The picture at full size, clipped by its grey mask, in the top-left w by h pixels of a transparent
 // W by H slice.
@@ -95,10 +83,14 @@ QImage edgeSlice(const SpritePicture& sprite, int W, int H) {
 }  // namespace
 
 std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, std::string* error) {
+    return make(device, plantShaderSource(), error);
+}
+
+std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, const PlantShaderSource& source,
+                                           std::string* error) {
     if (device == nullptr || device->context() == nullptr) return nullptr;
     std::unique_ptr<GpuShared> shared(new GpuShared(device));
 
-    const PlantShaderSource& source = plantShaderSource();
     struct Pipe {
         std::shared_ptr<GpuPipeline>* slot;
         GpuPipelineDesc desc;
@@ -133,7 +125,7 @@ GpuShared* GpuShared::shared() {
     static GpuShared* const instance = [] {
         std::string error;
         std::unique_ptr<GpuShared> made = make(GpuDevice::shared(), &error);
-        if (made == nullptr && !error.empty()) renderLog("errore negli shader: " + error);
+        if (made == nullptr && !error.empty()) render_log::log("errore negli shader: " + error);
         // Kept until the process ends, like the device whose objects it holds.
         return made.release();
     }();

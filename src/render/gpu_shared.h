@@ -21,6 +21,7 @@ class GpuDevice;
 class GpuPipeline;
 class GpuSampler;
 class GpuTexture;
+struct PlantShaderSource;
 struct PhotoKit;
 struct Species;
 
@@ -68,6 +69,9 @@ public:
     // A new shared state on `device`; nullptr without a device (nothing logged) or with `error` set to
     // the shader compiler's text.
     static std::unique_ptr<GpuShared> make(GpuDevice* device, std::string* error);
+    // The same with another shader program.
+    static std::unique_ptr<GpuShared> make(GpuDevice* device, const PlantShaderSource& source,
+                                           std::string* error);
 
     GpuShared(const GpuShared&) = delete;
     GpuShared& operator=(const GpuShared&) = delete;

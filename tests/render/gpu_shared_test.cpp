@@ -8,6 +8,7 @@
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
 #include "render/gpu_shared.h"
+#include "render/plant_shader_source.h"
 #include "render/render_fixtures.h"
 
 namespace verdany::testing {
@@ -90,6 +91,15 @@ TEST_F(GpuSharedTest, ASpeciesTexturesAreMadeOnceAndShared) {
     EXPECT_EQ(first.leaves, second.leaves);
     EXPECT_EQ(first.spriteInfo, second.spriteInfo);
     EXPECT_NE(shared->textures("gpu-shared-test-other", art).bark, first.bark);
+}
+
+TEST_F(GpuSharedTest, AStageThatDoesNotCompileGivesNoSharedStateAndSaysWhich) {
+    PlantShaderSource broken = plantShaderSource();
+    broken.copyFS += "\nvoid stray() { undefinedThing(); }\n";
+    std::string error;
+    EXPECT_EQ(GpuShared::make(shared->device, broken, &error), nullptr);
+    EXPECT_NE(error.find("copyVS/copyFS fragment stage"), std::string::npos) << error;
+    EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;
 }
 
 TEST_F(GpuSharedTest, WithoutADeviceThereIsNoSharedStateAndNoRenderer) {
