@@ -71,7 +71,8 @@ std::shared_ptr<GpuPipeline> GpuPipeline::make(const GpuPipelineDesc& desc, std:
         glDeleteProgram(program);
         return nullptr;
     }
-    return std::shared_ptr<GpuPipeline>(new GpuPipeline(program, desc.blend, desc.label));
+    return std::shared_ptr<GpuPipeline>(
+        new GpuPipeline(program, desc.blend, desc.alphaToCoverage, desc.label));
 }
 
 GpuPipeline::~GpuPipeline() {

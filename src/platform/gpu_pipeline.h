@@ -15,6 +15,9 @@ struct GpuPipelineDesc {
     std::string vertexSource;    // complete GLSL of the vertex stage
     std::string fragmentSource;  // complete GLSL of the fragment stage
     GpuBlend blend = GpuBlend::off;
+    // Multisampled targets only: the fragment's alpha becomes its sample coverage and is then written
+    // as 1, so that cut-out pictures get soft edges while keeping exact depth.
+    bool alphaToCoverage = false;
 };
 
 // A linked GLSL program with the fixed-function state that goes with it. Programs are shared by every
@@ -29,14 +32,16 @@ public:
     GpuPipeline& operator=(const GpuPipeline&) = delete;
 
     GpuBlend blend() const { return blend_; }
+    bool alphaToCoverage() const { return alphaToCoverage_; }
     const std::string& label() const { return label_; }
     uint32_t glProgram() const { return program_; }
 
 private:
-    GpuPipeline(uint32_t program, GpuBlend blend, std::string label)
-        : program_(program), blend_(blend), label_(std::move(label)) {}
+    GpuPipeline(uint32_t program, GpuBlend blend, bool alphaToCoverage, std::string label)
+        : program_(program), blend_(blend), alphaToCoverage_(alphaToCoverage), label_(std::move(label)) {}
     uint32_t program_;
     GpuBlend blend_;
+    bool alphaToCoverage_;
     std::string label_;
 };
 

@@ -13,6 +13,28 @@
 
 namespace verdany {
 
+namespace {
+
+GLenum glCompare(GpuCompare compare) {
+    switch (compare) {
+        case GpuCompare::equal:
+            return GL_EQUAL;
+        case GpuCompare::less:
+            return GL_LESS;
+        case GpuCompare::always:
+            break;
+    }
+    return GL_ALWAYS;
+}
+
+bool fits(const GpuTexture* attachment, GpuPixelFormat format, const GpuTexture& color) {
+    return attachment == nullptr ||
+           (attachment->desc().format == format && attachment->width() == color.width() &&
+            attachment->height() == color.height() && attachment->sampleCount() == color.sampleCount());
+}
+
+}  // namespace
+
 std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& commands,
                                                          const GpuRenderPass& pass) {
     GpuTexture* color = pass.color;
@@ -20,9 +42,17 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
         color->desc().type != GpuTextureType::plain2D) {
         return nullptr;
     }
-    GpuTexture* stencil = pass.stencil;
-    if (stencil != nullptr && (stencil->desc().format != GpuPixelFormat::stencil8 ||
-                               stencil->width() != color->width() || stencil->height() != color->height())) {
+    if (!fits(pass.stencil, GpuPixelFormat::stencil8, *color) ||
+        !fits(pass.depth, GpuPixelFormat::depth32f, *color)) {
+        return nullptr;
+    }
+    GpuTexture* resolve = pass.resolve;
+    const bool multisample = color->sampleCount() > 1;
+    if (multisample != (resolve != nullptr)) return nullptr;
+    if (resolve != nullptr &&
+        (resolve->desc().format != GpuPixelFormat::rgba8 || !resolve->desc().renderTarget ||
+         resolve->desc().type != GpuTextureType::plain2D || resolve->sampleCount() != 1 ||
+         resolve->width() != color->width() || resolve->height() != color->height())) {
         return nullptr;
     }
     GpuContext& context = commands.context();
@@ -34,12 +64,22 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
     encoder->context_ = &context;
     encoder->width_ = color->width();
     encoder->height_ = color->height();
-    encoder->hasStencil_ = stencil != nullptr;
+    encoder->hasStencil_ = pass.stencil != nullptr;
+    encoder->hasDepth_ = pass.depth != nullptr;
+    encoder->resolve_ = resolve;
+    encoder->multisample_ = multisample;
     glCreateFramebuffers(1, &encoder->framebuffer_);
     const GLuint fb = encoder->framebuffer_;
-    glNamedFramebufferTexture(fb, GL_COLOR_ATTACHMENT0, color->glName(), 0);
-    if (stencil != nullptr) {
-        glNamedFramebufferRenderbuffer(fb, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil->glName());
+    if (color->isRenderbuffer()) {
+        glNamedFramebufferRenderbuffer(fb, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->glName());
+    } else {
+        glNamedFramebufferTexture(fb, GL_COLOR_ATTACHMENT0, color->glName(), 0);
+    }
+    if (pass.stencil != nullptr) {
+        glNamedFramebufferRenderbuffer(fb, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, pass.stencil->glName());
+    }
+    if (pass.depth != nullptr) {
+        glNamedFramebufferRenderbuffer(fb, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pass.depth->glName());
     }
     if (glCheckNamedFramebufferStatus(fb, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteFramebuffers(1, &encoder->framebuffer_);
@@ -47,18 +87,20 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
         return nullptr;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
-    // Clip-space y = +1 goes to the first row, so textures hold their pictures top row first.
-    glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    // Clip-space y = +1 goes to the first row, so textures hold their pictures top row first; depth runs
+    // from 0 to 1 as in Metal.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glViewport(0, 0, encoder->width_, encoder->height_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
+    glDepthMask(GL_TRUE);
     if (pass.load == GpuLoadAction::clear) {
         glClearNamedFramebufferfv(fb, GL_COLOR, 0, pass.clearColor);
     } else if (pass.load == GpuLoadAction::dontCare) {
         const GLenum attachment = GL_COLOR_ATTACHMENT0;
         glInvalidateNamedFramebufferData(fb, 1, &attachment);
     }
-    if (stencil != nullptr) {
+    if (pass.stencil != nullptr) {
         const GLint zero = 0;
         glClearNamedFramebufferiv(fb, GL_STENCIL, 0, &zero);
         glEnable(GL_STENCIL_TEST);
@@ -67,6 +109,21 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
     }
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (pass.depth != nullptr) {
+        glClearNamedFramebufferfv(fb, GL_DEPTH, 0, &pass.clearDepth);
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    encoder->setFrontFacing(GpuWinding::clockwise);
+    if (multisample) {
+        glEnable(GL_MULTISAMPLE);
+    }
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_SAMPLE_ALPHA_TO_ONE);
     return encoder;
 }
 
@@ -83,13 +140,39 @@ void GpuRenderEncoder::setPipeline(const GpuPipeline& pipeline) {
     } else {
         glDisable(GL_BLEND);
     }
+    if (pipeline.alphaToCoverage() && multisample_) {
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glEnable(GL_SAMPLE_ALPHA_TO_ONE);
+    } else {
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_SAMPLE_ALPHA_TO_ONE);
+    }
     pipelineSet_ = true;
 }
 
 void GpuRenderEncoder::setStencilState(const GpuStencilState& state, uint32_t reference) {
-    glStencilFunc(state.compare == GpuCompare::equal ? GL_EQUAL : GL_ALWAYS, static_cast<GLint>(reference),
-                  0xFF);
+    glStencilFunc(glCompare(state.compare), static_cast<GLint>(reference), 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, state.onPass == GpuStencilOp::replace ? GL_REPLACE : GL_KEEP);
+}
+
+void GpuRenderEncoder::setDepthState(const GpuDepthState& state) {
+    glDepthFunc(glCompare(state.compare));
+    glDepthMask(state.write && hasDepth_ ? GL_TRUE : GL_FALSE);
+}
+
+void GpuRenderEncoder::setCullMode(GpuCullMode mode) {
+    if (mode == GpuCullMode::none) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(mode == GpuCullMode::back ? GL_BACK : GL_FRONT);
+}
+
+void GpuRenderEncoder::setFrontFacing(GpuWinding winding) {
+    // With the upper-left clip origin OpenGL judges the turning of the corners in clip space (y up), not
+    // in the downward window rows, so the two agree with Metal's without a flip.
+    glFrontFace(winding == GpuWinding::counterClockwise ? GL_CCW : GL_CW);
 }
 
 void GpuRenderEncoder::setStorageBuffer(int index, const GpuBuffer& buffer) {
@@ -123,12 +206,37 @@ void GpuRenderEncoder::drawTriangles(int vertexCount, int instanceCount) {
     draw(GL_TRIANGLES, vertexCount, instanceCount);
 }
 
+void GpuRenderEncoder::drawIndexedTriangles(const GpuBuffer& indices, int indexCount, int instanceCount) {
+    assert(pipelineSet_ && "a pipeline is set before drawing");
+    if (framebuffer_ == 0 || !pipelineSet_ || indexCount <= 0 || instanceCount <= 0) return;
+    if (static_cast<size_t>(indexCount) > indices.length() / sizeof(uint32_t)) return;
+    // The element buffer is part of the context's one vertex array, which stays bound.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.glName());
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, instanceCount);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void GpuRenderEncoder::endEncoding() {
     if (framebuffer_ == 0) return;
-    if (hasStencil_) {
-        const GLenum attachment = GL_STENCIL_ATTACHMENT;
-        glInvalidateNamedFramebufferData(framebuffer_, 1, &attachment);
+    if (resolve_ != nullptr) {
+        GLuint into = 0;
+        glCreateFramebuffers(1, &into);
+        glNamedFramebufferTexture(into, GL_COLOR_ATTACHMENT0, resolve_->glName(), 0);
+        glBlitNamedFramebuffer(framebuffer_, into, 0, 0, width_, height_, 0, 0, width_, height_,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(1, &into);
     }
+    // What a pass leaves in its stencil, depth and multisample colour is never read again.
+    GLenum dropped[3];
+    GLsizei count = 0;
+    if (hasStencil_) dropped[count++] = GL_STENCIL_ATTACHMENT;
+    if (hasDepth_) dropped[count++] = GL_DEPTH_ATTACHMENT;
+    if (multisample_) dropped[count++] = GL_COLOR_ATTACHMENT0;
+    if (count > 0) glInvalidateNamedFramebufferData(framebuffer_, count, dropped);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_SAMPLE_ALPHA_TO_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer_);
     framebuffer_ = 0;

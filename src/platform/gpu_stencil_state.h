@@ -2,7 +2,7 @@
 
 namespace verdany {
 
-enum class GpuCompare { always, equal };
+enum class GpuCompare { always, equal, less };
 enum class GpuStencilOp { keep, replace };
 
 // A stencil test, the same for front and back faces; the stencil is kept where the test fails and
@@ -11,6 +11,15 @@ struct GpuStencilState {
     GpuCompare compare = GpuCompare::always;
     GpuStencilOp onPass = GpuStencilOp::keep;
     friend bool operator==(const GpuStencilState&, const GpuStencilState&) = default;
+};
+
+// A depth test for passes with a depth target: a fragment passes when `compare` holds between its depth
+// and the stored one, and then writes its depth when `write` is set. Passes start with none (every
+// fragment passes, nothing written), as Metal's default state does.
+struct GpuDepthState {
+    GpuCompare compare = GpuCompare::always;
+    bool write = false;
+    friend bool operator==(const GpuDepthState&, const GpuDepthState&) = default;
 };
 
 }  // namespace verdany

@@ -15,7 +15,7 @@ bool haveContext() {
 }
 
 size_t bytesPerPixel(GpuPixelFormat format) {
-    return format == GpuPixelFormat::rgba8 ? 4 : 1;
+    return format == GpuPixelFormat::rgba8 || format == GpuPixelFormat::depth32f ? 4 : 1;
 }
 
 }  // namespace
@@ -27,13 +27,14 @@ int gpuMipLevelCount(int width, int height) {
 }
 
 std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
-    if (desc.width <= 0 || desc.height <= 0 || desc.layers <= 0) return nullptr;
+    if (desc.width <= 0 || desc.height <= 0 || desc.layers <= 0 || desc.sampleCount < 1) return nullptr;
     if (desc.type == GpuTextureType::plain2D && desc.layers != 1) return nullptr;
     if (!haveContext()) return nullptr;
 
+    const bool renderbuffer = desc.format == GpuPixelFormat::stencil8 ||
+                              desc.format == GpuPixelFormat::depth32f || desc.sampleCount > 1;
     GLint maxSide = 0;
-    glGetIntegerv(desc.format == GpuPixelFormat::stencil8 ? GL_MAX_RENDERBUFFER_SIZE : GL_MAX_TEXTURE_SIZE,
-                  &maxSide);
+    glGetIntegerv(renderbuffer ? GL_MAX_RENDERBUFFER_SIZE : GL_MAX_TEXTURE_SIZE, &maxSide);
     GLint maxLayers = 0;
     glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
     if (desc.width > maxSide || desc.height > maxSide || desc.layers > maxLayers) return nullptr;
@@ -42,10 +43,23 @@ std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
     }
     GLuint name = 0;
     int levels = 1;
-    if (desc.format == GpuPixelFormat::stencil8) {
-        if (desc.type != GpuTextureType::plain2D || desc.mipmapped) return nullptr;
+    if (renderbuffer) {
+        if (desc.type != GpuTextureType::plain2D || desc.mipmapped || desc.format == GpuPixelFormat::r8)
+            return nullptr;
+        if (desc.sampleCount > 1) {
+            GLint maxSamples = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+            if (desc.sampleCount > maxSamples) return nullptr;
+        }
+        const GLenum internal = desc.format == GpuPixelFormat::stencil8   ? GL_STENCIL_INDEX8
+                                : desc.format == GpuPixelFormat::depth32f ? GL_DEPTH_COMPONENT32F
+                                                                          : GL_RGBA8;
         glCreateRenderbuffers(1, &name);
-        glNamedRenderbufferStorage(name, GL_STENCIL_INDEX8, desc.width, desc.height);
+        if (desc.sampleCount > 1) {
+            glNamedRenderbufferStorageMultisample(name, desc.sampleCount, internal, desc.width, desc.height);
+        } else {
+            glNamedRenderbufferStorage(name, internal, desc.width, desc.height);
+        }
     } else {
         levels = desc.mipmapped ? gpuMipLevelCount(desc.width, desc.height) : 1;
         const GLenum internal = desc.format == GpuPixelFormat::rgba8 ? GL_RGBA8 : GL_R8;
@@ -61,7 +75,7 @@ std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
         glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, levels - 1);
     }
     if (glGetError() != GL_NO_ERROR) {
-        if (desc.format == GpuPixelFormat::stencil8) {
+        if (renderbuffer) {
             glDeleteRenderbuffers(1, &name);
         } else {
             glDeleteTextures(1, &name);
@@ -145,7 +159,8 @@ size_t GpuTexture::allocatedBytes() const {
     for (int level = 0; level < levels_; ++level) {
         const auto w = static_cast<size_t>(std::max(1, desc_.width >> level));
         const auto h = static_cast<size_t>(std::max(1, desc_.height >> level));
-        total += w * h * pixelBytes * static_cast<size_t>(desc_.layers);
+        total +=
+            w * h * pixelBytes * static_cast<size_t>(desc_.layers) * static_cast<size_t>(desc_.sampleCount);
     }
     return total;
 }

@@ -9,8 +9,8 @@
 namespace verdany {
 
 // Pixel formats: 8-bit RGBA (kept as sRGB values, no conversion), one 8-bit channel, and an 8-bit
-// stencil that only a render pass can use.
-enum class GpuPixelFormat { rgba8, r8, stencil8 };
+// stencil and a 32-bit float depth that only a render pass can use.
+enum class GpuPixelFormat { rgba8, r8, stencil8, depth32f };
 
 enum class GpuTextureType { plain2D, array2D };
 
@@ -25,11 +25,14 @@ struct GpuTextureDesc {
     int layers = 1;             // slices of an array texture
     bool mipmapped = false;     // the full chain down to 1 by 1
     bool renderTarget = false;  // may be drawn into by a render pass
+    int sampleCount = 1;        // above 1: a multisample render target that only a pass can use
 };
 
 // A GPU texture. Rows are addressed top first throughout the gpu layer: the first row handed to
 // `replace` is texture coordinate t = 0, render passes put clip-space y = +1 in that row, and
-// `readImage` returns it as the image's top row, as Metal does.
+// `readImage` returns it as the image's top row, as Metal does. Stencil, depth and multisample
+// textures live only inside render passes, like Metal's memoryless ones: they cannot be sampled, read
+// or written, and their content is dropped at the end of every pass.
 class GpuTexture {
 public:
     // A texture of the given shape; nullptr when a side is not positive or above the driver's limit,
@@ -66,7 +69,11 @@ public:
     size_t allocatedBytes() const;
 
     uint32_t glName() const { return name_; }
-    bool isRenderbuffer() const { return desc_.format == GpuPixelFormat::stencil8; }
+    int sampleCount() const { return desc_.sampleCount; }
+    bool isRenderbuffer() const {
+        return desc_.format == GpuPixelFormat::stencil8 || desc_.format == GpuPixelFormat::depth32f ||
+               desc_.sampleCount > 1;
+    }
 
 private:
     GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels)
