@@ -4,14 +4,8 @@ namespace verdany {
 
 namespace {
 
-// Shared by every stage: the uniforms, the instance records and the luminosity functions of the W3C
-// compositing and blending rules. Positions are points with y up; `toClip` maps the view onto clip space.
-const char* const prelude = R"(#version 450 core
-layout(std140, binding = 1) uniform Uniforms { vec4 u[5]; };
-
-struct WoodInst { vec4 ab0; vec4 ab1; vec4 r; vec4 arc; vec4 ex; vec4 misc; vec4 color; vec4 collar; };
-struct LeafInst { vec4 p; vec4 ang; vec4 tilt; vec4 c0; vec4 c1; vec4 fall; };
-
+// The luminosity functions of the W3C compositing and blending rules.
+const char* const luminosity = R"(
 float lum(vec3 c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
 
 vec3 clipColor(vec3 c) {
@@ -24,6 +18,27 @@ vec3 clipColor(vec3 c) {
 }
 
 vec3 setLum(vec3 c, float l) { return clipColor(c + (l - lum(c))); }
+)";
+
+// Ragged leaf margins: value noise per cell of the picture and the browning front that follows it.
+const char* const edgeNoise = R"(
+float cellHash(vec2 cell, float seed) {
+    return fract(sin(dot(cell, vec2(12.9898, 78.233)) + seed * 437.585) * 43758.5453);
+}
+
+// 1 where the browning front `front` has passed the pixel's (noisy) depth inside the leaf.
+float edgeMask(float front, float depth, float n) {
+    return clamp((front - depth * (0.45 + 1.1 * n)) / 0.07 + 0.5, 0.0, 1.0);
+}
+)";
+
+// Shared by every stage: the uniforms and the instance records. Positions are points with y up; `toClip`
+// maps the view onto clip space.
+const char* const prelude = R"(#version 450 core
+layout(std140, binding = 1) uniform Uniforms { vec4 u[5]; };
+
+struct WoodInst { vec4 ab0; vec4 ab1; vec4 r; vec4 arc; vec4 ex; vec4 misc; vec4 color; vec4 collar; };
+struct LeafInst { vec4 p; vec4 ang; vec4 tilt; vec4 c0; vec4 c1; vec4 fall; };
 
 vec2 toClip(vec2 p) { return (p - u[0].xy) / u[0].zw * 2.0 - 1.0; }
 )";
@@ -266,15 +281,6 @@ in LeafVarying {
 
 out vec4 result;
 
-float cellHash(vec2 cell, float seed) {
-    return fract(sin(dot(cell, vec2(12.9898, 78.233)) + seed * 437.585) * 43758.5453);
-}
-
-// 1 where the browning front `front` has passed the pixel's (noisy) depth inside the leaf.
-float edgeMask(float front, float depth, float n) {
-    return clamp((front - depth * (0.45 + 1.1 * n)) / 0.07 + 0.5, 0.0, 1.0);
-}
-
 void main() {
     vec3 at = vec3(v.uv, v.info.y);
     vec4 c = texture(pictures, at);
@@ -343,10 +349,18 @@ void main() { result = vec4(0.0); }
 )";
 
 std::string stage(const char* body) {
-    return std::string(prelude) + body;
+    return std::string(prelude) + luminosity + edgeNoise + body;
 }
 
 }  // namespace
+
+const char* plantShaderLuminosity() {
+    return luminosity;
+}
+
+const char* plantShaderEdgeNoise() {
+    return edgeNoise;
+}
 
 const PlantShaderSource& plantShaderSource() {
     static const PlantShaderSource source{stage(woodVS), stage(woodFS), stage(leafVS), stage(leafFS),

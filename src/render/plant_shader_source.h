@@ -20,4 +20,9 @@ struct PlantShaderSource {
 
 const PlantShaderSource& plantShaderSource();
 
+// GLSL shared with the 3D program: lum, clipColor and setLum; the leaf margins' value noise (cellHash)
+// and browning front (edgeMask).
+const char* plantShaderLuminosity();
+const char* plantShaderEdgeNoise();
+
 }  // namespace verdany

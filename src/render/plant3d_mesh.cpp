@@ -1,0 +1,247 @@
+#include "render/plant3d_mesh.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/growth_model.h"
+#include "core/light_field.h"
+#include "render/display_widths.h"
+#include "render/drawn_model.h"
+#include "render/photo_kit.h"
+#include "render/plant3d_build.h"
+
+namespace verdany {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The first lateral of ring `i` that is the base segment of a live strap leaf.
+const Node* ringLeafBase(const GrowthModel& model, int64_t i) {
+    const auto count = std::ssize(model.nodes);
+    if (i < 0 || i >= count) return nullptr;
+    for (int64_t l : model.nodes[size_t(i)].laterals) {
+        if (l < 0 || l >= count) continue;
+        const Node& n = model.nodes[size_t(l)];
+        if (!n.removed && n.yuccaLeaf && n.yuccaLeaf->k == 0) return &n;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double ringAge(const GrowthModel& model, int64_t i) {
+    if (i < 0 || i >= std::ssize(model.nodes)) return 0;
+    if (const Node* leaf = ringLeafBase(model, i))
+        return double(model.cycle - leaf->yuccaLeaf->born) - leaf->yuccaLeaf->lag.value_or(0);
+    return double(model.cycle - model.nodes[size_t(i)].born);
+}
+
+std::optional<double> ringYellow(const GrowthModel& model, int64_t i) {
+    const Node* leaf = ringLeafBase(model, i);
+    if (leaf == nullptr) return std::nullopt;
+    if (leaf->yuccaLeaf->died) return 1.0;
+    const double span = leaf->leafUntil - leaf->born < 2 ? 1.0 : double(leaf->leafUntil - leaf->born);
+    return std::clamp((double(model.cycle - leaf->born) - 0.94 * span) / (0.06 * span), 0.0, 1.0);
+}
+
+std::optional<double> ringGone(const GrowthModel& model, int64_t i) {
+    if (i < 0 || i >= std::ssize(model.nodes)) return std::nullopt;
+    const Node& n = model.nodes[size_t(i)];
+    if (n.yuccaRing && n.yuccaRing->gone) return double(model.cycle - *n.yuccaRing->gone);
+    return std::nullopt;
+}
+
+double ribbonLengthGrowth(const Rosette& rosette, double x) {
+    return 1 - std::pow(1 - x, rosette.spearLen);
+}
+
+double ribbonOpenGrowth(const Rosette& rosette, double x) {
+    if (rosette.openStart > 0) {
+        const double c = std::clamp((x - rosette.openStart) / (1 - rosette.openStart), 0.0, 1.0);
+        return c * c * (3 - 2 * c);
+    }
+    return x;
+}
+
+bool Plant3DMesh::falsi() {
+    static const bool on = std::getenv("RENDER3D_FALSI") != nullptr;
+    return on;
+}
+
+Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from,
+                         bool shaped)
+    : Plant3DMesh(model, light, from, shaped, LeafCache::shared().kit(model.species)) {}
+
+Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from,
+                         bool shaped, const PhotoKit& kit) {
+    const auto started = Clock::now();
+    std::optional<GrowthModel> solid;
+    if (!shaped) solid.emplace(solidModel(model));
+    const GrowthModel& m = solid ? *solid : model;
+
+    Plant3DBuild build(*this, m, light, from, kit);
+    build.tubes();
+    build.vanishingTubes();
+    build.buds();
+    if (!kit.leaves.empty()) build.leafInstances();
+    ribbonIndices.lower = std::ssize(woodIndices);
+    if (build.rosette_) build.ribbons();
+    ribbonIndices.upper = std::ssize(woodIndices);
+    if (!kit.leaves.empty() && !kit.flowers.empty()) build.flowers();
+    build.vanishingLeaves();
+    build.finish();
+    buildMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+Rect Plant3DMesh::screenBounds(double angle) const {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const double x : {boundsMin.x, boundsMax.x}) {
+        for (const double z : {boundsMin.z, boundsMax.z}) {
+            const double sx = base.x + c * (x - base.x) - s * (z - base.z);
+            lo = std::min(lo, sx);
+            hi = std::max(hi, sx);
+        }
+    }
+    return {lo, boundsMin.y, hi - lo, boundsMax.y - boundsMin.y};
+}
+
+Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const LightField* light,
+                           const Plant3DPast* past, const PhotoKit& kit)
+    : mesh_(mesh),
+      m_(model),
+      light_(light),
+      past_(past),
+      kit_(kit),
+      form_(model.form()),
+      look_(lookOf(form_)),
+      density_(chosenDensity(look_)),
+      widths_(displayWidths(model)),
+      rosette_(model.species.rosette()),
+      shade_([&] {
+          std::vector<Vec3> leafy;
+          for (const Node& n : model.nodes)
+              if (!n.removed && (n.leafUntil >= model.cycle || n.tip)) leafy.push_back(n.p3());
+          return ShadeVolume(model.scale * 8, leafy, model.species.shadowA * GrowthModel::solidShade.load(),
+                             model.species.shadowB, model.species.shadowDepth);
+      }()),
+      thirst_(Thirst::of(model.care)),
+      out_(mesh.past) {
+    stage_ = std::min(std::max(model.care.thirst * 3, 0.0), thirst_.maxStage);
+    mesh.twigStage.to = stage_;
+    mesh.twigStage.from = past != nullptr ? past->twigStage : stage_;
+    const Vec3 base{model.base.x, model.base.y, 0};
+    if (past != nullptr) shift_ = base - past->base;
+    mesh.base = base;
+    mesh.yaw = model.viewAngle;
+
+    const size_t count = model.nodes.size();
+    mesh.woodVertices.reserve(12 * count);
+    mesh.woodIndices.reserve(48 * count);
+    const double inf = std::numeric_limits<double>::infinity();
+    mesh.boundsMin = {inf, inf, inf};
+    mesh.boundsMax = {-inf, -inf, -inf};
+    anchors_.assign(count, std::nullopt);
+
+    for (size_t i = 0; i < count; ++i) {
+        const Node& n = model.nodes[i];
+        if (n.removed) continue;
+        alive_.insert(n.id);
+        indexOf_[n.id] = static_cast<int64_t>(i);
+    }
+}
+
+double Plant3DBuild::drawn(int64_t i) const {
+    return i >= 0 && i < std::ssize(widths_) ? widths_[size_t(i)] : node(i).width;
+}
+
+Vec3 Plant3DBuild::nodeEnd(int64_t i) const {
+    return node(i).p3();
+}
+
+double Plant3DBuild::exposure(const Vec3& p) const {
+    const double s = shade_.at(p);
+    if (light_ != nullptr) return light_->exposure(Point{p.x, p.y}, 0, s);
+    return std::clamp(1 - s, 0.0, 1.0);
+}
+
+bool Plant3DBuild::existed(int64_t i) const {
+    return past_ == nullptr || past_->alive.contains(node(i).id);
+}
+
+Vec3 Plant3DBuild::anchor(int64_t i) {
+    if (anchors_[size_t(i)]) return *anchors_[size_t(i)];
+    Vec3 at = node(i).s3();
+    if (past_ == nullptr) {
+        if (valid(node(i).parent) && *node(i).parent < i) at = nodeEnd(*node(i).parent);
+    } else {
+        // Up from the parent to the first ancestor the previous mesh had; parents come before their
+        // children in the list, so the walk ends.
+        int64_t here = i;
+        bool found = false;
+        while (valid(node(here).parent) && *node(here).parent < here) {
+            here = *node(here).parent;
+            if (past_->alive.contains(node(here).id)) {
+                found = true;
+                break;
+            }
+        }
+        at = found ? nodeEnd(here) : node(here).s3();
+    }
+    anchors_[size_t(i)] = at;
+    return at;
+}
+
+bool Plant3DBuild::fades(int64_t id) const {
+    if (alive_.contains(id)) return true;
+    if (past_ == nullptr) return false;
+    int64_t at = id;
+    // A damaged summary could hold a loop; no chain is longer than the map.
+    for (size_t steps = 0; steps <= past_->parent.size(); ++steps) {
+        const auto up = past_->parent.find(at);
+        if (up == past_->parent.end()) return true;
+        at = up->second;
+        const auto live = indexOf_.find(at);
+        if (live == indexOf_.end()) continue;
+        if (node(live->second).stub) return past_->stubs.contains(at);
+        return true;
+    }
+    return true;
+}
+
+void Plant3DBuild::grow(const Vec3& p, double half) {
+    Vec3& lo = mesh_.boundsMin;
+    Vec3& hi = mesh_.boundsMax;
+    lo = {std::min(lo.x, p.x - half), std::min(lo.y, p.y - half), std::min(lo.z, p.z - half)};
+    hi = {std::max(hi.x, p.x + half), std::max(hi.y, p.y + half), std::max(hi.z, p.z + half)};
+}
+
+void Plant3DBuild::finish() {
+    Plant3DMesh& mesh = mesh_;
+    if (!std::isfinite(mesh.boundsMin.x)) {
+        mesh.boundsMin = mesh.boundsMax = {mesh.base.x, mesh.base.y, 0};
+    }
+    const Vec3& lo = mesh.boundsMin;
+    const Vec3& hi = mesh.boundsMax;
+    mesh.center = {mesh.base.x, (lo.y + hi.y) / 2, 0};
+    mesh.radiusXZ = std::max(
+        {std::abs(lo.x - mesh.base.x), std::abs(hi.x - mesh.base.x), std::abs(lo.z), std::abs(hi.z)});
+    mesh.radius = Vec3{mesh.radiusXZ, (hi.y - lo.y) / 2, mesh.radiusXZ}.length();
+
+    out_.base = mesh.base;
+    out_.alive = alive_;
+    for (const Node& n : m_.nodes) {
+        if (n.removed) continue;
+        if (valid(n.parent)) out_.parent[n.id] = node(*n.parent).id;
+        if (n.stub) out_.stubs.insert(n.id);
+    }
+    out_.twigStage = stage_;
+}
+
+}  // namespace verdany

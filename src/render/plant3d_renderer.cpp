@@ -1,0 +1,262 @@
+#include "render/plant3d_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/growth_model.h"
+#include "platform/gpu_buffer.h"
+#include "platform/gpu_command_buffer.h"
+#include "platform/gpu_pipeline.h"
+#include "platform/gpu_render_encoder.h"
+#include "platform/gpu_stencil_state.h"
+#include "platform/gpu_texture.h"
+#include "render/looks.h"
+#include "render/photo_kit.h"
+#include "render/plant3d_shader_source.h"
+#include "render/thirst.h"
+#include "store/render_log.h"
+
+namespace verdany {
+
+// The 3D pipelines, compiled once for the process.
+struct Plant3DRenderer::Pipes {
+    std::shared_ptr<GpuPipeline> woodPipe;
+    std::shared_ptr<GpuPipeline> leafPipe;
+    GpuDepthState depth{GpuCompare::less, true};
+
+    // nullptr without the shared GPU state or when a stage does not build (then logged).
+    static const Pipes* shared() {
+        static const Pipes* const instance = []() -> const Pipes* {
+            if (GpuShared::shared() == nullptr) return nullptr;
+            const Plant3DShaderSource& source = plant3DShaderSource();
+            auto made = std::make_unique<Pipes>();
+            std::string error;
+            made->woodPipe = GpuPipeline::make({"wood3VS/wood3FS", source.wood3VS, source.wood3FS}, &error);
+            if (made->woodPipe != nullptr) {
+                made->leafPipe = GpuPipeline::make(
+                    {"leaf3VS/leaf3FS", source.leaf3VS, source.leaf3FS, GpuBlend::off, true}, &error);
+            }
+            if (made->woodPipe == nullptr || made->leafPipe == nullptr) {
+                render_log::log("errore negli shader 3D: " + error);
+                return nullptr;
+            }
+            // Kept until the process ends, like the device whose programs it holds.
+            return made.release();
+        }();
+        return instance;
+    }
+};
+
+namespace {
+
+constexpr int kSamples = 4;
+
+std::shared_ptr<GpuTexture> multisample(GpuPixelFormat format, int w, int h) {
+    GpuTextureDesc desc;
+    desc.format = format;
+    desc.width = w;
+    desc.height = h;
+    desc.renderTarget = true;
+    desc.sampleCount = kSamples;
+    return GpuTexture::make(desc);
+}
+
+// The pixel count along one side of a snapshot, or 0 when it would be empty or absurdly large; checked
+// before any conversion so that a huge or non-finite size never reaches an integer.
+int snapshotSide(double points, double pxPerPt) {
+    const double side = std::round(points * pxPerPt);
+    if (!(side >= 1) || side > 1 << 15) return 0;
+    return static_cast<int>(side);
+}
+
+Float4 rgbw(const RGB& c, double w) {
+    return {float(c.r), float(c.g), float(c.b), float(w)};
+}
+
+}  // namespace
+
+std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(const Species& species, const Species& form) {
+    GpuShared* shared = GpuShared::shared();
+    if (shared == nullptr || Pipes::shared() == nullptr) return nullptr;
+    const PhotoKit kit = LeafCache::shared().kit(species);
+    return make(shared, lookOf(form), {kit.barkSize, kit.barkTint}, shared->textures(species));
+}
+
+std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(const GrowthModel& model) {
+    return make(model.species, model.form());
+}
+
+std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(GpuShared* shared, const Look& look, KitValues kit,
+                                                       GpuShared::SpeciesTextures textures) {
+    const Pipes* pipes = Pipes::shared();
+    if (shared == nullptr || pipes == nullptr) return nullptr;
+    return std::unique_ptr<Plant3DRenderer>(
+        new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures)));
+}
+
+Plant3DRenderer::Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
+                                 GpuShared::SpeciesTextures textures)
+    : m_(shared),
+      shared_(pipes),
+      tex_(std::move(textures)),
+      look_(look),
+      kit_(kit),
+      stats_(std::make_shared<GPUStats>()) {
+    if (tex_.bark == nullptr) {
+        // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is.
+        GpuTextureDesc desc;
+        desc.width = desc.height = 1;
+        plainBark_ = GpuTexture::make(desc);
+        if (plainBark_ != nullptr) {
+            auto byte = [](double v) {
+                return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
+            const unsigned char pixel[4] = {byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b),
+                                            255};
+            plainBark_->replace(0, 0, 0, 0, 1, 1, pixel, 4);
+        }
+    }
+}
+
+Plant3DRenderer::~Plant3DRenderer() = default;
+
+void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
+    mesh_ = std::move(mesh);
+    woodVB_ = mesh_ ? GpuBuffer::of(mesh_->woodVertices) : nullptr;
+    woodIB_ = mesh_ ? GpuBuffer::of(mesh_->woodIndices) : nullptr;
+    leafBuf_ = mesh_ ? GpuBuffer::of(mesh_->leaves) : nullptr;
+    woodIndexCount_ = mesh_ ? std::ssize(mesh_->woodIndices) : 0;
+    leafCount_ = mesh_ ? std::ssize(mesh_->leaves) : 0;
+}
+
+U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt,
+                             double progress) const {
+    const Plant3DMesh& mesh = *mesh_;
+    Camera3D eye = camera;
+    if (!eye.target.isFinite()) eye.target = mesh.center;
+    const double radius = (mesh.center - eye.target).length() + mesh.radius;
+    const std::array<float, 16> vp = eye.matrix(width, height, pxPerPt, radius);
+    const double t = std::clamp(progress, 0.0, 1.0);
+
+    U3 u{};
+    std::copy(vp.begin(), vp.end(), u.vp);
+    const Vec3 l = lightDirection();
+    u.light = {float(l.x), float(l.y), float(l.z), float(ambient)};
+    u.barkYoung = rgbw(look_.barkYoung, look_.scale);
+    u.barkOld = rgbw(look_.barkOld, kit_.barkSize);
+    u.misc = {float(kit_.barkTint), float(diffuse), float(t), float(visualShade.load())};
+    if (look_.twig) {
+        const Twig& twig = *look_.twig;
+        const double s = mesh.twigStage.from + t * (mesh.twigStage.to - mesh.twigStage.from);
+        u.twigTip = rgbw(thirstColor(twig.tip, s, 0), twig.green);
+        u.twigDeep = rgbw(thirstColor(twig.deep, s, 0), std::max(twig.bark, twig.green + 0.01));
+    }
+    return u;
+}
+
+bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture& color,
+                           GpuTexture& depth, const Camera3D& camera, double pxPerPt, double progress) {
+    GpuRenderPass desc{&color, GpuLoadAction::clear, {0, 0, 0, 0}};
+    desc.depth = &depth;
+    desc.clearDepth = 1;
+    desc.resolve = &target;
+    auto pass = GpuRenderEncoder::make(commands, desc);
+    if (pass == nullptr) return false;
+    if (mesh_ == nullptr) return true;
+
+    const U3 u = uniforms(camera, target.width(), target.height(), pxPerPt, progress);
+    pass->setDepthState(shared_.depth);
+    pass->setFrontFacing(GpuWinding::counterClockwise);
+    pass->setBytes(1, &u, sizeof u);
+
+    const GpuTexture* bark = tex_.bark != nullptr ? tex_.bark.get() : plainBark_.get();
+    const int64_t woodCount =
+        skipLeaves ? std::min(mesh_->ribbonIndices.lower, woodIndexCount_) : woodIndexCount_;
+    if (woodVB_ != nullptr && woodIB_ != nullptr && woodCount > 0 && bark != nullptr) {
+        pass->setPipeline(*shared_.woodPipe);
+        pass->setCullMode(GpuCullMode::back);
+        pass->setStorageBuffer(0, *woodVB_);
+        pass->setTexture(0, *bark);
+        pass->setSampler(0, *m_.repeatSampler);
+        pass->drawIndexedTriangles(*woodIB_, static_cast<int>(woodCount));
+    }
+    if (leafBuf_ != nullptr && leafCount_ > 0 && !skipLeaves && tex_.leaves != nullptr &&
+        tex_.spriteInfo != nullptr) {
+        pass->setPipeline(*shared_.leafPipe);
+        pass->setCullMode(GpuCullMode::none);
+        pass->setStorageBuffer(0, *leafBuf_);
+        pass->setStorageBuffer(2, *tex_.spriteInfo);
+        pass->setTexture(0, *tex_.leaves);
+        pass->setTexture(1, tex_.edges != nullptr ? *tex_.edges : *tex_.leaves);
+        pass->setSampler(0, *m_.clampSampler);
+        pass->setSampler(1, *m_.clampSampler);
+        pass->drawTriangleStrip(4, static_cast<int>(leafCount_));
+    }
+    pass->endEncoding();
+    return true;
+}
+
+void Plant3DRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera,
+                             double pxPerPt, double progress) {
+    const int w = target.width();
+    const int h = target.height();
+    if (msColor_ == nullptr || msColor_->width() != w || msColor_->height() != h) {
+        msColor_ = multisample(GpuPixelFormat::rgba8, w, h);
+        msDepth_ = multisample(GpuPixelFormat::depth32f, w, h);
+    }
+    if (msColor_ == nullptr || msDepth_ == nullptr) {
+        msColor_.reset();
+        msDepth_.reset();
+        return;
+    }
+    if (!draw(commands, target, *msColor_, *msDepth_, camera, pxPerPt, progress)) return;
+    commands.addCompletedHandler([stats = stats_](const GpuCommandBuffer& done) {
+        stats->add(done.gpuEndTime() - done.gpuStartTime());
+    });
+}
+
+std::optional<QImage> Plant3DRenderer::image(const Camera3D& camera, Size size, double pxPerPt,
+                                             double progress) {
+    const int w = snapshotSide(size.width, pxPerPt);
+    const int h = snapshotSide(size.height, pxPerPt);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    GpuTextureDesc desc;
+    desc.width = w;
+    desc.height = h;
+    desc.renderTarget = true;
+    auto target = GpuTexture::make(desc);
+    auto color = multisample(GpuPixelFormat::rgba8, w, h);
+    auto depth = multisample(GpuPixelFormat::depth32f, w, h);
+    auto commands = m_.makeCommandBuffer();
+    if (target == nullptr || color == nullptr || depth == nullptr || commands == nullptr) return std::nullopt;
+    if (!draw(*commands, *target, *color, *depth, camera, pxPerPt, progress)) return std::nullopt;
+    commands->commit();
+    commands->waitUntilCompleted();
+    {
+        std::lock_guard<std::mutex> guard(gpuLock_);
+        lastGPUms_ = (commands->gpuEndTime() - commands->gpuStartTime()) * 1000;
+    }
+    return GpuShared::readImage(*target);
+}
+
+Plant3DRenderer::Stats Plant3DRenderer::takeStats() {
+    const auto [frames, seconds] = stats_->take();
+    return {frames, seconds * 1000};
+}
+
+double Plant3DRenderer::lastGPUms() const {
+    std::lock_guard<std::mutex> guard(gpuLock_);
+    return lastGPUms_;
+}
+
+std::optional<QImage> Plant3DMesh::image(const Rect& view, double pxPerPt, const Species& species,
+                                         const Species& form) const {
+    auto renderer = Plant3DRenderer::make(species, form);
+    if (renderer == nullptr) return std::nullopt;
+    // The renderer lives only inside this call, so it may hold this mesh without owning it.
+    renderer->setMesh(std::shared_ptr<const Plant3DMesh>(this, [](const Plant3DMesh*) {}));
+    const Camera3D camera = Camera3D::screen(view, base, yaw);
+    return renderer->image(camera, {view.width, view.height}, pxPerPt, 1);
+}
+
+}  // namespace verdany

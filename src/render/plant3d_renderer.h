@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QImage>
+
+#include "core/look.h"
+#include "core/point.h"
+#include "core/vec3.h"
+#include "render/camera3d.h"
+#include "render/gpu_shared.h"
+#include "render/instances.h"
+#include "render/plant3d_mesh.h"
+#include "render/tree_renderer.h"
+
+namespace verdany {
+
+class GpuCommandBuffer;
+class GrowthModel;
+class GpuTexture;
+
+// Whether solid species are drawn as 3D meshes; the application sets it from its settings, the debug
+// panel may switch it at any time.
+inline std::atomic<bool> draw3D{false};
+
+// How strongly the 3D drawing shows the shade of wood and leaves, 0 none to 1 full; the debug panel may
+// change it at any time and the next frame takes it.
+inline std::atomic<double> visualShade{0.6};
+
+// The uniforms of both 3D stages, as uniform block 1 holds them.
+struct U3 {
+    float vp[16];      // model points to clip space, column major
+    Float4 light;      // unit direction toward the light, ambient light
+    Float4 barkYoung;  // the look's young bark colour and scale
+    Float4 barkOld;    // the look's old bark colour and the kit's bark tile size in points
+    Float4 misc;       // bark tint, diffuse light, morph fraction 0 to 1, visual shade
+    Float4 twigTip;    // green twig colour at the tips, width up to which a twig is green
+    Float4 twigDeep;   // deeper twig colour, width from which it is bark; all 0 without twigs
+};
+static_assert(sizeof(U3) == 160);
+static_assert(offsetof(U3, light) == 64 && offsetof(U3, misc) == 112 && offsetof(U3, twigDeep) == 144);
+
+// Draws one solid plant as a 3D mesh with depth and four samples per pixel, morphing from the previous
+// mesh to the current one by the fraction of the cycle. Frames come on the main thread; snapshots may
+// be taken on any thread with a context.
+class Plant3DRenderer {
+public:
+    using KitValues = TreeRenderer::KitValues;
+    using Stats = TreeRenderer::Stats;
+
+    // The renderer of a plant of `species` whose form is `form`: the look follows the form, kit and
+    // textures the species. nullptr without the shared GPU state or the 3D pipelines.
+    static std::unique_ptr<Plant3DRenderer> make(const Species& species, const Species& form);
+    static std::unique_ptr<Plant3DRenderer> make(const GrowthModel& model);
+    // A renderer drawing with `look`, the kit's values and the given textures.
+    static std::unique_ptr<Plant3DRenderer> make(GpuShared* shared, const Look& look, KitValues kit,
+                                                 GpuShared::SpeciesTextures textures);
+
+    Plant3DRenderer(const Plant3DRenderer&) = delete;
+    Plant3DRenderer& operator=(const Plant3DRenderer&) = delete;
+    ~Plant3DRenderer();
+
+    // Takes the mesh to draw and uploads it; nullptr draws nothing.
+    void setMesh(std::shared_ptr<const Plant3DMesh> mesh);
+    const std::shared_ptr<const Plant3DMesh>& mesh() const { return mesh_; }
+
+    // Encodes one frame into `target` (an rgba8 render target) seen by `camera`, at pixels per point
+    // and morph fraction `progress` (clamped to 0..1); counted in the stats. The caller commits.
+    void encode(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera, double pxPerPt,
+                double progress);
+
+    // A premultiplied snapshot of `size` points; none for a size under one pixel or when the GPU
+    // cannot make the picture. Blocks until the GPU is done.
+    std::optional<QImage> image(const Camera3D& camera, Size size, double pxPerPt, double progress);
+
+    // Frames and GPU milliseconds since the last call.
+    Stats takeStats();
+    // GPU milliseconds of the last snapshot.
+    double lastGPUms() const;
+
+    static constexpr double ambient = 0.62;
+    static constexpr double diffuse = 0.45;
+    static Vec3 lightDirection() { return Vec3{-0.4, 0.92, 0.35}.unit(); }
+
+    bool skipLeaves = false;  // draw no leaves: no instances and no ribbon leaves
+
+private:
+    struct Pipes;
+    Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
+                    GpuShared::SpeciesTextures textures);
+    U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress) const;
+    // One frame into `target` through the multisample targets, without stats.
+    bool draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture& color, GpuTexture& depth,
+              const Camera3D& camera, double pxPerPt, double progress);
+
+    GpuShared& m_;
+    const Pipes& shared_;
+    GpuShared::SpeciesTextures tex_;
+    Look look_;
+    KitValues kit_;
+    std::shared_ptr<GpuTexture> plainBark_;
+    std::shared_ptr<GpuBuffer> woodVB_;
+    std::shared_ptr<GpuBuffer> woodIB_;
+    std::shared_ptr<GpuBuffer> leafBuf_;
+    int64_t woodIndexCount_ = 0;
+    int64_t leafCount_ = 0;
+    std::shared_ptr<GpuTexture> msColor_;
+    std::shared_ptr<GpuTexture> msDepth_;
+    std::shared_ptr<const Plant3DMesh> mesh_;
+    mutable std::mutex gpuLock_;
+    double lastGPUms_ = 0;
+    std::shared_ptr<GPUStats> stats_;
+};
+
+}  // namespace verdany
