@@ -199,7 +199,12 @@ Vec3 Plant3DBuild::anchor(int64_t i) {
 }
 
 bool Plant3DBuild::fades(int64_t id) const {
-    if (alive_.contains(id)) return true;
+    if (alive_.contains(id)) {
+        // The node cut in this very cycle lost its leaves and buds to the cut piece, which is drawn on
+        // its own; they must not linger on the stub as well.
+        const int64_t i = indexOf_.at(id);
+        return past_ == nullptr || !node(i).stub || past_->stubs.contains(id);
+    }
     if (past_ == nullptr) return false;
     int64_t at = id;
     // A damaged summary could hold a loop; no chain is longer than the map.

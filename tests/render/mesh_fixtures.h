@@ -89,6 +89,7 @@ inline GrowthModel rosettePlant(int rings, int64_t cycle = 40) {
         const Vec3 top = at + Vec3{0, 3, 0};
         ring = add3(m, ring, at, top, false, 9 - 0.1 * r);
         m.nodes[size_t(*ring)].born = cycle - (rings - r) * 2;
+        m.nodes[size_t(*ring)].leafUntil = 0;  // a ring bears its strap leaf, no leaves of its own
         m.nodes[size_t(*ring)].yuccaRing = YuccaRing{9, std::nullopt, std::nullopt};
         const double azimuth = r * 2.39996;
         const int64_t born = cycle - (rings - r) * 2;

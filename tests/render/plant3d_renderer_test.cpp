@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/gpu_command_buffer.h"
+#include "platform/gpu_texture.h"
+#include "render/camera3d.h"
+#include "render/mesh_fixtures.h"
+#include "render/plant3d_mesh.h"
+#include "render/plant3d_renderer.h"
+#include "render/render_fixtures.h"
+#include "render/texture_files.h"
+
+namespace verdany::testing {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Clip-space x, y and depth of `p` under a column-major matrix.
+Vec3 project(const std::array<float, 16>& m, const Vec3& p) {
+    auto row = [&](int r) {
+        return m[size_t(r)] * p.x + m[size_t(4 + r)] * p.y + m[size_t(8 + r)] * p.z + m[size_t(12 + r)];
+    };
+    return {row(0), row(1), row(2)};
+}
+
+TEST(Camera3D, AxesAreARightHandedOrthonormalFrame) {
+    for (const double yaw : {0.0, 0.7, pi / 2, -2.0}) {
+        for (const double pitch : {0.0, 0.17, -0.5}) {
+            Camera3D camera;
+            camera.yaw = yaw;
+            camera.pitch = pitch;
+            const auto [right, up, back] = camera.axes();
+            EXPECT_NEAR(right.length(), 1, 1e-12);
+            EXPECT_NEAR(up.length(), 1, 1e-12);
+            EXPECT_NEAR(right.dot(up), 0, 1e-12);
+            EXPECT_NEAR((right.cross(up) - back).length(), 0, 1e-12);
+        }
+    }
+    const auto front = Camera3D{}.axes();
+    EXPECT_NEAR(front.back.z, std::cos(0.17), 1e-12) << "by default the viewer is in front, a little above";
+}
+
+TEST(Camera3D, TheMatrixCentresTheTargetAndPutsNearerPointsInFront) {
+    Camera3D camera{0.4, 0.2, {10, 50, -3}, 2};
+    const auto m = camera.matrix(400, 300, 1.5, 80);
+    const auto [right, up, back] = camera.axes();
+    const Vec3 centre = project(m, camera.target);
+    EXPECT_NEAR(centre.x, 0, 1e-5);
+    EXPECT_NEAR(centre.y, 0, 1e-5);
+    EXPECT_NEAR(centre.z, 0.5, 1e-6);
+    // Half the target's width is 400 / (2 x 1.5 x 2) points.
+    EXPECT_NEAR(project(m, camera.target + right * (400 / 6.0)).x, 1, 1e-5);
+    EXPECT_NEAR(project(m, camera.target + up * (300 / 6.0)).y, 1, 1e-5);
+    const double nearer = project(m, camera.target + back * 80).z;
+    const double farther = project(m, camera.target - back * 80).z;
+    EXPECT_LT(nearer, 0.5);
+    EXPECT_GT(farther, 0.5);
+    EXPECT_GT(nearer, 0) << "the scene sphere stays inside the depth range";
+    EXPECT_LT(farther, 1);
+}
+
+TEST(Camera3D, TheDesktopCameraKeepsTheBaseWhereItIs) {
+    const Rect view{100, 40, 300, 200};
+    const Vec3 base{180, 50, 0};
+    for (const double yaw : {0.0, 0.9, pi / 2, pi}) {
+        const Camera3D camera = Camera3D::screen(view, base, yaw);
+        EXPECT_EQ(camera.pitch, 0);
+        EXPECT_EQ(camera.zoom, 1);
+        const Vec3 at = project(camera.matrix(300, 200, 1, 100), base);
+        EXPECT_NEAR(at.x, (180 - 250) / 150.0, 1e-5) << yaw;
+        EXPECT_NEAR(at.y, (50 - 140) / 100.0, 1e-5) << yaw;
+    }
+}
+
+TEST(Camera3D, FramingNeverZoomsBelowAHundredth) {
+    GrowthModel small = solidPlant();
+    const Plant3DMesh tiny(small, nullptr, nullptr, true, PhotoKit{});
+    GrowthModel big = solidPlant();
+    add3(big, std::nullopt, {0, 0, 0}, {0, 1e6, 0}, false, 2);
+    big.nodes[0].stub = true;
+    const Plant3DMesh huge(big, nullptr, nullptr, true, PhotoKit{});
+    const struct {
+        const char* name;
+        const Plant3DMesh& mesh;
+        Size size;
+        double margin;
+        double zoom;
+    } rows[] = {
+        {"a tiny mesh fills the size", tiny, {100, 100}, 10, 40},  // a radius and a height of at least 1
+        {"a huge mesh in a small size", huge, {100, 100}, 10, 0.01},
+        {"a margin wider than the size", tiny, {10, 10}, 20, 0.01},
+        {"no size at all", tiny, {0, 0}, 0, 0.01},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Camera3D camera = Camera3D::framing(row.mesh, row.size, row.margin, 0.3, 0);
+        EXPECT_NEAR(camera.zoom, row.zoom, 1e-9);
+        EXPECT_EQ(camera.target, row.mesh.center);
+        EXPECT_EQ(camera.yaw, 0.3);
+    }
+}
+
+class Plant3DRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shared = GpuShared::shared();
+        ASSERT_NE(shared, nullptr) << "the 3D pipelines need an OpenGL 4.5 core context";
+        SpeciesArt art;
+        art.bark = solidBark(QColor(90, 70, 50));
+        art.sprites.push_back(solidSprite(40, 20, QColor(40, 160, 60)));
+        renderer = Plant3DRenderer::make(shared, testLook(), {20, 0}, GpuShared::makeTextures(art));
+        ASSERT_NE(renderer, nullptr);
+    }
+
+    static std::shared_ptr<const Plant3DMesh> mesh(const GrowthModel& m, const Plant3DPast* past = nullptr) {
+        return std::make_shared<const Plant3DMesh>(m, nullptr, past, true, plainKit(1));
+    }
+
+    // A trunk up from (50, 10) with a branch to the right, both cut, and leaves on both.
+    static GrowthModel plant(double width = 7) {
+        GrowthModel m = solidPlant(test::plainSpecies(true), {50, 10});
+        const int64_t trunk = add3(m, std::nullopt, {50, 10, 0}, {50, 60, 0}, false, width);
+        const int64_t branch = add3(m, trunk, {50, 40, 0}, {80, 50, 0}, true, width - 0.5);
+        m.nodes[size_t(trunk)].stub = true;
+        m.nodes[size_t(branch)].stub = true;
+        m.nodes[size_t(trunk)].leafUntil = m.nodes[size_t(branch)].leafUntil = 100;
+        return m;
+    }
+
+    QImage snapshot(const std::shared_ptr<const Plant3DMesh>& m, double progress, double yaw = 0) {
+        renderer->setMesh(m);
+        const Rect view{0, 0, 100, 100};
+        const auto image = renderer->image(Camera3D::screen(view, {50, 10, 0}, yaw), {100, 100}, 1, progress);
+        EXPECT_TRUE(image.has_value());
+        return image.value_or(QImage());
+    }
+
+    GpuShared* shared = nullptr;
+    std::unique_ptr<Plant3DRenderer> renderer;
+};
+
+TEST_F(Plant3DRendererTest, WithoutAMeshAFrameIsTransparent) {
+    GpuTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.renderTarget = true;
+    auto target = GpuTexture::make(desc);
+    ASSERT_NE(target, nullptr);
+    QImage opaque(16, 16, QImage::Format_RGBA8888_Premultiplied);
+    opaque.fill(Qt::red);
+    ASSERT_TRUE(target->upload(opaque));
+    auto commands = shared->makeCommandBuffer();
+    renderer->encode(*commands, *target, Camera3D{}, 1, 1);
+    commands->commit();
+    commands->waitUntilCompleted();
+    const QImage image = GpuShared::readImage(*target).value_or(QImage());
+    ASSERT_FALSE(image.isNull());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
+    EXPECT_EQ(renderer->takeStats().frames, 1);
+    EXPECT_EQ(renderer->takeStats().frames, 0);
+}
+
+TEST_F(Plant3DRendererTest, SnapshotsUnderAPixelOrAbsurdlyLargeAreNone) {
+    renderer->setMesh(mesh(plant()));
+    EXPECT_FALSE(renderer->image(Camera3D{}, {0.4, 10}, 1, 1));
+    EXPECT_FALSE(renderer->image(Camera3D{}, {10, 0.4}, 1, 1));
+    EXPECT_FALSE(renderer->image(Camera3D{}, {1e9, 10}, 1, 1));
+    EXPECT_FALSE(renderer->image(Camera3D{}, {std::nan(""), 10}, 1, 1));
+    const auto one = renderer->image(Camera3D{}, {0.6, 0.6}, 1, 1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->size(), QSize(1, 1));
+    EXPECT_GE(renderer->lastGPUms(), 0);
+}
+
+// The desktop camera: the base stays at its place, a branch to the right shows on the left from behind.
+TEST_F(Plant3DRendererTest, TheCameraTurnsThePlantAboutItsBase) {
+    const auto m = mesh(plant());
+    const QImage front = snapshot(m, 1, 0);
+    const QImage back = snapshot(m, 1, pi);
+    for (const QImage* image : {&front, &back}) {
+        EXPECT_EQ(qAlpha(image->pixel(50, 70)), 255) << "the trunk";
+        EXPECT_EQ(qAlpha(image->pixel(50, 97)), 0) << "below the base";
+        EXPECT_EQ(qAlpha(image->pixel(50, 20)), 0) << "above the cut trunk";
+    }
+    EXPECT_EQ(qAlpha(front.pixel(75, 52)), 255);
+    EXPECT_EQ(qAlpha(front.pixel(25, 52)), 0);
+    EXPECT_EQ(qAlpha(back.pixel(25, 52)), 255);
+    EXPECT_EQ(qAlpha(back.pixel(75, 52)), 0);
+}
+
+// The next mesh morphs from the previous one: at 0 it shows the old plant, at 1 the new one.
+TEST_F(Plant3DRendererTest, MorphingStartsAtTheOldMeshAndEndsAtTheNew) {
+    const GrowthModel thin = plant(7);
+    const auto old = mesh(thin);
+    GrowthModel thick = plant(10.5);
+    thick.cycle += 1;
+    const auto next = mesh(thick, &old->past);
+    const auto still = mesh(thick);
+
+    const QImage was = snapshot(old, 1);
+    const QImage starts = snapshot(next, 0);
+    const QImage ends = snapshot(next, 1);
+    const QImage now = snapshot(still, 1);
+    EXPECT_LE(maxDifference(was, starts), 2);
+    EXPECT_LE(maxDifference(ends, now), 2);
+    EXPECT_GT(maxDifference(was, now), 100) << "the plant did change";
+    // Fractions out of range are clamped.
+    EXPECT_LE(maxDifference(snapshot(next, -1), starts), 0);
+    EXPECT_LE(maxDifference(snapshot(next, 3), ends), 0);
+}
+
+TEST_F(Plant3DRendererTest, ACameraLookingNowhereLooksAtTheMesh) {
+    const auto m = mesh(plant());
+    renderer->setMesh(m);
+    Camera3D lost{0.3, 0.1, {std::numeric_limits<double>::infinity(), 0, 0}, 1};
+    Camera3D centred = lost;
+    centred.target = m->center;
+    const auto a = renderer->image(lost, {64, 64}, 1, 1);
+    const auto b = renderer->image(centred, {64, 64}, 1, 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(maxDifference(*a, *b), 0);
+    EXPECT_EQ(qAlpha(a->pixel(32, 32)), 255);
+}
+
+TEST_F(Plant3DRendererTest, SkippingLeavesLeavesOutTheRibbonsAndTheQuads) {
+    auto count = [](const QImage& image) {
+        int64_t n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0;
+        return n;
+    };
+    for (const bool rosette : {true, false}) {
+        SCOPED_TRACE(rosette ? "ribbons" : "quads");
+        const GrowthModel m = rosette ? rosettePlant(3) : grownPlant(test::plainSpecies(true), 30);
+        const auto made = mesh(m);
+        ASSERT_TRUE(rosette ? made->ribbonIndices.upper > made->ribbonIndices.lower : !made->leaves.empty());
+        renderer->setMesh(made);
+        const Camera3D camera = Camera3D::framing(*made, {64, 64}, 2, 0, 0);
+        renderer->skipLeaves = false;
+        const auto full = renderer->image(camera, {64, 64}, 1, 1);
+        renderer->skipLeaves = true;
+        const auto bare = renderer->image(camera, {64, 64}, 1, 1);
+        renderer->skipLeaves = false;
+        ASSERT_TRUE(full && bare);
+        EXPECT_GT(count(*bare), 0) << "the wood stays";
+        EXPECT_LT(count(*bare), count(*full) * 0.8);
+    }
+}
+
+TEST_F(Plant3DRendererTest, RenderersForTheSpeciesComeFromItsKit) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    const GrowthModel m = plant();
+    auto made = Plant3DRenderer::make(m);
+    ASSERT_NE(made, nullptr);
+    const Plant3DMesh still(m, nullptr, nullptr, false);
+    const auto image = still.image({0, 0, 100, 100}, 1, m.species, m.form());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(100, 100));
+    EXPECT_EQ(qAlpha(image->pixel(50, 70)), 255);
+}
+
+}  // namespace
+}  // namespace verdany::testing
