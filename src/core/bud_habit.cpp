@@ -54,7 +54,9 @@ double saltedHash01(int64_t a, int64_t b, uint64_t salt) {
     return static_cast<double>((h >> 11) ^ (h >> 43)) * 0x1.0p-53;
 }
 
-void BudHabit::plant(GrowthModel& model) const { model.plantBuds(); }
+void BudHabit::plant(GrowthModel& model) const {
+    model.plantBuds();
+}
 
 void BudHabit::grow(GrowthModel& model, int64_t count, const LightField&, CycleStats& stats) const {
     model.budsGrow(count, stats);
@@ -152,7 +154,8 @@ void GrowthModel::budsGrow(int64_t count, CycleStats& stats) {
                 if (spurUntil) {
                     for (size_t j = first; j < nodes.size(); ++j) nodes[j].spurUntil = spurUntil;
                 } else if (spurWidth <= nodes[at].width) {
-                    for (size_t j = first; j < nodes.size(); ++j) nodes[j].spurUntil = cycle + species.spurCycles;
+                    for (size_t j = first; j < nodes.size(); ++j)
+                        nodes[j].spurUntil = cycle + species.spurCycles;
                     nodes[first].sprout = true;
                 }
             }
@@ -296,7 +299,8 @@ void GrowthModel::resprout(int64_t count) {
 
         const double b = saltedHash01(n.id, cycle, kResproutSalt);
         const double open = species.branchAngle * (branch ? kBranchOpening : 1.0);
-        const Bud bud = madeBud(cycle, tilted3(n.heading3(), open, b), b < 0.5 ? n.dir + open : n.dir - open, vigor);
+        const Bud bud =
+            madeBud(cycle, tilted3(n.heading3(), open, b), b < 0.5 ? n.dir + open : n.dir - open, vigor);
         const size_t first = nodes.size();
         grow(i, bud, true, false);
         if (nodes.size() > first) nodes[first].sprout = true;

@@ -26,10 +26,8 @@ constexpr int64_t kBareCycles = 40;
 constexpr double kMergeTurn = 0.35;
 constexpr double kMergeLength = 12;  // internode lengths
 
-double square(double v) { return v * v; }
-
-bool isLateralOf(const Node& parent, int64_t index) {
-    return std::find(parent.laterals.begin(), parent.laterals.end(), index) != parent.laterals.end();
+double square(double v) {
+    return v * v;
 }
 
 // How vigour arriving at a node divides: the weight of its axis and the whole weighted demand.
@@ -94,16 +92,19 @@ private:
         const size_t n = static_cast<size_t>(n_);
         exposure_.assign(n, 0.0);
         regrown_.assign(n, false);
+        sideShoot_.assign(n, false);
         const bool solid = m_.solid();
         const double halfWidth = cs_ * f_.crownWidth * 0.5;
         const double height = cs_ * f_.height;
         const double lowHeight = cs_ * f_.lowVigorHeight * f_.height;
         for (size_t i = 0; i < n; ++i) {
             Node& nd = m_.nodes[i];
-            // A node continuing a regrown axis inherits the answer; a side shoot starts one.
+            // A node with a parent is its axis child or one of its laterals. A node continuing a
+            // regrown axis inherits the answer; a side shoot starts one.
             if (nd.parent && *nd.parent >= 0 && static_cast<size_t>(*nd.parent) < i) {
                 const auto p = static_cast<size_t>(*nd.parent);
-                regrown_[i] = m_.nodes[p].axisChild != static_cast<int64_t>(i) || regrown_[p];
+                sideShoot_[i] = m_.nodes[p].axisChild != static_cast<int64_t>(i);
+                regrown_[i] = sideShoot_[i] || regrown_[p];
             }
             if (nd.removed) continue;
 
@@ -132,7 +133,8 @@ private:
 
             if (nd.tip) {
                 double a = e;
-                if (nd.order == 0 && f_.leaderLight && regrown_[i] && e <= *f_.leaderLight) a = *f_.leaderLight;
+                if (nd.order == 0 && f_.leaderLight && regrown_[i] && e <= *f_.leaderLight)
+                    a = *f_.leaderLight;
                 nd.tip->light = a;
                 nd.tip->vigor = spent || nd.tip->isDead() ? 0.0 : low * a * brake;
             }
@@ -248,10 +250,10 @@ private:
                     a = 0;
                     break;
                 }
-                const double weight =
-                    node(p).axisChild == r
-                        ? lambda_ * s.qAxis
-                        : totals_[static_cast<size_t>(r)] * (node(r).order == node(p).order ? k_ : 1 - lambda_);
+                const double weight = node(p).axisChild == r
+                                          ? lambda_ * s.qAxis
+                                          : totals_[static_cast<size_t>(r)] *
+                                                (node(r).order == node(p).order ? k_ : 1 - lambda_);
                 a *= weight / s.d;
             }
             const Split s = split(i);
@@ -284,8 +286,8 @@ private:
             if (nd.axisChild && *nd.axisChild < n_) {
                 vigor_[static_cast<size_t>(*nd.axisChild)] = share;
             } else if (nd.tip) {
-                const bool capped =
-                    nd.order == 0 && f_.leaderRate && regrown_[static_cast<size_t>(i)] && *f_.leaderRate < share;
+                const bool capped = nd.order == 0 && f_.leaderRate && regrown_[static_cast<size_t>(i)] &&
+                                    *f_.leaderRate < share;
                 nd.tip->vigor = capped ? *f_.leaderRate : share;
             }
             const double scaled = v * factor_[static_cast<size_t>(i)];
@@ -303,7 +305,7 @@ private:
     void forSideBranches(F&& visit) {
         for (int64_t i = 0; i < n_; ++i) {
             const Node& nd = node(i);
-            if (nd.removed || !nd.parent || !isLateralOf(node(*nd.parent), i)) continue;
+            if (nd.removed || !sideShoot_[static_cast<size_t>(i)]) continue;
             visit(i);
         }
     }
@@ -344,7 +346,8 @@ private:
                 if (nd.order < 1) return;
                 const auto a = static_cast<size_t>(i);
                 const bool crowded = m_.cycle - nd.born > crowdShed->age &&
-                                     crowd->near[a] >= crowdShed->neighbours && crowd->inner[a] < crowdShed->inner;
+                                     crowd->near[a] >= crowdShed->neighbours &&
+                                     crowd->inner[a] < crowdShed->inner;
                 if (!crowded) {
                     nd.crowded.reset();
                     return;
@@ -418,27 +421,39 @@ private:
             const std::optional<int64_t> axis = live(nd.axisChild) ? nd.axisChild : std::nullopt;
             auto w = [&](int64_t c) { return rings ? pipeW_[static_cast<size_t>(c)] : node(c).width; };
 
-            double pipeSum = 0;
-            bool children = false;
-            if (axis) {
-                pipeSum += std::pow(w(*axis), e);
-                children = true;
-            }
+            // (sum of w^e)^(1/e) over the children; a single child, the common case along an axis,
+            // passes its width on unchanged.
+            double pipeSum = 0, only = 0;
+            int64_t children = 0;
+            auto addChild = [&](double width) {
+                if (children == 0)
+                    only = width;
+                else
+                    pipeSum += (children == 1 ? std::pow(only, e) : 0.0) + std::pow(width, e);
+                ++children;
+            };
+            if (axis) addChild(w(*axis));
             for (int64_t l : nd.laterals)
-                if (live(l) && !node(l).yuccaLeaf) {
-                    pipeSum += std::pow(w(l), e);
-                    children = true;
-                }
-            double p = children ? std::pow(pipeSum, 1 / e) : tipWidth;
+                if (live(l) && !node(l).yuccaLeaf) addChild(w(l));
+            double p = children == 0 ? tipWidth : children == 1 ? only : std::pow(pipeSum, 1 / e);
 
             if (rings) {
                 pipeW_[a] = p;
                 if (branchPipe) {
-                    double ringSum = 0;
-                    if (axis) ringSum += std::pow(ringW_[static_cast<size_t>(*axis)], e2);
+                    double ringSum = 0, ringOnly = 0;
+                    int64_t rings2 = 0;
+                    auto addRing = [&](int64_t c) {
+                        const double width = ringW_[static_cast<size_t>(c)];
+                        if (rings2 == 0)
+                            ringOnly = width;
+                        else
+                            ringSum += (rings2 == 1 ? std::pow(ringOnly, e2) : 0.0) + std::pow(width, e2);
+                        ++rings2;
+                    };
+                    if (axis) addRing(*axis);
                     for (int64_t l : nd.laterals)
-                        if (live(l)) ringSum += std::pow(ringW_[static_cast<size_t>(l)], e2);
-                    ringW_[a] = children ? std::pow(ringSum, 1 / e2) : tipWidth;
+                        if (live(l)) addRing(l);
+                    ringW_[a] = children == 0 ? tipWidth : rings2 == 1 ? ringOnly : std::pow(ringSum, 1 / e2);
                     if (nd.order > 0) p = ringW_[a];
                 }
                 double load = nd.leafUntil >= m_.cycle ? static_cast<double>(nd.spanCount()) : 0.0;
@@ -487,6 +502,7 @@ private:
 
     std::vector<double> exposure_;
     std::vector<bool> regrown_;
+    std::vector<bool> sideShoot_;
     std::vector<double> totals_;
     std::vector<double> sums_;
     std::vector<int64_t> counts_;
@@ -598,8 +614,8 @@ int64_t GrowthModel::consolidate() {
             } else {
                 if (!mergeable3(a, h, kMergeTurn, maxLen)) break;
                 a.z = h.z;
-                const Vec3 span = Vec3{h.pos.x, h.pos.y, h.z.value_or(0)} -
-                                  Vec3{a.start.x, a.start.y, a.z0.value_or(0)};
+                const Vec3 span =
+                    Vec3{h.pos.x, h.pos.y, h.z.value_or(0)} - Vec3{a.start.x, a.start.y, a.z0.value_or(0)};
                 a.heading = span.length() > 1e-9 ? span * (1 / span.length()) : Vec3::up;
             }
 
@@ -615,8 +631,8 @@ int64_t GrowthModel::consolidate() {
             if (a.axisChild) nodes[static_cast<size_t>(*a.axisChild)].parent = i;
             for (int64_t l : a.laterals) nodes[static_cast<size_t>(l)].parent = i;
             if (a.yuccaRing && h.yuccaRing)
-                a.yuccaRing->fused =
-                    h.yuccaRing->fused.value_or(0) + h.yuccaRing->width * ringRatio + a.yuccaRing->fused.value_or(0);
+                a.yuccaRing->fused = h.yuccaRing->fused.value_or(0) + h.yuccaRing->width * ringRatio +
+                                     a.yuccaRing->fused.value_or(0);
             h.removed = true;
             h.axisChild.reset();
             h.laterals.clear();
