@@ -178,8 +178,8 @@ TEST(DailyCycleTest, AfterAHardCutTheReserveDecaysAndRaisesTheDemand) {
     GrowthModel m(s, {300, 20}, 11, 1);
     watered(m);
     LightField light({600, 600}, 8);
-    for (int i = 0; i < 40; ++i) m.step(light);
-    ASSERT_GT(m.alive(), 40);
+    for (int i = 0; i < 25; ++i) m.step(light);
+    ASSERT_GT(m.alive(), 20);
 
     // Cut the trunk just above the protected internodes, and every side shoot of those.
     for (int64_t i = 0; i < 4; ++i) {

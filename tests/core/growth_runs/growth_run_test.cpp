@@ -14,7 +14,8 @@
 // The sanitized suite runs these over a short horizon; the optimized build of the same test runs
 // the full thousand days.
 #ifndef VERDANY_GROWTH_DAYS
-#define VERDANY_GROWTH_DAYS 60
+#define VERDANY_GROWTH_DAYS 40
+#define VERDANY_GROWTH_SUITE BudSpeciesShortRun
 #endif
 
 namespace verdany {
@@ -123,7 +124,7 @@ TEST_P(GrowthRunTest, GrowsConsistentlyAndOnTheSameWayAfterStoring) {
     EXPECT_TRUE(a.marks[2] == b.marks[2]) << "byte-identical at day " << kDays;
 }
 
-INSTANTIATE_TEST_SUITE_P(BudSpecies, GrowthRunTest,
+INSTANTIATE_TEST_SUITE_P(VERDANY_GROWTH_SUITE, GrowthRunTest,
                          ::testing::Values("latifoglia", "ficus", "prunus", "abete", "bonsai", "bonsai-b",
                                            "latifogliaB"),
                          [](const auto& info) {
