@@ -173,6 +173,74 @@ TEST(DailyCycleTest, ANewLeaderAfterACutTakesTheAxisShareOfTheVigour) {
     }
 }
 
+// A fir whose trunk was cut above node 4 and goes on in a regrown leader, which carries the plant's
+// only buds: its tip and a latent side bud that stays put.
+TEST(DailyCycleTest, ARegrownLeaderHasALightFloorAndACapOnItsShare) {
+    struct Row {
+        const char* name;
+        bool dark;
+        bool floorAndCap;
+    };
+    const Row rows[] = {
+        {"lit, capped", false, true},
+        {"lit, uncapped", false, false},
+        {"dark, with a light floor", true, true},
+        {"dark, without", true, false},
+    };
+    for (const Row& r : rows) {
+        Species s = Species::abete();
+        ASSERT_EQ(s.leaderRate, 1.0);
+        ASSERT_EQ(s.leaderLight, 0.6);
+        if (!r.floorAndCap) {
+            s.leaderRate.reset();
+            s.leaderLight.reset();
+        }
+        GrowthModel m = emptyModel(s, {100, 20});
+        const int64_t top = addTrunk(m, 6, 10);
+        for (Node& n : m.nodes) {
+            n.tip.reset();
+            n.buds.clear();
+        }
+        m.nodes[static_cast<size_t>(top)].stub = true;
+        const int64_t leader = addShoot(m, 4, {103, 75}, true);
+        Node& l = m.nodes[static_cast<size_t>(leader)];
+        l.order = 0;
+        l.axisIndex = 5;
+        Bud latent;
+        latent.born = -10;
+        l.buds = {latent};
+        l.tip->heading = Vec3::up;
+        l.heading = Vec3::up;
+        ASSERT_TRUE(m.regrownLeader(leader));
+        const size_t before = m.nodes.size();
+
+        // The dark field ends below the leader's tip.
+        LightField light({200, r.dark ? 60.0 : 200.0}, 8);
+        const CycleStats stats = m.step(light);
+        const size_t grown = m.nodes.size() - before;
+        if (r.dark) {
+            const double floor = r.floorAndCap ? 0.6 : 0.0;
+            EXPECT_NEAR(stats.lightTotal, floor * m.brake[static_cast<size_t>(leader)], 1e-12) << r.name;
+            continue;
+        }
+        // The leader would be handed almost all the vigour; capped, its tip gets 1 and its side bud
+        // the same cut share of the rest.
+        const Bud& bud = m.nodes[static_cast<size_t>(leader)].buds.at(0);
+        const double lambda = s.apicalDominance;
+        const double tip = bud.light * m.brake[static_cast<size_t>(leader)];
+        const double side = tip * s.latentWeight;
+        const double d = lambda * tip + (1 - lambda) * side;
+        ASSERT_GT(stats.vigor * lambda * tip / d, 2) << r.name;
+        if (r.floorAndCap) {
+            EXPECT_EQ(grown, 1u) << r.name;
+            EXPECT_NEAR(bud.vigor, (1 - lambda) / lambda * s.latentWeight, 1e-12) << r.name;
+        } else {
+            EXPECT_GE(grown, 2u) << r.name;
+            EXPECT_NEAR(bud.vigor, (1 - lambda) * stats.vigor * side / d, 1e-12) << r.name;
+        }
+    }
+}
+
 TEST(DailyCycleTest, AfterAHardCutTheReserveDecaysAndRaisesTheDemand) {
     Species s = Species::latifoglia();
     GrowthModel m(s, {300, 20}, 11, 1);
