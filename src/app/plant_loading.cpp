@@ -86,7 +86,7 @@ void AppDelegate::loadPlants() {
     // A desktop left empty because its plants could not be read (a newer format, damage) gets no new
     // plant: it would come back at every launch while those plants stay unreadable.
     if (plants.empty() && !firstRun && !someFailed) {
-        addPlant(Species::latifogliaB(), {std::round(screenSize.width / 2), 170}, PotKind::standard(), 1.0);
+        addPlant(Species::latifoglia(), {std::round(screenSize.width / 2), 170}, PotKind::standard(), 1.0);
     }
 }
 
