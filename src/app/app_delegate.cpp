@@ -160,9 +160,9 @@ void AppDelegate::logLoadSummary() {
     std::string descriptions;
     for (const auto& plant : plants) {
         if (!descriptions.empty()) descriptions += "; ";
-        descriptions += cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
-                                static_cast<long long>(plant->view.cycle),
-                                static_cast<long long>(plant->view.alive()));
+        descriptions +=
+            cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
+                    static_cast<long long>(plant->view.cycle), static_cast<long long>(plant->view.alive()));
     }
     log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(plants.size()),
                 descriptions.c_str(), memory));

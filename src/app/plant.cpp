@@ -124,10 +124,10 @@ PlantInfo Plant::makeInfo(Size screen, double top) const {
         "Chioma tipica ×%.2f, scala %.2f; base %.0f, %.0f pt\n"
         "Vaso %s: radici %.0f %%, %s; tronco %.0f pt (ci sta fino a %.0f)",
         static_cast<ll>(s.nodes), static_cast<ll>(m.nodes.size()), static_cast<ll>(s.buds),
-        static_cast<ll>(s.latent), static_cast<ll>(s.leaves), static_cast<ll>(s.grown), static_cast<ll>(s.shed),
-        s.lightTotal, s.vigor, s.reserve, c.vigorMultiplier(), c.thirst, damageText(m).c_str(),
-        info.coverage * 100, m.crowding, crown, m.scale, m.base.x, m.base.y, k.name.c_str(), info.potFill * 100,
-        potText(m, info.potCrack).c_str(), info.trunk, k.maxTrunk);
+        static_cast<ll>(s.latent), static_cast<ll>(s.leaves), static_cast<ll>(s.grown),
+        static_cast<ll>(s.shed), s.lightTotal, s.vigor, s.reserve, c.vigorMultiplier(), c.thirst,
+        damageText(m).c_str(), info.coverage * 100, m.crowding, crown, m.scale, m.base.x, m.base.y,
+        k.name.c_str(), info.potFill * 100, potText(m, info.potCrack).c_str(), info.trunk, k.maxTrunk);
     return info;
 }
 

@@ -25,8 +25,8 @@ class TreeRenderer;
 // `pot` from any thread through its lock.
 class Plant {
 public:
-    Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantHistory> history, GrowthModel model,
-          LightField light, std::shared_ptr<TreeRenderer> renderer);
+    Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantHistory> history,
+          GrowthModel model, LightField light, std::shared_ptr<TreeRenderer> renderer);
     ~Plant();
 
     Plant(const Plant&) = delete;
@@ -53,9 +53,9 @@ public:
     // `customName`, else `defaultName`.
     std::string shownName() const;
 
-    const int64_t id;         // the plant's number, unique among the user's plants
-    const std::string uid;    // the name of its folder in the store
-    const double created;     // seconds since the reference date
+    const int64_t id;       // the plant's number, unique among the user's plants
+    const std::string uid;  // the name of its folder in the store
+    const double created;   // seconds since the reference date
     const std::shared_ptr<PlantHistory> history;
 
     GrowthModel model;  // work queue

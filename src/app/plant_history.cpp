@@ -23,8 +23,8 @@ QByteArray PlantHistory::digest(const std::string& modelJSON, const std::string&
     return hash.result();
 }
 
-PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
-                                            std::optional<CutTool> tool) {
+PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel& model,
+                                            const std::string& pot, std::optional<CutTool> tool) {
     if (closed) return {};
     std::string json;
     try {

@@ -24,7 +24,8 @@ double AppDelegate::plantScale() const {
 void AppDelegate::loadPlants() {
     PlantStore::IndexRead read = store.readIndex();
     std::vector<PlantState> states = store.allStates(true);
-    if (read.old) log("indice di prima della storia delle piante (piano S16): le piante vecchie non si leggono");
+    if (read.old)
+        log("indice di prima della storia delle piante (piano S16): le piante vecchie non si leggono");
     if (!read.index && !read.old && states.empty()) firstRun = true;
     const PlantIndex index = read.index.value_or(PlantIndex{});
 
@@ -44,7 +45,9 @@ void AppDelegate::loadPlants() {
     // Each plant comes once even when a damaged index names it twice: two plant objects on one folder
     // would write two histories into it.
     std::vector<std::string> desktop;
-    auto listed = [&](const std::string& id) { return std::find(desktop.begin(), desktop.end(), id) != desktop.end(); };
+    auto listed = [&](const std::string& id) {
+        return std::find(desktop.begin(), desktop.end(), id) != desktop.end();
+    };
     for (const std::string& id : index.desktop) {
         const PlantState* state = stateOf(id);
         if (state && state->onDesktop && !listed(id)) desktop.push_back(id);
@@ -75,8 +78,8 @@ void AppDelegate::loadPlants() {
     nextPotID = index.nextPotID;
     emptyPots.clear();
     for (const PlantIndex::PotEntry& entry : index.pots) {
-        emptyPots.push_back(
-            EmptyPot{entry.id, PotKind::find(entry.kind).value_or(PotKind::standard()), {entry.x, entry.y}, {}});
+        emptyPots.push_back(EmptyPot{
+            entry.id, PotKind::find(entry.kind).value_or(PotKind::standard()), {entry.x, entry.y}, {}});
     }
     for (const EmptyPot& pot : emptyPots) {
         nextPotID = std::max(nextPotID, pot.id + 1);
@@ -98,14 +101,15 @@ std::shared_ptr<Plant> AppDelegate::loadPlant(const PlantState& state, std::opti
         return nullptr;
     }
     auto history = std::make_shared<PlantHistory>(*folder);
-    std::optional<HistoryRecord> record = history->writer.latest([](const std::string& problem) { log(problem); });
+    std::optional<HistoryRecord> record =
+        history->writer.latest([](const std::string& problem) { log(problem); });
     if (!record) {
         log("pianta " + state.id + " (" + name + "): nessuno stato leggibile");
         return nullptr;
     }
     if (record->format > HistoryRecord::currentFormat) {
-        log(cFormat("pianta %s: stato di una versione più nuova (formato %lld), lasciata com'è", state.id.c_str(),
-                    static_cast<long long>(record->format)));
+        log(cFormat("pianta %s: stato di una versione più nuova (formato %lld), lasciata com'è",
+                    state.id.c_str(), static_cast<long long>(record->format)));
         return nullptr;
     }
 
@@ -119,7 +123,8 @@ std::shared_ptr<Plant> AppDelegate::loadPlant(const PlantState& state, std::opti
     plant->customName = state.name;
     plant->gift = state.gift == true;
     log(cFormat("pianta %s letta: ciclo %lld, %lld stati nella storia", state.id.c_str(),
-                static_cast<long long>(plant->model.cycle), static_cast<long long>(history->writer.files().size())));
+                static_cast<long long>(plant->model.cycle),
+                static_cast<long long>(history->writer.files().size())));
     return plant;
 }
 
@@ -129,8 +134,8 @@ std::shared_ptr<Plant> AppDelegate::makePlant(int64_t id, const std::string& uid
     if (!makeRenderer(model, renderer)) return nullptr;
     // Every plant's light field covers the whole screen with the same cells.
     LightField light(screenSize, lightCell * plantScale());
-    auto plant = std::make_shared<Plant>(id, uid, created, std::move(history), std::move(model), std::move(light),
-                                         std::move(renderer));
+    auto plant = std::make_shared<Plant>(id, uid, created, std::move(history), std::move(model),
+                                         std::move(light), std::move(renderer));
     // The renderer's switches that skip wood and leaves follow `hideWood` and `hideLeaves` here.
     return plant;
 }
@@ -167,8 +172,10 @@ std::shared_ptr<Plant> AppDelegate::addPlant(const Species& species, Point base,
     plants.push_back(plant);
     selectedID = plant->id;
     // The light of the new plant, then of every plant, is shared here on the work queue.
-    firstScene(plant, cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s", species.name.c_str(), x, y, plant->uid.c_str()),
-               [this, plant] { recordHistory(work, plant, HistoryKind::start); });
+    firstScene(
+        plant,
+        cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s", species.name.c_str(), x, y, plant->uid.c_str()),
+        [this, plant] { recordHistory(work, plant, HistoryKind::start); });
     saveIndex();
     return plant;
 }

@@ -46,7 +46,8 @@ PlantState AppDelegate::stateNow(const Plant& plant) const {
     return state;
 }
 
-std::optional<std::string> AppDelegate::filesKey(const PlantIndex& index, const std::vector<PlantState>& states) {
+std::optional<std::string> AppDelegate::filesKey(const PlantIndex& index,
+                                                 const std::vector<PlantState>& states) {
     // The files' own encodings: equal keys mean equal files.
     try {
         std::string key = index.encode();
@@ -101,8 +102,9 @@ void AppDelegate::save(bool onlyChanged) {
         historyQueue().async([plantCount = toRecord.size(), counters, start] {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            log(cFormat("%lld piante salvate in %.2f s (%lld cambiate, %.1f MB)", static_cast<long long>(plantCount),
-                        seconds, static_cast<long long>(counters->records),
+            log(cFormat("%lld piante salvate in %.2f s (%lld cambiate, %.1f MB)",
+                        static_cast<long long>(plantCount), seconds,
+                        static_cast<long long>(counters->records),
                         static_cast<double>(counters->bytes) / 1048576));
         });
     });

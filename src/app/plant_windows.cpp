@@ -72,9 +72,11 @@ void AppDelegate::firstScene(const std::shared_ptr<Plant>& plant, std::optional<
             --self->pending;
             plant->setInfo(info);
             const auto& shown = self->plants;
-            if (std::find(shown.begin(), shown.end(), plant) != shown.end()) self->installWithoutScene(*plant);
+            if (std::find(shown.begin(), shown.end(), plant) != shown.end())
+                self->installWithoutScene(*plant);
             if (message)
-                log(plant->shownName() + ": " + *message + cFormat(" (%.0f + %.0f ms)", changeMs, self->sceneMs));
+                log(plant->shownName() + ": " + *message +
+                    cFormat(" (%.0f + %.0f ms)", changeMs, self->sceneMs));
         });
     });
 }

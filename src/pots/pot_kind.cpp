@@ -12,8 +12,7 @@ constexpr PotKind::Color kTerracotta{0.72, 0.38, 0.24};
 
 PotKind kind(const char* id, const char* name, const char* detail, double width, double height,
              double maxTrunk, double capacity, PotKind::Color color, PotMaterial material) {
-    return PotKind{id,        name,    detail,  width,   height, maxTrunk,
-                   capacity,  color.r, color.g, color.b, material};
+    return PotKind{id, name, detail, width, height, maxTrunk, capacity, color.r, color.g, color.b, material};
 }
 
 // Ids that older stores wrote, and the kinds that took their place.

@@ -37,10 +37,10 @@ struct PotKind {
     };
 
     std::string id;
-    std::string name;    // short Italian name, used in log lines
-    std::string detail;  // Italian description; the key of its localized text
-    double width = 0;    // body width at the soil line, points
-    double height = 0;   // bottom to soil line, points
+    std::string name;     // short Italian name, used in log lines
+    std::string detail;   // Italian description; the key of its localized text
+    double width = 0;     // body width at the soil line, points
+    double height = 0;    // bottom to soil line, points
     double maxTrunk = 0;  // widest trunk that fits, points
     double capacity = 0;  // root capacity handed to the growth model
     double r = 0;

@@ -21,8 +21,8 @@ inline GrowthModel broadleaf(Point base = {200, 170}) {
 inline std::shared_ptr<Plant> plantIn(const std::filesystem::path& folder, int64_t number = 1) {
     std::filesystem::create_directories(folder);
     return std::make_shared<Plant>(number, folder.filename().string(), 0.0,
-                                   std::make_shared<PlantHistory>(folder), broadleaf(), LightField({400, 300}, 8),
-                                   nullptr);
+                                   std::make_shared<PlantHistory>(folder), broadleaf(),
+                                   LightField({400, 300}, 8), nullptr);
 }
 
 inline size_t historyFiles(const std::filesystem::path& folder) {

@@ -35,12 +35,16 @@ TEST_F(PlantHistoryTest, ARecordThatRepeatsTheLastOneIsSkipped) {
         std::vector<Step> steps;
     };
     const Row rows[] = {
-        {"an unchanged cycle", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", false}}},
+        {"an unchanged cycle",
+         {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", false}}},
         {"a changed model", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 4, "medio", true}}},
         {"another pot", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 3, "grande", true}}},
-        {"a cycle after a save", {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", true}}},
-        {"a save after a cycle", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
-        {"a save after a save", {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
+        {"a cycle after a save",
+         {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", true}}},
+        {"a save after a cycle",
+         {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
+        {"a save after a save",
+         {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
         {"a cut after a start",
          {{HistoryKind::start, 0, "medio", true}, {HistoryKind::beforeCut, 0, "medio", false}}},
     };

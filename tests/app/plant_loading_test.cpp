@@ -149,11 +149,13 @@ TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFile
     // The card is built on the work queue and installed.
     EXPECT_EQ(plant->info().speciesID, "latifogliaB");
     EXPECT_FALSE(plant->info().text.empty());
-    EXPECT_NE(out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
-                       std::to_string(static_cast<int>(plant->base.x)) + ", 170, cartella " + plant->uid + " ("),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
+                 std::to_string(static_cast<int>(plant->base.x)) + ", 170, cartella " + plant->uid + " ("),
+        std::string::npos)
         << out;
-    EXPECT_NE(out.find(" storia " + plant->uid + ": inizio 1 (ciclo 0), completo "), std::string::npos) << out;
+    EXPECT_NE(out.find(" storia " + plant->uid + ": inizio 1 (ciclo 0), completo "), std::string::npos)
+        << out;
 
     std::optional<PlantIndex> index = store().readIndex().index;
     ASSERT_TRUE(index);
@@ -198,7 +200,8 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     EXPECT_EQ(plant->model.days, 10);
     EXPECT_EQ(plant->pot().id, "plastica-grande");
     EXPECT_EQ(plant->customName, "Ugo");
-    EXPECT_NE(out.find(" pianta " + uid + " letta: ciclo 5, 1 stati nella storia\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" pianta " + uid + " letta: ciclo 5, 1 stati nella storia\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find(" 1 piante caricate (Ugo: ciclo 5, 1 nodi); memoria "), std::string::npos) << out;
     EXPECT_EQ(out.find("nuovo vaso"), std::string::npos) << out;
 }
@@ -347,8 +350,9 @@ TEST_F(PlantLoadingTest, PlantsOfANewerFormatStayUntouchedAndNoPlantIsAddedForTh
         auto delegate = make();
         const std::string out = launch(*delegate);
         EXPECT_TRUE(delegate->plants.empty());
-        EXPECT_NE(out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
+            std::string::npos)
             << out;
         quit(*delegate);
     }
@@ -391,7 +395,8 @@ TEST_F(PlantLoadingTest, WithoutARendererNoPlantIsMadeAndTheNewFolderGoes) {
     launch(*delegate);
     EXPECT_TRUE(delegate->plants.empty());
     EXPECT_EQ(delegate->nextID, 1);
-    for (const auto& entry : fs::directory_iterator(storeDir())) EXPECT_FALSE(entry.is_directory()) << entry.path();
+    for (const auto& entry : fs::directory_iterator(storeDir()))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
 
 TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows) {
@@ -412,8 +417,9 @@ TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows
                     static_cast<int>(right - left), 192));
     EXPECT_TRUE(plant.window->isVisible());
     EXPECT_TRUE(plant.window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
-    EXPECT_NE(out.find(" Latifoglia 1: finestra " + std::to_string(static_cast<int>(right - left)) + "×192 pt\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(" Latifoglia 1: finestra " + std::to_string(static_cast<int>(right - left)) + "×192 pt\n"),
+        std::string::npos)
         << out;
 
     // The pot layer holds the pot: its body is opaque, the space beside it clear.

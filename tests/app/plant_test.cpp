@@ -66,14 +66,17 @@ TEST_F(PlantTest, TheCardReadsTheModelAndThePot) {
     EXPECT_EQ(info.trunk, 6.4);
 
     const std::string expected =
-        "Nodi vivi 5 (creati " + std::to_string(m.nodes.size()) + "), gemme 7 (latenti 2), foglie 4\n"
+        "Nodi vivi 5 (creati " + std::to_string(m.nodes.size()) +
+        "), gemme 7 (latenti 2), foglie 4\n"
         "Germogli nel passo 1, rami secchi 0\n"
         "Luce raccolta 12.3, vigore 2.5 (riserva 0.8)\n" +
         cFormat("Cura ×%.2f, sete 0.50; Foglie cadute 30 %% (al massimo 60 %%), gemme secche 3\n",
                 m.care.vigorMultiplier()) +
         "Copertura della Scrivania 0 %, libertà da adulta 0.75\n" +
-        cFormat("Chioma tipica ×%.2f, scala 1.00; base 200, 170 pt\n", m.species.ageGrowth * std::log(2.0) + 1) +
-        "Vaso Terracotta medio: radici 90 %, crepato dal passo 190 (crepe 50 %); tronco 6 pt (ci sta fino a 42)";
+        cFormat("Chioma tipica ×%.2f, scala 1.00; base 200, 170 pt\n",
+                m.species.ageGrowth * std::log(2.0) + 1) +
+        "Vaso Terracotta medio: radici 90 %, crepato dal passo 190 (crepe 50 %); tronco 6 pt (ci sta fino a "
+        "42)";
     EXPECT_EQ(info.text, expected);
 }
 

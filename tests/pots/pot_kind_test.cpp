@@ -43,8 +43,8 @@ TEST(PotKindTest, TheCatalogueHoldsSixKindsInShelfOrder) {
     ASSERT_EQ(all.size(), 6u);
     std::vector<std::string> ids;
     for (const PotKind& k : all) ids.push_back(k.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"plastica-piccolo", "plastica-medio", "plastica-grande", "piccolo",
-                                             "medio", "grande"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"plastica-piccolo", "plastica-medio", "plastica-grande",
+                                             "piccolo", "medio", "grande"}));
     EXPECT_EQ(PotKind::starter(), all[0]);
     EXPECT_EQ(PotKind::standard(), all[4]);
 

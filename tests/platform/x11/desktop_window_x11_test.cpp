@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 
 #include "platform/desktop_window.h"
 #include "support/qt_app.h"
@@ -15,8 +15,8 @@ namespace verdany {
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return value;
@@ -25,7 +25,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 std::string atomName(xcb_connection_t* c, xcb_atom_t a) {
     xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
     if (!reply) return {};
-    std::string name(xcb_get_atom_name_name(reply), static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
+    std::string name(xcb_get_atom_name_name(reply),
+                     static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
     std::free(reply);
     return name;
 }
