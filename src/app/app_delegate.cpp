@@ -23,6 +23,7 @@
 #include "platform/repeating_timer.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
+#include "render/tree_renderer.h"
 #include "store/render_log.h"
 
 namespace verdany {
@@ -46,7 +47,10 @@ AppDelegate::AppDelegate()
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
       probeGpu(probeOpenGL),
-      makeRenderer([](const GrowthModel&, std::shared_ptr<TreeRenderer>&) { return true; }) {}
+      makeRenderer([](const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer) {
+          renderer = TreeRenderer::make(model.species, model.form());
+          return renderer != nullptr;
+      }) {}
 
 AppDelegate::~AppDelegate() {
     // Jobs still queued may use any field, and the tray icon refers to its menu.

@@ -140,8 +140,8 @@ public:
     std::function<void(const std::string& message, const std::string& informative)> showAlert;
     std::function<void()> terminate;
     std::function<GpuProbe()> probeGpu;
-    // Makes the flat renderer of a plant into `renderer`; false when none can be made. Until the GPU
-    // renderer is part of the shell the default makes none and succeeds.
+    // Makes the flat renderer of a plant into `renderer`; false when none can be made (no OpenGL, or
+    // the shader program does not build). Tests put their own in.
     std::function<bool(const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer)> makeRenderer;
 
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.

@@ -62,7 +62,7 @@ public:
     LightField light;   // work queue
     // The draw states of this cycle and the last, 2D and 3D, join here with the scene update.
 
-    // The flat renderer; none until the GPU renderer is part of the shell. Main thread.
+    // The flat renderer. Main thread.
     std::shared_ptr<TreeRenderer> renderer;
     // The 3D renderer and the installed scene join here with the frame timer.
     std::optional<double> liveYaw;  // the side angle while the plant is turned

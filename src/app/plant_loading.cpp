@@ -12,6 +12,7 @@
 #include "app/plant.h"
 #include "app/plant_history.h"
 #include "app/prefs.h"
+#include "render/tree_renderer.h"
 #include "store/history_record.h"
 #include "store/reference_date.h"
 
@@ -136,7 +137,10 @@ std::shared_ptr<Plant> AppDelegate::makePlant(int64_t id, const std::string& uid
     LightField light(screenSize, lightCell * plantScale());
     auto plant = std::make_shared<Plant>(id, uid, created, std::move(history), std::move(model),
                                          std::move(light), std::move(renderer));
-    // The renderer's switches that skip wood and leaves follow `hideWood` and `hideLeaves` here.
+    if (plant->renderer) {
+        plant->renderer->skipWood = hideWood;
+        plant->renderer->skipLeaves = hideLeaves;
+    }
     return plant;
 }
 
