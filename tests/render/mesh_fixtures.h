@@ -12,6 +12,7 @@
 #include "core/test_models.h"
 #include "render/draw_fixtures.h"
 #include "render/photo_kit.h"
+#include "render/rosette_fixture.h"
 
 namespace verdany::testing {
 
@@ -74,47 +75,6 @@ inline GrowthModel grownPlant(const Species& species, int64_t nodes, uint64_t se
     test::growTree(m, nodes);
     pipeWidths(m);
     for (Node& n : m.nodes) n.leafUntil = std::max(n.leafUntil, m.cycle + 5);
-    return m;
-}
-
-// A rosette trunk of `rings` rings, each with one strap leaf of six segments arching out at the golden
-// angle; the youngest leaves on top.
-inline GrowthModel rosettePlant(int rings, int64_t cycle = 40) {
-    GrowthModel m = test::emptyModel(Species::yucca(), {200, 20});
-    m.cycle = cycle;
-    const Rosette ro = *m.species.rosette();
-    std::optional<int64_t> ring;
-    Vec3 at{200, 20, 0};
-    for (int r = 0; r < rings; ++r) {
-        const Vec3 top = at + Vec3{0, 3, 0};
-        ring = add3(m, ring, at, top, false, 9 - 0.1 * r);
-        m.nodes[size_t(*ring)].born = cycle - (rings - r) * 2;
-        m.nodes[size_t(*ring)].leafUntil = 0;  // a ring bears its strap leaf, no leaves of its own
-        m.nodes[size_t(*ring)].yuccaRing = YuccaRing{9, std::nullopt, std::nullopt};
-        const double azimuth = r * 2.39996;
-        const int64_t born = cycle - (rings - r) * 2;
-        const double length = 60;
-        std::optional<int64_t> seg = ring;
-        Vec3 from = top;
-        for (int k = 0; k < ro.segments; ++k) {
-            const double elevation = 1.2 - 0.35 * k;
-            const Vec3 dir{std::cos(azimuth) * std::cos(elevation), std::sin(elevation),
-                           std::sin(azimuth) * std::cos(elevation)};
-            const Vec3 to = from + dir * (length / ro.segments);
-            seg = add3(m, seg, from, to, k == 0, 1);
-            Node& n = m.nodes[size_t(*seg)];
-            n.born = born;
-            n.leafUntil = born + 23;
-            n.yuccaLeaf = YuccaLeaf{
-                born, k, azimuth, length, length / ro.widthRatio, std::nullopt, std::nullopt, std::nullopt};
-            from = to;
-        }
-        at = top;
-    }
-    Bud apex;
-    apex.heading = Vec3::up;
-    apex.born = cycle;
-    m.nodes[size_t(*ring)].tip = apex;
     return m;
 }
 
