@@ -30,6 +30,15 @@ int64_t segmentsFor(double w) {
     return 12;
 }
 
+// Most pieces of one segment and most bark repeats around a ring. Real wood needs a handful; a node
+// astray far off screen must neither overflow the conversion nor fill the memory with vertices.
+constexpr double kMostPieces = 1024;
+
+// Int(x) for a count, clamped to 0..kMostPieces; a value that is no number counts 0.
+int64_t whole(double x) {
+    return std::isnan(x) ? 0 : static_cast<int64_t>(std::clamp(x, 0.0, kMostPieces));
+}
+
 double ringRadius(double w) {
     return std::max(w, 0.2) / 2;
 }
@@ -213,8 +222,7 @@ void Plant3DBuild::tubes() {
             const Vec3 a = p3 - p1;
             const Vec3 b = p2 - p0;
             const double turn = a.length() <= 1e-6 || b.length() <= 1e-6 ? 0 : a.angle(b);
-            int64_t pieces =
-                std::min<int64_t>(std::max<int64_t>(1, int64_t(L / 1.5)), int64_t(L * turn / 1.2) + 1);
+            int64_t pieces = std::min<int64_t>(std::max<int64_t>(1, whole(L / 1.5)), whole(L * turn / 1.2) + 1);
             if (rosette_) pieces = std::max<int64_t>(pieces, 3);
             for (int64_t i = 1; i <= pieces; ++i) {
                 const double t = double(i) / double(pieces);
@@ -321,7 +329,7 @@ void Plant3DBuild::tubes() {
             const double r = ringRadius(w[k]);
             const int64_t segs = segmentsFor(w[k]);
             const double c = circumference(r);
-            int64_t wanted = std::max<int64_t>(1, std::llround(c));
+            int64_t wanted = std::max<int64_t>(1, whole(std::round(c)));
             if (k > 0 && (std::abs(c - double(repeats)) < 0.8 || (repeats == 1 && c < 1.6))) wanted = repeats;
             if (k == 0) {
                 previous = ring(samples[k].pt, T[k], U[k], r, segs, wanted, arc[k], ex[k], w[k], offset,
@@ -390,7 +398,7 @@ void Plant3DBuild::vanishingTubes() {
         const double widest = *std::max_element(axis.w.begin(), axis.w.begin() + std::ptrdiff_t(S));
         const int64_t segs = segmentsFor(widest);
         const int64_t repeats =
-            barkSize > 0 ? std::max<int64_t>(1, std::llround(double(axis.w[0]) * pi / barkSize)) : 1;
+            barkSize > 0 ? std::max<int64_t>(1, whole(std::round(double(axis.w[0]) * pi / barkSize))) : 1;
         const double offset = barkSize * hash01(key, 77);
         Vec3 u = (p[1] - p[0]).unit().basis().first;
         Ring previous;

@@ -127,6 +127,16 @@ TEST(Plant3DWood, OnlyTurningSegmentsArePieced) {
     }
 }
 
+TEST(Plant3DWood, ANodeAstrayNeitherOverflowsNorFillsTheMemory) {
+    GrowthModel m = solidPlant();
+    const int64_t root = add3(m, std::nullopt, {0, 0, 0}, {0, 10, 0}, false, 3);
+    const int64_t far = add3(m, root, {0, 10, 0}, {1e30, 1e30, -1e30}, false, 2);
+    add3(m, far, {1e30, 1e30, -1e30}, {0, 1e31, 0}, false, 1e20);
+    const Plant3DMesh mesh = meshOf(m);
+    EXPECT_LT(mesh.woodVertices.size(), size_t(1) << 20);
+    EXPECT_FALSE(mesh.woodVertices.empty());
+}
+
 TEST(Plant3DWood, ARootClosesItsBaseAndAGrowingTipEndsInAnApex) {
     GrowthModel m = solidPlant();
     const int64_t root = add3(m, std::nullopt, {0, 0, 0}, {0, 10, 0}, false, 4);
