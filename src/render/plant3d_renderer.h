@@ -20,6 +20,7 @@
 namespace verdany {
 
 class GpuCommandBuffer;
+class GpuDevice;
 class GrowthModel;
 class GpuTexture;
 
@@ -76,6 +77,10 @@ public:
     // A premultiplied snapshot of `size` points; none for a size under one pixel or when the GPU
     // cannot make the picture. Blocks until the GPU is done.
     std::optional<QImage> image(const Camera3D& camera, Size size, double pxPerPt, double progress);
+
+    // The shared device, and a command buffer of the plants' queue on the calling thread.
+    GpuDevice* device() const { return m_.device; }
+    std::shared_ptr<GpuCommandBuffer> makeCommandBuffer() const { return m_.makeCommandBuffer(); }
 
     // Frames and GPU milliseconds since the last call.
     Stats takeStats();
