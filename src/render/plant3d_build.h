@@ -99,7 +99,6 @@ public:
     std::unordered_map<int64_t, int64_t> indexOf_;
     std::unordered_set<int64_t> newAxes_;
     std::unordered_set<int64_t> newBuds_;
-    std::unordered_set<int64_t> seen_;
     Plant3DPast& out_;
 };
 

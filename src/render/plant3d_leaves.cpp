@@ -165,7 +165,6 @@ void Plant3DBuild::leafInstances() {
             }
             inst.fa = {1, 1, float(startAmount), 0};
             inst.e = {float(startEdge), float(tint.edge), 0, 0};
-            seen_.insert(key);
             out_.leaves[key] = {inst, n.id};
             mesh_.leaves.push_back(inst);
             grow(q, length);
@@ -398,7 +397,6 @@ void Plant3DBuild::piece(int64_t id, int64_t& number, const Vec3& at, const Vec3
             mesh_.maxMove = std::max(mesh_.maxMove, len);
         }
     }
-    seen_.insert(key);
     out_.leaves[key] = {inst, id};
     mesh_.leaves.push_back(inst);
     grow(at, len);
@@ -470,7 +468,8 @@ void Plant3DBuild::flowers() {
 void Plant3DBuild::vanishingLeaves() {
     if (past_ == nullptr) return;
     for (const auto& [key, entry] : past_->leaves) {
-        if (seen_.contains(key) || !fades(entry.node)) continue;
+        // The new summary holds exactly the instances written in this construction.
+        if (out_.leaves.contains(key) || !fades(entry.node)) continue;
         Leaf3Inst inst = entry.inst;
         const Vec3 at = xyz(inst.p) + shift_;
         const double length = inst.p.w;

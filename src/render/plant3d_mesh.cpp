@@ -141,9 +141,23 @@ Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const Li
     mesh.base = base;
     mesh.yaw = model.viewAngle;
 
+    // Reserved once: on a large plant a list that grows by doubling copies and touches its memory
+    // several times, which costs more than filling it. Twelve vertices per node is the least; wide wood,
+    // buds and ribbon leaves add what they need, two triangles per vertex.
     const size_t count = model.nodes.size();
-    mesh.woodVertices.reserve(12 * count);
-    mesh.woodIndices.reserve(48 * count);
+    const size_t tipBuds = budLook(look_).round ? 3 : 1;
+    size_t vertices = 0;
+    for (const Node& n : model.nodes) {
+        if (n.removed) continue;
+        if (n.yuccaLeaf) {
+            vertices += 2 * 17 * 3;
+            continue;
+        }
+        const size_t ring = n.width < 1.5 ? 5 : n.width < 6 ? 9 : 13;
+        vertices += std::max<size_t>(12, 2 * ring + 7 * (n.buds.size() + (n.tip ? tipBuds : 0)));
+    }
+    mesh.woodVertices.reserve(std::max(vertices, 12 * count));
+    mesh.woodIndices.reserve(std::max(5 * vertices, 48 * count));
     const double inf = std::numeric_limits<double>::infinity();
     mesh.boundsMin = {inf, inf, inf};
     mesh.boundsMax = {-inf, -inf, -inf};
