@@ -209,6 +209,38 @@ public:
     // The cycle in which node `id` leafs again after the bloom `state`.
     int64_t bloomLeafAt(int64_t id, const BloomState& state) const;
 
+    // --- Rosette habit -------------------------------------------------------------------------------
+    // A rosette trunk is a chain of rings (nodes without `yuccaLeaf`), each carrying one strap leaf made
+    // of `segments` nodes; the apex is the `tip` of the top ring. Every choice comes from `stableHash01`.
+
+    // The life in cycles of the leaf whose base segment has id `id`.
+    int64_t yuccaLife(int64_t id) const;
+    // Appends a new leaf on the ring at index `on`, made in cycle `born` after waiting `lag` of it; its
+    // segments sit at the ring's end until the next layout places them.
+    void addYuccaLeaf(int64_t on, int64_t born, double lag, const Rosette& params);
+    // Lays out every leaf anew, each kept clear of the trunks and leaves of other stems.
+    void rosetteShape(const Rosette& params);
+    // The first ring (id 0), its apex and its first leaf.
+    void plantRosette(const Rosette& params);
+    // One cycle of the habit: new rings and leaves, woken buds, leaves turning to the light, suckers,
+    // then leaf death and the ring, width and leaf layout.
+    void rosetteGrow(const Rosette& params);
+    // A new trunk as a lateral of node `from`, starting at `at` along the unit `dir`, its apex of
+    // `force` (absent is 1), with its first leaf.
+    void rosetteShoot(int64_t from, const Vec3& at, const Vec3& dir, std::optional<double> force,
+                      const Rosette& params);
+    // The habit's answer to a cut of node `node`: a cut leaf keeps its life, a cut trunk gets buds.
+    void rosetteCut(int64_t node, const Rosette& params);
+    // Ring heights from their leaves and age; each ring is set on the new end of the one below.
+    void rosetteRings(const Rosette& params);
+    void rosetteWidths(const Rosette& params);
+    // The ring queries of the 3D mesh, for ring index `i`.
+    std::optional<YuccaLeaf> yuccaRingLeaf(int64_t i) const;
+    double yuccaRingAge(int64_t i) const;
+    std::optional<double> yuccaRingYellow(int64_t i) const;
+    std::optional<double> yuccaRingGone(int64_t i) const;
+    // --- end of rosette habit ---
+
     // --- Cutting, undo and the gardener --------------------------------------------------------------
 
     // The trunk the gardener keeps, in points.
