@@ -14,7 +14,9 @@ double smoothstep(double t) {
 
 }  // namespace
 
-double Rosette::lengthGrowth(double x) const { return 1 - std::pow(1 - x, spearLen); }
+double Rosette::lengthGrowth(double x) const {
+    return 1 - std::pow(1 - x, spearLen);
+}
 
 double Rosette::openGrowth(double x) const {
     if (openStart > 0) return smoothstep((x - openStart) / (1 - openStart));

@@ -18,12 +18,18 @@ constexpr double kSinBudLean = 0.43496553411123023;
 // must still leave the loop short.
 constexpr double kMostRingsPerCycle = 1 << 12;
 
-bool isRing(const Node& n) { return !n.removed && !n.yuccaLeaf; }
-bool isLeafBase(const Node& n) { return !n.removed && n.yuccaLeaf && n.yuccaLeaf->k == 0; }
+bool isRing(const Node& n) {
+    return !n.removed && !n.yuccaLeaf;
+}
+bool isLeafBase(const Node& n) {
+    return !n.removed && n.yuccaLeaf && n.yuccaLeaf->k == 0;
+}
 double leafAge(int64_t cycle, const YuccaLeaf& l) {
     return static_cast<double>(cycle - l.born) - l.lag.value_or(0);
 }
-double length3(const Node& n) { return (n.p3() - n.s3()).length(); }
+double length3(const Node& n) {
+    return (n.p3() - n.s3()).length();
+}
 
 Bud apexBud(double angle, int64_t born, const Vec3& heading, std::optional<double> force) {
     Bud tip;
@@ -37,13 +43,17 @@ Bud apexBud(double angle, int64_t born, const Vec3& heading, std::optional<doubl
 
 }  // namespace
 
-void RosetteHabit::plant(GrowthModel& model) const { model.plantRosette(params); }
+void RosetteHabit::plant(GrowthModel& model) const {
+    model.plantRosette(params);
+}
 
 void RosetteHabit::grow(GrowthModel& model, int64_t, const LightField&, CycleStats&) const {
     model.rosetteGrow(params);
 }
 
-void RosetteHabit::cut(GrowthModel& model, int64_t node, int64_t) const { model.rosetteCut(node, params); }
+void RosetteHabit::cut(GrowthModel& model, int64_t node, int64_t) const {
+    model.rosetteCut(node, params);
+}
 
 void RosetteHabit::revive(GrowthModel& model, int64_t stump, const LightField&) const {
     if (stump < 0 || stump >= std::ssize(model.nodes)) return;
@@ -183,7 +193,8 @@ void GrowthModel::rosetteGrow(const Rosette& params) {
                 const double light = stepLight ? exposure3(q + bh * (stepLight->cell * 1.5), f.shadowA) : 1.0;
                 lit.emplace_back(light, b);
             }
-            std::stable_sort(lit.begin(), lit.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+            std::stable_sort(lit.begin(), lit.end(),
+                             [](const auto& x, const auto& y) { return x.first > y.first; });
             for (size_t k = 0; k < lit.size(); ++k) {
                 if (k > 0 && !(lit[k].first >= params.cutLight)) continue;
                 const Bud& b = lit[k].second;
@@ -205,7 +216,8 @@ void GrowthModel::rosetteGrow(const Rosette& params) {
                 if (!(std::sqrt(x * x + y * y) > 1e-6)) continue;
                 const double turn = std::clamp(std::remainder(std::atan2(y, x) - azimuth, 2 * kPi),
                                                -params.leafLightTurn, params.leafLightTurn);
-                for (std::optional<int64_t> m = i; m && *m < all && !nodes[static_cast<size_t>(*m)].removed;) {
+                for (std::optional<int64_t> m = i;
+                     m && *m < all && !nodes[static_cast<size_t>(*m)].removed;) {
                     Node& segment = nodes[static_cast<size_t>(*m)];
                     if (segment.yuccaLeaf) segment.yuccaLeaf->azimuth = azimuth + turn;
                     m = segment.axisChild;
@@ -245,7 +257,8 @@ void GrowthModel::rosetteGrow(const Rosette& params) {
             if (n.leafUntil < cycle) n.yuccaLeaf->died = cycle;
             continue;
         }
-        const double H = static_cast<double>(cycle - *n.yuccaLeaf->died) - params.fallCycles - params.hangCycles;
+        const double H =
+            static_cast<double>(cycle - *n.yuccaLeaf->died) - params.fallCycles - params.hangCycles;
         if (H >= 0 && (1 - (H + 1) / params.fadeCycles) * segments <= static_cast<double>(n.yuccaLeaf->k))
             removeSubtree(i);
     }
@@ -313,7 +326,8 @@ void GrowthModel::rosetteRings(const Rosette& params) {
         if (!leaf && ring.gone) {
             const double g = static_cast<double>(cycle - *ring.gone);
             const double v = std::clamp(g / params.ringOldCycles, 0.0, 1.0);
-            h *= (1 + (params.ringOld - 1) * v * v * (3 - 2 * v)) * (1 + params.ringGrow * std::log(1 + g / 30));
+            h *= (1 + (params.ringOld - 1) * v * v * (3 - 2 * v)) *
+                 (1 + params.ringGrow * std::log(1 + g / 30));
         } else if (leaf) {
             const double f = std::clamp((leafAge(cycle, *leaf) + 1) / params.growCycles, 0.08, 1.0);
             h *= params.ringStart + (1 - params.ringStart) * f;
@@ -340,11 +354,14 @@ void GrowthModel::rosetteWidths(const Rosette& params) {
         const double t = leaf ? leafAge(cycle, *leaf) : static_cast<double>(cycle - n.born);
         double G = 1;
         if (n.yuccaRing && n.yuccaRing->gone)
-            G = 1 + params.ringThicken *
-                        std::log(1 + static_cast<double>(cycle - *n.yuccaRing->gone) / params.ringThickenCycles);
-        const double cone = params.coneStart + (1 - params.coneStart) * std::clamp(t / params.coneCycles, 0.0, 1.0);
-        const double tip = params.tipStart + (1 - params.tipStart) * std::clamp(t / params.tipCycles, 0.0, 1.0);
-        const double aged = 1 + params.thicken * std::log(1 + std::max<double>(static_cast<double>(cycle - n.born), 0) / 60);
+            G = 1 + params.ringThicken * std::log(1 + static_cast<double>(cycle - *n.yuccaRing->gone) /
+                                                          params.ringThickenCycles);
+        const double cone =
+            params.coneStart + (1 - params.coneStart) * std::clamp(t / params.coneCycles, 0.0, 1.0);
+        const double tip =
+            params.tipStart + (1 - params.tipStart) * std::clamp(t / params.tipCycles, 0.0, 1.0);
+        const double aged =
+            1 + params.thicken * std::log(1 + std::max<double>(static_cast<double>(cycle - n.born), 0) / 60);
         n.width = W * cone * tip * G * aged;
     }
 }

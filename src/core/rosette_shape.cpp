@@ -47,7 +47,9 @@ std::pair<double, double> closestFractions(const Vec3& p1, const Vec3& q1, const
     return {s, t};
 }
 
-bool isRing(const Node& n) { return !n.removed && !n.yuccaLeaf; }
+bool isRing(const Node& n) {
+    return !n.removed && !n.yuccaLeaf;
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void GrowthModel::addYuccaLeaf(int64_t on, int64_t born, double lag, const Roset
     const double length = params.leafLength * scale * sf;
     const double width = length / params.widthRatio;
     const int64_t until = born + yuccaLife(nextID);
-    const double azimuth = static_cast<double>(serial + 1) * kGoldenAngle + stableHash01(ring.id, 7) * 2 * kPi;
+    const double azimuth =
+        static_cast<double>(serial + 1) * kGoldenAngle + stableHash01(ring.id, 7) * 2 * kPi;
 
     const Point at = ring.pos;
     const double z = ring.z.value_or(0);
@@ -171,8 +174,8 @@ void GrowthModel::rosetteShape(const Rosette& params) {
         const int64_t cima = root[static_cast<size_t>(pIndex)];
 
         const double age = static_cast<double>(cycle - leaf.born) - leaf.lag.value_or(0);
-        const double lifeSpan = base0.leafUntil - base0.born < 2 ? 1.0
-                                                                 : static_cast<double>(base0.leafUntil - base0.born);
+        const double lifeSpan =
+            base0.leafUntil - base0.born < 2 ? 1.0 : static_cast<double>(base0.leafUntil - base0.born);
         const double g = std::clamp((age + 1) / params.growCycles, 0.08, 1.0);
         double adult = age - params.growCycles;
         if (lifeSpan - params.growCycles > 1) adult /= lifeSpan - params.growCycles;
@@ -201,7 +204,8 @@ void GrowthModel::rosetteShape(const Rosette& params) {
                 const Vec3 h = t.heading3().unit();
                 Vec3 s = Vec3::up.turned(h, params.spearAxis * Vec3::up.angle(h));
                 if (params.spearLight > 0 && stepLight)
-                    s = s.turned(bestDirection3(t.p3(), s, f.perception, f.shadowA, f.farWeight), params.spearLight);
+                    s = s.turned(bestDirection3(t.p3(), s, f.perception, f.shadowA, f.farWeight),
+                                 params.spearLight);
                 cached = s;
             }
             S = *cached;
@@ -222,7 +226,8 @@ void GrowthModel::rosetteShape(const Rosette& params) {
             const double t = (static_cast<double>(n) + 0.5) / segments;
             double E = E0 - droop * std::pow(t, 1.5);
             if (params.arch > 0) {
-                double A = params.startAngle - (params.startAngle - params.tipAngle) * std::pow(t, params.archPow);
+                double A =
+                    params.startAngle - (params.startAngle - params.tipAngle) * std::pow(t, params.archPow);
                 if (params.cupLen > 0) {
                     const double pc = (t - params.cupLen) / std::max(params.cupLen, 0.01);
                     const double pv = std::min(t / params.cupLen, 1.0);

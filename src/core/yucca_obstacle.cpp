@@ -19,11 +19,15 @@ uint64_t hashOf(int64_t x, int64_t y, int64_t z) {
 // Rounding in the distance tests must not let a capsule slip past a query.
 constexpr double kSlack = 1e-6;
 
-double atLeastOne(double cell) { return std::isfinite(cell) ? std::max(cell, 1.0) : 1.0; }
+double atLeastOne(double cell) {
+    return std::isfinite(cell) ? std::max(cell, 1.0) : 1.0;
+}
 
 }  // namespace
 
-YuccaObstacles::Grid::Grid(double cell) : cell(cell) { slots.assign(64, Slot{}); }
+YuccaObstacles::Grid::Grid(double cell) : cell(cell) {
+    slots.assign(64, Slot{});
+}
 
 YuccaObstacles::Key YuccaObstacles::Grid::keyOf(const Vec3& p) const {
     return {floorCell(p.x / cell), floorCell(p.y / cell), floorCell(p.z / cell)};

@@ -9,12 +9,12 @@ namespace verdany {
 
 // A capsule that a rosette leaf segment keeps away from; lives for one layout only.
 struct YuccaObstacle {
-    Vec3 a;              // start of the axis
-    Vec3 b;              // end of the axis
-    double r = 0;        // radius, points
-    int64_t cima = -1;   // index of the first ring of the trunk it belongs to
-    int64_t k = -1;      // segment index along its leaf; -1 for a trunk ring
-    bool mine = false;   // a segment of a fully grown living leaf
+    Vec3 a;             // start of the axis
+    Vec3 b;             // end of the axis
+    double r = 0;       // radius, points
+    int64_t cima = -1;  // index of the first ring of the trunk it belongs to
+    int64_t k = -1;     // segment index along its leaf; -1 for a trunk ring
+    bool mine = false;  // a segment of a fully grown living leaf
 
     // The sphere around the axis' midpoint that holds the whole capsule.
     Vec3 middle() const { return (a + b) * 0.5; }
@@ -70,7 +70,7 @@ private:
         int64_t cima = 0;
         int64_t plain = -1;  // first entry
         int64_t outer = -1;
-        int64_t next = -1;   // next group of the cell
+        int64_t next = -1;  // next group of the cell
     };
     struct Entry {
         int64_t obstacle = 0;
