@@ -117,9 +117,10 @@ void GrowthModel::rosetteShape(const Rosette& params) {
     const int64_t count = std::ssize(nodes);
     auto valid = [&](std::optional<int64_t> i) { return i && *i >= 0 && *i < count; };
 
-    // The grid's cells are about one grown segment long, so a segment looks at a few cells only.
+    // Cells of about two grown segments: a segment then looks at a few dozen cells, each holding
+    // little more than what it may touch.
     const double segments = static_cast<double>(std::max<int64_t>(params.segments, 1));
-    YuccaObstacles obstacles(params.leafLength * scale / segments);
+    YuccaObstacles obstacles(2 * params.leafLength * scale / segments);
 
     // Pass 1: every ring is a capsule of its trunk, named by the trunk's first ring.
     std::vector<int64_t> root(static_cast<size_t>(count), -1);
