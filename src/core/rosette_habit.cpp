@@ -113,156 +113,169 @@ void GrowthModel::rosetteShoot(int64_t from, const Vec3& at, const Vec3& dir, st
     addYuccaLeaf(index, cycle, 0, params);
 }
 
-void GrowthModel::rosetteGrow(const Rosette& params) {
-    const bool growing = !dead && !(care.severity > 0 && care.thirst >= 1);
-    const Species& f = species;
-    if (growing) {
-        const int64_t count = std::ssize(nodes);
-        for (int64_t G = 0; G < count; ++G) {
-            if (!isRing(nodes[static_cast<size_t>(G)])) continue;
+namespace {
 
-            // The apex adds its rings, each with a leaf, leaning a little toward the light.
-            const std::optional<Bud> apex = nodes[static_cast<size_t>(G)].tip;
-            if (apex && !apex->isDead()) {
-                const double age = static_cast<double>(cycle - apex->born);
-                const double force = apex->force.value_or(1);
-                const double sf = params.sizeFactor(age, force);
-                const double rate = force * static_cast<double>(params.leavesPerCycle);
-                const double due = std::floor((age + 1) * rate) - std::floor(age * rate);
-                const auto n = static_cast<int64_t>(std::clamp(due, 0.0, kMostRingsPerCycle));
-                const double w = params.leafLength * scale * sf / params.widthRatio;
-                const double h = w * params.ringRatio;
-                int64_t c = G;
-                for (int64_t i = 0; i < n; ++i) {
-                    const Node& ring = nodes[static_cast<size_t>(c)];
-                    const Vec3 hd = ring.heading3().unit();
-                    const Vec3 ax = ring.axisHeading ? ring.axisHeading->unit() : Vec3::up;
-                    Vec3 nd = hd;
-                    if (stepLight) {
-                        const Vec3 b = bestDirection3(ring.p3(), hd, f.perception, f.shadowA, f.farWeight);
-                        nd = hd.turned(hd * f.wDefault + b * f.wLight + ax * f.tropismAxis, params.lightBend);
-                        if (ax.angle(nd) > f.maxDeviation) nd = ax.turned(nd, f.maxDeviation);
-                    }
-                    Node next;
-                    next.id = nextID++;
-                    next.parent = c;
-                    next.start = ring.pos;
-                    next.pos = Point{ring.pos.x + h * nd.x, ring.pos.y + h * nd.y};
-                    next.dir = std::atan2(nd.y, nd.x);
-                    next.axisAngle = ring.axisAngle;
-                    next.order = ring.order;
-                    next.axisIndex = ring.axisIndex + 1;
-                    next.born = cycle;
-                    next.width = w;
-                    next.z0 = ring.z.value_or(0);
-                    next.z = ring.z.value_or(0) + h * nd.z;
-                    next.heading = nd;
-                    next.axisHeading = ring.axisHeading;
-                    next.yuccaRing = YuccaRing{w, std::nullopt, std::nullopt};
-                    const auto index = static_cast<int64_t>(nodes.size());
-                    nodes.push_back(std::move(next));
-                    Node& below = nodes[static_cast<size_t>(c)];
-                    nodes[static_cast<size_t>(index)].tip = below.tip;
-                    below.tip.reset();
-                    below.axisChild = index;
-                    addYuccaLeaf(index, cycle, static_cast<double>(i) / static_cast<double>(n), params);
-                    c = index;
-                }
-            }
-
-            // Buds left by a cut wake together; the best lit always shoots, the others only in good light.
-            if (nodes[static_cast<size_t>(G)].buds.empty()) continue;
-            std::vector<Bud> woken;
-            {
-                Node& ring = nodes[static_cast<size_t>(G)];
-                std::vector<Bud> resting;
-                for (Bud& b : ring.buds) {
-                    if (!b.isDead() && cycle - b.born >= params.wakeDelay)
-                        woken.push_back(b);
-                    else
-                        resting.push_back(b);
-                }
-                ring.buds = std::move(resting);
-            }
-            if (woken.empty()) continue;
-            const Node& ring = nodes[static_cast<size_t>(G)];
-            const Vec3 q = ring.s3() + (ring.p3() - ring.s3()) * 0.7;
-            std::vector<std::pair<double, Bud>> lit;
-            for (const Bud& b : woken) {
-                const Vec3 bh = b.heading3().unit();
-                const double light = stepLight ? exposure3(q + bh * (stepLight->cell * 1.5), f.shadowA) : 1.0;
-                lit.emplace_back(light, b);
-            }
-            std::stable_sort(lit.begin(), lit.end(),
-                             [](const auto& x, const auto& y) { return x.first > y.first; });
-            for (size_t k = 0; k < lit.size(); ++k) {
-                if (k > 0 && !(lit[k].first >= params.cutLight)) continue;
-                const Bud& b = lit[k].second;
-                rosetteShoot(G, q, b.heading3().unit(), b.force, params);
-            }
+// The apex of ring `g` adds the rings its leaf rate has earned, each with its leaf, turning a little
+// toward the light.
+void growApex(GrowthModel& m, int64_t g, const Rosette& params) {
+    const std::optional<Bud> apex = m.nodes[static_cast<size_t>(g)].tip;
+    if (!apex || apex->isDead()) return;
+    const Species& f = m.species;
+    const double age = static_cast<double>(m.cycle - apex->born);
+    const double force = apex->force.value_or(1);
+    const double rate = force * static_cast<double>(params.leavesPerCycle);
+    const double due = std::floor((age + 1) * rate) - std::floor(age * rate);
+    const auto n = static_cast<int64_t>(std::clamp(due, 0.0, kMostRingsPerCycle));
+    const double w = params.leafLength * m.scale * params.sizeFactor(age, force) / params.widthRatio;
+    const double h = w * params.ringRatio;
+    int64_t c = g;
+    for (int64_t i = 0; i < n; ++i) {
+        const Node& ring = m.nodes[static_cast<size_t>(c)];
+        const Vec3 hd = ring.heading3().unit();
+        const Vec3 ax = ring.axisHeading ? ring.axisHeading->unit() : Vec3::up;
+        Vec3 nd = hd;
+        if (m.stepLight) {
+            const Vec3 b = m.bestDirection3(ring.p3(), hd, f.perception, f.shadowA, f.farWeight);
+            nd = hd.turned(hd * f.wDefault + b * f.wLight + ax * f.tropismAxis, params.lightBend);
+            if (ax.angle(nd) > f.maxDeviation) nd = ax.turned(nd, f.maxDeviation);
         }
+        Node next;
+        next.id = m.nextID++;
+        next.parent = c;
+        next.start = ring.pos;
+        next.pos = Point{ring.pos.x + h * nd.x, ring.pos.y + h * nd.y};
+        next.dir = std::atan2(nd.y, nd.x);
+        next.axisAngle = ring.axisAngle;
+        next.order = ring.order;
+        next.axisIndex = ring.axisIndex + 1;
+        next.born = m.cycle;
+        next.width = w;
+        next.z0 = ring.z.value_or(0);
+        next.z = ring.z.value_or(0) + h * nd.z;
+        next.heading = nd;
+        next.axisHeading = ring.axisHeading;
+        next.yuccaRing = YuccaRing{w, std::nullopt, std::nullopt};
+        const auto index = static_cast<int64_t>(m.nodes.size());
+        m.nodes.push_back(std::move(next));
+        Node& below = m.nodes[static_cast<size_t>(c)];
+        m.nodes[static_cast<size_t>(index)].tip = below.tip;
+        below.tip.reset();
+        below.axisChild = index;
+        m.addYuccaLeaf(index, m.cycle, static_cast<double>(i) / static_cast<double>(n), params);
+        c = index;
+    }
+}
 
-        // Growing leaves turn their azimuth toward the light.
-        if (stepLight) {
-            const int64_t all = std::ssize(nodes);
-            for (int64_t i = 0; i < all; ++i) {
-                const Node& n = nodes[static_cast<size_t>(i)];
-                if (!isLeafBase(n) || n.yuccaLeaf->died) continue;
-                if (!(leafAge(cycle, *n.yuccaLeaf) < params.growCycles)) continue;
-                const Vec3 b = bestDirection3(n.p3(), n.heading3(), f.perception, f.shadowA, f.farWeight);
-                const double azimuth = n.yuccaLeaf->azimuth;
-                const double x = std::cos(azimuth) * f.wDefault + b.x * f.wLight;
-                const double y = std::sin(azimuth) * f.wDefault + b.z * f.wLight;
-                if (!(std::sqrt(x * x + y * y) > 1e-6)) continue;
-                const double turn = std::clamp(std::remainder(std::atan2(y, x) - azimuth, 2 * kPi),
-                                               -params.leafLightTurn, params.leafLightTurn);
-                for (std::optional<int64_t> m = i;
-                     m && *m < all && !nodes[static_cast<size_t>(*m)].removed;) {
-                    Node& segment = nodes[static_cast<size_t>(*m)];
-                    if (segment.yuccaLeaf) segment.yuccaLeaf->azimuth = azimuth + turn;
-                    m = segment.axisChild;
-                }
-            }
+// The buds a cut left on ring `g` wake together: the best lit always shoots, the others only in good
+// light, and those that do not shoot are gone.
+void wakeBuds(GrowthModel& m, int64_t g, const Rosette& params) {
+    std::vector<Bud> woken;
+    {
+        Node& ring = m.nodes[static_cast<size_t>(g)];
+        std::vector<Bud> resting;
+        for (const Bud& b : ring.buds) {
+            if (!b.isDead() && m.cycle - b.born >= params.wakeDelay)
+                woken.push_back(b);
+            else
+                resting.push_back(b);
         }
+        ring.buds = std::move(resting);
+    }
+    if (woken.empty()) return;
+    const Node& ring = m.nodes[static_cast<size_t>(g)];
+    const Vec3 q = ring.s3() + (ring.p3() - ring.s3()) * 0.7;
+    std::vector<std::pair<double, Bud>> lit;
+    for (const Bud& b : woken) {
+        const Vec3 bh = b.heading3().unit();
+        const double light =
+            m.stepLight ? m.exposure3(q + bh * (m.stepLight->cell * 1.5), m.species.shadowA) : 1.0;
+        lit.emplace_back(light, b);
+    }
+    std::stable_sort(lit.begin(), lit.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (size_t k = 0; k < lit.size(); ++k)
+        if (k == 0 || lit[k].first >= params.cutLight)
+            m.rosetteShoot(g, q, lit[k].second.heading3().unit(), lit[k].second.force, params);
+}
 
-        // A sucker from the base now and then, each interval drawn from the count before it.
-        int64_t suckers = 0;
-        int64_t last = 0;
-        for (const GrowthEvent& e : events)
-            if (e.kind == EventKind::sucker()) {
-                ++suckers;
-                last = e.cycle;
-            }
-        const auto interval =
-            params.suckerMin + static_cast<int64_t>(stableHash01(suckers, 61) *
-                                                    static_cast<double>(params.suckerMax - params.suckerMin));
-        const auto first = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) { return !n.removed; });
-        if (first != nodes.end() && cycle - last >= interval) {
-            const auto r = static_cast<int64_t>(first - nodes.begin());
-            const double a = stableHash01(suckers, 62) * 2 * kPi;
-            const double d = 2 * scale + 0.5 * first->width;
-            const int64_t id = first->id;
-            rosetteShoot(r, Vec3{base.x + std::cos(a) * d, base.y, std::sin(a) * d},
-                         Vec3{0.15 * std::cos(a), 1, 0.15 * std::sin(a)}.unit(), std::nullopt, params);
-            record({cycle, EventKind::sucker(), id, std::nullopt});
+// Growing leaves turn their azimuth toward the light, a little every cycle.
+void turnLeaves(GrowthModel& m, const Rosette& params) {
+    if (!m.stepLight) return;
+    const Species& f = m.species;
+    const int64_t count = std::ssize(m.nodes);
+    for (int64_t i = 0; i < count; ++i) {
+        const Node& n = m.nodes[static_cast<size_t>(i)];
+        if (!isLeafBase(n) || n.yuccaLeaf->died) continue;
+        if (!(leafAge(m.cycle, *n.yuccaLeaf) < params.growCycles)) continue;
+        const Vec3 b = m.bestDirection3(n.p3(), n.heading3(), f.perception, f.shadowA, f.farWeight);
+        const double azimuth = n.yuccaLeaf->azimuth;
+        const double x = std::cos(azimuth) * f.wDefault + b.x * f.wLight;
+        const double y = std::sin(azimuth) * f.wDefault + b.z * f.wLight;
+        if (!(std::sqrt(x * x + y * y) > 1e-6)) continue;
+        const double turn = std::clamp(std::remainder(std::atan2(y, x) - azimuth, 2 * kPi),
+                                       -params.leafLightTurn, params.leafLightTurn);
+        for (std::optional<int64_t> s = i; s && *s < count && !m.nodes[static_cast<size_t>(*s)].removed;) {
+            Node& segment = m.nodes[static_cast<size_t>(*s)];
+            if (segment.yuccaLeaf) segment.yuccaLeaf->azimuth = azimuth + turn;
+            s = segment.axisChild;
         }
     }
+}
 
-    // Dead leaves drop, hang and then vanish from the tip down, whether the plant grows or not.
-    const double segments = static_cast<double>(params.segments);
-    for (int64_t i = 0; i < std::ssize(nodes); ++i) {
-        Node& n = nodes[static_cast<size_t>(i)];
+// A sucker from the base now and then. The "pollone" events are the clock: each interval is drawn
+// from the number of suckers before it.
+void throwSucker(GrowthModel& m, const Rosette& params) {
+    int64_t suckers = 0;
+    int64_t last = 0;
+    for (const GrowthEvent& e : m.events)
+        if (e.kind == EventKind::sucker()) {
+            ++suckers;
+            last = e.cycle;
+        }
+    const double spread = static_cast<double>(params.suckerMax - params.suckerMin);
+    const int64_t interval = params.suckerMin + static_cast<int64_t>(stableHash01(suckers, 61) * spread);
+    const auto first = std::find_if(m.nodes.begin(), m.nodes.end(), [](const Node& n) { return !n.removed; });
+    if (first == m.nodes.end() || m.cycle - last < interval) return;
+    const auto r = static_cast<int64_t>(first - m.nodes.begin());
+    const double a = stableHash01(suckers, 62) * 2 * kPi;
+    const double d = 2 * m.scale + 0.5 * first->width;
+    const int64_t id = first->id;
+    m.rosetteShoot(r, Vec3{m.base.x + std::cos(a) * d, m.base.y, std::sin(a) * d},
+                   Vec3{0.15 * std::cos(a), 1, 0.15 * std::sin(a)}.unit(), std::nullopt, params);
+    m.record({m.cycle, EventKind::sucker(), id, std::nullopt});
+}
+
+// Leaves past their life die; dead ones drop, hang and then vanish from the tip down.
+void dropLeaves(GrowthModel& m, const Rosette& params) {
+    const auto segments = static_cast<double>(params.segments);
+    for (int64_t i = 0; i < std::ssize(m.nodes); ++i) {
+        Node& n = m.nodes[static_cast<size_t>(i)];
         if (n.removed || !n.yuccaLeaf) continue;
         if (!n.yuccaLeaf->died) {
-            if (n.leafUntil < cycle) n.yuccaLeaf->died = cycle;
+            if (n.leafUntil < m.cycle) n.yuccaLeaf->died = m.cycle;
             continue;
         }
         const double H =
-            static_cast<double>(cycle - *n.yuccaLeaf->died) - params.fallCycles - params.hangCycles;
+            static_cast<double>(m.cycle - *n.yuccaLeaf->died) - params.fallCycles - params.hangCycles;
         if (H >= 0 && (1 - (H + 1) / params.fadeCycles) * segments <= static_cast<double>(n.yuccaLeaf->k))
-            removeSubtree(i);
+            m.removeSubtree(i);
     }
+}
 
+}  // namespace
+
+void GrowthModel::rosetteGrow(const Rosette& params) {
+    // Neither a dead plant nor one standing still from thirst grows, but its leaves go on falling.
+    if (!dead && !(care.severity > 0 && care.thirst >= 1)) {
+        const int64_t count = std::ssize(nodes);
+        for (int64_t g = 0; g < count; ++g) {
+            if (!isRing(nodes[static_cast<size_t>(g)])) continue;
+            growApex(*this, g, params);
+            if (!nodes[static_cast<size_t>(g)].buds.empty()) wakeBuds(*this, g, params);
+        }
+        turnLeaves(*this, params);
+        throwSucker(*this, params);
+    }
+    dropLeaves(*this, params);
     rosetteRings(params);
     rosetteWidths(params);
     rosetteShape(params);
