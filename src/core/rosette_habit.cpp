@@ -168,7 +168,7 @@ void growApex(GrowthModel& m, int64_t g, const Rosette& params) {
 
 // The buds a cut left on ring `g` wake together: the best lit always shoots, the others only in good
 // light, and those that do not shoot are gone.
-void wakeBuds(GrowthModel& m, int64_t g, const Rosette& params) {
+void wakeCutBuds(GrowthModel& m, int64_t g, const Rosette& params) {
     std::vector<Bud> woken;
     {
         Node& ring = m.nodes[static_cast<size_t>(g)];
@@ -270,7 +270,7 @@ void GrowthModel::rosetteGrow(const Rosette& params) {
         for (int64_t g = 0; g < count; ++g) {
             if (!isRing(nodes[static_cast<size_t>(g)])) continue;
             growApex(*this, g, params);
-            if (!nodes[static_cast<size_t>(g)].buds.empty()) wakeBuds(*this, g, params);
+            if (!nodes[static_cast<size_t>(g)].buds.empty()) wakeCutBuds(*this, g, params);
         }
         turnLeaves(*this, params);
         throwSucker(*this, params);
