@@ -16,6 +16,7 @@
 #ifndef VERDANY_GROWTH_DAYS
 #define VERDANY_GROWTH_DAYS 40
 #define VERDANY_GROWTH_SUITE BudSpeciesShortRun
+#define VERDANY_ROSETTE_SUITE RosetteSpeciesShortRun
 #endif
 
 namespace verdany {
@@ -105,7 +106,6 @@ class GrowthRunTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(GrowthRunTest, GrowsConsistentlyAndOnTheSameWayAfterStoring) {
     const std::optional<Species> species = Species::preset(GetParam());
     ASSERT_TRUE(species);
-    ASSERT_TRUE(species->habit.as<BudHabit>());
 
     // Both runs at once: they share nothing but the read-only presets.
     auto second = std::async(std::launch::async, [&] { return stored(*species); });
@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(VERDANY_GROWTH_SUITE, GrowthRunTest,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+INSTANTIATE_TEST_SUITE_P(VERDANY_ROSETTE_SUITE, GrowthRunTest, ::testing::Values("yucca"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace verdany
