@@ -33,11 +33,6 @@ void BudHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const
 void BudHabit::cut(GrowthModel&, int64_t, int64_t) const {}
 void BudHabit::revive(GrowthModel&, int64_t, const LightField&) const {}
 
-void IvyHabit::plant(GrowthModel& model) const { plantUprightTrunk(model); }
-void IvyHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const {}
-void IvyHabit::cut(GrowthModel&, int64_t, int64_t) const {}
-void IvyHabit::revive(GrowthModel&, int64_t, const LightField&) const {}
-
 void RosetteHabit::plant(GrowthModel& model) const { plantUprightTrunk(model); }
 void RosetteHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const {}
 void RosetteHabit::cut(GrowthModel&, int64_t, int64_t) const {}
