@@ -21,7 +21,9 @@ constexpr double kPi = std::numbers::pi;
 using Mode = IvyNode::Mode;
 using Move = GrowthModel::IvyMove;
 
-double heading(Point from, Point to) { return std::atan2(to.y - from.y, to.x - from.x); }
+double heading(Point from, Point to) {
+    return std::atan2(to.y - from.y, to.x - from.x);
+}
 
 // A state with every optional absent, as a shoot has after a change of mode.
 IvyNode fresh(Mode mode, int64_t free, int8_t dirX) {
@@ -379,8 +381,8 @@ void GrowthModel::ivyGrow(const Ivy& params, const LightField& light) {
     const int64_t side = std::min(std::ssize(budCandidates) * params.perTip,
                                   static_cast<int64_t>(std::ceil(0.35 * static_cast<double>(total))));
     int64_t tips = total - side;
-    const double attachedShare =
-        0.5 + 0.45 * static_cast<double>(skipped) / static_cast<double>(std::max<int64_t>(freeTips + skipped, 1));
+    const double attachedShare = 0.5 + 0.45 * static_cast<double>(skipped) /
+                                           static_cast<double>(std::max<int64_t>(freeTips + skipped, 1));
     auto attached = static_cast<int64_t>(std::ceil(attachedShare * static_cast<double>(tips)));
 
     // Grows up to `steps` internodes from node `from` heading `dir` in `state`; a side shoot's first

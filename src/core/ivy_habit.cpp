@@ -24,18 +24,24 @@ Bud budAt(double angle, int64_t born) {
 
 // A chance of one in `n`, compared on doubles so that 1 always succeeds; 0 succeeds too, as the
 // infinite 1/0 would.
-bool oneIn(double u, int64_t n) { return n == 0 || u < 1.0 / static_cast<double>(n); }
+bool oneIn(double u, int64_t n) {
+    return n == 0 || u < 1.0 / static_cast<double>(n);
+}
 
 }  // namespace
 
-void IvyHabit::plant(GrowthModel& model) const { model.plantIvy(); }
+void IvyHabit::plant(GrowthModel& model) const {
+    model.plantIvy();
+}
 
 void IvyHabit::grow(GrowthModel& model, int64_t, const LightField& light, CycleStats&) const {
     if (model.dead || model.care.growthStopped()) return;
     model.ivyGrow(params, light);
 }
 
-void IvyHabit::cut(GrowthModel& model, int64_t node, int64_t) const { model.ivyCut(node); }
+void IvyHabit::cut(GrowthModel& model, int64_t node, int64_t) const {
+    model.ivyCut(node);
+}
 
 void IvyHabit::revive(GrowthModel& model, int64_t stump, const LightField& light) const {
     if (stump < 0 || stump >= std::ssize(model.nodes)) return;
@@ -144,8 +150,9 @@ IvyNode GrowthModel::ivyLateralState(int64_t k, const Bud&, const Ivy& params) {
             // Short hanging shoots are more likely than long ones.
             const double u = rng.nextDouble();
             IvyNode hanging(IvyNode::Mode::free, 1000);
-            hanging.limit = params.dropMin + static_cast<int64_t>(std::floor(
-                                                 u * u * static_cast<double>(params.dropMax - params.dropMin)));
+            hanging.limit = params.dropMin +
+                            static_cast<int64_t>(
+                                std::floor(u * u * static_cast<double>(params.dropMax - params.dropMin)));
             return hanging;
         }
         case IvyNode::Mode::free:

@@ -11,11 +11,19 @@
 namespace verdany::ivy_geometry {
 
 // `a` brought into (-pi, pi], as the angle of the vector (cos a, sin a).
-inline double wrap(double a) { return std::atan2(std::sin(a), std::cos(a)); }
+inline double wrap(double a) {
+    return std::atan2(std::sin(a), std::cos(a));
+}
 
-inline double midX(const Rect& r) { return (r.minX() + r.maxX()) / 2; }
-inline double midY(const Rect& r) { return (r.minY() + r.maxY()) / 2; }
-inline Point centre(const Rect& r) { return {midX(r), midY(r)}; }
+inline double midX(const Rect& r) {
+    return (r.minX() + r.maxX()) / 2;
+}
+inline double midY(const Rect& r) {
+    return (r.minY() + r.maxY()) / 2;
+}
+inline Point centre(const Rect& r) {
+    return {midX(r), midY(r)};
+}
 
 // Whether `p` lies in `r`, its lower and left edges included and its upper and right edges not.
 inline bool contains(const Rect& r, Point p) {
@@ -32,7 +40,9 @@ inline Rect insetBy(const Rect& r, double dx, double dy) {
 }
 
 // The test by which an attached shoot finds its icon again: centres less than 6 points apart on both axes.
-inline bool near(Point a, Point b) { return std::fabs(a.x - b.x) < 6 && std::fabs(a.y - b.y) < 6; }
+inline bool near(Point a, Point b) {
+    return std::fabs(a.x - b.x) < 6 && std::fabs(a.y - b.y) < 6;
+}
 
 // Whether a wall at `x` stands on the left half of the area. A model without supports compares with
 // 0, so to it every wall on screen stands on the right.
