@@ -1,0 +1,44 @@
+#include "app/app_globals.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/resource_folder.h"
+
+#ifndef VERDANY_VERSION
+#define VERDANY_VERSION ""
+#endif
+
+namespace verdany {
+
+QString logDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+QString clockFormat = QStringLiteral("HH:mm:ss");
+bool sviluppo = false;
+std::string appFolder = "Verdany";
+std::string appVersion = "?";
+std::string textureDir;
+int treeLevel = desktopIconLevel - 1;
+int editLevel = 3;
+int paletteLevel = 8;
+double lowestBase = 10;
+double lightCell = 8;
+QApplication* app = nullptr;
+AppDelegate* delegate = nullptr;
+
+void setProcessValues() {
+    logDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    clockFormat = QStringLiteral("HH:mm:ss");
+    sviluppo = false;
+    appFolder = "Verdany";
+    appVersion = *VERDANY_VERSION ? VERDANY_VERSION : "?";
+    std::error_code error;
+    std::filesystem::path textures = resourceFolder() / "texture";
+    if (std::filesystem::is_directory(textures, error)) textureDir = textures.string();
+    treeLevel = desktopIconLevel - 1;
+    editLevel = 3;
+    paletteLevel = 8;
+    lowestBase = 10;
+    lightCell = 8;
+}
+
+}  // namespace verdany

@@ -1,0 +1,72 @@
+#include "app/entry_point.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLocale>
+#include <QTimer>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/log.h"
+#include "platform/defaults_store.h"
+#include "platform/localization.h"
+#include "platform/quit_signals.h"
+#include "platform/resource_folder.h"
+#include "platform/xdg_folders.h"
+
+namespace verdany {
+namespace {
+
+// The language order the settings chose, else the desktop's.
+std::vector<std::string> preferredLanguages() {
+    auto stored = DefaultsStore::standard().object("AppleLanguages");
+    if (stored) {
+        if (auto* list = std::get_if<std::vector<std::string>>(&*stored); list && !list->empty())
+            return *list;
+    }
+    std::vector<std::string> languages;
+    for (const QString& name : QLocale::system().uiLanguages()) languages.push_back(name.toStdString());
+    return languages;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    setProcessValues();
+    QApplication application(argc, argv);
+    // Qt takes the user's locale for all of C; numbers in log lines and files stay in the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    application.setApplicationName(QString::fromStdString(appFolder));
+    application.setApplicationVersion(QString::fromStdString(appVersion));
+    // An accessory: closing its last window (an alert, a panel) does not end it.
+    application.setQuitOnLastWindowClosed(false);
+    app = &application;
+
+    DefaultsStore::useStandard(XdgFolders::configHome() / appFolder / "impostazioni.json");
+    std::string problem = DefaultsStore::standard().loadProblem();
+    if (!problem.empty()) log(problem);
+    std::string language = Localization::chooseLanguage(preferredLanguages());
+    std::string tableProblem;
+    Localization::setCurrent(Localization::load(resourceFolder() / "localization", language, &tableProblem));
+    if (!tableProblem.empty()) log(tableProblem);
+
+    AppDelegate appDelegate;
+    delegate = &appDelegate;
+    installQuitSignals([](int signal) {
+        log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
+        QCoreApplication::quit();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &appDelegate,
+                     [&appDelegate] { appDelegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });
+
+    int status = application.exec();
+    delegate = nullptr;
+    app = nullptr;
+    return status;
+}
+
+}  // namespace verdany

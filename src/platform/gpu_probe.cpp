@@ -1,0 +1,102 @@
+#include "platform/gpu_probe.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace verdany {
+namespace {
+
+bool hasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    size_t length = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
+        bool starts = p == list || p[-1] == ' ';
+        bool ends = p[length] == '\0' || p[length] == ' ';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+std::string eglFailure(const char* step) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
+    return std::string(step) + " (EGL " + code + ")";
+}
+
+EGLDisplay openDisplay() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay) {
+            EGLDisplay display =
+                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (display != EGL_NO_DISPLAY) return display;
+        }
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+}  // namespace
+
+GpuProbe probeOpenGL() {
+    GpuProbe probe;
+    EGLDisplay display = openDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        probe.problem = eglFailure("nessun display EGL");
+        return probe;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        probe.problem = eglFailure("eglInitialize");
+        return probe;
+    }
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    EGLContext context = EGL_NO_CONTEXT;
+    if (!hasExtension(extensions, "EGL_KHR_surfaceless_context")) {
+        probe.problem = "il driver EGL non offre EGL_KHR_surfaceless_context";
+    } else if (!eglBindAPI(EGL_OPENGL_API)) {
+        probe.problem = eglFailure("eglBindAPI(OpenGL)");
+    } else {
+        EGLConfig config = nullptr;
+        if (!hasExtension(extensions, "EGL_KHR_no_config_context")) {
+            const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+            EGLint count = 0;
+            if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) config = nullptr;
+        }
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+        if (context == EGL_NO_CONTEXT) {
+            probe.problem = eglFailure("eglCreateContext(OpenGL 3.3 core)");
+        } else if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+            probe.problem = eglFailure("eglMakeCurrent");
+        } else {
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            if (renderer && version) {
+                probe.available = true;
+                probe.renderer = renderer;
+                probe.version = version;
+            } else {
+                probe.problem = "glGetString non risponde";
+            }
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+    }
+    if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+    // The display stays initialised: EGL hands the same display to every caller in the process, and
+    // terminating it here would pull it from under whoever draws with it next.
+    return probe;
+}
+
+}  // namespace verdany

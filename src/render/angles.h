@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cmath>
+#include <numbers>
+
+namespace verdany {
+
+// `a` brought into [-pi, pi] by whole turns; pi itself stays.
+inline double wrapAngle(double a) {
+    constexpr double pi = std::numbers::pi;
+    if (!std::isfinite(a)) return a;
+    while (a > pi) a -= 2 * pi;
+    while (a < -pi) a += 2 * pi;
+    return a;
+}
+
+// `a` turned toward `b` by the fraction `t`, the shorter way round.
+inline double angleToward(double a, double b, double t) {
+    return a + t * std::atan2(std::sin(b - a), std::cos(b - a));
+}
+
+}  // namespace verdany

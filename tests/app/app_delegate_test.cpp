@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <QTimer>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/history_queue.h"
+#include "app/log_file.h"
+#include "app/prefs.h"
+#include "platform/defaults_store.h"
+#include "platform/system_info.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+// A delegate whose alerts, termination and OpenGL check are recorded instead of shown or made.
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> alerts;
+    int terminations = 0;
+};
+
+std::unique_ptr<AppDelegate> makeDelegate(Recorded& recorded, bool gpu = true) {
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->showAlert = [&recorded](const std::string& message, const std::string& informative) {
+        recorded.alerts.emplace_back(message, informative);
+    };
+    delegate->terminate = [&recorded] { ++recorded.terminations; };
+    delegate->probeGpu = [gpu] {
+        GpuProbe probe;
+        probe.available = gpu;
+        if (!gpu) probe.problem = "nessun display EGL";
+        return probe;
+    };
+    return delegate;
+}
+
+// Each test has a store folder and settings of its own.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        verdany::testing::qtApp();
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        DefaultsStore::useStandard(dir_ / "impostazioni.json");
+    }
+
+    // Runs `body` and returns what it printed.
+    template <class Body>
+    std::string printed(Body body) {
+        ::testing::internal::CaptureStdout();
+        body();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    std::filesystem::path storeDir() const { return dir_ / "data" / appFolder; }
+
+    verdany::testing::TempDir dir_;
+};
+
+TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
+    DefaultsStore::standard().set("speed", int64_t{5});
+    DefaultsStore::standard().set("lastRunning", std::string("4"));
+    DefaultsStore::standard().set("retina", false);
+    DefaultsStore::standard().set("maxFps", int64_t{2});
+    DefaultsStore::standard().set("slowSteps", std::string("24"));
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    EXPECT_EQ(delegate->speedIndex, 5);
+    EXPECT_EQ(delegate->lastRunning, 1);
+    EXPECT_FALSE(delegate->retina);
+    EXPECT_EQ(delegate->maxFps, 2.0);
+    EXPECT_EQ(delegate->slowPerCycle, 12.0);
+    EXPECT_EQ(delegate->storeDir, storeDir());
+    EXPECT_TRUE(std::filesystem::is_directory(storeDir()));
+    EXPECT_FALSE(delegate->plantsLoaded);
+}
+
+TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+
+    EXPECT_NE(out.find(" Verdany " + appVersion + ", " + systemVersionText() + ", "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
+    EXPECT_TRUE(recorded.alerts.empty());
+    EXPECT_EQ(recorded.terminations, 0);
+    EXPECT_TRUE(delegate->plantsLoaded);
+    EXPECT_TRUE(std::filesystem::exists(storeDir() / ".aperta"));
+    EXPECT_NE(delegate->screen, nullptr);
+    EXPECT_GT(delegate->screenSize.width, 0);
+    EXPECT_GE(delegate->topBar, 0);
+
+    // An empty store is a first run: the desktop icons wait for the first-run guide.
+    EXPECT_TRUE(delegate->firstRun);
+    EXPECT_EQ(DefaultsStore::standard().object("luceIconeFinder"), DefaultsValue(false));
+
+    std::vector<std::pair<int, Qt::TimerType>> timers;
+    for (QTimer* timer : delegate->findChildren<QTimer*>()) {
+        if (timer->isActive() && !timer->isSingleShot())
+            timers.emplace_back(timer->interval(), timer->timerType());
+    }
+    std::sort(timers.begin(), timers.end());
+    EXPECT_EQ(timers,
+              (std::vector<std::pair<int, Qt::TimerType>>{
+                  {30'000, Qt::CoarseTimer}, {300'000, Qt::CoarseTimer}, {600'000, Qt::CoarseTimer}}));
+}
+
+TEST_F(AppDelegateTest, AStoreWithAnIndexIsNoFirstRun) {
+    std::filesystem::create_directories(storeDir());
+    std::ofstream(storeDir() / "indice.json") << "{}";
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+    EXPECT_FALSE(delegate->firstRun);
+    EXPECT_FALSE(DefaultsStore::standard().object("luceIconeFinder"));
+}
+
+TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst) {
+    Recorded first;
+    auto running = makeDelegate(first);
+    printed([&] { running->applicationDidFinishLaunching(); });
+    ASSERT_TRUE(running->plantsLoaded);
+
+    Recorded second;
+    auto copy = makeDelegate(second);
+    std::string out = printed([&] { copy->applicationDidFinishLaunching(); });
+    EXPECT_NE(out.find(" un'altra copia di Verdany usa già " + storeDir().string() + ": chiudo questa\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(second.alerts.size(), 1u);
+    EXPECT_EQ(second.alerts[0].first, "Verdany è già aperta");
+    EXPECT_EQ(
+        second.alerts[0].second,
+        "Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal menu di Verdany, poi "
+        "riapri questa.");
+    EXPECT_EQ(second.terminations, 1);
+    EXPECT_FALSE(copy->plantsLoaded);
+    EXPECT_TRUE(copy->findChildren<QTimer*>().isEmpty());
+
+    // The stopped copy's quit saves and waits for nothing; the first copy keeps its lock.
+    out = printed([&] { copy->applicationWillTerminate(); });
+    EXPECT_EQ(out, "");
+    InstanceLock probe;
+    EXPECT_EQ(probe.acquire(storeDir() / ".aperta"), InstanceLock::Outcome::heldElsewhere);
+    EXPECT_EQ(first.terminations, 0);
+}
+
+TEST_F(AppDelegateTest, ALockFileThatCannotBeOpenedStopsTheLaunch) {
+    std::ofstream(dir_ / "occupied") << "un file dove andrebbe una cartella";
+    setenv("XDG_DATA_HOME", (dir_ / "occupied").c_str(), 1);
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+    EXPECT_NE(out.find(" file di blocco " + (dir_ / "occupied" / appFolder / ".aperta").string() +
+                       " non apribile ("),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(recorded.alerts.size(), 1u);
+    EXPECT_EQ(recorded.alerts[0].first, "Verdany non può aprire le sue piante");
+    EXPECT_NE(recorded.alerts[0].second.find((dir_ / "occupied" / appFolder).string()), std::string::npos);
+    EXPECT_EQ(recorded.terminations, 1);
+    EXPECT_FALSE(delegate->plantsLoaded);
+}
+
+TEST_F(AppDelegateTest, WithoutOpenGLTheLaunchLogsAndQuitsBeforeTheLock) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded, /*gpu=*/false);
+    std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+    EXPECT_NE(out.find(" OpenGL non disponibile\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Metal"), std::string::npos);
+    EXPECT_EQ(recorded.terminations, 1);
+    EXPECT_TRUE(recorded.alerts.empty());
+    EXPECT_FALSE(delegate->plantsLoaded);
+    EXPECT_FALSE(std::filesystem::exists(storeDir() / ".aperta"));
+}
+
+TEST_F(AppDelegateTest, TheQuitDrainsTheWorkQueueThenTheHistoryQueue) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+
+    std::mutex mutex;
+    std::vector<std::string> events;
+    auto note = [&](std::string event) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+    };
+    // What a save does: the work queue writes states, then hands the history records on.
+    delegate->work.async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        note("stati scritti");
+        historyQueue().async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            note("storia scritta");
+        });
+    });
+    std::string out = printed([&] { delegate->applicationWillTerminate(); });
+    note("chiusa");
+    EXPECT_EQ(events, (std::vector<std::string>{"stati scritti", "storia scritta", "chiusa"}));
+    EXPECT_NE(out.find(" Verdany chiusa\n"), std::string::npos) << out;
+}
+
+TEST_F(AppDelegateTest, QuittingBeforeThePlantsWereLoadedWaitsForNothing) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded, /*gpu=*/false);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    delegate->work.async([&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+    });
+    std::string out = printed([&] { delegate->applicationWillTerminate(); });
+    EXPECT_EQ(out, "");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+}
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,209 @@
+// The small system layers: base folders, atomic writes, timer kinds, the machine model, the OpenGL
+// check, the main-thread hop and the quit signals.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+
+#include "platform/atomic_write.h"
+#include "platform/gpu_probe.h"
+#include "platform/main_thread.h"
+#include "platform/quit_signals.h"
+#include "platform/repeating_timer.h"
+#include "platform/system_info.h"
+#include "platform/tray_icon.h"
+#include "platform/xdg_folders.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(XdgFoldersTest, UseAbsoluteVariablesAndOtherwiseTheDefaultsUnderHome) {
+    ScopedEnv home("HOME", "/home/ada");
+    struct Row {
+        const char* value;
+        const char* config;
+        const char* data;
+        const char* state;
+    };
+    const Row rows[] = {
+        {nullptr, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
+        {"", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
+        {"relative/dir", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
+        {"/x", "/x", "/x", "/x"},
+    };
+    for (const Row& row : rows) {
+        ScopedEnv config("XDG_CONFIG_HOME", row.value);
+        ScopedEnv data("XDG_DATA_HOME", row.value);
+        ScopedEnv state("XDG_STATE_HOME", row.value);
+        EXPECT_EQ(XdgFolders::configHome(), row.config) << (row.value ? row.value : "(unset)");
+        EXPECT_EQ(XdgFolders::dataHome(), row.data);
+        EXPECT_EQ(XdgFolders::stateHome(), row.state);
+    }
+    ScopedEnv relativeHome("HOME", "not/absolute");
+    EXPECT_TRUE(XdgFolders::home().is_absolute());
+}
+
+TEST(AtomicWriteTest, ReplacesTheFileAndLeavesItAloneWhenWritingFails) {
+    testing::TempDir dir;
+    const auto file = dir / "indice.json";
+    EXPECT_EQ(writeFileAtomically(file, "uno"), "");
+    EXPECT_EQ(writeFileAtomically(file, "due", 0644), "");
+    EXPECT_EQ(readFile(file), "due");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0644));
+    // A folder where the file should be: the rename fails and nothing stays behind.
+    std::filesystem::create_directory(dir / "occupied");
+    std::ofstream(dir / "occupied" / "x") << "x";
+    EXPECT_NE(writeFileAtomically(dir / "occupied", "tre"), "");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
+    struct Row {
+        double interval;
+        double tolerance;
+        Qt::TimerType expected;
+    };
+    const Row rows[] = {
+        {30, 5, Qt::CoarseTimer},    // the performance report
+        {600, 60, Qt::CoarseTimer},  // saving
+        {300, 30, Qt::CoarseTimer},  // the desktop icons
+        {21600, 600, Qt::VeryCoarseTimer}, {60, 1, Qt::VeryCoarseTimer}, {0.25, 0, Qt::PreciseTimer},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(timerTypeFor(row.interval, row.tolerance), row.expected) << row.interval;
+    }
+    testing::qtApp();
+    QObject owner;
+    int fired = 0;
+    QTimer* timer = startRepeatingTimer(&owner, 0.01, 0, [&] { ++fired; });
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(testing::processEventsUntil([&] { return fired >= 3; }));
+}
+
+TEST(SystemInfoTest, MachineModelIsTheProductNameWithoutItsLineEnd) {
+    testing::TempDir dir;
+    std::ofstream(dir / "product_name") << "ThinkPad X1 Carbon\n";
+    EXPECT_EQ(machineModelName(dir / "product_name"), "ThinkPad X1 Carbon");
+    std::ofstream(dir / "zero", std::ios::binary) << std::string("Model\0junk", 10);
+    EXPECT_EQ(machineModelName(dir / "zero"), "Model");
+    std::ofstream(dir / "bad", std::ios::binary) << "A\xff"
+                                                    "B";
+    EXPECT_EQ(machineModelName(dir / "bad"),
+              "A\xef\xbf\xbd"
+              "B");
+    EXPECT_EQ(machineModelName(dir / "missing"), "");
+    EXPECT_NE(systemVersionText().find("Linux"), std::string::npos);
+    auto footprint = physicalFootprintBytes();
+    ASSERT_TRUE(footprint);
+    EXPECT_GT(*footprint, 0);
+}
+
+TEST(GpuProbeTest, MakesAnOpenGLContextWithoutADisplay) {
+    GpuProbe probe = probeOpenGL();
+    ASSERT_TRUE(probe.available) << probe.problem;
+    EXPECT_NE(probe.renderer, "");
+    EXPECT_NE(probe.version, "");
+    EXPECT_EQ(probe.problem, "");
+}
+
+TEST(MainThreadTest, JobsFromOtherThreadsRunOnTheMainThreadInOrder) {
+    testing::qtApp();
+    EXPECT_TRUE(isMainThread());
+    std::vector<int> order;
+    std::atomic<bool> allOnMain{true};
+    std::thread worker([&] {
+        EXPECT_FALSE(isMainThread());
+        for (int i = 0; i < 20; ++i) {
+            onMainThread([&, i] {
+                if (!isMainThread()) allOnMain = false;
+                order.push_back(i);
+            });
+        }
+        onMainThreadAfter(0.05, [&] { order.push_back(100); });
+    });
+    worker.join();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return order.size() == 21; }));
+    EXPECT_TRUE(allOnMain);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(order.back(), 100);
+}
+
+TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
+    testing::qtApp();
+    std::vector<int> received;
+    bool onMain = true;
+    ASSERT_TRUE(installQuitSignals([&](int signal) {
+        onMain = onMain && isMainThread();
+        received.push_back(signal);
+    }));
+    std::thread sender([] { ::kill(::getpid(), SIGTERM); });
+    sender.join();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return received.size() == 1; }));
+    ::raise(SIGINT);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT}));
+    EXPECT_TRUE(onMain);
+    EXPECT_STREQ(signalName(SIGTERM), "SIGTERM");
+    EXPECT_FALSE(installQuitSignals([](int) {}));
+}
+
+TEST(TrayIconTest, ExistsOnlyWithATrayHostAndHasAGlyphAtEverySize) {
+    testing::qtApp();
+    EXPECT_EQ(TrayIcon::create() != nullptr, TrayIcon::hostAvailable());
+    QIcon glyph = TrayIcon::treeGlyph();
+    for (int side : {16, 22, 32, 64}) {
+        QImage image = glyph.pixmap(side, side).toImage();
+        ASSERT_FALSE(image.isNull()) << side;
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;
+        EXPECT_GT(image.pixelColor(side / 2, side * 9 / 32).alpha(), 128) << side;
+    }
+}
+
+}  // namespace
+}  // namespace verdany
