@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace verdany {
+
+class GpuCommandBuffer;
+
+// One thread's OpenGL context, sharing its objects with the device's root context. GL state that is
+// not shared between contexts (the vertex array, the uniform ring, timer queries, framebuffers) lives
+// here or is made and dropped inside one render pass.
+class GpuContext {
+public:
+    ~GpuContext();
+    GpuContext(const GpuContext&) = delete;
+    GpuContext& operator=(const GpuContext&) = delete;
+
+    // A new command buffer on this context; finished earlier ones get their completion handlers run
+    // first. Call on the owning thread only.
+    std::shared_ptr<GpuCommandBuffer> makeCommandBuffer();
+
+    // Runs the completion handlers of every committed command buffer the GPU has finished.
+    void poll();
+
+    // Waits until the GPU has done everything issued on this context, then runs the handlers.
+    void finish();
+
+    // Copies uniform bytes into the context's ring and binds them at uniform block `binding` for the
+    // draws that follow, like bytes set on a Metal encoder.
+    void bindUniformBytes(int binding, const void* bytes, size_t length);
+
+    bool isOwnedByCallingThread() const { return owner_ == std::this_thread::get_id(); }
+    void* eglContext() const { return context_; }
+
+private:
+    friend class GpuDevice;
+    friend class GpuCommandBuffer;
+
+    GpuContext(void* display, void* context);
+    bool makeCurrent();
+    void setUp();
+    uint32_t takeQuery();
+    void returnQuery(uint32_t query);
+    void enqueue(std::shared_ptr<GpuCommandBuffer> committed);
+    void complete(GpuCommandBuffer& buffer);
+
+    void* display_;
+    void* context_;
+    std::thread::id owner_;
+    uint32_t vertexArray_ = 0;
+    uint32_t uniformRing_ = 0;
+    size_t ringSize_ = 0;
+    size_t ringHead_ = 0;
+    size_t ringAlign_ = 256;
+    std::vector<uint32_t> freeQueries_;
+    std::vector<std::shared_ptr<GpuCommandBuffer>> pending_;
+};
+
+}  // namespace verdany

@@ -1,0 +1,165 @@
+#include "platform/gpu_device.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gpu_context.h"
+#include "platform/gpu_gl.h"
+
+namespace verdany {
+
+namespace {
+
+bool hasExtension(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[n] == ' ' || p[n] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+bool hasGlExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (ext != nullptr && std::strcmp(ext, name) == 0) return true;
+    }
+    return false;
+}
+
+// A window system is worth trying only when one is announced and Qt is not told to run without it.
+bool windowSystemAnnounced() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    return qpa == nullptr || std::strcmp(qpa, "offscreen") != 0;
+}
+
+// Set once the thread's context is being destroyed at thread end. Trivially destructible, so objects
+// destroyed later in the thread's (or the process's) teardown may still read it, and then leave their
+// GL names to the process's end instead of making a new context.
+thread_local bool threadEnded = false;
+
+// Destroys the thread's context when the thread ends.
+struct ThreadContext {
+    std::unique_ptr<GpuContext> context;
+    ~ThreadContext() {
+        threadEnded = true;
+        context.reset();
+    }
+};
+thread_local ThreadContext threadContext;
+
+}  // namespace
+
+GpuDevice* GpuDevice::shared() {
+    // Deliberately never destroyed: contexts of other threads and objects with static lifetime may
+    // outlive any destruction order we could choose.
+    static GpuDevice* const device = [] {
+        auto* made = new GpuDevice();
+        if (made->open()) return made;
+        delete made;
+        return static_cast<GpuDevice*>(nullptr);
+    }();
+    return device;
+}
+
+bool GpuDevice::openPlatform(unsigned platform, void* nativeDisplay) {
+    auto getDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getDisplay == nullptr) return false;
+    EGLDisplay display = getDisplay(platform, nativeDisplay, nullptr);
+    if (display == EGL_NO_DISPLAY) return false;
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (eglInitialize(display, &major, &minor) != EGL_TRUE) return false;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!hasExtension(extensions, "EGL_KHR_no_config_context") &&
+        !hasExtension(extensions, "EGL_MESA_configless_context")) {
+        eglTerminate(display);
+        return false;
+    }
+    if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        eglTerminate(display);
+        return false;
+    }
+    display_ = display;
+    root_ = makeContext(EGL_NO_CONTEXT);
+    if (root_ == nullptr) {
+        eglTerminate(display);
+        display_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void* GpuDevice::makeContext(void* share) const {
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    eglBindAPI(EGL_OPENGL_API);
+    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, attributes);
+    return context == EGL_NO_CONTEXT ? nullptr : context;
+}
+
+bool GpuDevice::open() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!hasExtension(clientExtensions, "EGL_EXT_platform_base")) return false;
+    if (windowSystemAnnounced() && hasExtension(clientExtensions, "EGL_KHR_platform_x11") &&
+        openPlatform(EGL_PLATFORM_X11_KHR, EGL_DEFAULT_DISPLAY)) {
+        platform_ = "x11";
+    } else if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") &&
+               openPlatform(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY)) {
+        platform_ = "surfaceless";
+    } else {
+        return false;
+    }
+
+    // Read the capabilities once on the root context, then leave this thread without a current
+    // context; its own one is made when it first draws.
+    if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, root_) != EGL_TRUE) return false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    renderer_ = renderer != nullptr ? renderer : "";
+    version_ = version != nullptr ? version : "";
+    if (hasGlExtension("GL_ARB_texture_filter_anisotropic") ||
+        hasGlExtension("GL_EXT_texture_filter_anisotropic")) {
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
+    }
+    GLint timestampBits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timestampBits);
+    timerQueries_ = timestampBits > 0;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return true;
+}
+
+GpuContext* GpuDevice::context() {
+    if (threadEnded) return nullptr;
+    std::unique_ptr<GpuContext>& current = threadContext.context;
+    if (current == nullptr) {
+        void* made = makeContext(root_);
+        if (made == nullptr) return nullptr;
+        current.reset(new GpuContext(display_, made));
+        if (!current->makeCurrent()) {
+            current.reset();
+            return nullptr;
+        }
+        current->setUp();
+        return current.get();
+    }
+    if (eglGetCurrentContext() != current->eglContext() && !current->makeCurrent()) return nullptr;
+    return current.get();
+}
+
+}  // namespace verdany

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <QImage>
+
+namespace verdany {
+
+// Pixel formats: 8-bit RGBA (kept as sRGB values, no conversion), one 8-bit channel, and an 8-bit
+// stencil that only a render pass can use.
+enum class GpuPixelFormat { rgba8, r8, stencil8 };
+
+enum class GpuTextureType { plain2D, array2D };
+
+// Byte order of pixels handed to or taken from an rgba8 texture.
+enum class GpuPixelOrder { rgba, bgra };
+
+struct GpuTextureDesc {
+    GpuTextureType type = GpuTextureType::plain2D;
+    GpuPixelFormat format = GpuPixelFormat::rgba8;
+    int width = 0;
+    int height = 0;
+    int layers = 1;             // slices of an array texture
+    bool mipmapped = false;     // the full chain down to 1 by 1
+    bool renderTarget = false;  // may be drawn into by a render pass
+};
+
+// A GPU texture. Rows are addressed top first throughout the gpu layer: the first row handed to
+// `replace` is texture coordinate t = 0, render passes put clip-space y = +1 in that row, and
+// `readImage` returns it as the image's top row, as Metal does.
+class GpuTexture {
+public:
+    // A texture of the given shape; nullptr when a side is not positive or above the driver's limit,
+    // or without a context.
+    static std::shared_ptr<GpuTexture> make(const GpuTextureDesc& desc);
+
+    ~GpuTexture();
+    GpuTexture(const GpuTexture&) = delete;
+    GpuTexture& operator=(const GpuTexture&) = delete;
+
+    const GpuTextureDesc& desc() const { return desc_; }
+    int width() const { return desc_.width; }
+    int height() const { return desc_.height; }
+    int layers() const { return desc_.layers; }
+    int mipLevels() const { return levels_; }
+
+    // Copies a w by h block of pixels, rows top first and `bytesPerRow` apart, into (x, y) of one
+    // level and layer. False when the block does not fit or the texture is a stencil.
+    bool replace(int level, int layer, int x, int y, int w, int h, const void* pixels, size_t bytesPerRow,
+                 GpuPixelOrder order = GpuPixelOrder::rgba);
+
+    // Copies an image into level 0 of a layer at (x, y), converted to premultiplied RGBA for an rgba8
+    // texture and to grey for an r8 one.
+    bool upload(const QImage& image, int layer = 0, int x = 0, int y = 0);
+
+    // Fills every level below 0 from level 0, each layer on its own.
+    void generateMipmaps();
+
+    // One level and layer as an image: premultiplied ARGB32 (BGRA bytes) for rgba8, Grayscale8 for r8;
+    // a null image for a stencil or a level that does not exist.
+    QImage readImage(int level = 0, int layer = 0) const;
+
+    // Bytes the texture occupies with all its levels, as far as the format tells.
+    size_t allocatedBytes() const;
+
+    uint32_t glName() const { return name_; }
+    bool isRenderbuffer() const { return desc_.format == GpuPixelFormat::stencil8; }
+
+private:
+    GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels)
+        : desc_(desc), name_(name), levels_(levels) {}
+    GpuTextureDesc desc_;
+    uint32_t name_;
+    int levels_;
+};
+
+// The number of levels of a full mip chain for a w by h picture.
+int gpuMipLevelCount(int width, int height);
+
+}  // namespace verdany

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace verdany {
+
+// The 2D shader program: the stages of the wood, leaf, copy and tile pipelines, each a complete GLSL
+// source. Instance records come from storage buffer 0 (and the sprite table from 2), the five uniform
+// vectors `u` from uniform block 1; pictures from texture units 0 and 1.
+struct PlantShaderSource {
+    std::string woodVS;
+    std::string woodFS;
+    std::string leafVS;
+    std::string leafFS;
+    std::string copyVS;
+    std::string copyFS;
+    std::string tileVS;
+    std::string tileFS;
+};
+
+const PlantShaderSource& plantShaderSource();
+
+}  // namespace verdany

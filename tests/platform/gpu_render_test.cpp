@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "gpu_fixtures.h"
+#include "platform/gpu_buffer.h"
+#include "platform/gpu_stencil_state.h"
+
+namespace verdany::testing {
+namespace {
+
+class GpuRenderTest : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
+        plain = pipeline(rectVS, colorFS);
+        blended = pipeline(rectVS, colorFS, GpuBlend::premultiplied);
+        ASSERT_TRUE(plain && blended);
+    }
+
+    // Draws clip-space rectangles in one colour.
+    void fill(GpuRenderEncoder& pass, const GpuPipeline& pipe, std::vector<float> rects,
+              std::array<float, 4> color) {
+        auto buffer = GpuBuffer::of(rects);
+        keep.push_back(buffer);
+        pass.setPipeline(pipe);
+        pass.setStorageBuffer(0, *buffer);
+        pass.setBytes(1, color.data(), sizeof color);
+        pass.drawTriangleStrip(4, static_cast<int>(rects.size() / 4));
+    }
+
+    std::shared_ptr<GpuPipeline> plain;
+    std::shared_ptr<GpuPipeline> blended;
+    std::vector<std::shared_ptr<GpuBuffer>> keep;
+};
+
+TEST_F(GpuRenderTest, ClipSpaceUpIsTheImagesTopRow) {
+    auto out = target(4, 4);
+    auto commands = context->makeCommandBuffer();
+    auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+    ASSERT_NE(pass, nullptr);
+    fill(*pass, *plain, {-1, 0, 0, 1}, {1, 0, 0, 1});  // the top-left quarter
+    pass->endEncoding();
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(rgba(image, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(image, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(image, 2, 1), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(rgba(image, 0, 2), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(GpuRenderTest, LoadActionsClearKeepOrLeaveThePicture) {
+    auto out = target(2, 2);
+    {
+        auto commands = context->makeCommandBuffer();
+        GpuRenderPass clear{out.get(), GpuLoadAction::clear, {0, 0, 1, 1}};
+        auto pass = GpuRenderEncoder::make(*commands, clear);
+        ASSERT_NE(pass, nullptr);
+    }
+    auto commands = context->makeCommandBuffer();
+    auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::load});
+    fill(*pass, *plain, {-1, -1, 0, 1}, {0, 1, 0, 1});
+    pass->endEncoding();
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    EXPECT_EQ(rgba(image, 0, 0), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(rgba(image, 1, 0), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(GpuRenderTest, PremultipliedBlendingKeepsAlphaRight) {
+    auto out = target(2, 1);
+    auto commands = context->makeCommandBuffer();
+    auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {0, 0, 0, 0}});
+    fill(*pass, *plain, {0, -1, 1, 1}, {0.5f, 0, 0, 0.5f});     // right: half red, unblended
+    fill(*pass, *blended, {-1, -1, 1, 1}, {0, 0, 0.5f, 0.5f});  // everywhere: half blue over it
+    pass->endEncoding();
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    const auto left = rgba(image, 0, 0);
+    const auto right = rgba(image, 1, 0);
+    EXPECT_NEAR(left[2], 128, 1);
+    EXPECT_NEAR(left[3], 128, 1);
+    EXPECT_NEAR(right[0], 64, 1);
+    EXPECT_NEAR(right[2], 128, 1);
+    EXPECT_NEAR(right[3], 191, 1);
+}
+
+TEST_F(GpuRenderTest, MarkedStencilConfinesLaterDraws) {
+    auto out = target(4, 4);
+    auto marks = stencil(4, 4);
+    ASSERT_NE(marks, nullptr);
+    const GpuStencilState none{GpuCompare::always, GpuStencilOp::keep};
+    const GpuStencilState mark{GpuCompare::always, GpuStencilOp::replace};
+    const GpuStencilState test{GpuCompare::equal, GpuStencilOp::keep};
+
+    auto commands = context->makeCommandBuffer();
+    auto pass =
+        GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {1, 1, 1, 1}, marks.get()});
+    ASSERT_NE(pass, nullptr);
+    pass->setStencilState(mark, 1);
+    fill(*pass, *plain, {0, 0, 1, 1}, {0, 0, 0, 0});  // clears and marks the top-right quarter
+    pass->setStencilState(test, 1);
+    fill(*pass, *plain, {-1, -1, 1, 1}, {1, 0, 0, 1});
+    pass->setStencilState(none, 1);
+    fill(*pass, *plain, {-1, -1, -0.5f, -0.5f}, {0, 1, 0, 1});
+    pass->endEncoding();
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    EXPECT_EQ(rgba(image, 3, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(image, 0, 0), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(rgba(image, 3, 3), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(rgba(image, 0, 3), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(GpuRenderTest, PassesRefuseTargetsThatDoNotFit) {
+    auto out = target(4, 4);
+    GpuTextureDesc sampledOnly;
+    sampledOnly.width = sampledOnly.height = 4;
+    auto notTarget = GpuTexture::make(sampledOnly);
+    auto small = stencil(2, 2);
+    auto commands = context->makeCommandBuffer();
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, {}), nullptr);
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, {notTarget.get()}), nullptr);
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {}, small.get()}), nullptr);
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {}, out.get()}), nullptr);
+}
+
+TEST_F(GpuRenderTest, CompileErrorsNameTheStage) {
+    std::string error;
+    auto broken =
+        GpuPipeline::make({"broken", rectVS, "#version 450 core\nvoid main() { nonsense; }\n"}, &error);
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_NE(error.find("broken fragment stage"), std::string::npos) << error;
+    EXPECT_NE(error.find("nonsense"), std::string::npos) << error;
+}
+
+TEST_F(GpuRenderTest, CompletionHandlersRunOnceWithGpuTimes) {
+    auto out = target(64, 64);
+    int runs = 0;
+    double start = -1;
+    double end = -1;
+    auto commands = context->makeCommandBuffer();
+    commands->addCompletedHandler([&](const GpuCommandBuffer& done) {
+        ++runs;
+        start = done.gpuStartTime();
+        end = done.gpuEndTime();
+    });
+    {
+        auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+        fill(*pass, *plain, {-1, -1, 1, 1}, {1, 1, 1, 1});
+    }
+    commands->commit();
+    EXPECT_TRUE(commands->isCommitted());
+    context->finish();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(commands->isCompleted());
+    commands->waitUntilCompleted();
+    EXPECT_EQ(runs, 1);
+    if (device->hasTimerQueries()) {
+        EXPECT_GT(start, 0);
+        EXPECT_GE(end, start);
+    }
+
+    // A buffer committed and left alone completes when a later one is made.
+    int later = 0;
+    auto next = context->makeCommandBuffer();
+    next->addCompletedHandler([&](const GpuCommandBuffer&) { ++later; });
+    next->commit();
+    next.reset();
+    for (int tries = 0; later == 0 && tries < 2000; ++tries) {
+        context->makeCommandBuffer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(later, 1);
+}
+
+}  // namespace
+}  // namespace verdany::testing

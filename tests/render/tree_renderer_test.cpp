@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/gpu_texture.h"
+#include "render/render_fixtures.h"
+
+namespace verdany::testing {
+namespace {
+
+// The pixel of an image of `view` at `pxPerPt` that holds the plant point (x, y).
+std::array<int, 4> at(const QImage& image, const Rect& view, double pxPerPt, double x, double y) {
+    const int column = int(std::floor((x - view.x) * pxPerPt));
+    const int rowFromBottom = int(std::floor((y - view.y) * pxPerPt));
+    return px(image, column, image.height() - 1 - rowFromBottom);
+}
+
+void expectColor(std::array<int, 4> got, std::array<int, 4> want, int tolerance, const char* what) {
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(got[c], want[c], tolerance) << what << ", channel " << c << ": got " << got[0] << " "
+                                                << got[1] << " " << got[2] << " " << got[3];
+    }
+}
+
+constexpr std::array<int, 4> clear{0, 0, 0, 0};
+constexpr std::array<int, 4> barkPicture{90, 70, 50, 255};
+constexpr std::array<int, 4> leafPicture{40, 160, 60, 255};
+
+using TreeRendererTest = RendererTest;
+
+TEST_F(TreeRendererTest, WoodAndLeavesLandWhereTheScenePutsThem) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(stillWood({30, 10}, {30, 60}, 3));
+    scene.leaves.push_back(stillLeaf({60, 50}, 0, 20));                  // x 60..80, y 45..55
+    scene.leaves.push_back(stillLeaf({85, 10}, std::acos(-1) / 2, 20));  // x 80..90, y 10..30
+    markScene(scene);
+    const Rect view{0, 0, 100, 100};
+    const auto image = r->image(scene, view, 1, 1, 0);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->size(), QSize(100, 100));
+
+    expectColor(at(*image, view, 1, 30.5, 35), barkPicture, 2, "inside the wood");
+    expectColor(at(*image, view, 1, 30.5, 61), barkPicture, 2, "inside the round end");
+    EXPECT_EQ(at(*image, view, 1, 30.5, 80), clear) << "above the wood";
+    EXPECT_EQ(at(*image, view, 1, 30.5, 5), clear) << "below the wood";
+    EXPECT_EQ(at(*image, view, 1, 35.5, 35), clear) << "beside the wood";
+
+    expectColor(at(*image, view, 1, 70.5, 50.5), leafPicture, 2, "inside the leaf");
+    EXPECT_EQ(at(*image, view, 1, 57.5, 50.5), clear);
+    EXPECT_EQ(at(*image, view, 1, 82.5, 50.5), clear);
+    EXPECT_EQ(at(*image, view, 1, 70.5, 57.5), clear);
+    expectColor(at(*image, view, 1, 85.5, 25.5), leafPicture, 2, "inside the upright leaf");
+    EXPECT_EQ(at(*image, view, 1, 85.5, 5.5), clear);
+
+    // The same scene framed elsewhere and at two pixels per point lands at the same plant points.
+    const Rect moved{20, 0, 80, 80};
+    const auto sharp = r->image(scene, moved, 2, 1, 0);
+    ASSERT_TRUE(sharp.has_value());
+    ASSERT_EQ(sharp->size(), QSize(160, 160));
+    expectColor(at(*sharp, moved, 2, 30.2, 35), barkPicture, 2, "the wood, moved view");
+    expectColor(at(*sharp, moved, 2, 70.2, 50.2), leafPicture, 2, "the leaf, moved view");
+    EXPECT_EQ(at(*sharp, moved, 2, 34, 35), clear);
+}
+
+TEST_F(TreeRendererTest, ProgressGivesTheOldStateTheMidpointAndTheNewState) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(movingWood({20, 20}, {20, 80}, 2, {60, 0}));
+    scene.leaves.push_back(movingLeaf({10, 5}, 0, 10, {60, 0}));  // x 10..20 at the start
+    markScene(scene);
+    ASSERT_EQ(scene.fastWood.size(), 1u);
+    ASSERT_EQ(scene.movingLeaves.size(), 1u);
+    r->load(scene);
+    const Rect view{0, 0, 100, 100};
+
+    for (double progress : {0.0, 0.5, 1.0}) {
+        const double shift = 60 * progress;
+        const auto snapshot = r->image(scene, view, 1, progress, 0);
+        ASSERT_TRUE(snapshot.has_value());
+        const QImage encoded = frame(*r, view, 1, progress);
+        for (const QImage* image : {&*snapshot, &encoded}) {
+            const char* how = image == &encoded ? "encoded frame" : "snapshot";
+            SCOPED_TRACE(::testing::Message() << how << " at progress " << progress);
+            expectColor(at(*image, view, 1, 20.5 + shift, 50), barkPicture, 2, "wood at its place");
+            for (double other : {20.5, 50.5, 80.5}) {
+                if (std::abs(other - (20.5 + shift)) > 1) {
+                    EXPECT_EQ(at(*image, view, 1, other, 50), clear);
+                }
+            }
+            expectColor(at(*image, view, 1, 15.5 + shift, 5.5), leafPicture, 2, "leaf at its place");
+        }
+    }
+}
+
+TEST_F(TreeRendererTest, ASnapshotOnAWorkerThreadEqualsOneOnThisThread) {
+    auto r = renderer(defaultArt());
+    const SceneData scene = syntheticPlant(60, 100, 2, 1, 3);
+    const Rect view{0, 0, 120, 120};
+    const auto here = r->image(scene, view, 1, 0.4, 0);
+    std::optional<QImage> there;
+    std::thread([&] { there = r->image(scene, view, 1, 0.4, 0); }).join();
+    ASSERT_TRUE(here.has_value() && there.has_value());
+    EXPECT_EQ(maxDifference(*here, *there), 0);
+}
+
+TEST_F(TreeRendererTest, TheCachedPicturePlusTheFastTilesEqualsAFullRedraw) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    for (int i = 0; i < 6; ++i) scene.wood.push_back(stillWood({10.0 + 15 * i, 5}, {14.0 + 15 * i, 70}, 2.5));
+    scene.wood.push_back(movingWood({5, 80}, {60, 85}, 1.8, {10, 14}));  // fast: crosses the still pieces
+    WoodInst fading = stillWood({70, 90}, {110, 100}, 3);                // slow: only its light changes
+    fading.ex.y = 0.1f;
+    scene.wood.push_back(fading);
+    scene.leaves.push_back(stillLeaf({40, 66}, 0.3, 24));  // still, under the moving wood's tiles
+    scene.leaves.push_back(stillLeaf({95, 20}, 1.2, 18));  // still, far from anything that moves
+    scene.leaves.push_back(movingLeaf({85, 60}, -0.4, 12, {6, 4}));
+    markScene(scene);
+    ASSERT_FALSE(scene.fastTiles.empty());
+    ASSERT_GT(scene.slowTiles.size(), scene.fastTiles.size());
+    ASSERT_EQ(scene.fastLeaves.size(), 1u);
+    r->load(scene);
+
+    const Rect view{0, 0, 120, 120};
+    for (double progress : {0.3, 0.7, 0.7}) {
+        const QImage encoded = frame(*r, view, 1.5, progress);
+        const auto full = r->image(scene, view, 1.5, progress, 0);
+        ASSERT_TRUE(full.has_value());
+        EXPECT_LE(maxDifference(encoded, *full), 1) << "at progress " << progress;
+    }
+    EXPECT_EQ(r->cachePasses(), 2) << "the second frame at 0.7 reuses the cached picture";
+    EXPECT_EQ(r->cachePicturesMade(), 1);
+}
+
+TEST_F(TreeRendererTest, TheCacheIsRedrawnForANewSlowFractionAndRemadeForANewFrame) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(stillWood({10, 10}, {10, 40}, 2));
+    markScene(scene);
+    r->load(scene);
+    const Rect view{0, 0, 50, 50};
+    frame(*r, view, 1, 0.5, 0.2);
+    frame(*r, view, 1, 0.6, 0.2);
+    EXPECT_EQ(r->cachePasses(), 1) << "only the growth fraction changed";
+    frame(*r, view, 1, 0.6, 0.4);
+    EXPECT_EQ(r->cachePasses(), 2);
+    EXPECT_EQ(r->cachePicturesMade(), 1) << "a new slow fraction keeps the picture";
+    frame(*r, Rect{1, 0, 50, 50}, 1, 0.6, 0.4);
+    EXPECT_EQ(r->cachePicturesMade(), 2) << "a new view makes a new picture";
+    frame(*r, Rect{0, 0, 25, 25}, 2, 0.6, 0.4);
+    EXPECT_EQ(r->cachePicturesMade(), 3) << "new pixels per point make a new picture";
+    r->load(scene);
+    EXPECT_FALSE(r->cacheValid());
+    EXPECT_NE(r->cachedPicture(), nullptr) << "loading keeps the picture";
+    frame(*r, Rect{0, 0, 25, 25}, 2, 0.6, 0.4);
+    EXPECT_EQ(r->cachePicturesMade(), 3);
+    EXPECT_EQ(r->cachePasses(), 5);
+    r->dropCache();
+    EXPECT_EQ(r->cachedPicture(), nullptr);
+    EXPECT_EQ(r->gpuBytes().texture, 0u);
+}
+
+TEST_F(TreeRendererTest, WithoutWoodOrWithWoodHiddenOnlyTheLeavesAreDrawnInOnePass) {
+    auto r = renderer(defaultArt());
+    SceneData leavesOnly;
+    leavesOnly.leaves.push_back(stillLeaf({10, 10}, 0, 20));
+    markScene(leavesOnly);
+    r->load(leavesOnly);
+    const Rect view{0, 0, 40, 40};
+    QImage image = frame(*r, view, 1, 0.5);
+    expectColor(at(image, view, 1, 20.5, 10.5), leafPicture, 2, "the leaf");
+    EXPECT_EQ(r->cachedPicture(), nullptr);
+    EXPECT_EQ(r->cachePasses(), 0);
+
+    SceneData both = leavesOnly;
+    both.wood.push_back(stillWood({30, 0}, {30, 40}, 3));
+    markScene(both);
+    r->load(both);
+    r->skipWood = true;
+    image = frame(*r, view, 1, 0.5);
+    EXPECT_EQ(at(image, view, 1, 30.5, 30), clear);
+    expectColor(at(image, view, 1, 20.5, 10.5), leafPicture, 2, "the leaf");
+    EXPECT_EQ(r->cachePasses(), 0);
+
+    r->skipWood = false;
+    r->skipLeaves = true;
+    image = frame(*r, view, 1, 0.5);
+    expectColor(at(image, view, 1, 30.5, 30), barkPicture, 2, "the wood");
+    EXPECT_EQ(at(image, view, 1, 20.5, 10.5), clear);
+    const auto snapshot = r->image(both, view, 1, 1, 0);
+    EXPECT_EQ(at(*snapshot, view, 1, 20.5, 10.5), clear) << "snapshots hide leaves too";
+}
+
+TEST_F(TreeRendererTest, ThinWoodShowsThePlainBarkColourAndThickWoodThePhotograph) {
+    SpeciesArt art = defaultArt();
+    art.bark = solidBark(QColor(0, 0, 200));
+    auto r = renderer(art);
+    SceneData scene;
+    scene.wood.push_back(stillWood({5, 2}, {5, 18}, 0.65));   // 1.3 points across
+    scene.wood.push_back(stillWood({15, 2}, {15, 18}, 1.9));  // 3.8 points across
+    const Rect view{0, 0, 20, 20};
+    const auto image = r->image(scene, view, 8, 1, 0);
+    ASSERT_TRUE(image.has_value());
+    // The plain colour of a 1.3 point piece: young bark moved 1/12 of the way to old, in full light.
+    const Look look = testLook();
+    const double t = (1.3 - 0.8) / 6;
+    auto byte = [](double v) { return int(std::lround(v * 255)); };
+    const std::array<int, 4> plain{byte(look.barkYoung.r + t * (look.barkOld.r - look.barkYoung.r)),
+                                   byte(look.barkYoung.g + t * (look.barkOld.g - look.barkYoung.g)),
+                                   byte(look.barkYoung.b + t * (look.barkOld.b - look.barkYoung.b)), 255};
+    expectColor(at(*image, view, 8, 5.05, 10), plain, 2, "1.3 points: plain bark colour");
+    expectColor(at(*image, view, 8, 15.05, 10), (std::array<int, 4>{0, 0, 200, 255}), 2, "3.8 points: photo");
+
+    // Without a bark picture the thick piece shows the old bark colour.
+    SpeciesArt bare = defaultArt();
+    bare.bark = QImage();
+    const auto plainImage = renderer(bare)->image(scene, view, 8, 1, 0);
+    expectColor(at(*plainImage, view, 8, 15.05, 10),
+                (std::array<int, 4>{byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b), 255}),
+                2, "no bark picture");
+}
+
+TEST_F(TreeRendererTest, LeafLooks) {
+    SpeciesArt art;
+    art.sprites.push_back(solidSprite(40, 20, QColor(128, 128, 128), 0.6f));
+    auto r = renderer(art);
+    const Rect view{0, 0, 40, 20};
+    auto leafPixel = [&](LeafInst leaf) {
+        SceneData scene;
+        scene.leaves.push_back(leaf);
+        return at(*r->image(scene, view, 1, 1, 0), view, 1, 20.5, 10.5);
+    };
+    const RGB tint{0.2, 0.6, 0.2};
+    const auto plain = leafPixel(stillLeaf({0, 10}, 0, 40, 0, tint, 0));
+    expectColor(plain, (std::array<int, 4>{128, 128, 128, 255}), 1, "untinted");
+
+    // Fully tinted: the tint's hue at the picture's luminosity.
+    const auto tinted = leafPixel(stillLeaf({0, 10}, 0, 40, 0, tint, 1));
+    const double l = 128 / 255.0;
+    const double shift = l - (0.3 * tint.r + 0.59 * tint.g + 0.11 * tint.b);
+    expectColor(tinted,
+                (std::array<int, 4>{int(std::lround((tint.r + shift) * 255)),
+                                    int(std::lround((tint.g + shift) * 255)),
+                                    int(std::lround((tint.b + shift) * 255)), 255}),
+                2, "tinted");
+
+    // A dried-out leaf (thirst edge 2) is a sixth darker; a fresh one keeps its colour.
+    LeafInst dry = stillLeaf({0, 10}, 0, 40, 0, tint, 0);
+    dry.fall.z = dry.fall.w = 2;
+    expectColor(leafPixel(dry), (std::array<int, 4>{109, 109, 109, 255}), 2, "dry");
+
+    LeafInst tiny = stillLeaf({0, 10}, 0, 0.01, 0, tint, 0);
+    EXPECT_EQ(leafPixel(tiny), clear) << "a leaf of 0.01 points is invisible";
+    LeafInst faded = stillLeaf({0, 10}, 0, 40, 0, tint, 0);
+    faded.tilt.w = 0;
+    EXPECT_EQ(leafPixel(faded), clear) << "opacity 0 at the end";
+}
+
+TEST_F(TreeRendererTest, SnapshotsOfEmptyOrAbsurdViewsAreNone) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(stillWood({1, 1}, {1, 5}, 1));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        Rect view;
+        double pxPerPt;
+    };
+    const Row rows[] = {
+        {"narrower than half a pixel", {0, 0, 0.4, 10}, 1},
+        {"no height", {0, 0, 10, 0}, 1},
+        {"negative width", {0, 0, -10, 10}, 1},
+        {"no pixels per point", {0, 0, 10, 10}, 0},
+        {"not a number", {0, 0, nan, 10}, 1},
+        {"infinite", {0, 0, 10, 10}, inf},
+        {"beyond any texture", {0, 0, 1e12, 10}, 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_FALSE(r->image(scene, row.view, row.pxPerPt, 1, 0).has_value()) << row.name;
+    EXPECT_TRUE(r->image(scene, {0, 0, 0.6, 10}, 1, 1, 0).has_value()) << "rounds to one pixel";
+}
+
+TEST_F(TreeRendererTest, StatsCountFramesAndGpuTimeAndAreTakenOnce) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(stillWood({10, 10}, {10, 40}, 2));
+    markScene(scene);
+    r->load(scene);
+    frame(*r, {0, 0, 50, 50}, 1, 0.5);
+    frame(*r, {0, 0, 50, 50}, 1, 0.6);
+    const auto taken = r->takeStats();
+    EXPECT_EQ(taken.frames, 2);
+    EXPECT_GE(taken.gpuMs, 0);
+    const auto again = r->takeStats();
+    EXPECT_EQ(again.frames, 0);
+    EXPECT_EQ(again.gpuMs, 0);
+}
+
+TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(movingWood({10, 10}, {10, 40}, 2, {5, 0}));
+    scene.wood.push_back(stillWood({30, 10}, {30, 40}, 2));
+    scene.leaves.push_back(stillLeaf({20, 20}, 0, 10));
+    markScene(scene);
+    r->load(scene);
+    auto bytes = r->gpuBytes();
+    EXPECT_EQ(bytes.full, 2 * sizeof(WoodInst) + sizeof(LeafInst));
+    const size_t tiles = (scene.slowTiles.size() + scene.fastTiles.size()) * sizeof(Float4);
+    EXPECT_EQ(bytes.buffers, bytes.full + tiles +
+                                 (scene.slowWood.size() + scene.fastWood.size()) * sizeof(WoodInst) +
+                                 (scene.fastLeaves.size() + scene.stillLeaves.size()) * sizeof(LeafInst));
+    EXPECT_EQ(bytes.texture, 0u);
+    frame(*r, {0, 0, 50, 50}, 1, 0.5);
+    EXPECT_EQ(r->gpuBytes().texture, 50u * 50u * 4u);
+    r->unload();
+    bytes = r->gpuBytes();
+    EXPECT_EQ(bytes.buffers + bytes.full + bytes.texture, 0u);
+    const QImage empty = frame(*r, {0, 0, 50, 50}, 1, 0.5);
+    EXPECT_EQ(at(empty, {0, 0, 50, 50}, 1, 10.5, 20), clear) << "an unloaded renderer draws nothing";
+}
+
+}  // namespace
+}  // namespace verdany::testing
