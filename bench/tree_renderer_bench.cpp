@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include <QImage>
 #include <QPainter>
@@ -48,8 +49,8 @@ SpeciesArt benchArt(int sprites) {
         sprite.edge.resize(256 * 128);
         for (int y = 0; y < 128; ++y) {
             for (int x = 0; x < 256; ++x) {
-                sprite.edge[size_t(y * 256 + x)] = float(std::clamp(qGray(sprite.mask.pixel(x, y)) / 255.0 *
-                                                                        (1 - std::abs(y - 64) / 64.0), 0.0, 1.0));
+                sprite.edge[size_t(y * 256 + x)] = float(std::clamp(
+                    qGray(sprite.mask.pixel(x, y)) / 255.0 * (1 - std::abs(y - 64) / 64.0), 0.0, 1.0));
             }
         }
         art.sprites.push_back(std::move(sprite));
@@ -118,8 +119,12 @@ void encodeFrame(benchmark::State& state, bool redrawCache) {
     state.counters["fast_tiles"] = double(f.scene.fastTiles.size());
 }
 
-void BM_EncodeFrameCached(benchmark::State& state) { encodeFrame(state, false); }
-void BM_EncodeFrameRedrawingTheCache(benchmark::State& state) { encodeFrame(state, true); }
+void BM_EncodeFrameCached(benchmark::State& state) {
+    encodeFrame(state, false);
+}
+void BM_EncodeFrameRedrawingTheCache(benchmark::State& state) {
+    encodeFrame(state, true);
+}
 
 // A 1000 by 1000 pixel snapshot, wall time of the blocking call.
 void BM_Snapshot(benchmark::State& state) {
@@ -133,8 +138,12 @@ void BM_Snapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(image);
         if (!image) state.SkipWithError("no snapshot");
     }
-    // Kept for looking at, beside the benchmark program.
-    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0)) image->save("tree_renderer_bench.png");
+    // Kept for looking at, beside the benchmark program rather than wherever it was started.
+    std::error_code failed;
+    const auto here = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
+    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0); image && !failed) {
+        image->save(QString::fromStdString((here / "tree_renderer_bench.png").string()));
+    }
 }
 
 BENCHMARK(BM_EncodeFrameCached)->UseManualTime()->Unit(benchmark::kMillisecond);

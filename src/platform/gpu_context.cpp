@@ -95,8 +95,9 @@ void GpuContext::bindUniformBytes(int binding, const void* bytes, size_t length)
     }
     // Every write goes to a part of the ring no queued draw reads, so it need not wait for the GPU; a
     // plain sub-data update would make some drivers finish all earlier draws first.
-    void* at = glMapNamedBufferRange(uniformRing_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
-                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    void* at =
+        glMapNamedBufferRange(uniformRing_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
+                              GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (at == nullptr) return;
     std::memcpy(at, bytes, length);
     glUnmapNamedBuffer(uniformRing_);
@@ -120,7 +121,9 @@ void GpuContext::returnQuery(uint32_t query) {
     if (query != 0) freeQueries_.push_back(query);
 }
 
-void GpuContext::enqueue(std::shared_ptr<GpuCommandBuffer> committed) { pending_.push_back(std::move(committed)); }
+void GpuContext::enqueue(std::shared_ptr<GpuCommandBuffer> committed) {
+    pending_.push_back(std::move(committed));
+}
 
 void GpuContext::complete(GpuCommandBuffer& buffer) {
     if (buffer.completed_) return;

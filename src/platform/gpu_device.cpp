@@ -42,8 +42,20 @@ bool windowSystemAnnounced() {
     return qpa == nullptr || std::strcmp(qpa, "offscreen") != 0;
 }
 
+// Set once the thread's context is being destroyed at thread end. Trivially destructible, so objects
+// destroyed later in the thread's (or the process's) teardown may still read it, and then leave their
+// GL names to the process's end instead of making a new context.
+thread_local bool threadEnded = false;
+
 // Destroys the thread's context when the thread ends.
-thread_local std::unique_ptr<GpuContext> threadContext;
+struct ThreadContext {
+    std::unique_ptr<GpuContext> context;
+    ~ThreadContext() {
+        threadEnded = true;
+        context.reset();
+    }
+};
+thread_local ThreadContext threadContext;
 
 }  // namespace
 
@@ -133,19 +145,21 @@ bool GpuDevice::open() {
 }
 
 GpuContext* GpuDevice::context() {
-    if (threadContext == nullptr) {
+    if (threadEnded) return nullptr;
+    std::unique_ptr<GpuContext>& current = threadContext.context;
+    if (current == nullptr) {
         void* made = makeContext(root_);
         if (made == nullptr) return nullptr;
-        threadContext.reset(new GpuContext(display_, made));
-        if (!threadContext->makeCurrent()) {
-            threadContext.reset();
+        current.reset(new GpuContext(display_, made));
+        if (!current->makeCurrent()) {
+            current.reset();
             return nullptr;
         }
-        threadContext->setUp();
-        return threadContext.get();
+        current->setUp();
+        return current.get();
     }
-    if (eglGetCurrentContext() != threadContext->eglContext() && !threadContext->makeCurrent()) return nullptr;
-    return threadContext.get();
+    if (eglGetCurrentContext() != current->eglContext() && !current->makeCurrent()) return nullptr;
+    return current.get();
 }
 
 }  // namespace verdany

@@ -13,7 +13,8 @@
 
 namespace verdany {
 
-std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& commands, const GpuRenderPass& pass) {
+std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& commands,
+                                                         const GpuRenderPass& pass) {
     GpuTexture* color = pass.color;
     if (color == nullptr || color->desc().format != GpuPixelFormat::rgba8 || !color->desc().renderTarget ||
         color->desc().type != GpuTextureType::plain2D) {
@@ -69,7 +70,9 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
     return encoder;
 }
 
-GpuRenderEncoder::~GpuRenderEncoder() { endEncoding(); }
+GpuRenderEncoder::~GpuRenderEncoder() {
+    endEncoding();
+}
 
 void GpuRenderEncoder::setPipeline(const GpuPipeline& pipeline) {
     glUseProgram(pipeline.glProgram());
@@ -84,7 +87,8 @@ void GpuRenderEncoder::setPipeline(const GpuPipeline& pipeline) {
 }
 
 void GpuRenderEncoder::setStencilState(const GpuStencilState& state, uint32_t reference) {
-    glStencilFunc(state.compare == GpuCompare::equal ? GL_EQUAL : GL_ALWAYS, static_cast<GLint>(reference), 0xFF);
+    glStencilFunc(state.compare == GpuCompare::equal ? GL_EQUAL : GL_ALWAYS, static_cast<GLint>(reference),
+                  0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, state.onPass == GpuStencilOp::replace ? GL_REPLACE : GL_KEEP);
 }
 

@@ -9,7 +9,9 @@ namespace verdany {
 
 namespace {
 
-GLint wrapMode(GpuWrap wrap) { return wrap == GpuWrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+GLint wrapMode(GpuWrap wrap) {
+    return wrap == GpuWrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
 
 GLint minification(GpuFilter filter, GpuMipFilter mip) {
     const bool linear = filter == GpuFilter::linear;
@@ -32,7 +34,8 @@ std::shared_ptr<GpuSampler> GpuSampler::make(const GpuSamplerDesc& desc) {
     GLuint name = 0;
     glCreateSamplers(1, &name);
     glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, minification(desc.minFilter, desc.mipFilter));
-    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, desc.magFilter == GpuFilter::linear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER,
+                        desc.magFilter == GpuFilter::linear ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrapMode(desc.wrapS));
     glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrapMode(desc.wrapT));
     const float anisotropy = std::clamp(desc.maxAnisotropy, 1.0f, device->maxAnisotropy());

@@ -14,7 +14,9 @@ bool haveContext() {
     return device != nullptr && device->context() != nullptr;
 }
 
-size_t bytesPerPixel(GpuPixelFormat format) { return format == GpuPixelFormat::rgba8 ? 4 : 1; }
+size_t bytesPerPixel(GpuPixelFormat format) {
+    return format == GpuPixelFormat::rgba8 ? 4 : 1;
+}
 
 }  // namespace
 
@@ -90,8 +92,8 @@ bool GpuTexture::replace(int level, int layer, int x, int y, int w, int h, const
     if (!haveContext()) return false;
 
     const GLenum format = desc_.format == GpuPixelFormat::r8 ? GL_RED
-                          : order == GpuPixelOrder::bgra    ? GL_BGRA
-                                                            : GL_RGBA;
+                          : order == GpuPixelOrder::bgra     ? GL_BGRA
+                                                             : GL_RGBA;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / pixelBytes));
     if (desc_.type == GpuTextureType::plain2D) {
         glTextureSubImage2D(name_, level, x, y, w, h, format, GL_UNSIGNED_BYTE, pixels);

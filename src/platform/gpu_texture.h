@@ -69,7 +69,8 @@ public:
     bool isRenderbuffer() const { return desc_.format == GpuPixelFormat::stencil8; }
 
 private:
-    GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels) : desc_(desc), name_(name), levels_(levels) {}
+    GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels)
+        : desc_(desc), name_(name), levels_(levels) {}
     GpuTextureDesc desc_;
     uint32_t name_;
     int levels_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 #include <QColorSpace>
 
@@ -14,23 +12,15 @@
 #include "platform/gpu_pipeline.h"
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
+#include "render/edge_field.h"
 #include "render/instances.h"
+#include "render/photo_kit.h"
 #include "render/plant_shader_source.h"
+#include "store/render_log.h"
 
 namespace verdany {
 
 namespace {
-
-// The render layer's log line until the store's log hook is wired in: local time and the text.
-void renderLog(const std::string& text) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::printf("%s %s\n", stamp, text.c_str());
-    std::fflush(stdout);
-}
 
 // The picture at full size, clipped by its grey mask, in the top-left w by h pixels of a transparent
 // W by H slice.
@@ -51,7 +41,8 @@ QImage maskedSlice(const SpritePicture& sprite, int W, int H) {
         uchar* dst = slice.scanLine(y);
         for (int x = 0; x < w; ++x) {
             const int cover = m == nullptr ? 255 : m[x];
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uchar>((src[4 * x + c] * cover + 127) / 255);
+            for (int c = 0; c < 4; ++c)
+                dst[4 * x + c] = static_cast<uchar>((src[4 * x + c] * cover + 127) / 255);
         }
     }
     return slice;
@@ -65,13 +56,15 @@ QImage edgeSlice(const SpritePicture& sprite, int W, int H) {
     slice.fill(0);
     const int fw = sprite.edgeWidth;
     const int fh = sprite.edgeHeight;
-    if (fw <= 0 || fh <= 0 || sprite.edge.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh)) return slice;
+    if (fw <= 0 || fh <= 0 || sprite.edge.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh))
+        return slice;
     QImage field(fw, fh, QImage::Format_Grayscale8);
     if (field.isNull()) return slice;
     for (int y = 0; y < fh; ++y) {
         uchar* row = field.scanLine(y);
         for (int x = 0; x < fw; ++x) {
-            const float v = sprite.edge[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
+            const float v =
+                sprite.edge[static_cast<size_t>(y) * static_cast<size_t>(fw) + static_cast<size_t>(x)];
             // Truncated, as the byte conversion of the field is specified; NaN counts as the margin.
             row[x] = static_cast<uchar>(std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f) * 255.0f);
         }
@@ -90,10 +83,14 @@ QImage edgeSlice(const SpritePicture& sprite, int W, int H) {
 }  // namespace
 
 std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, std::string* error) {
+    return make(device, plantShaderSource(), error);
+}
+
+std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, const PlantShaderSource& source,
+                                           std::string* error) {
     if (device == nullptr || device->context() == nullptr) return nullptr;
     std::unique_ptr<GpuShared> shared(new GpuShared(device));
 
-    const PlantShaderSource& source = plantShaderSource();
     struct Pipe {
         std::shared_ptr<GpuPipeline>* slot;
         GpuPipelineDesc desc;
@@ -128,7 +125,7 @@ GpuShared* GpuShared::shared() {
     static GpuShared* const instance = [] {
         std::string error;
         std::unique_ptr<GpuShared> made = make(GpuDevice::shared(), &error);
-        if (made == nullptr && !error.empty()) renderLog("errore negli shader: " + error);
+        if (made == nullptr && !error.empty()) render_log::log("errore negli shader: " + error);
         // Kept until the process ends, like the device whose objects it holds.
         return made.release();
     }();
@@ -138,6 +135,23 @@ GpuShared* GpuShared::shared() {
 std::shared_ptr<GpuCommandBuffer> GpuShared::makeCommandBuffer() const {
     GpuContext* context = device->context();
     return context == nullptr ? nullptr : context->makeCommandBuffer();
+}
+
+SpeciesArt SpeciesArt::of(const PhotoKit& kit) {
+    SpeciesArt art;
+    if (kit.bark) art.bark = *kit.bark;
+    for (const auto* list : {&kit.leaves, &kit.flowers}) {
+        for (const Sprite& sprite : *list) {
+            const EdgeField field = edgeField(sprite, kit.spray);
+            art.sprites.push_back(
+                {sprite.img, sprite.mask, sprite.base, sprite.tip, field.w, field.h, field.d});
+        }
+    }
+    return art;
+}
+
+GpuShared::SpeciesTextures GpuShared::textures(const Species& species) {
+    return textures(species.id, [&species] { return SpeciesArt::of(LeafCache::shared().kit(species)); });
 }
 
 GpuShared::SpeciesTextures GpuShared::textures(const std::string& speciesId,
@@ -192,7 +206,8 @@ GpuShared::SpeciesTextures GpuShared::makeTextures(const SpeciesArt& art) {
                 const QImage slice = edgeSlice(sprite, W, H);
                 if (!slice.isNull()) made.edges->upload(slice, k);
             }
-            const double length = std::max(std::hypot(sprite.tip.x - sprite.base.x, sprite.tip.y - sprite.base.y), 1.0);
+            const double length =
+                std::max(std::hypot(sprite.tip.x - sprite.base.x, sprite.tip.y - sprite.base.y), 1.0);
             const double rotation = std::atan2(sprite.tip.y - sprite.base.y, sprite.tip.x - sprite.base.x);
             table.push_back({float(sprite.img.width()), float(sprite.img.height()), float(sprite.base.x),
                              float(sprite.base.y)});

@@ -21,6 +21,8 @@ class GpuDevice;
 class GpuPipeline;
 class GpuSampler;
 class GpuTexture;
+struct PlantShaderSource;
+struct PhotoKit;
 struct Species;
 
 // One leaf or flower picture as the GPU textures are made from it: the picture, its grey mask, its base
@@ -41,6 +43,10 @@ struct SpritePicture {
 struct SpeciesArt {
     QImage bark;
     std::vector<SpritePicture> sprites;
+
+    // The kit's bark and its leaves and flowers, each with its edge field (needle sprays by the kit's
+    // spray rule).
+    static SpeciesArt of(const PhotoKit& kit);
 };
 
 // Everything the plants of the process draw with that does not belong to one plant: the OpenGL device,
@@ -49,10 +55,10 @@ class GpuShared {
 public:
     // The GPU textures of one species; any of them may be absent.
     struct SpeciesTextures {
-        std::shared_ptr<GpuTexture> bark;        // RGBA with a full mip chain
-        std::shared_ptr<GpuTexture> leaves;      // one RGBA slice per sprite, full mip chain
-        std::shared_ptr<GpuTexture> edges;       // one single-channel slice per sprite, full mip chain
-        std::shared_ptr<GpuBuffer> spriteInfo;   // two float4 per sprite
+        std::shared_ptr<GpuTexture> bark;       // RGBA with a full mip chain
+        std::shared_ptr<GpuTexture> leaves;     // one RGBA slice per sprite, full mip chain
+        std::shared_ptr<GpuTexture> edges;      // one single-channel slice per sprite, full mip chain
+        std::shared_ptr<GpuBuffer> spriteInfo;  // two float4 per sprite
         int spriteCount = 0;
     };
 
@@ -63,6 +69,9 @@ public:
     // A new shared state on `device`; nullptr without a device (nothing logged) or with `error` set to
     // the shader compiler's text.
     static std::unique_ptr<GpuShared> make(GpuDevice* device, std::string* error);
+    // The same with another shader program.
+    static std::unique_ptr<GpuShared> make(GpuDevice* device, const PlantShaderSource& source,
+                                           std::string* error);
 
     GpuShared(const GpuShared&) = delete;
     GpuShared& operator=(const GpuShared&) = delete;
@@ -70,7 +79,11 @@ public:
     // The command queue of all plant drawing: a new command buffer on the calling thread's context.
     std::shared_ptr<GpuCommandBuffer> makeCommandBuffer() const;
 
-    // The textures of a species, made once from `art` and kept under its id for the process lifetime.
+    // The textures of a species, made from its picture kit on the first call and kept for the process
+    // lifetime. Takes the texture lock, then (for the kit) the art lock.
+    SpeciesTextures textures(const Species& species);
+
+    // The textures kept under `speciesId`, made once from `art` and kept for the process lifetime.
     // Blocks until the GPU has made the mip levels, so any thread may draw with them afterwards.
     SpeciesTextures textures(const std::string& speciesId, const std::function<SpeciesArt()>& art);
 

@@ -42,8 +42,9 @@ struct LeafInst {
 static_assert(sizeof(Float4) == 16 && alignof(Float4) == 4);
 static_assert(sizeof(WoodInst) == 128);
 static_assert(offsetof(WoodInst, ab0) == 0 && offsetof(WoodInst, ab1) == 16 && offsetof(WoodInst, r) == 32 &&
-              offsetof(WoodInst, arc) == 48 && offsetof(WoodInst, ex) == 64 && offsetof(WoodInst, misc) == 80 &&
-              offsetof(WoodInst, color) == 96 && offsetof(WoodInst, collar) == 112);
+              offsetof(WoodInst, arc) == 48 && offsetof(WoodInst, ex) == 64 &&
+              offsetof(WoodInst, misc) == 80 && offsetof(WoodInst, color) == 96 &&
+              offsetof(WoodInst, collar) == 112);
 static_assert(sizeof(LeafInst) == 96);
 static_assert(offsetof(LeafInst, p) == 0 && offsetof(LeafInst, ang) == 16 && offsetof(LeafInst, tilt) == 32 &&
               offsetof(LeafInst, c0) == 48 && offsetof(LeafInst, c1) == 64 && offsetof(LeafInst, fall) == 80);

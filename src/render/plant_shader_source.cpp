@@ -188,7 +188,8 @@ void main() {
         float edge = clamp((rho - 0.84) * min(ra, L * 0.5 + ra) * px + 0.5, 0.0, 1.0);
         colour = mix(v.color * mix(1.0, 0.88, smoothstep(0.5, 0.84, rho)), vec3(0.42, 0.37, 0.32), edge);
     } else if (kind > 0.5) {
-        colour = v.color * (1.0 + 0.22 * uu * (d >= 0.0 ? 1.0 : -1.0)) * mix(1.0, 0.75, smoothstep(0.6, 1.0, tt));
+        float lit = d >= 0.0 ? 1.0 : -1.0;
+        colour = v.color * (1.0 + 0.22 * uu * lit) * mix(1.0, 0.75, smoothstep(0.6, 1.0, tt));
     } else {
         float w = 2.0 * r;
         vec3 body = mix(u[2].rgb, u[3].rgb, clamp((w / max(u[2].w, 1e-6) - 0.8) / 6.0, 0.0, 1.0));
@@ -196,7 +197,8 @@ void main() {
         body = min(body * sh, vec3(1.0));
         float ba = clamp((w - 1.3) / 2.5, 0.0, 1.0);
         if (ba > 0.0) {
-            vec3 tinted = mix(barkSample, setLum(u[3].rgb, lum(barkSample)), u[4].x) * (1.0 - (1.0 - sh) * 0.6);
+            vec3 tinted = mix(barkSample, setLum(u[3].rgb, lum(barkSample)), u[4].x);
+            tinted *= 1.0 - (1.0 - sh) * 0.6;
             body = mix(body, tinted, ba);
         }
         colour = volumeBands(body, v.kinds.y, uu, d, r * px);
@@ -290,8 +292,9 @@ void main() {
     vec2 cell = floor(g);
     vec2 f = g - cell;
     float seed = v.info.w;
-    float n = mix(mix(cellHash(cell, seed), cellHash(cell + vec2(1.0, 0.0), seed), f.x),
-                  mix(cellHash(cell + vec2(0.0, 1.0), seed), cellHash(cell + vec2(1.0, 1.0), seed), f.x), f.y);
+    float below = mix(cellHash(cell, seed), cellHash(cell + vec2(1.0, 0.0), seed), f.x);
+    float above = mix(cellHash(cell + vec2(0.0, 1.0), seed), cellHash(cell + vec2(1.0, 1.0), seed), f.x);
+    float n = mix(below, above, f.y);
 
     float edge = v.info.z;
     if (edge > 0.001) {
@@ -339,7 +342,9 @@ out vec4 result;
 void main() { result = vec4(0.0); }
 )";
 
-std::string stage(const char* body) { return std::string(prelude) + body; }
+std::string stage(const char* body) {
+    return std::string(prelude) + body;
+}
 
 }  // namespace
 

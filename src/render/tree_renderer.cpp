@@ -10,14 +10,13 @@
 #include "platform/gpu_device.h"
 #include "platform/gpu_render_encoder.h"
 #include "platform/gpu_texture.h"
+#include "render/colors.h"
+#include "render/looks.h"
+#include "render/photo_kit.h"
 
 namespace verdany {
 
 namespace {
-
-// The flat drawing's light comes from the upper left; not normalised.
-constexpr double kLightX = -0.4;
-constexpr double kLightY = 0.92;
 
 std::vector<Float4> tileRecords(const std::vector<Rect>& tiles) {
     std::vector<Float4> records;
@@ -26,9 +25,13 @@ std::vector<Float4> tileRecords(const std::vector<Rect>& tiles) {
     return records;
 }
 
-int64_t countOf(size_t n) { return static_cast<int64_t>(n); }
+int64_t countOf(size_t n) {
+    return static_cast<int64_t>(n);
+}
 
-size_t lengthOf(const std::shared_ptr<GpuBuffer>& buffer) { return buffer != nullptr ? buffer->length() : 0; }
+size_t lengthOf(const std::shared_ptr<GpuBuffer>& buffer) {
+    return buffer != nullptr ? buffer->length() : 0;
+}
 
 std::shared_ptr<GpuTexture> makeTarget(GpuPixelFormat format, int w, int h) {
     GpuTextureDesc desc;
@@ -63,13 +66,21 @@ std::pair<int64_t, double> GPUStats::take() {
     return taken;
 }
 
+std::unique_ptr<TreeRenderer> TreeRenderer::make(const Species& species, const Species& form) {
+    GpuShared* shared = GpuShared::shared();
+    if (shared == nullptr) return nullptr;
+    const PhotoKit kit = LeafCache::shared().kit(species);
+    return make(shared, lookOf(form), {kit.barkSize, kit.barkTint}, shared->textures(species));
+}
+
 std::unique_ptr<TreeRenderer> TreeRenderer::make(GpuShared* shared, const Look& look, KitValues kit,
                                                  GpuShared::SpeciesTextures textures) {
     if (shared == nullptr) return nullptr;
     return std::unique_ptr<TreeRenderer>(new TreeRenderer(*shared, look, kit, std::move(textures)));
 }
 
-TreeRenderer::TreeRenderer(GpuShared& shared, const Look& look, KitValues kit, GpuShared::SpeciesTextures textures)
+TreeRenderer::TreeRenderer(GpuShared& shared, const Look& look, KitValues kit,
+                           GpuShared::SpeciesTextures textures)
     : m_(shared), tex_(std::move(textures)), look_(look), kit_(kit), stats_(std::make_shared<GPUStats>()) {
     if (tex_.bark == nullptr) {
         // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is,
@@ -78,8 +89,11 @@ TreeRenderer::TreeRenderer(GpuShared& shared, const Look& look, KitValues kit, G
         desc.width = desc.height = 1;
         plainBark_ = GpuTexture::make(desc);
         if (plainBark_ != nullptr) {
-            auto byte = [](double v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-            const unsigned char pixel[4] = {byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b), 255};
+            auto byte = [](double v) {
+                return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
+            const unsigned char pixel[4] = {byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b),
+                                            255};
             plainBark_->replace(0, 0, 0, 0, 1, 1, pixel, 4);
         }
     }
@@ -110,8 +124,8 @@ void TreeRenderer::load(const SceneData& scene) {
 }
 
 void TreeRenderer::unload() {
-    for (auto* buffer : {&slowTileBuf_, &slowWoodBuf_, &fastTileBuf_, &fastWoodBuf_, &fastLeafBuf_, &movingBuf_,
-                         &stillBuf_, &woodBuf_, &leafBuf_}) {
+    for (auto* buffer : {&slowTileBuf_, &slowWoodBuf_, &fastTileBuf_, &fastWoodBuf_, &fastLeafBuf_,
+                         &movingBuf_, &stillBuf_, &woodBuf_, &leafBuf_}) {
         buffer->reset();
     }
     slowTileCount_ = slowWoodCount_ = fastTileCount_ = fastWoodCount_ = fastLeafCount_ = 0;
@@ -140,7 +154,7 @@ TreeRenderer::Uniforms TreeRenderer::uniforms(const Rect& view, double pxPerPt, 
     set(1, pxPerPt, progress, time, ground);
     set(2, look_.barkYoung.r, look_.barkYoung.g, look_.barkYoung.b, look_.scale);
     set(3, look_.barkOld.r, look_.barkOld.g, look_.barkOld.b, kit_.barkSize);
-    set(4, kit_.barkTint, kLightX, kLightY, slow);
+    set(4, kit_.barkTint, lightDir.x, lightDir.y, slow);
     return u;
 }
 
@@ -191,15 +205,16 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
 
     std::unique_ptr<GpuRenderEncoder> pass;
     if (skipWood || woodBuf_ == nullptr) {
-        pass = GpuRenderEncoder::make(commands, {&target, GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
+        pass =
+            GpuRenderEncoder::make(commands, {&target, GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
         if (pass == nullptr) return;
         pass->setBytes(1, &real, sizeof real);
         pass->setStencilState(m_.dsNone, 1);
         drawLeaves(*pass, leafBuf_.get(), leafCount_);
     } else {
         char key[160];
-        std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, view.x, view.y, view.width,
-                      view.height, pxPerPt);
+        std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, view.x, view.y,
+                      view.width, view.height, pxPerPt);
         if (scene_ == nullptr || cacheKey_ != key) {
             scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
             if (scene_ == nullptr) return;
@@ -209,8 +224,8 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
         }
 
         if (!sceneValid_ || slow != lastSlow_) {
-            auto cache =
-                GpuRenderEncoder::make(commands, {scene_.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
+            auto cache = GpuRenderEncoder::make(
+                commands, {scene_.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
             if (cache != nullptr) {
                 // Everything in its end state first; the tiles that change then get the wood at its
                 // slow-rhythm fraction on a cleared ground.
@@ -232,7 +247,8 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
             }
         }
 
-        pass = GpuRenderEncoder::make(commands, {&target, GpuLoadAction::dontCare, {0, 0, 0, 0}, stencil_.get()});
+        pass = GpuRenderEncoder::make(commands,
+                                      {&target, GpuLoadAction::dontCare, {0, 0, 0, 0}, stencil_.get()});
         if (pass == nullptr) return;
         pass->setBytes(1, &real, sizeof real);
         pass->setPipeline(*m_.copyPipe);
@@ -252,8 +268,8 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
     });
 }
 
-std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& view, double pxPerPt, double progress,
-                                          double ground) const {
+std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& view, double pxPerPt,
+                                          double progress, double ground) const {
     const int w = snapshotSide(pxPerPt, view.width);
     const int h = snapshotSide(pxPerPt, view.height);
     if (w <= 0 || h <= 0) return std::nullopt;
@@ -265,7 +281,8 @@ std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& vi
     const auto wood = GpuBuffer::of(scene.wood);
     const auto leaves = GpuBuffer::of(scene.leaves);
     {
-        auto pass = GpuRenderEncoder::make(*commands, {color.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil.get()});
+        auto pass = GpuRenderEncoder::make(*commands,
+                                           {color.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil.get()});
         if (pass == nullptr) return std::nullopt;
         const Uniforms u = uniforms(view, pxPerPt, progress, progress, 0, ground);
         pass->setBytes(1, &u, sizeof u);
@@ -282,7 +299,8 @@ TreeRenderer::GpuBytes TreeRenderer::gpuBytes() const {
     GpuBytes bytes;
     bytes.full = lengthOf(woodBuf_) + lengthOf(leafBuf_);
     bytes.buffers = bytes.full + lengthOf(slowTileBuf_) + lengthOf(slowWoodBuf_) + lengthOf(fastTileBuf_) +
-                    lengthOf(fastWoodBuf_) + lengthOf(fastLeafBuf_) + lengthOf(movingBuf_) + lengthOf(stillBuf_);
+                    lengthOf(fastWoodBuf_) + lengthOf(fastLeafBuf_) + lengthOf(movingBuf_) +
+                    lengthOf(stillBuf_);
     bytes.texture = scene_ != nullptr ? scene_->allocatedBytes() : 0;
     return bytes;
 }

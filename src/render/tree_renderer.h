@@ -56,7 +56,11 @@ public:
         double gpuMs = 0;
     };
 
-    // A renderer for a species drawn with `look`, its kit values and textures; nullptr without the
+    // The renderer of a plant of `species` whose form (the species scaled by the model) is `form`: the
+    // look follows the form, kit and textures the species. nullptr without the shared GPU state.
+    static std::unique_ptr<TreeRenderer> make(const Species& species, const Species& form);
+
+    // A renderer drawing with `look`, the kit's values and the given textures; nullptr without the
     // shared GPU state.
     static std::unique_ptr<TreeRenderer> make(GpuShared* shared, const Look& look, KitValues kit,
                                               GpuShared::SpeciesTextures textures);

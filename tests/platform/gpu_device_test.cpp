@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
-#include "gpu_fixtures.h"
 
 namespace verdany::testing {
 namespace {
@@ -79,7 +79,8 @@ TEST(GpuDeviceAbsent, WithoutADriverThereIsNoDeviceAndNothingCrashes) {
     env.remove("DISPLAY");
     child.setProcessEnvironment(env);
     const auto self = QString::fromLocal8Bit(::testing::internal::GetArgvs().front().c_str());
-    child.start(self, {"--gtest_filter=GpuDeviceAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
+    child.start(self,
+                {"--gtest_filter=GpuDeviceAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     const std::string out = child.readAllStandardOutput().toStdString();

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_stencil_state.h"
-#include "gpu_fixtures.h"
 
 namespace verdany::testing {
 namespace {
@@ -75,8 +75,8 @@ TEST_F(GpuRenderTest, PremultipliedBlendingKeepsAlphaRight) {
     auto out = target(2, 1);
     auto commands = context->makeCommandBuffer();
     auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {0, 0, 0, 0}});
-    fill(*pass, *plain, {0, -1, 1, 1}, {0.5f, 0, 0, 0.5f});         // right: half red, unblended
-    fill(*pass, *blended, {-1, -1, 1, 1}, {0, 0, 0.5f, 0.5f});      // everywhere: half blue over it
+    fill(*pass, *plain, {0, -1, 1, 1}, {0.5f, 0, 0, 0.5f});     // right: half red, unblended
+    fill(*pass, *blended, {-1, -1, 1, 1}, {0, 0, 0.5f, 0.5f});  // everywhere: half blue over it
     pass->endEncoding();
     commands->waitUntilCompleted();
     const QImage image = out->readImage();
@@ -98,7 +98,8 @@ TEST_F(GpuRenderTest, MarkedStencilConfinesLaterDraws) {
     const GpuStencilState test{GpuCompare::equal, GpuStencilOp::keep};
 
     auto commands = context->makeCommandBuffer();
-    auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {1, 1, 1, 1}, marks.get()});
+    auto pass =
+        GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {1, 1, 1, 1}, marks.get()});
     ASSERT_NE(pass, nullptr);
     pass->setStencilState(mark, 1);
     fill(*pass, *plain, {0, 0, 1, 1}, {0, 0, 0, 0});  // clears and marks the top-right quarter
@@ -130,7 +131,8 @@ TEST_F(GpuRenderTest, PassesRefuseTargetsThatDoNotFit) {
 
 TEST_F(GpuRenderTest, CompileErrorsNameTheStage) {
     std::string error;
-    auto broken = GpuPipeline::make({"broken", rectVS, "#version 450 core\nvoid main() { nonsense; }\n"}, &error);
+    auto broken =
+        GpuPipeline::make({"broken", rectVS, "#version 450 core\nvoid main() { nonsense; }\n"}, &error);
     EXPECT_EQ(broken, nullptr);
     EXPECT_NE(error.find("broken fragment stage"), std::string::npos) << error;
     EXPECT_NE(error.find("nonsense"), std::string::npos) << error;

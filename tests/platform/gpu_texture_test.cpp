@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
-#include "gpu_fixtures.h"
 
 namespace verdany::testing {
 namespace {
@@ -28,9 +28,11 @@ TEST_F(GpuTextureTest, ShapesThatCannotBeMadeGiveNone) {
     const Row rows[] = {
         {"zero width", {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 0, 4, 1, false, false}},
         {"negative height", {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 4, -1, 1, false, false}},
-        {"layers on a plain texture", {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 4, 4, 2, false, false}},
+        {"layers on a plain texture",
+         {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 4, 4, 2, false, false}},
         {"no layers", {GpuTextureType::array2D, GpuPixelFormat::r8, 4, 4, 0, false, false}},
-        {"beyond the driver's limit", {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 1 << 20, 4, 1, false, true}},
+        {"beyond the driver's limit",
+         {GpuTextureType::plain2D, GpuPixelFormat::rgba8, 1 << 20, 4, 1, false, true}},
         {"mipmapped stencil", {GpuTextureType::plain2D, GpuPixelFormat::stencil8, 4, 4, 1, true, true}},
     };
     for (const Row& row : rows) EXPECT_EQ(GpuTexture::make(row.desc), nullptr) << row.name;
@@ -44,7 +46,7 @@ TEST_F(GpuTextureTest, ArraySlicesKeepTheirPixelsTopRowFirst) {
 
     QImage picture(2, 2, QImage::Format_RGBA8888_Premultiplied);
     picture.fill(Qt::transparent);
-    picture.setPixelColor(0, 0, QColor(255, 0, 0));      // top left
+    picture.setPixelColor(0, 0, QColor(255, 0, 0));       // top left
     picture.setPixelColor(1, 1, QColor(0, 0, 255, 255));  // bottom right
     ASSERT_TRUE(texture->upload(picture, 2, 1, 0));
     EXPECT_FALSE(texture->upload(picture, 2, 3, 0)) << "a block beyond the right edge";

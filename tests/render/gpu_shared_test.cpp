@@ -8,6 +8,7 @@
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
 #include "render/gpu_shared.h"
+#include "render/plant_shader_source.h"
 #include "render/render_fixtures.h"
 
 namespace verdany::testing {
@@ -39,7 +40,8 @@ TEST_F(GpuSharedTest, AKitWithoutSpritesGivesBarkOnly) {
     EXPECT_EQ(tex.leaves, nullptr);
     EXPECT_EQ(tex.edges, nullptr);
     EXPECT_EQ(tex.spriteInfo, nullptr);
-    EXPECT_EQ(px(tex.bark->readImage(6), 0, 0), (std::array<int, 4>{10, 20, 30, 255})) << "mips of a flat picture";
+    EXPECT_EQ(px(tex.bark->readImage(6), 0, 0), (std::array<int, 4>{10, 20, 30, 255}))
+        << "mips of a flat picture";
 
     const auto nothing = GpuShared::makeTextures(SpeciesArt{});
     EXPECT_EQ(nothing.bark, nullptr);
@@ -91,6 +93,15 @@ TEST_F(GpuSharedTest, ASpeciesTexturesAreMadeOnceAndShared) {
     EXPECT_NE(shared->textures("gpu-shared-test-other", art).bark, first.bark);
 }
 
+TEST_F(GpuSharedTest, AStageThatDoesNotCompileGivesNoSharedStateAndSaysWhich) {
+    PlantShaderSource broken = plantShaderSource();
+    broken.copyFS += "\nvoid stray() { undefinedThing(); }\n";
+    std::string error;
+    EXPECT_EQ(GpuShared::make(shared->device, broken, &error), nullptr);
+    EXPECT_NE(error.find("copyVS/copyFS fragment stage"), std::string::npos) << error;
+    EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;
+}
+
 TEST_F(GpuSharedTest, WithoutADeviceThereIsNoSharedStateAndNoRenderer) {
     std::string error;
     EXPECT_EQ(GpuShared::make(nullptr, &error), nullptr);
@@ -113,7 +124,8 @@ TEST(GpuSharedAbsent, WithoutADriverNothingIsMadeNothingIsLoggedAndNothingCrashe
     env.remove("DISPLAY");
     child.setProcessEnvironment(env);
     const auto self = QString::fromLocal8Bit(::testing::internal::GetArgvs().front().c_str());
-    child.start(self, {"--gtest_filter=GpuSharedAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
+    child.start(self,
+                {"--gtest_filter=GpuSharedAbsent.DISABLED_NoDriverChild", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const std::string out = child.readAllStandardOutput().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -17,8 +17,8 @@
 #include "platform/gpu_texture.h"
 #include "render/gpu_shared.h"
 #include "render/scene_data.h"
-#include "render/tree_renderer.h"
 #include "render/scene_fixtures.h"
+#include "render/tree_renderer.h"
 
 namespace verdany::testing {
 

@@ -25,7 +25,9 @@ inline Look testLook() {
     return look;
 }
 
-inline Float4 f4(double x, double y, double z, double w) { return {float(x), float(y), float(z), float(w)}; }
+inline Float4 f4(double x, double y, double z, double w) {
+    return {float(x), float(y), float(z), float(w)};
+}
 
 // A bark piece from a to b that does not change during the cycle.
 inline WoodInst stillWood(Point a, Point b, double radius, double exposure = 0.55) {
@@ -82,18 +84,18 @@ inline void markScene(SceneData& s) {
     std::set<std::pair<int, int>> changed;
     std::set<std::pair<int, int>> fast;
     for (WoodInst& w : s.wood) {
-        const float grow =
-            std::max({std::max({w.r.x, w.r.y, w.r.z, w.r.w}), 0.02f}) + 1.5f;
+        const float grow = std::max({std::max({w.r.x, w.r.y, w.r.z, w.r.w}), 0.02f}) + 1.5f;
         const float x0 = std::min({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) - grow;
         const float x1 = std::max({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) + grow;
         const float y0 = std::min({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) - grow;
         const float y1 = std::max({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) + grow;
         woodCells.push_back(cellsOf(x0, y0, x1, y1));
-        const float move = std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y),
-                                     std::abs(w.ab1.z - w.ab0.z), std::abs(w.ab1.w - w.ab0.w),
-                                     std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
+        const float move =
+            std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y), std::abs(w.ab1.z - w.ab0.z),
+                      std::abs(w.ab1.w - w.ab0.w), std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
         w.color.w = move > fastMove ? 1 : 0;
-        const bool changes = move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f;
+        const bool changes =
+            move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f;
         if (changes) changed.insert(woodCells.back().begin(), woodCells.back().end());
         if (move > fastMove) fast.insert(woodCells.back().begin(), woodCells.back().end());
     }
@@ -118,8 +120,9 @@ inline void markScene(SceneData& s) {
     s.fastLeaves.clear();
     for (LeafInst& l : s.leaves) {
         const float big = std::max(l.ang.z, l.ang.w);
-        const float move = std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
-                                     std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
+        const float move =
+            std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
+                      std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
         l.fall.y = move > fastMove ? 1 : 0;
         if (move > fastMove) {
             s.movingLeaves.push_back(l);
@@ -143,12 +146,13 @@ inline void markScene(SceneData& s) {
     }
 }
 
-
 // A synthetic branching plant standing on (baseX, 0), `height` points tall, as the scene of one cycle:
 // one shoot tip in ten grows by a few points and so moves fast, one branch in five changes its light, leaves
-// sit on the thin wood (some of them growing) with `sprites` pictures. Deterministic for a seed; `depth`
-// sets the number of branch orders and so the size.
-inline SceneData syntheticPlant(double baseX, double height, int depth, int sprites, uint64_t seed) {
+// sit on the thin wood (some of them growing) with `sprites` pictures, about `leafSize` points long and
+// tinted towards `tint`. Deterministic for a seed; `depth` sets the number of branch orders and so the size.
+inline SceneData syntheticPlant(double baseX, double height, int depth, int sprites, uint64_t seed,
+                                double leafSize = 17, RGB tint = {0.4, 0.65, 0.28},
+                                double tintAmount = 0.35) {
     SceneData scene;
     SplitMix64 rng{seed};
     auto uniform = [&rng](double lo, double hi) { return lo + (hi - lo) * rng.nextDouble(); };
@@ -188,10 +192,11 @@ inline SceneData syntheticPlant(double baseX, double height, int depth, int spri
             scene.wood.push_back(w);
             if (rb < 1.6) {
                 for (int side : {-1, 1}) {
-                    LeafInst leaf = stillLeaf(q, angle + side * uniform(0.5, 1.0), uniform(12, 22),
-                                              int(rng.next() % uint64_t(std::max(sprites, 1))),
-                                              RGB{uniform(0.3, 0.5), uniform(0.55, 0.75), uniform(0.2, 0.35)},
-                                              uniform(0.2, 0.5));
+                    const double shade = uniform(0.8, 1.15);
+                    LeafInst leaf = stillLeaf(
+                        q, angle + side * uniform(0.5, 1.0), leafSize * uniform(0.7, 1.3),
+                        int(rng.next() % uint64_t(std::max(sprites, 1))),
+                        RGB{tint.r * shade, tint.g * shade, tint.b * shade}, tintAmount * uniform(0.6, 1.4));
                     leaf.fall.x += float(0.99 * rng.nextDouble()) - 0.25f;
                     if (tip) leaf.ang.z = 0;
                     scene.leaves.push_back(leaf);

@@ -4,7 +4,11 @@
 #include <QPainter>
 #include <cmath>
 
+#include "core/species.h"
+#include "render/looks.h"
+#include "render/photo_kit.h"
 #include "render/render_fixtures.h"
+#include "render/texture_files.h"
 
 namespace verdany::testing {
 namespace {
@@ -26,9 +30,10 @@ SpritePicture ellipseLeaf(int w, int h, QColor color) {
             const double dy = (y + 0.5 - h / 2.0) / b;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double light = 1.1 - 0.25 * r - (std::abs(y + 0.5 - h / 2.0) < 1.2 ? -0.15 : 0);
-            sprite.img.setPixelColor(x, y, QColor(std::min(255, int(color.red() * light)),
-                                                  std::min(255, int(color.green() * light)),
-                                                  std::min(255, int(color.blue() * light))));
+            sprite.img.setPixelColor(
+                x, y,
+                QColor(std::min(255, int(color.red() * light)), std::min(255, int(color.green() * light)),
+                       std::min(255, int(color.blue() * light))));
             const double cover = std::clamp((1 - r) * a + 0.5, 0.0, 1.0);
             sprite.mask.scanLine(y)[x] = uchar(cover * 255);
             sprite.edge[static_cast<size_t>(y * w + x)] = float(std::clamp(1 - r, 0.0, 1.0));
@@ -46,7 +51,8 @@ QImage grainBark() {
             const double fissure = std::pow(std::abs(std::sin(x * 0.098 + 1.7 * std::sin(y * 0.049))), 6);
             const int grain = int(30 * std::sin(x * 0.7 + y * 0.05));
             const double k = 1 - 0.55 * fissure;
-            bark.setPixelColor(x, y, QColor(int((120 + grain) * k), int((100 + grain) * k), int((80 + grain) * k)));
+            bark.setPixelColor(x, y,
+                               QColor(int((120 + grain) * k), int((100 + grain) * k), int((80 + grain) * k)));
         }
     }
     return bark;
@@ -104,7 +110,8 @@ TEST_F(SnapshotTest, WritesPicturesOfAPlantItsWoodAndItsLeafLooks) {
     stub.color = f4(0.9, 0.8, 0.6, 0);
     wood.wood.push_back(stub);
     for (int i = 0; i < 3; ++i) {
-        WoodInst bud = stillWood({100, 58.0}, {100 + 5 * std::cos(1 + i * 0.6), 58 + 5 * std::sin(1 + i * 0.6)}, 1);
+        WoodInst bud =
+            stillWood({100, 58.0}, {100 + 5 * std::cos(1 + i * 0.6), 58 + 5 * std::sin(1 + i * 0.6)}, 1);
         bud.misc = f4(1, 0, 0, 1000);
         bud.r = f4(0.42 * 2, 0.14 * 2, 0.42 * 2, 0.14 * 2);
         bud.color = f4(0.52, 0.31, 0.18, 0);
@@ -128,6 +135,27 @@ TEST_F(SnapshotTest, WritesPicturesOfAPlantItsWoodAndItsLeafLooks) {
     ASSERT_TRUE(looks.has_value());
     EXPECT_TRUE(looks->save(snapshotPath("leaves")));
     EXPECT_GT(covered(*looks), 0.2);
+}
+
+// Each species' own kit and look on the same synthetic plant: its bark, leaf pictures and flowers as the
+// renderer draws them. The plants' shapes are not the species' own; those come from growing them.
+TEST_F(SnapshotTest, WritesEverySpeciesKitOnASyntheticPlant) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    for (const Species& species : Species::presets()) {
+        SCOPED_TRACE(species.id);
+        auto r = TreeRenderer::make(species, species);
+        ASSERT_NE(r, nullptr);
+        const Look look = lookOf(species);
+        const PhotoKit kit = LeafCache::shared().kit(species);
+        const int sprites = int(kit.leaves.size() + kit.flowers.size());
+        EXPECT_GT(sprites, 0);
+        const double leafSize = chosenDensity(look).size * (look.shape == LeafShape::needles ? 2.4 : 1);
+        const SceneData plant = syntheticPlant(150, 260, 3, sprites, 11, leafSize, look.leaf, 0.35);
+        const auto image = r->image(plant, {0, 0, 300, 300}, 2, 1, 0);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_TRUE(image->save(snapshotPath(("species-" + species.id).c_str())));
+        EXPECT_GT(covered(*image), 0.1);
+    }
 }
 
 }  // namespace

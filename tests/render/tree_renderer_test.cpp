@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "platform/gpu_texture.h"
 #include "render/render_fixtures.h"
@@ -18,8 +19,8 @@ std::array<int, 4> at(const QImage& image, const Rect& view, double pxPerPt, dou
 
 void expectColor(std::array<int, 4> got, std::array<int, 4> want, int tolerance, const char* what) {
     for (int c = 0; c < 4; ++c) {
-        EXPECT_NEAR(got[c], want[c], tolerance) << what << ", channel " << c << ": got " << got[0] << " " << got[1]
-                                                << " " << got[2] << " " << got[3];
+        EXPECT_NEAR(got[c], want[c], tolerance) << what << ", channel " << c << ": got " << got[0] << " "
+                                                << got[1] << " " << got[2] << " " << got[3];
     }
 }
 
@@ -33,7 +34,7 @@ TEST_F(TreeRendererTest, WoodAndLeavesLandWhereTheScenePutsThem) {
     auto r = renderer(defaultArt());
     SceneData scene;
     scene.wood.push_back(stillWood({30, 10}, {30, 60}, 3));
-    scene.leaves.push_back(stillLeaf({60, 50}, 0, 20));                // x 60..80, y 45..55
+    scene.leaves.push_back(stillLeaf({60, 50}, 0, 20));                  // x 60..80, y 45..55
     scene.leaves.push_back(stillLeaf({85, 10}, std::acos(-1) / 2, 20));  // x 80..90, y 10..30
     markScene(scene);
     const Rect view{0, 0, 100, 100};
@@ -94,16 +95,27 @@ TEST_F(TreeRendererTest, ProgressGivesTheOldStateTheMidpointAndTheNewState) {
     }
 }
 
+TEST_F(TreeRendererTest, ASnapshotOnAWorkerThreadEqualsOneOnThisThread) {
+    auto r = renderer(defaultArt());
+    const SceneData scene = syntheticPlant(60, 100, 2, 1, 3);
+    const Rect view{0, 0, 120, 120};
+    const auto here = r->image(scene, view, 1, 0.4, 0);
+    std::optional<QImage> there;
+    std::thread([&] { there = r->image(scene, view, 1, 0.4, 0); }).join();
+    ASSERT_TRUE(here.has_value() && there.has_value());
+    EXPECT_EQ(maxDifference(*here, *there), 0);
+}
+
 TEST_F(TreeRendererTest, TheCachedPicturePlusTheFastTilesEqualsAFullRedraw) {
     auto r = renderer(defaultArt());
     SceneData scene;
     for (int i = 0; i < 6; ++i) scene.wood.push_back(stillWood({10.0 + 15 * i, 5}, {14.0 + 15 * i, 70}, 2.5));
     scene.wood.push_back(movingWood({5, 80}, {60, 85}, 1.8, {10, 14}));  // fast: crosses the still pieces
-    WoodInst fading = stillWood({70, 90}, {110, 100}, 3);                 // slow: only its light changes
+    WoodInst fading = stillWood({70, 90}, {110, 100}, 3);                // slow: only its light changes
     fading.ex.y = 0.1f;
     scene.wood.push_back(fading);
-    scene.leaves.push_back(stillLeaf({40, 66}, 0.3, 24));    // still, under the moving wood's tiles
-    scene.leaves.push_back(stillLeaf({95, 20}, 1.2, 18));    // still, far from anything that moves
+    scene.leaves.push_back(stillLeaf({40, 66}, 0.3, 24));  // still, under the moving wood's tiles
+    scene.leaves.push_back(stillLeaf({95, 20}, 1.2, 18));  // still, far from anything that moves
     scene.leaves.push_back(movingLeaf({85, 60}, -0.4, 12, {6, 4}));
     markScene(scene);
     ASSERT_FALSE(scene.fastTiles.empty());
@@ -186,7 +198,7 @@ TEST_F(TreeRendererTest, ThinWoodShowsThePlainBarkColourAndThickWoodThePhotograp
     art.bark = solidBark(QColor(0, 0, 200));
     auto r = renderer(art);
     SceneData scene;
-    scene.wood.push_back(stillWood({5, 2}, {5, 18}, 0.65));  // 1.3 points across
+    scene.wood.push_back(stillWood({5, 2}, {5, 18}, 0.65));   // 1.3 points across
     scene.wood.push_back(stillWood({15, 2}, {15, 18}, 1.9));  // 3.8 points across
     const Rect view{0, 0, 20, 20};
     const auto image = r->image(scene, view, 8, 1, 0);
@@ -206,8 +218,8 @@ TEST_F(TreeRendererTest, ThinWoodShowsThePlainBarkColourAndThickWoodThePhotograp
     bare.bark = QImage();
     const auto plainImage = renderer(bare)->image(scene, view, 8, 1, 0);
     expectColor(at(*plainImage, view, 8, 15.05, 10),
-                (std::array<int, 4>{byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b), 255}), 2,
-                "no bark picture");
+                (std::array<int, 4>{byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b), 255}),
+                2, "no bark picture");
 }
 
 TEST_F(TreeRendererTest, LeafLooks) {
@@ -229,7 +241,8 @@ TEST_F(TreeRendererTest, LeafLooks) {
     const double l = 128 / 255.0;
     const double shift = l - (0.3 * tint.r + 0.59 * tint.g + 0.11 * tint.b);
     expectColor(tinted,
-                (std::array<int, 4>{int(std::lround((tint.r + shift) * 255)), int(std::lround((tint.g + shift) * 255)),
+                (std::array<int, 4>{int(std::lround((tint.r + shift) * 255)),
+                                    int(std::lround((tint.g + shift) * 255)),
                                     int(std::lround((tint.b + shift) * 255)), 255}),
                 2, "tinted");
 
@@ -257,12 +270,16 @@ TEST_F(TreeRendererTest, SnapshotsOfEmptyOrAbsurdViewsAreNone) {
         double pxPerPt;
     };
     const Row rows[] = {
-        {"narrower than half a pixel", {0, 0, 0.4, 10}, 1}, {"no height", {0, 0, 10, 0}, 1},
-        {"negative width", {0, 0, -10, 10}, 1},           {"no pixels per point", {0, 0, 10, 10}, 0},
-        {"not a number", {0, 0, nan, 10}, 1},             {"infinite", {0, 0, 10, 10}, inf},
+        {"narrower than half a pixel", {0, 0, 0.4, 10}, 1},
+        {"no height", {0, 0, 10, 0}, 1},
+        {"negative width", {0, 0, -10, 10}, 1},
+        {"no pixels per point", {0, 0, 10, 10}, 0},
+        {"not a number", {0, 0, nan, 10}, 1},
+        {"infinite", {0, 0, 10, 10}, inf},
         {"beyond any texture", {0, 0, 1e12, 10}, 1},
     };
-    for (const Row& row : rows) EXPECT_FALSE(r->image(scene, row.view, row.pxPerPt, 1, 0).has_value()) << row.name;
+    for (const Row& row : rows)
+        EXPECT_FALSE(r->image(scene, row.view, row.pxPerPt, 1, 0).has_value()) << row.name;
     EXPECT_TRUE(r->image(scene, {0, 0, 0.6, 10}, 1, 1, 0).has_value()) << "rounds to one pixel";
 }
 
@@ -293,7 +310,8 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
     auto bytes = r->gpuBytes();
     EXPECT_EQ(bytes.full, 2 * sizeof(WoodInst) + sizeof(LeafInst));
     const size_t tiles = (scene.slowTiles.size() + scene.fastTiles.size()) * sizeof(Float4);
-    EXPECT_EQ(bytes.buffers, bytes.full + tiles + (scene.slowWood.size() + scene.fastWood.size()) * sizeof(WoodInst) +
+    EXPECT_EQ(bytes.buffers, bytes.full + tiles +
+                                 (scene.slowWood.size() + scene.fastWood.size()) * sizeof(WoodInst) +
                                  (scene.fastLeaves.size() + scene.stillLeaves.size()) * sizeof(LeafInst));
     EXPECT_EQ(bytes.texture, 0u);
     frame(*r, {0, 0, 50, 50}, 1, 0.5);

@@ -1,0 +1,144 @@
+#include "store/file_io.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+namespace verdany::file_io {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+std::error_code writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return {};
+}
+
+// A name no other writer in this or another process picks at the same time. It starts with a dot
+// and ends in ".tmp", so that neither the history listing nor the plant listing takes it for theirs.
+fs::path temporaryBeside(const fs::path& path) {
+    static std::atomic<uint64_t> counter{0};
+    static const uint64_t salt = std::random_device{}();
+    const uint64_t n = counter.fetch_add(1) ^ (salt << 20);
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(n);
+    name += ".tmp";
+    return path.parent_path() / name;
+}
+
+}  // namespace
+
+std::error_code tryWriteAtomically(const fs::path& path, std::string_view bytes) noexcept {
+    try {
+        fs::path temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            temporary = temporaryBeside(path);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) return lastError();
+        }
+        if (fd < 0) return std::make_error_code(std::errc::file_exists);
+        std::error_code error = writeAll(fd, bytes);
+        if (!error && ::fsync(fd) != 0) error = lastError();
+        if (::close(fd) != 0 && !error) error = lastError();
+        if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();
+        if (error) ::unlink(temporary.c_str());
+        return error;
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
+void writeAtomically(const fs::path& path, std::string_view bytes) {
+    if (std::error_code error = tryWriteAtomically(path, bytes))
+        throw std::system_error(error, "scrittura di " + path.filename().string());
+}
+
+ReadResult readFile(const fs::path& path, size_t limit) {
+    ReadResult result;
+    // Non-blocking, so that a named pipe planted in place of a file cannot stall the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = lastError();
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadResult::Status::missing
+                                                            : ReadResult::Status::unreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                             : std::make_error_code(std::errc::invalid_argument);
+        result.status = ReadResult::Status::unreadable;
+        ::close(fd);
+        return result;
+    }
+    if (static_cast<uint64_t>(info.st_size) > limit) {
+        result.status = ReadResult::Status::tooLarge;
+        ::close(fd);
+        return result;
+    }
+    // Files are replaced by renaming, never grown in place, so the size fstat gives is the whole file.
+    result.bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    while (filled < result.bytes.size()) {
+        const ssize_t n = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.error = lastError();
+            result.status = ReadResult::Status::unreadable;
+            result.bytes.clear();
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    result.bytes.resize(filled);
+    ::close(fd);
+    result.status = ReadResult::Status::ok;
+    return result;
+}
+
+std::error_code moveNoReplace(const fs::path& from, const fs::path& to) noexcept {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return lastError();
+    // File systems without the no-replace rename: a hard link fails on an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return lastError();
+    if (::unlink(from.c_str()) != 0) {
+        const std::error_code error = lastError();
+        ::unlink(to.c_str());
+        return error;
+    }
+    return {};
+}
+
+bool exists(const fs::path& path) noexcept {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace verdany::file_io

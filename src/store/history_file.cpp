@@ -1,0 +1,98 @@
+#include "store/history_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+#include "store/file_io.h"
+#include "store/history_codec.h"
+#include "store/history_delta.h"
+
+namespace verdany {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Raw DEFLATE never shrinks data by more than about a thousand to one, nor grows it by more than a few
+// bytes per block, so a compressed file larger than this cannot unzip within the limit.
+constexpr size_t kMaxCompressed = HistoryCodec::maxUnzipped + HistoryCodec::maxUnzipped / 64;
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A base-10 integer with an optional sign, as a sequence number is written.
+std::optional<int64_t> parseInteger(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return std::nullopt;
+    }
+    if (first == last) return std::nullopt;
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string HistoryFile::name(int64_t seq, HistoryKind kind, bool delta) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(seq));
+    return std::string(number) + "-" + toString(kind) + (delta ? ".delta.z" : ".json.z");
+}
+
+std::optional<HistoryFile> HistoryFile::parse(const fs::path& url) {
+    std::string rest = url.filename().string();
+    bool delta = false;
+    if (endsWith(rest, ".json.z")) {
+        rest.resize(rest.size() - 7);
+    } else if (endsWith(rest, ".delta.z")) {
+        rest.resize(rest.size() - 8);
+        delta = true;
+    } else {
+        return std::nullopt;
+    }
+    const size_t first = rest.find_first_not_of('-');
+    if (first == std::string::npos) return std::nullopt;
+    const size_t dash = rest.find('-', first);
+    if (dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
+    const auto seq = parseInteger(rest.substr(first, dash - first));
+    const auto kind = historyKindFromString(rest.substr(dash + 1));
+    if (!seq || !kind) return std::nullopt;
+    return HistoryFile{*seq, *kind, url, delta};
+}
+
+std::vector<HistoryFile> HistoryFile::all(const fs::path& folder) {
+    std::vector<HistoryFile> files;
+    std::error_code error;
+    fs::directory_iterator it(dir(folder), error);
+    if (error) return files;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (auto file = parse(it->path())) files.push_back(std::move(*file));
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const HistoryFile& a, const HistoryFile& b) { return a.seq < b.seq; });
+    return files;
+}
+
+std::string HistoryFile::unzipped(const fs::path& url) {
+    file_io::ReadResult read = file_io::readFile(url, kMaxCompressed);
+    if (read.status == file_io::ReadResult::Status::tooLarge)
+        throw HistoryDelta::Corrupt(url.filename().string() + ": file compresso oltre " +
+                                    std::to_string(kMaxCompressed) + " byte");
+    if (!read.ok()) throw std::system_error(read.error, "lettura di " + url.filename().string());
+    return HistoryCodec::unzip(read.bytes, HistoryCodec::maxUnzipped);
+}
+
+HistoryRecord HistoryFile::readCurrent(const fs::path& folder) {
+    return HistoryCodec::decode(unzipped(currentURL(folder)));
+}
+
+}  // namespace verdany

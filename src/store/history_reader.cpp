@@ -1,0 +1,125 @@
+#include "store/history_reader.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "store/history_codec.h"
+#include "store/history_delta.h"
+#include "store/json_text.h"
+
+namespace verdany {
+
+using nlohmann::json;
+using Corrupt = HistoryDelta::Corrupt;
+
+namespace {
+
+json readFull(const HistoryFile& file) {
+    json tree = json_text::parse(HistoryFile::unzipped(file.url));
+    if (!tree.is_object()) throw Corrupt("stato completo");
+    return tree;
+}
+
+std::optional<int64_t> integer(const json& j) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (j.is_number_integer()) return j.get<int64_t>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+HistoryReader::HistoryReader(std::vector<HistoryFile> files) : files_(std::move(files)) {}
+
+HistoryReader::HistoryReader(const std::filesystem::path& folder) : files_(HistoryFile::all(folder)) {}
+
+size_t HistoryReader::indexOf(const HistoryFile& file) const {
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].seq == file.seq) return i;
+    throw Corrupt(file.fileName() + " non è nell'elenco");
+}
+
+HistoryRecord HistoryReader::read(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    const HistoryFile& file = files_[index];
+    if (file.delta) return record(treeRef(index));
+    json tree = json_text::parse(HistoryFile::unzipped(file.url));
+    // A full record followed by a delta keeps its tree, so that reading on costs one apply.
+    if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
+        cached_ = Cached{index, std::move(tree)};
+        return record(cached_->tree);
+    }
+    return record(tree);
+}
+
+HistoryRecord HistoryReader::read(const HistoryFile& file) {
+    return read(indexOf(file));
+}
+
+json HistoryReader::tree(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    return treeRef(index);
+}
+
+json HistoryReader::tree(const HistoryFile& file) {
+    const size_t index = indexOf(file);
+    return files_[index].delta ? treeRef(index) : fullTreeRef(index);
+}
+
+HistoryRecord HistoryReader::record(const json& tree) {
+    return HistoryCodec::decodeTree(tree);
+}
+
+const json& HistoryReader::fullTreeRef(size_t index) {
+    if (cached_ && cached_->index == index) return cached_->tree;
+    json tree = readFull(files_[index]);
+    cached_ = Cached{index, std::move(tree)};
+    return cached_->tree;
+}
+
+const json& HistoryReader::treeRef(size_t a) {
+    if (cached_ && cached_->index == a) return cached_->tree;
+
+    std::optional<size_t> start;
+    json tree;
+    for (size_t b = a + 1; b-- > 0;) {
+        if (cached_ && cached_->index == b) {
+            // Taken rather than copied: the cache moves on to `a` when the walk succeeds.
+            tree = std::move(cached_->tree);
+            cached_.reset();
+            start = b;
+            break;
+        }
+        if (!files_[b].delta) {
+            tree = readFull(files_[b]);
+            start = b;
+            break;
+        }
+    }
+    if (!start) throw Corrupt("nessuno stato completo prima di " + files_[a].fileName());
+
+    for (size_t k = *start + 1; k <= a; ++k) {
+        const HistoryFile& file = files_[k];
+        if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
+        json next = json_text::parse(HistoryFile::unzipped(file.url));
+        const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
+        const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
+        if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
+            throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
+        const json delta = std::move(next["delta"]);
+        next.erase("base");
+        next.erase("delta");
+        std::optional<json> model;
+        if (auto it = tree.find("model"); it != tree.end()) model = std::move(*it);
+        next["model"] = HistoryDelta::apply(std::move(model), delta);
+        tree = std::move(next);
+    }
+    cached_ = Cached{a, std::move(tree)};
+    return cached_->tree;
+}
+
+}  // namespace verdany

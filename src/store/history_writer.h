@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/history_file.h"
+#include "store/history_kind.h"
+#include "store/history_record.h"
+
+namespace verdany {
+
+// Appends the records of one plant's history and finds its newest readable state. It keeps the newest
+// rounded model tree, so that a normal append reads no file. Used by one thread at a time.
+class HistoryWriter {
+public:
+    // A full record is written at least once every this many files.
+    static constexpr int64_t fullEvery = 30;
+
+    struct Written {
+        int64_t seq = 0;           // the new file, or the newest existing one for a saved-kind append
+        int64_t bytes = 0;         // compressed size of the new history file; 0 when none was written
+        int64_t currentBytes = 0;  // compressed size of the current snapshot
+        bool delta = false;
+    };
+
+    explicit HistoryWriter(std::filesystem::path folder);
+
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::vector<HistoryFile>& files() const { return files_; }
+    int64_t sinceFull() const { return sinceFull_; }
+
+    // Rewrites "attuale.json.z" with `model` (JSON text, sorted keys) and, unless `kind` is `saved`,
+    // writes the next history file, a delta against the previous one when it may. Throws the errors
+    // of encoding, compression and writing; the list changes only once the file is written.
+    Written append(HistoryKind kind, std::string_view model, int64_t cycle, const std::string& pot,
+                   std::optional<CutTool> tool, double date);
+
+    // Deletes the files with these numbers and the saved-kind files above the smallest of them.
+    void remove(const std::vector<int64_t>& seqs);
+
+    // The snapshot, or else the newest history record that reads; every unreadable state is reported
+    // to `problem`. Never throws.
+    std::optional<HistoryRecord> latest(const std::function<void(const std::string&)>& problem);
+
+private:
+    struct Base {
+        int64_t seq;
+        nlohmann::json tree;
+    };
+
+    bool mayWriteDelta() const { return sinceFull_ + 1 <= fullEvery - 1; }
+    void countSinceFull();
+
+    std::filesystem::path folder_;
+    std::vector<HistoryFile> files_;
+    std::optional<Base> base_;
+    int64_t sinceFull_ = 0;
+};
+
+}  // namespace verdany
