@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "render/angles.h"
 #include "render/colors.h"
@@ -86,7 +87,8 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         axis.ex = smoothedExposure(axis, light);
         axis.xoff = kit.barkSize * hash01(axis.sourceID(), 77);
         s.axisIndex[axis.id] = int64_t(k);
-        for (size_t j = 0; j < axis.pts.size(); ++j) s.bounds = s.bounds.united(square(axis.pts[j], axis.w[j]));
+        for (size_t j = 0; j < axis.pts.size(); ++j)
+            s.bounds = s.bounds.united(square(axis.pts[j], axis.w[j]));
     }
 
     if (!kit.leaves.empty()) {
@@ -96,10 +98,21 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             if (leaf.node < 0 || leaf.node >= count) return std::nullopt;
             return nodes[size_t(leaf.node)].z;
         };
-        if (model.solid())
-            std::stable_sort(placed.begin(), placed.end(), [&](const Leaf2& a, const Leaf2& b) {
-                return depthOf(a).value_or(0) < depthOf(b).value_or(0);
+        if (model.solid()) {
+            // Back to front, through small keys; the index breaks ties, which keeps the sort stable.
+            std::vector<std::pair<double, size_t>> keys(placed.size());
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const double z = depthOf(placed[i]).value_or(0);
+                keys[i] = {std::isnan(z) ? 0 : z, i};
+            }
+            std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second < b.second;
             });
+            std::vector<Leaf2> sorted;
+            sorted.reserve(placed.size());
+            for (const auto& k : keys) sorted.push_back(placed[k.second]);
+            placed = std::move(sorted);
+        }
         const double crown = std::max(
             1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
         const double shade = depthShade.load(std::memory_order_relaxed);
@@ -116,8 +129,8 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
                 c = scaled(c, 1 + d * shade / 2);
             }
             s.leafIndex[leaf.seed] = std::ssize(s.leaves);
-            s.leaves.push_back({leaf.p, tint.angle, tint.size, tint.tilt * kit.narrow, c, tint.amount, tint.sprite,
-                                leaf.nid, leaf.seed, tint.edge});
+            s.leaves.push_back({leaf.p, tint.angle, tint.size, tint.tilt * kit.narrow, c, tint.amount,
+                                tint.sprite, leaf.nid, leaf.seed, tint.edge});
             s.bounds = s.bounds.united(square(leaf.p, margin));
         }
     }
@@ -154,7 +167,8 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             const double angle = n.dir + (1 - bud.pressed * (latent ? 1.15 : 1)) * d;
             const auto [color, f] = budStyle(bud, latentBark, latent, b.isDead());
             const double size = (latent ? 0.55 : 1) * f;
-            addBud(s, lateralBudKey(n.id, int64_t(j), b.born), {p, angle, bud.len * size, bud.wid * size, color, n.id});
+            addBud(s, lateralBudKey(n.id, int64_t(j), b.born),
+                   {p, angle, bud.len * size, bud.wid * size, color, n.id});
         }
     }
 

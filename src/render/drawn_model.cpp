@@ -13,7 +13,11 @@ double droopAmount(const GrowthModel& model) {
 
 GrowthModel drawnModel(const GrowthModel& model) {
     if (model.solid()) return solidModel(model).viewed();
-    return shownModel(cappedWidths(model, lateralCap));
+    // shownModel of the capped copy, without copying it once more when nothing wilts.
+    GrowthModel capped = cappedWidths(model, lateralCap);
+    const double amount = droopAmount(model);
+    if (amount > 0) return droopedModel(capped, amount);
+    return capped;
 }
 
 GrowthModel solidModel(const GrowthModel& model) {

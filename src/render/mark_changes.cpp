@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/cell_index.h"
@@ -56,32 +57,74 @@ TileRange leafTiles(const LeafInst& l) {
     return tilesOf(x0, y0, x1, y1);
 }
 
-// A set of tiles made of blocks. The grid is cut only where a block that goes in begins or ends, so it
-// has at most two bands per block along each side, and never more than the tiles themselves; adding a
-// block and asking whether a block touches the set take constant and logarithmic time. The work thus
-// grows with the number of instances and the plant's area, never with the tiles of each instance times
-// their number, and a piece far from the others costs no tiles in between.
+// The bands of one side of a tile set: the tiles are cut only where a block that goes in begins or ends.
+// Tiles lie within maxTiles, so the band of every tile is kept in a table instead of searched for.
+class Bands {
+public:
+    // Takes the first and one-past-last tile of every block along this side.
+    void cutAt(int64_t from, int64_t to) {
+        cuts_.push_back(from);
+        cuts_.push_back(to);
+    }
+
+    void finish() {
+        if (cuts_.empty()) return;
+        first_ = *std::min_element(cuts_.begin(), cuts_.end());
+        const int64_t last = *std::max_element(cuts_.begin(), cuts_.end());
+        std::vector<uint8_t> isCut(size_t(last - first_ + 1), 0);
+        for (int64_t c : cuts_) isCut[size_t(c - first_)] = 1;
+        cuts_.clear();
+        bandOf_.assign(isCut.size(), 0);
+        int64_t band = -1;
+        for (size_t i = 0; i < isCut.size(); ++i) {
+            if (isCut[i]) {
+                ++band;
+                cuts_.push_back(first_ + int64_t(i));
+            }
+            bandOf_[i] = band;
+        }
+    }
+
+    int64_t count() const { return cuts_.empty() ? 0 : std::ssize(cuts_) - 1; }
+    // The band whose first tile is the cut at `tile`.
+    int64_t at(int64_t tile) const { return bandOf_[size_t(tile - first_)]; }
+    // The bands holding some tile of [from, to], as [a, b); empty when none does.
+    std::pair<int64_t, int64_t> over(int64_t from, int64_t to) const {
+        if (count() == 0 || to < first_ || from >= cuts_.back()) return {0, 0};
+        const int64_t a = at(std::max(from, first_));
+        const int64_t b = at(std::min(to, cuts_.back() - 1)) + 1;
+        return {a, b};
+    }
+    int64_t begin(int64_t band) const { return cuts_[size_t(band)]; }
+    int64_t end(int64_t band) const { return cuts_[size_t(band + 1)]; }
+
+private:
+    std::vector<int64_t> cuts_;
+    int64_t first_ = 0;
+    std::vector<int64_t> bandOf_;  // by tile from `first_`
+};
+
+// A set of tiles made of blocks, held as a grid of bands with at most two bands per block along each side
+// and never more than the tiles themselves. Adding a block and asking whether a block touches the set
+// take constant time, so the work grows with the number of instances and the plant's area, never with
+// the tiles of each instance times their number, and a piece far from the others costs no tiles between.
 class TileSet {
 public:
     explicit TileSet(const std::vector<TileRange>& blocks) {
         for (const TileRange& t : blocks) {
             if (t.empty()) continue;
-            cols_.push_back(t.c0);
-            cols_.push_back(t.c1 + 1);
-            rows_.push_back(t.r0);
-            rows_.push_back(t.r1 + 1);
+            cols_.cutAt(t.c0, t.c1 + 1);
+            rows_.cutAt(t.r0, t.r1 + 1);
         }
-        for (auto* cuts : {&cols_, &rows_}) {
-            std::sort(cuts->begin(), cuts->end());
-            cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
-        }
-        nc_ = cols_.empty() ? 0 : std::ssize(cols_) - 1;
-        nr_ = rows_.empty() ? 0 : std::ssize(rows_) - 1;
+        cols_.finish();
+        rows_.finish();
+        nc_ = cols_.count();
+        nr_ = rows_.count();
         count_.assign(size_t((nc_ + 1) * (nr_ + 1)), 0);
         for (const TileRange& t : blocks) {
             if (t.empty()) continue;
-            const int64_t a = cut(cols_, t.c0), b = cut(cols_, t.c1 + 1);
-            const int64_t c = cut(rows_, t.r0), d = cut(rows_, t.r1 + 1);
+            const int64_t a = cols_.at(t.c0), b = cols_.at(t.c1 + 1);
+            const int64_t c = rows_.at(t.r0), d = rows_.at(t.r1 + 1);
             ++at(a, c);
             --at(b, c);
             --at(a, d);
@@ -100,14 +143,14 @@ public:
         std::fill(count_.begin(), count_.end(), 0);
         for (int64_t r = 1; r <= nr_; ++r)
             for (int64_t c = 1; c <= nc_; ++c)
-                at(c, r) = member_[size_t((r - 1) * nc_ + c - 1)] + at(c - 1, r) + at(c, r - 1) - at(c - 1, r - 1);
+                at(c, r) =
+                    member_[size_t((r - 1) * nc_ + c - 1)] + at(c - 1, r) + at(c, r - 1) - at(c - 1, r - 1);
     }
 
     bool touches(const TileRange& t) const {
-        if (t.empty() || nc_ == 0 || nr_ == 0) return false;
-        // Tiles before the first band or after the last lie in no member band.
-        const int64_t a = std::max(band(cols_, t.c0), int64_t{0}), b = std::min(band(cols_, t.c1) + 1, nc_);
-        const int64_t c = std::max(band(rows_, t.r0), int64_t{0}), d = std::min(band(rows_, t.r1) + 1, nr_);
+        if (t.empty()) return false;
+        const auto [a, b] = cols_.over(t.c0, t.c1);
+        const auto [c, d] = rows_.over(t.r0, t.r1);
         if (a >= b || c >= d) return false;
         return get(b, d) - get(a, d) - get(b, c) + get(a, c) > 0;
     }
@@ -117,27 +160,19 @@ public:
         for (int64_t r = 0; r < nr_; ++r)
             for (int64_t c = 0; c < nc_; ++c) {
                 if (!member_[size_t(r * nc_ + c)]) continue;
-                for (int64_t y = rows_[size_t(r)]; y < rows_[size_t(r + 1)]; ++y)
-                    for (int64_t x = cols_[size_t(c)]; x < cols_[size_t(c + 1)]; ++x)
+                for (int64_t y = rows_.begin(r); y < rows_.end(r); ++y)
+                    for (int64_t x = cols_.begin(c); x < cols_.end(c); ++x)
                         out.push_back({double(x) * woodTile, double(y) * woodTile, woodTile, woodTile});
             }
         return out;
     }
 
 private:
-    // The position of a cut that is known to be there.
-    static int64_t cut(const std::vector<int64_t>& cuts, int64_t q) {
-        return std::lower_bound(cuts.begin(), cuts.end(), q) - cuts.begin();
-    }
-    // The band holding tile q: -1 before the first band, the band count after the last.
-    static int64_t band(const std::vector<int64_t>& cuts, int64_t q) {
-        return std::upper_bound(cuts.begin(), cuts.end(), q) - cuts.begin() - 1;
-    }
     int32_t& at(int64_t c, int64_t r) { return count_[size_t(r * (nc_ + 1) + c)]; }
     int32_t get(int64_t c, int64_t r) const { return count_[size_t(r * (nc_ + 1) + c)]; }
 
-    std::vector<int64_t> cols_;  // tile columns where bands begin; the last one ends the last band
-    std::vector<int64_t> rows_;
+    Bands cols_;
+    Bands rows_;
     int64_t nc_ = 0;
     int64_t nr_ = 0;
     std::vector<int32_t> count_;
@@ -154,9 +189,9 @@ void markChanges(SceneData& scene) {
     for (size_t i = 0; i < n; ++i) {
         WoodInst& w = scene.wood[i];
         tiles[i] = sweptTiles(w);
-        const float move = std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y),
-                                     std::abs(w.ab1.z - w.ab0.z), std::abs(w.ab1.w - w.ab0.w),
-                                     std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
+        const float move =
+            std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y), std::abs(w.ab1.z - w.ab0.z),
+                      std::abs(w.ab1.w - w.ab0.w), std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
         const bool moves = move > fastMove;
         w.color.w = moves ? 1.0f : 0.0f;
         if (moves || move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f)
@@ -179,6 +214,7 @@ void markChanges(SceneData& scene) {
     scene.movingLeaves.clear();
     scene.stillLeaves.clear();
     scene.fastLeaves.clear();
+    scene.stillLeaves.reserve(scene.leaves.size());
     for (LeafInst& l : scene.leaves) {
         const float big = std::max(l.ang.z, l.ang.w);
         const float move =

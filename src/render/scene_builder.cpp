@@ -125,7 +125,8 @@ void Builder::wood(SceneData& scene, const AxisSamples& axis) {
     const AxisSamples* before = nullptr;
     if (old_)
         if (const auto it = old_->axisIndex.find(axis.id); it != old_->axisIndex.end())
-            if (it->second >= 0 && it->second < std::ssize(old_->axes)) before = &old_->axes[size_t(it->second)];
+            if (it->second >= 0 && it->second < std::ssize(old_->axes))
+                before = &old_->axes[size_t(it->second)];
     const double beforeEnd = before && !before->arc.empty() ? before->arc.back() : 0;
 
     std::vector<Point> p0(n);
@@ -172,7 +173,8 @@ void Builder::wood(SceneData& scene, const AxisSamples& axis) {
         w.ab1 = f4(axis.pts[i].x, axis.pts[i].y, axis.pts[i + 1].x, axis.pts[i + 1].y);
         w.r = f4(w0[i] / 2, w0[i + 1] / 2, axis.w[i] / 2, axis.w[i + 1] / 2);
         w.arc = f4(a0[i], a0[i + 1], axis.arc[i], axis.arc[i + 1]);
-        w.ex = f4((e0[i] + e0[i + 1]) / 2, (exposureAt(axis, i) + exposureAt(axis, i + 1)) / 2, opacity, opacity);
+        w.ex = f4((e0[i] + e0[i + 1]) / 2, (exposureAt(axis, i) + exposureAt(axis, i + 1)) / 2, opacity,
+                  opacity);
         const double m = std::max(axis.w[i], axis.w[i + 1]) / 2;
         const bool first = i == 0;
         const bool last = i + 2 == n;
@@ -221,24 +223,28 @@ WoodInst Builder::bud(const BudData& from, const BudData& to, double o0, double 
 }
 
 void Builder::leaves(SceneData& scene) {
-    struct Item {
+    // Sorted through small keys; the index breaks ties, which keeps the sort stable.
+    struct Key {
         int64_t nid;
         int64_t seed;
-        LeafInst inst;
+        size_t index;
     };
     auto fall = [](const LeafData& l, double edge0, double edge1) {
         return f4(double(l.sprite) + 0.99 * hash01(l.seed, 93), 0, edge0, edge1);
     };
     auto colour = [](const LeafData& l) { return f4(l.color.r, l.color.g, l.color.b, l.amount); };
 
-    std::vector<Item> items;
-    items.reserve(next_.leaves.size() + (old_ ? old_->leaves.size() / 8 : 0));
+    std::vector<LeafInst> insts;
+    std::vector<Key> keys;
+    insts.reserve(next_.leaves.size() + (old_ ? old_->leaves.size() / 8 : 0));
+    keys.reserve(insts.capacity());
     for (const LeafData& l : next_.leaves) {
         LeafInst inst;
         const LeafData* was = nullptr;
         if (old_)
             if (const auto it = old_->leafIndex.find(l.seed); it != old_->leafIndex.end())
-                if (it->second >= 0 && it->second < std::ssize(old_->leaves)) was = &old_->leaves[size_t(it->second)];
+                if (it->second >= 0 && it->second < std::ssize(old_->leaves))
+                    was = &old_->leaves[size_t(it->second)];
         if (!old_) {
             inst.p = f4(l.p.x, l.p.y, l.p.x, l.p.y);
             inst.ang = f4(l.angle, l.angle, l.size, l.size);
@@ -258,7 +264,8 @@ void Builder::leaves(SceneData& scene) {
         }
         inst.tilt = f4(was ? was->tilt : l.tilt, l.tilt, 1, 1);
         inst.fall = fall(l, was ? was->edge : l.edge, l.edge);
-        items.push_back({l.nid, l.seed, inst});
+        keys.push_back({l.nid, l.seed, insts.size()});
+        insts.push_back(inst);
     }
     if (old_)
         for (const LeafData& l : old_->leaves) {
@@ -269,13 +276,16 @@ void Builder::leaves(SceneData& scene) {
             inst.tilt = f4(l.tilt, l.tilt, 1, 0);
             inst.c0 = inst.c1 = colour(l);
             inst.fall = fall(l, l.edge, l.edge);
-            items.push_back({l.nid, l.seed, inst});
+            keys.push_back({l.nid, l.seed, insts.size()});
+            insts.push_back(inst);
         }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.nid != b.nid ? a.nid < b.nid : a.seed < b.seed;
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.nid != b.nid) return a.nid < b.nid;
+        if (a.seed != b.seed) return a.seed < b.seed;
+        return a.index < b.index;
     });
-    scene.leaves.reserve(items.size());
-    for (const Item& item : items) scene.leaves.push_back(item.inst);
+    scene.leaves.reserve(keys.size());
+    for (const Key& k : keys) scene.leaves.push_back(insts[k.index]);
 }
 
 SceneData Builder::build() {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/cut_piece.h"
 #include "draw_fixtures.h"
+#include "render/cut_piece.h"
 
 namespace verdany {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "draw_fixtures.h"
 #include "render/colors.h"
 #include "render/display_widths.h"
 #include "render/draw_colors.h"
 #include "render/draw_state.h"
 #include "render/hash01.h"
 #include "render/looks.h"
-#include "draw_fixtures.h"
 
 namespace verdany {
 namespace {
@@ -118,7 +118,8 @@ TEST(DrawStateTest, TipAndLateralBuds) {
         << "a latent bud on wood wider than 2.2 points is not drawn";
 
     const BudData& latent = s->buds.at(lateralBudKey(id, 0, old.born));
-    EXPECT_NEAR(latent.angle, pi / 2 + (1 - look.pressed * 1.15) * 0.4, 1e-12) << "pressed closer to the stem";
+    EXPECT_NEAR(latent.angle, pi / 2 + (1 - look.pressed * 1.15) * 0.4, 1e-12)
+        << "pressed closer to the stem";
     EXPECT_NEAR(latent.len, look.len * 0.55, 1e-12);
     EXPECT_NEAR(latent.p.x, -0.375, 1e-12) << "on the bud's side of the twig";
     const BudData& fresh = s->buds.at(lateralBudKey(id, 1, young.born));
@@ -130,7 +131,7 @@ TEST(DrawStateTest, TipAndLateralBuds) {
     EXPECT_NEAR(top.len, look.len * look.apical * youngBudSize, 1e-12);
     EXPECT_EQ(top.p, (Point{0, 20}));
     EXPECT_EQ(s->budOrder, (std::vector<int64_t>{tipBudKey(id), lateralBudKey(id, 0, old.born),
-                                                  lateralBudKey(id, 1, young.born)}));
+                                                 lateralBudKey(id, 1, young.born)}));
 
     // A needle look makes three tip buds and none under the plain tip key.
     m.species.look.shape = LeafShape::needles;
@@ -169,7 +170,8 @@ TEST(DrawStateTest, StubsFollowTheirAxisOrStandAlone) {
     EXPECT_NEAR(std::hypot(cut.b.x - cut.a.x, cut.b.y - cut.a.y), 2 * (radius - cut.r), 1e-12);
     // 25 cycles after the cut the face is grey, shaded by the light at the cut.
     const double e = openLight().exposure(axis.pts.back(), 0);
-    expectColor(cut.color, scaled(stubColor(25, radius, lookOf(m.form())), 0.75 + 0.25 * std::min(e + 0.3, 1.0)));
+    expectColor(cut.color,
+                scaled(stubColor(25, radius, lookOf(m.form())), 0.75 + 0.25 * std::min(e + 0.3, 1.0)));
 
     const StubData& inner = s->stubs.at(m.nodes[size_t(trunk)].id);
     EXPECT_FALSE(inner.after.has_value()) << "a stub inside an axis has no axis of its own";
@@ -196,8 +198,9 @@ TEST(DrawColorsTest, StubBudAndEdgeColours) {
         RGB color;
         double size;
     };
-    for (const Row& r : {Row{true, true, false, deadBud, 1}, Row{true, false, false, {0.32, 0.32, 0.16}, 1},
-                         Row{false, false, true, bud.color, 1}, Row{false, false, false, youngBud, youngBudSize}}) {
+    for (const Row& r :
+         {Row{true, true, false, deadBud, 1}, Row{true, false, false, {0.32, 0.32, 0.16}, 1},
+          Row{false, false, true, bud.color, 1}, Row{false, false, false, youngBud, youngBudSize}}) {
         bud.round = r.round;
         const auto [color, size] = budStyle(bud, bark, r.latent, r.dead);
         expectColor(color, r.color);
@@ -293,8 +296,7 @@ TEST(DrawStateTest, TranslatedMovesEveryPoint) {
     for (size_t i = 0; i < s->axes.size(); ++i) {
         EXPECT_EQ(t->axes[i].arc, s->axes[i].arc);
         EXPECT_EQ(t->axes[i].pts[0], (Point{s->axes[i].pts[0].x + 5, s->axes[i].pts[0].y - 3}));
-        if (s->axes[i].collar)
-            EXPECT_EQ(t->axes[i].collar->anchor.x, s->axes[i].collar->anchor.x + 5);
+        if (s->axes[i].collar) EXPECT_EQ(t->axes[i].collar->anchor.x, s->axes[i].collar->anchor.x + 5);
     }
     EXPECT_EQ(t->leaves[0].p.y, s->leaves[0].p.y - 3);
     const int64_t key = tipBudKey(m.nodes[size_t(a)].id);

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "draw_fixtures.h"
 #include "render/axis_samples.h"
 #include "render/display_widths.h"
 #include "render/drawn_model.h"
 #include "render/thirst.h"
-#include "draw_fixtures.h"
 
 namespace verdany {
 namespace {
@@ -246,9 +246,9 @@ TEST(AxisSamplesTest, LookupInterpolatesAndHoldsTheEnds) {
         double width;
         double exposure;
     };
-    for (const Row& r : {Row{-5, {0, 0}, 4, 0.2}, Row{0, {0, 0}, 4, 0.2}, Row{5, {0, 5}, 3, 0.4},
-                         Row{10, {0, 10}, 2, 0.6}, Row{12.5, {2.5, 10}, 1.75, 0.7}, Row{20, {10, 10}, 1, 1},
-                         Row{99, {10, 10}, 1, 1}}) {
+    for (const Row& r :
+         {Row{-5, {0, 0}, 4, 0.2}, Row{0, {0, 0}, 4, 0.2}, Row{5, {0, 5}, 3, 0.4}, Row{10, {0, 10}, 2, 0.6},
+          Row{12.5, {2.5, 10}, 1.75, 0.7}, Row{20, {10, 10}, 1, 1}, Row{99, {10, 10}, 1, 1}}) {
         const AxisSamples::Sample s = a.at(r.s);
         EXPECT_NEAR(s.point.x, r.point.x, 1e-12) << r.s;
         EXPECT_NEAR(s.point.y, r.point.y, 1e-12) << r.s;

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/split_mix64.h"
+#include "draw_fixtures.h"
 #include "render/draw_state.h"
 #include "render/scene_builder.h"
-#include "draw_fixtures.h"
 
 namespace verdany {
 namespace {
@@ -352,9 +352,9 @@ Marked markedByHand(const SceneData& s) {
                            std::min({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) - g,
                            std::max({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) + g,
                            std::max({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) + g));
-        const float move = std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y),
-                                     std::abs(w.ab1.z - w.ab0.z), std::abs(w.ab1.w - w.ab0.w),
-                                     std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
+        const float move =
+            std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y), std::abs(w.ab1.z - w.ab0.z),
+                      std::abs(w.ab1.w - w.ab0.w), std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
         if (move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f)
             m.slow.insert(of.back().begin(), of.back().end());
         if (move > 1.5f) m.fast.insert(of.back().begin(), of.back().end());
@@ -366,8 +366,9 @@ Marked markedByHand(const SceneData& s) {
     for (size_t i = 0; i < s.leaves.size(); ++i) {
         const LeafInst& l = s.leaves[i];
         const float big = std::max(l.ang.z, l.ang.w);
-        const float move = std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
-                                     std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
+        const float move =
+            std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
+                      std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
         if (move > 1.5f) {
             m.moving.push_back(i);
             continue;
@@ -378,8 +379,8 @@ Marked markedByHand(const SceneData& s) {
             const double a = end ? l.ang.y : l.ang.x, size = end ? l.ang.w : l.ang.z;
             const double tx = px + std::cos(a) * size * 1.05, ty = py + std::sin(a) * size * 1.05;
             const double g = 0.33 * size + 1.5;
-            const auto c = cells(std::min(px, tx) - g, std::min(py, ty) - g, std::max(px, tx) + g,
-                                 std::max(py, ty) + g);
+            const auto c =
+                cells(std::min(px, tx) - g, std::min(py, ty) - g, std::max(px, tx) + g, std::max(py, ty) + g);
             box.insert(c.begin(), c.end());
         }
         if (touches(box, m.fast)) m.fastLeaves.push_back(i);
