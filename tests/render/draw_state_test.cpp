@@ -296,7 +296,9 @@ TEST(DrawStateTest, TranslatedMovesEveryPoint) {
     for (size_t i = 0; i < s->axes.size(); ++i) {
         EXPECT_EQ(t->axes[i].arc, s->axes[i].arc);
         EXPECT_EQ(t->axes[i].pts[0], (Point{s->axes[i].pts[0].x + 5, s->axes[i].pts[0].y - 3}));
-        if (s->axes[i].collar) EXPECT_EQ(t->axes[i].collar->anchor.x, s->axes[i].collar->anchor.x + 5);
+        if (s->axes[i].collar) {
+            EXPECT_EQ(t->axes[i].collar->anchor.x, s->axes[i].collar->anchor.x + 5);
+        }
     }
     EXPECT_EQ(t->leaves[0].p.y, s->leaves[0].p.y - 3);
     const int64_t key = tipBudKey(m.nodes[size_t(a)].id);
