@@ -204,11 +204,22 @@ void markChanges(SceneData& scene) {
     scene.slowTiles = changed.rects();
     scene.fastTiles = fast.rects();
 
+    // Counted first, so that each list is written once into memory of its final size.
+    std::vector<uint8_t> inSlow(n), inFast(n);
+    size_t slowCount = 0, fastCount = 0;
+    for (size_t i = 0; i < n; ++i) {
+        inSlow[i] = changed.touches(tiles[i]);
+        inFast[i] = fast.touches(tiles[i]);
+        slowCount += inSlow[i];
+        fastCount += inFast[i];
+    }
     scene.slowWood.clear();
     scene.fastWood.clear();
+    scene.slowWood.reserve(slowCount);
+    scene.fastWood.reserve(fastCount);
     for (size_t i = 0; i < n; ++i) {
-        if (changed.touches(tiles[i])) scene.slowWood.push_back(scene.wood[i]);
-        if (fast.touches(tiles[i])) scene.fastWood.push_back(scene.wood[i]);
+        if (inSlow[i]) scene.slowWood.push_back(scene.wood[i]);
+        if (inFast[i]) scene.fastWood.push_back(scene.wood[i]);
     }
 
     scene.movingLeaves.clear();

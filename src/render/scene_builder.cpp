@@ -292,6 +292,15 @@ SceneData Builder::build() {
     SceneData scene;
     scene.bounds = next_.bounds;
     scene.maxMove = 0;
+    // Room for every instance at most, so that the list is not moved while it grows.
+    size_t most = next_.stubs.size() + next_.budOrder.size();
+    for (const AxisSamples& a : next_.axes) most += a.pts.size();
+    if (old_) {
+        most += old_->budOrder.size();
+        for (const AxisSamples& a : old_->axes)
+            if (!next_.axisIndex.count(a.id)) most += a.pts.size();
+    }
+    scene.wood.reserve(most);
     if (old_) vanishingWood(scene);
 
     for (const auto& [key, s] : next_.stubs)

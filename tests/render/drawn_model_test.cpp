@@ -71,6 +71,18 @@ TEST(DrawnModelTest, SolidSpeciesAreTurnedByTheirViewAngle) {
     EXPECT_NEAR(d.nodes[0].pos.x, m.screen(m.nodes[0].p3()).x, 1e-9);
     ASSERT_TRUE(d.nodes[0].z.has_value());
     EXPECT_NEAR(*d.nodes[0].z, m.depth(m.nodes[0].p3()), 1e-9);
+
+    // Capped and turned as the 3D variant is, with or without thirst.
+    const int64_t side = add(m, 0, {10, 10}, {20, 12}, true, 5);
+    m.nodes[size_t(side)].z0 = 0;
+    m.nodes[size_t(side)].z = 4;
+    for (double thirst : {0.0, 0.7}) {
+        m.care.thirst = thirst;
+        const GrowthModel drawn = drawnModel(m);
+        const GrowthModel want = solidModel(m).viewed();
+        EXPECT_EQ(drawn.nodes, want.nodes) << thirst;
+        EXPECT_EQ(drawn.nodes[size_t(side)].width, 0.75 * 3);
+    }
 }
 
 TEST(AxisSamplesTest, OneInternodeIsOneAxisOfTwoSamples) {
