@@ -114,6 +114,9 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
     std::vector<Built> built;
     std::vector<int64_t> axisOf(nodes.size(), -1);  // position in `built` of the axis holding each node
 
+    std::vector<Point> raw;  // the raw samples of one axis, kept from axis to axis for their room
+    std::vector<double> rawW;
+    std::vector<int64_t> rawID;
     for (int64_t i = 0; i < count; ++i) {
         const Node& n = node(i);
         if (n.removed) continue;
@@ -121,9 +124,9 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
         const bool lateral = p >= 0;
         if (lateral && node(p).axisChild == i) continue;
 
-        std::vector<Point> raw;
-        std::vector<double> rawW;
-        std::vector<int64_t> rawID;
+        raw.clear();
+        rawW.clear();
+        rawID.clear();
         std::optional<double> facing;
         if (!lateral) {
             raw = {n.start};

@@ -73,6 +73,10 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
     auto drawn = [&](size_t i) { return i < widths.size() ? widths[i] : nodes[i].width; };
 
     if (model.solid()) s.spin = model.viewAngle;
+    s.alive.reserve(nodes.size());
+    s.pos.reserve(nodes.size());
+    s.start.reserve(nodes.size());
+    s.parent.reserve(nodes.size());
     for (const Node& n : nodes) {
         if (n.removed) continue;
         s.alive.insert(n.id);
@@ -82,6 +86,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
     }
 
     s.axes = woodAxes(model, widths);
+    s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];
         axis.ex = smoothedExposure(axis, light);
@@ -118,6 +123,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         const double shade = depthShade.load(std::memory_order_relaxed);
         const double margin = artMargin(form);
         s.leaves.reserve(placed.size());
+        s.leafIndex.reserve(placed.size());
         for (const Leaf2& leaf : placed) {
             const LeafTint tint = leafTint(leaf, look, kit, thirst);
             RGB c = tint.color;
