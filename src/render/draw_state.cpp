@@ -103,28 +103,25 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             if (leaf.node < 0 || leaf.node >= count) return std::nullopt;
             return nodes[size_t(leaf.node)].z;
         };
-        if (model.solid()) {
-            // Back to front, through small keys; the index breaks ties, which keeps the sort stable.
-            std::vector<std::pair<double, size_t>> keys(placed.size());
-            for (size_t i = 0; i < placed.size(); ++i) {
-                const double z = depthOf(placed[i]).value_or(0);
-                keys[i] = {std::isnan(z) ? 0 : z, i};
-            }
-            std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        // Solid plants go back to front, through small keys; the index breaks ties, which keeps the
+        // order stable.
+        std::vector<std::pair<double, size_t>> order(placed.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const double z = model.solid() ? depthOf(placed[i]).value_or(0) : 0;
+            order[i] = {std::isnan(z) ? 0 : z, i};
+        }
+        if (model.solid())
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first < b.first : a.second < b.second;
             });
-            std::vector<Leaf2> sorted;
-            sorted.reserve(placed.size());
-            for (const auto& k : keys) sorted.push_back(placed[k.second]);
-            placed = std::move(sorted);
-        }
         const double crown = std::max(
             1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
         const double shade = depthShade.load(std::memory_order_relaxed);
         const double margin = artMargin(form);
         s.leaves.reserve(placed.size());
         s.leafIndex.reserve(placed.size());
-        for (const Leaf2& leaf : placed) {
+        for (const auto& [depth, index] : order) {
+            const Leaf2& leaf = placed[index];
             const LeafTint tint = leafTint(leaf, look, kit, thirst);
             RGB c = tint.color;
             if (leaf.tilt < 0) c = mix(c, {0.72, 0.78, 0.66}, 0.35);

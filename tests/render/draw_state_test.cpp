@@ -96,6 +96,36 @@ TEST(DrawStateTest, WoodExposureIsAveragedOverTwelvePointsOfArc) {
     EXPECT_DOUBLE_EQ(a.xoff, 20 * hash01(a.sourceID(), 77));
 }
 
+TEST(DrawStateTest, SolidLeavesGoBackToFrontAndDarkenWithDepth) {
+    GrowthModel m = test::emptyModel(test::plainSpecies(true), {0, 0});
+    m.cycle = 50;
+    const int64_t trunk = add(m, std::nullopt, {0, 0}, {0, 20}, false, 4);
+    const int64_t front = add(m, trunk, {0, 20}, {10, 25}, true, 1);
+    const int64_t back = add(m, trunk, {0, 20}, {-10, 25}, true, 1);
+    for (int64_t i : {trunk, front, back}) m.nodes[size_t(i)].z0 = 0;
+    m.nodes[size_t(trunk)].z = 0;
+    m.nodes[size_t(front)].z = 5;
+    m.nodes[size_t(back)].z = -5;
+    const double was = depthShade.exchange(0);
+    const auto flat = makeDrawState(m, openLight(), plainKit());
+    depthShade = 0.25;
+    const auto shaded = makeDrawState(m, openLight(), plainKit());
+    depthShade = was;
+
+    ASSERT_FALSE(shaded->leaves.empty());
+    std::vector<int64_t> order;
+    for (const LeafData& l : shaded->leaves)
+        if (order.empty() || order.back() != l.nid) order.push_back(l.nid);
+    const auto id = [&](int64_t i) { return m.nodes[size_t(i)].id; };
+    EXPECT_EQ(order, (std::vector<int64_t>{id(back), id(trunk), id(front)}));
+    for (size_t i = 0; i < shaded->leaves.size(); ++i) {
+        EXPECT_EQ(shaded->leafIndex.at(shaded->leaves[i].seed), int64_t(i));
+        if (shaded->leaves[i].nid != id(trunk)) continue;
+        // At depth 0 a leaf is darkened by depthShade / 2.
+        expectColor(shaded->leaves[i].color, scaled(flat->leaves[i].color, 1 - 0.25 / 2));
+    }
+}
+
 TEST(DrawStateTest, TipAndLateralBuds) {
     GrowthModel m = flatModel();
     const int64_t thick = add(m, std::nullopt, {0, 0}, {0, 10}, false, 3);
