@@ -1,7 +1,6 @@
 #include "app/app_delegate.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,17 +10,21 @@
 #include <QTimer>
 
 #include "app/app_globals.h"
+#include "app/c_format.h"
 #include "app/history_queue.h"
 #include "app/log.h"
 #include "app/mac_model.h"
+#include "app/plant.h"
 #include "app/prefs.h"
+#include "app/store_at_launch.h"
 #include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
-#include "platform/xdg_folders.h"
+#include "render/tree_renderer.h"
+#include "store/render_log.h"
 
 namespace verdany {
 namespace {
@@ -40,10 +43,14 @@ AppDelegate::AppDelegate()
       retina(Prefs::retina()),
       maxFps(Prefs::doubleValue("maxFps", 0)),
       slowPerCycle(Prefs::doubleValue("slowSteps", 12)),
-      storeDir(storeFolderAtLaunch()),
+      store(storeAtLaunch()),
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
-      probeGpu(probeOpenGL) {}
+      probeGpu(probeOpenGL),
+      makeRenderer([](const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer) {
+          renderer = TreeRenderer::make(model.species, model.form());
+          return renderer != nullptr;
+      }) {}
 
 AppDelegate::~AppDelegate() {
     // Jobs still queued may use any field, and the tray icon refers to its menu.
@@ -51,11 +58,19 @@ AppDelegate::~AppDelegate() {
     statusItem.reset();
 }
 
-std::filesystem::path AppDelegate::storeFolderAtLaunch() {
-    std::filesystem::path folder = XdgFolders::dataHome() / appFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return folder;
+std::shared_ptr<Plant> AppDelegate::selected() const {
+    if (plants.empty()) return nullptr;
+    if (selectedID) {
+        if (auto chosen = plant(*selectedID)) return chosen;
+    }
+    return plants.front();
+}
+
+std::shared_ptr<Plant> AppDelegate::plant(int64_t id) const {
+    for (const auto& candidate : plants) {
+        if (candidate->id == id) return candidate;
+    }
+    return nullptr;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -93,8 +108,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     plantsLoaded = true;
     resumeCycle();
     logLoadSummary();
-    // The light pass of every plant, then each plant's first scene, go to the work queue here; the
-    // gift client starts after them.
+    // The light pass of every plant goes to the work queue here, before the first scenes.
+    for (const auto& plant : plants) firstScene(plant, std::nullopt, nullptr);
+    // The gift client starts here.
 
     createStatusItem();
     startTimers();
@@ -104,6 +120,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // On a first run the first-run guide opens one second after this.
 }
 
+void AppDelegate::routeLayerLogs() {
+    render_log::setLogHandler([](const std::string& line) { log(line); });
+}
+
 void AppDelegate::screenAppeared() {
     if (!firstScreen()) return;
     screenWait_.stop();
@@ -111,13 +131,13 @@ void AppDelegate::screenAppeared() {
 }
 
 bool AppDelegate::takeLock() {
-    std::filesystem::path file = storeDir / ".aperta";
+    std::filesystem::path file = store.dir / ".aperta";
     switch (lock_.acquire(file)) {
         case InstanceLock::Outcome::locked:
             return true;
         case InstanceLock::Outcome::heldElsewhere:
         case InstanceLock::Outcome::cannotLock:
-            log("un'altra copia di Verdany usa già " + storeDir.string() + ": chiudo questa");
+            log("un'altra copia di Verdany usa già " + store.dir.string() + ": chiudo questa");
             showAlert(localized("Verdany è già aperta"),
                       localized("Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal "
                                 "menu di Verdany, poi riapri questa."));
@@ -129,7 +149,7 @@ bool AppDelegate::takeLock() {
             showAlert(localized("Verdany non può aprire le sue piante"),
                       localizedFormat("Il file di blocco della cartella delle piante (%@) non si apre: %@. "
                                       "Controlla i permessi della cartella, poi riapri Verdany.",
-                                      {storeDir.string(), lock_.problem()}));
+                                      {store.dir.string(), lock_.problem()}));
             terminate();
             return false;
     }
@@ -141,8 +161,15 @@ void AppDelegate::logLoadSummary() {
     double megabytes = footprint ? static_cast<double>(*footprint) / 1048576.0 : -1.0;
     char memory[32];
     std::snprintf(memory, sizeof memory, "%.0f", megabytes);
-    // The descriptions of the loaded plants go between the brackets once plants are loaded.
-    log("0 piante caricate (); memoria " + std::string(memory) + " MB");
+    std::string descriptions;
+    for (const auto& plant : plants) {
+        if (!descriptions.empty()) descriptions += "; ";
+        descriptions +=
+            cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
+                    static_cast<long long>(plant->view.cycle), static_cast<long long>(plant->view.alive()));
+    }
+    log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(plants.size()),
+                descriptions.c_str(), memory));
 }
 
 void AppDelegate::createStatusItem() {

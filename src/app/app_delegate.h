@@ -6,14 +6,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
+#include "app/empty_pot.h"
 #include "core/point.h"
+#include "core/species.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_lock.h"
 #include "platform/screen_wait.h"
 #include "platform/serial_queue.h"
+#include "pots/pot_kind.h"
+#include "store/plant_index.h"
+#include "store/plant_state.h"
+#include "store/plant_store.h"
 
 class QMenu;
 class QScreen;
@@ -21,7 +28,11 @@ class QTimer;
 
 namespace verdany {
 
+class GrowthModel;
+class Plant;
+class PlantHistory;
 class TrayIcon;
+class TreeRenderer;
 
 // The application delegate: owner of the desktop's state and of the launch and the quit. One instance
 // lives for the whole process; its fields belong to the main thread, and a job handed to the work
@@ -45,12 +56,46 @@ public:
     // by `tolerance`. It lives as long as the delegate.
     void repeatTimer(double interval, double tolerance, std::function<void()> body);
 
-    // The store's folder, which holds the lock file: the application's folder among the user's data.
-    static std::filesystem::path storeFolderAtLaunch();
+    // The plant in `plants` whose number is `selectedID`, else the first plant; none without plants.
+    std::shared_ptr<Plant> selected() const;
+    // The first plant in `plants` with this number.
+    std::shared_ptr<Plant> plant(int64_t id) const;
 
-    // Operations of other parts of the shell that the launch, the timers and the quit call.
+    // ---- Loading and saving plants ----
+
+    // The launch load: the index and every plant state from the store, numbering mended, the desktop's
+    // plants loaded in order, the selection and the empty pots; an empty desktop outside a first run
+    // gets a new plant.
     void loadPlants();
+    // The plant of a stored state from the newest readable state of its history, moved to `at` when
+    // given; none, with a log line, when its id names no folder, nothing reads, the record is of a newer
+    // format or no renderer can be made. The plant is not added to `plants`.
+    std::shared_ptr<Plant> loadPlant(const PlantState& state, std::optional<Point> at);
+    // The plant object around a model: its renderer and its light field over the whole screen.
+    std::shared_ptr<Plant> makePlant(int64_t id, const std::string& uid, double created,
+                                     std::shared_ptr<PlantHistory> history, GrowthModel model);
+    // A new plant with a new store id and folder, the next number and `pot`; none, with the new folder
+    // deleted, when `makePlant` fails. It is not added to `plants` and has no history yet.
+    std::shared_ptr<Plant> newPlant(GrowthModel model, const PotKind& pot);
+    // A new plant of `species` in `pot` at `base` (clamped to the screen's margins), appended to the
+    // plants and selected; its first history record is written and the index saved. `severity` none
+    // takes the selected plant's.
+    std::shared_ptr<Plant> addPlant(const Species& species, Point base, const PotKind& pot,
+                                    std::optional<double> severity);
+    // The index and the state of a plant as the desktop stands now.
+    PlantIndex indexNow() const;
+    PlantState stateNow(const Plant& plant) const;
+    // The bytes that tell whether the index and the states changed since the last write; none when
+    // either cannot be encoded.
+    static std::optional<std::string> filesKey(const PlantIndex& index,
+                                               const std::vector<PlantState>& states);
+    // Records the changed plants (all of them without `onlyChanged`) in their histories and writes the
+    // index and the states when they changed (always without `onlyChanged`), off the main thread.
     void save(bool onlyChanged);
+    // Writes the index and every state on the work queue, without history records.
+    void saveIndex();
+
+    // ---- Operations of other parts of the shell that the launch, the timers and the quit call ----
     void report(bool quiet);
     void readIcons();
 
@@ -60,7 +105,9 @@ public:
     Size screenSize;
     double topBar = 0;
     std::optional<int64_t> selectedID;
+    std::vector<std::shared_ptr<Plant>> plants;  // back to front
     int64_t nextID = 1;
+    std::vector<EmptyPot> emptyPots;
     int64_t nextPotID = 1;
     int64_t speedIndex = 1;
     bool firstRun = false;
@@ -77,6 +124,7 @@ public:
     double sceneMs = 0;
     std::string iconStatus = "Icone non lette (le piante non le vedono)";
     bool readingIcons = false;
+    std::optional<std::string> lastSavedFiles;
     double lastReportTime = 0;
     bool lastReportWritten = false;
     bool timeHeld = false;
@@ -84,7 +132,7 @@ public:
     bool hideWood = false;
     bool hideLeaves = false;
     bool use3D = true;
-    const std::filesystem::path storeDir;
+    const PlantStore store;
     bool plantsLoaded = false;
 
     // Where the launch's outward effects go; the defaults show a modal alert, end the event loop and
@@ -92,6 +140,9 @@ public:
     std::function<void(const std::string& message, const std::string& informative)> showAlert;
     std::function<void()> terminate;
     std::function<GpuProbe()> probeGpu;
+    // Makes the flat renderer of a plant into `renderer`; false when none can be made (no OpenGL, or
+    // the shader program does not build). Tests put their own in.
+    std::function<bool(const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer)> makeRenderer;
 
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
     SerialQueue work{"verdany.modello"};
@@ -108,6 +159,19 @@ private:
     void resumeCycle();
     void startLeafTimer();
     void scheduleFrame();
+    void saveCycleRemaining();
+    // A plant's first scene at launch, and a new plant's: what the one-plant edit with the `reset`
+    // passage does until scenes are built. `change` runs on the work queue, then the card information
+    // is built there and installed on the main thread, the window placed and `message` logged.
+    void firstScene(const std::shared_ptr<Plant>& plant, std::optional<std::string> message,
+                    std::function<void()> change);
+    // What installing a scene does to the window until scenes exist: the window covers the pot.
+    void installWithoutScene(Plant& plant);
+    bool growWindow(Plant& plant, const Rect& need);
+    void orderWindows();
+    void drawPotLayer(Plant& plant);
+    // Points of a plant's size and light cells per point of the scale in which plants were made.
+    double plantScale() const;
 
     ScreenWait screenWait_;
     InstanceLock lock_;

@@ -5,9 +5,6 @@
 
 namespace verdany {
 
-// The store and render layers' log hook is pointed at `log` here.
-void AppDelegate::routeLayerLogs() {}
-
 // The render layer's `draw3D` follows `use3D` here.
 void AppDelegate::mirrorDrawingSwitches() {}
 
@@ -24,8 +21,8 @@ void AppDelegate::resumeCycle() {}
 // The performance report of the 30-second timer.
 void AppDelegate::report(bool /*quiet*/) {}
 
-// Saving of the plants: every 600 s only the changed ones, at quit all of them.
-void AppDelegate::save(bool /*onlyChanged*/) {}
+// The remaining screen-on seconds of the running cycle go to the settings here, before a save.
+void AppDelegate::saveCycleRemaining() {}
 
 // Reading of the desktop icons that shade the plants.
 void AppDelegate::readIcons() {}

@@ -1,23 +1,187 @@
-#include "app/app_delegate.h"
+// Loading the desktop's plants from the store at launch, and making plant objects, old and new.
 
-#include <system_error>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/c_format.h"
+#include "app/history_queue.h"
+#include "app/log.h"
+#include "app/plant.h"
+#include "app/plant_history.h"
+#include "app/prefs.h"
+#include "render/tree_renderer.h"
+#include "store/history_record.h"
+#include "store/reference_date.h"
 
 namespace verdany {
 
-// Loads the desktop's plants from the store. Until the store is read here, only what decides a first
-// run is looked at: a store without an index and without any plant folder.
+double AppDelegate::plantScale() const {
+    return screenSize.height / 1440 * Prefs::doubleValue("plantSize", 1.25);
+}
+
 void AppDelegate::loadPlants() {
-    std::error_code error;
-    bool hasIndex = std::filesystem::exists(storeDir / "indice.json", error);
-    bool hasPlant = false;
-    for (std::filesystem::directory_iterator it(storeDir, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_directory(error) && it->path().filename() != "chiuse") {
-            hasPlant = true;
+    PlantStore::IndexRead read = store.readIndex();
+    std::vector<PlantState> states = store.allStates(true);
+    if (read.old)
+        log("indice di prima della storia delle piante (piano S16): le piante vecchie non si leggono");
+    if (!read.index && !read.old && states.empty()) firstRun = true;
+    const PlantIndex index = read.index.value_or(PlantIndex{});
+
+    int64_t largest = 0;
+    for (const PlantState& state : states) largest = std::max(largest, state.number);
+    nextID = std::max(index.nextNumber, largest + 1);
+    for (PlantState& state : states) {
+        if (state.number != 0) continue;
+        state.number = nextID++;
+        store.writeState(state);
+    }
+
+    auto stateOf = [&](const std::string& id) -> const PlantState* {
+        auto it = std::find_if(states.begin(), states.end(), [&](const PlantState& s) { return s.id == id; });
+        return it == states.end() ? nullptr : &*it;
+    };
+    // Each plant comes once even when a damaged index names it twice: two plant objects on one folder
+    // would write two histories into it.
+    std::vector<std::string> desktop;
+    auto listed = [&](const std::string& id) {
+        return std::find(desktop.begin(), desktop.end(), id) != desktop.end();
+    };
+    for (const std::string& id : index.desktop) {
+        const PlantState* state = stateOf(id);
+        if (state && state->onDesktop && !listed(id)) desktop.push_back(id);
+    }
+    for (const PlantState& state : states) {
+        if (state.onDesktop && !listed(state.id)) desktop.push_back(state.id);
+    }
+
+    bool someFailed = false;
+    for (const std::string& id : desktop) {
+        if (auto plant = loadPlant(*stateOf(id), std::nullopt)) {
+            plants.push_back(std::move(plant));
+        } else {
+            someFailed = true;
+        }
+    }
+
+    selectedID.reset();
+    for (const auto& plant : plants) {
+        if (index.selected && plant->uid == *index.selected) {
+            selectedID = plant->id;
             break;
         }
     }
-    firstRun = !hasIndex && !hasPlant;
+    if (!selectedID && !plants.empty()) selectedID = plants.front()->id;
+
+    // The empty pots come before a new plant, whose index write would otherwise leave them out.
+    nextPotID = index.nextPotID;
+    emptyPots.clear();
+    for (const PlantIndex::PotEntry& entry : index.pots) {
+        emptyPots.push_back(EmptyPot{
+            entry.id, PotKind::find(entry.kind).value_or(PotKind::standard()), {entry.x, entry.y}, {}});
+    }
+    for (const EmptyPot& pot : emptyPots) {
+        nextPotID = std::max(nextPotID, pot.id + 1);
+        // The pot is shown on the desktop here once empty pots have windows.
+    }
+
+    // A desktop left empty because its plants could not be read (a newer format, damage) gets no new
+    // plant: it would come back at every launch while those plants stay unreadable.
+    if (plants.empty() && !firstRun && !someFailed) {
+        addPlant(Species::latifoglia(), {std::round(screenSize.width / 2), 170}, PotKind::standard(), 1.0);
+    }
+}
+
+std::shared_ptr<Plant> AppDelegate::loadPlant(const PlantState& state, std::optional<Point> at) {
+    const std::string name = state.name.value_or("senza nome");
+    const std::optional<std::filesystem::path> folder = store.folder(state.id);
+    if (!folder) {
+        log("pianta " + state.id + " (" + name + "): nome di cartella non valido, lasciata com'è");
+        return nullptr;
+    }
+    auto history = std::make_shared<PlantHistory>(*folder);
+    std::optional<HistoryRecord> record =
+        history->writer.latest([](const std::string& problem) { log(problem); });
+    if (!record) {
+        log("pianta " + state.id + " (" + name + "): nessuno stato leggibile");
+        return nullptr;
+    }
+    if (record->format > HistoryRecord::currentFormat) {
+        log(cFormat("pianta %s: stato di una versione più nuova (formato %lld), lasciata com'è",
+                    state.id.c_str(), static_cast<long long>(record->format)));
+        return nullptr;
+    }
+
+    GrowthModel model = std::move(record->model);
+    model.setScale(plantScale());
+    if (at) model.translate({at->x - model.base.x, at->y - model.base.y});
+
+    auto plant = makePlant(state.number, state.id, state.created, history, std::move(model));
+    if (!plant) return nullptr;
+    plant->setPot(PotKind::find(record->pot).value_or(PotKind::standard()));
+    plant->customName = state.name;
+    plant->gift = state.gift == true;
+    log(cFormat("pianta %s letta: ciclo %lld, %lld stati nella storia", state.id.c_str(),
+                static_cast<long long>(plant->model.cycle),
+                static_cast<long long>(history->writer.files().size())));
+    return plant;
+}
+
+std::shared_ptr<Plant> AppDelegate::makePlant(int64_t id, const std::string& uid, double created,
+                                              std::shared_ptr<PlantHistory> history, GrowthModel model) {
+    std::shared_ptr<TreeRenderer> renderer;
+    if (!makeRenderer(model, renderer)) return nullptr;
+    // Every plant's light field covers the whole screen with the same cells.
+    LightField light(screenSize, lightCell * plantScale());
+    auto plant = std::make_shared<Plant>(id, uid, created, std::move(history), std::move(model),
+                                         std::move(light), std::move(renderer));
+    if (plant->renderer) {
+        plant->renderer->skipWood = hideWood;
+        plant->renderer->skipLeaves = hideLeaves;
+    }
+    return plant;
+}
+
+std::shared_ptr<Plant> AppDelegate::newPlant(GrowthModel model, const PotKind& pot) {
+    const std::string uid = store.newID();
+    store.createFolder(uid);
+    auto history = std::make_shared<PlantHistory>(*store.folder(uid));
+    auto plant = makePlant(nextID, uid, referenceNow(), std::move(history), std::move(model));
+    if (!plant) {
+        store.deleteFolder(uid);
+        return nullptr;
+    }
+    ++nextID;
+    plant->setPot(pot);
+    return plant;
+}
+
+std::shared_ptr<Plant> AppDelegate::addPlant(const Species& species, Point base, const PotKind& pot,
+                                             std::optional<double> severity) {
+    const double x = std::min(std::max(base.x, 40.0), screenSize.width - 40);
+    const double y = std::min(std::max(base.y, lowestBase), screenSize.height - 120);
+    const std::shared_ptr<Plant> chosen = selected();
+
+    static std::random_device source;
+    const uint64_t seed = std::uniform_int_distribution<uint64_t>(0, 999'999)(source) + 1;
+    GrowthModel model(species, {std::round(x), std::round(y)}, seed, plantScale());
+    model.care.automatic = chosen ? chosen->info().automatic : false;
+    model.care.severity = severity ? *severity : chosen ? chosen->info().severity : 1.0;
+    model.care.water = 0.8;
+
+    std::shared_ptr<Plant> plant = newPlant(std::move(model), pot);
+    if (!plant) return nullptr;
+    plants.push_back(plant);
+    selectedID = plant->id;
+    // The light of the new plant, then of every plant, is shared here on the work queue.
+    firstScene(
+        plant,
+        cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s", species.name.c_str(), x, y, plant->uid.c_str()),
+        [this, plant] { recordHistory(work, plant, HistoryKind::start); });
+    saveIndex();
+    return plant;
 }
 
 }  // namespace verdany

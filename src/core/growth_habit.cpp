@@ -28,11 +28,6 @@ void plantUprightTrunk(GrowthModel& model) {
 }  // namespace
 
 // Placeholder habits: each moves to its own file when it grows.
-void BudHabit::plant(GrowthModel& model) const { plantUprightTrunk(model); }
-void BudHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const {}
-void BudHabit::cut(GrowthModel&, int64_t, int64_t) const {}
-void BudHabit::revive(GrowthModel&, int64_t, const LightField&) const {}
-
 void IvyHabit::plant(GrowthModel& model) const { plantUprightTrunk(model); }
 void IvyHabit::grow(GrowthModel&, int64_t, const LightField&, CycleStats&) const {}
 void IvyHabit::cut(GrowthModel&, int64_t, int64_t) const {}

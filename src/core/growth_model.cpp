@@ -180,20 +180,21 @@ void GrowthModel::compactIfNeeded(bool force) {
         return map[static_cast<size_t>(index)];
     };
 
-    std::vector<Node> kept;
-    kept.reserve(static_cast<size_t>(live));
+    // In place, so that the list keeps its capacity: a growing plant compacts every few cycles, and a
+    // list cut to its exact size would be moved whole by the very next internode.
+    size_t kept = 0;
     for (Node& n : nodes) {
         if (n.removed) continue;
         if (n.parent) n.parent = mapped(*n.parent);
         if (n.axisChild) n.axisChild = mapped(*n.axisChild);
-        std::vector<int64_t> laterals;
-        laterals.reserve(n.laterals.size());
-        for (int64_t l : n.laterals)
-            if (auto m = mapped(l)) laterals.push_back(*m);
-        n.laterals = std::move(laterals);
-        kept.push_back(std::move(n));
+        size_t laterals = 0;
+        for (const int64_t l : n.laterals)
+            if (const auto m = mapped(l)) n.laterals[laterals++] = *m;
+        n.laterals.resize(laterals);
+        if (&n != &nodes[kept]) nodes[kept] = std::move(n);
+        ++kept;
     }
-    nodes = std::move(kept);
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept), nodes.end());
 }
 
 std::optional<std::string> GrowthModel::inconsistency() const {

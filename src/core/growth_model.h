@@ -253,6 +253,44 @@ public:
     // Lets the habit raise a new shoot on the stump whose top has id `stump`.
     void gardenerShoot(int64_t stump, LightField& light);
 
+    // --- Daily cycle and the bud habit ---------------------------------------------------------------
+
+    // Advances the plant by one day: as many model cycles as the species' pace has earned. `light` is
+    // the plant's own field; its own-shadow grid is rewritten. Returns the statistics of the last
+    // cycle run, or all zero when none ran.
+    CycleStats step(LightField& light);
+    // Merges old, bare, straight stretches of the axes into single internodes; returns the merges.
+    int64_t consolidate();
+
+    // Where buds would wake if the node at `below` were cut: the points of existing buds, and of
+    // bare nodes that would grow a new bud.
+    struct RegrowthPreview {
+        std::vector<Point> buds;
+        std::vector<Point> newBuds;
+    };
+    RegrowthPreview regrowthPreview(int64_t below) const;
+    // Whether the axis through node `index` started as a side shoot.
+    bool regrownLeader(int64_t index) const;
+
+    // The bud habit's work on the model, in the order a plant meets it. Each draws from `rng` and
+    // the stable hashes only.
+    void plantBuds();
+    // Turns the vigour of the buds of the first `count` nodes into new internodes.
+    void budsGrow(int64_t count, CycleStats& stats);
+    // Makes the buds of the internodes below the cut node `below` young again.
+    void wakeBuds(int64_t below);
+    // Raises a new leader from the trunk node below the cut node `below`.
+    void leaderShoot(int64_t below);
+    // Hands the cut axis of node `below` to its best-lit side shoot below the cut.
+    void cutLeader(int64_t below);
+    // Raises a shoot from the stump whose top is the node at `from`, seeking the light of `light`.
+    void stumpShoot(int64_t from, const LightField& light);
+    // Bare trunk and main-branch wood of the first `count` nodes now and then breaks a new shoot.
+    void resprout(int64_t count);
+    // Thick, bare old wood of the first `count` nodes now and then breaks a longer leafy shoot.
+    void wakeOldWood(int64_t count);
+    // --- end of daily cycle and the bud habit --------------------------------------------------------
+
     Species species;
     Care care;
     std::vector<Node> nodes;

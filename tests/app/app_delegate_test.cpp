@@ -77,7 +77,7 @@ TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
     EXPECT_FALSE(delegate->retina);
     EXPECT_EQ(delegate->maxFps, 2.0);
     EXPECT_EQ(delegate->slowPerCycle, 12.0);
-    EXPECT_EQ(delegate->storeDir, storeDir());
+    EXPECT_EQ(delegate->store.dir, storeDir());
     EXPECT_TRUE(std::filesystem::is_directory(storeDir()));
     EXPECT_FALSE(delegate->plantsLoaded);
 }

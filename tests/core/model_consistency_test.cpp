@@ -232,7 +232,10 @@ TEST(GrowthModelTest, PlantResetsTheModelButKeepsCareScaleAndGenerator) {
     EXPECT_EQ(m.nodes[0].start, m.base);
     EXPECT_EQ(m.care.water, 0.25);
     EXPECT_EQ(m.scale, 1.25);
-    EXPECT_EQ(m.rng.state, state);
+    // The generator goes on where it stood; planting draws only the jitter of the one lateral bud.
+    SplitMix64 mirror{state};
+    mirror.next();
+    EXPECT_EQ(m.rng, mirror);
 }
 
 }  // namespace

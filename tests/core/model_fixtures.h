@@ -8,6 +8,8 @@ namespace verdany::testing {
 // somewhere and a generator state above 2^63.
 inline GrowthModel everyRecordModel() {
     GrowthModel m(Species::prunus(), Point{120, 40}, 0xF00DFACECAFEBEEFull, 1.25);
+    // Planting draws the jitter of the first lateral bud; the fixture wants the seed itself.
+    m.rng.state = 0xF00DFACECAFEBEEFull;
     m.cycle = 42;
     m.days = 40;
     m.paceCredit = 0.375;

@@ -33,6 +33,7 @@ TEST(ModelJsonTest, RoundTripKeepsEveryRecordToTheLastBit) {
 TEST(ModelJsonTest, GeneratorStateAbove2To63SurvivesTextExactly) {
     for (uint64_t state : {uint64_t{1} << 63, ~uint64_t{0}, uint64_t{(1ull << 53) + 1}}) {
         GrowthModel m(Species::abete(), Point{0, 0}, state, 1);
+        m.rng.state = state;
         const std::string encoded = text(m);
         EXPECT_NE(encoded.find(std::to_string(state)), std::string::npos);
         EXPECT_EQ(GrowthModel::decode(json::parse(encoded)).rng.state, state);

@@ -24,6 +24,9 @@ double wrapped(double a) {
     return std::fmod(std::fmod(a, 2 * kPi) + 2 * kPi, 2 * kPi);
 }
 
+// How far apart two angles are around the circle: an azimuth just below 2 pi is close to 0.
+double angleGap(double a, double b) { return std::abs(std::remainder(a - b, 2 * kPi)); }
+
 // A model with one upright trunk internode of order `order` standing `height` pt above the base.
 GrowthModel withStem(const Species& s, double height = 40, int64_t order = 0) {
     GrowthModel m = test::emptyModel(s);
@@ -54,7 +57,7 @@ TEST(BudMakersTest, AlternateLateralBudsTurnByTheGoldenAngle) {
         ASSERT_EQ(buds.size(), 1u) << i;
         const Bud& b = buds[0];
         ASSERT_TRUE(b.heading);
-        EXPECT_NEAR(azimuth(*b.heading, h), wrapped(i * 2.39996), 1e-9) << i;
+        EXPECT_NEAR(angleGap(azimuth(*b.heading, h), wrapped(i * 2.39996)), 0, 1e-9) << i;
         const double opening = Species::latifoglia().branchAngle + (probe.nextDouble() - 0.5) * 0.15;
         EXPECT_NEAR(b.heading->angle(h), opening, 1e-9) << i;
         EXPECT_EQ(m.rng, probe) << "one draw per bud";
@@ -75,8 +78,8 @@ TEST(BudMakersTest, WhorlsAreFourBudsAQuarterTurnApart) {
     for (size_t k = 0; k < 4; ++k) {
         const double scale = probe.nextDouble() * 0.08 + 0.92;
         const double opening = abete.branchAngle * scale + (probe.nextDouble() - 0.5) * 0.15;
-        EXPECT_NEAR(azimuth(*whorl[k].heading, Vec3::up), wrapped(start + static_cast<double>(k) * kPi / 2),
-                    1e-9);
+        EXPECT_NEAR(angleGap(azimuth(*whorl[k].heading, Vec3::up), start + static_cast<double>(k) * kPi / 2),
+                    0, 1e-9);
         EXPECT_NEAR(whorl[k].heading->angle(Vec3::up), opening, 1e-9);
     }
     EXPECT_EQ(m.rng, probe);

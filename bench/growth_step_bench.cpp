@@ -1,0 +1,70 @@
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/growth_model.h"
+#include "core/light_field.h"
+#include "core/species.h"
+
+namespace verdany {
+namespace {
+
+// A screen-sized window of open light with 8 pt cells; the plant stands at its foot, tended by
+// automatic care so that it grows as fully as a watered plant does.
+constexpr Size kWindow{1200, 900};
+constexpr Point kBase{600, 40};
+constexpr int64_t kDays[] = {250, 500, 1000};
+
+// The plant of a species at each of the days, grown once from one seed and kept.
+const GrowthModel& grown(const Species& species, int64_t days) {
+    static std::map<std::pair<std::string, int64_t>, std::unique_ptr<GrowthModel>> kept;
+    const auto key = std::make_pair(species.id, days);
+    if (auto found = kept.find(key); found != kept.end()) return *found->second;
+
+    GrowthModel m(species, kBase, 2024, 1);
+    m.care.automatic = true;
+    LightField light(kWindow, 8);
+    for (int64_t day = 1; day <= kDays[2]; ++day) {
+        m.step(light);
+        for (int64_t mark : kDays)
+            if (day == mark)
+                kept[{species.id, mark}] = std::make_unique<GrowthModel>(GrowthModel::copying(m));
+    }
+    return *kept.at(key);
+}
+
+// One more day of the grown plant, on a fresh copy each time. The copy's pace credit is set so that
+// the day runs exactly one model cycle, and its node list has room to grow as a list that has been
+// growing for a while has; a bare copy would move every node at the first new internode.
+void stepOnce(benchmark::State& state, const Species& species, int64_t days) {
+    const GrowthModel& plant = grown(species, days);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GrowthModel m = GrowthModel::copying(plant);
+        m.paceCredit = 1 - species.pace;
+        m.nodes.reserve(2 * m.nodes.size());
+        LightField light(kWindow, 8);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(m.step(light));
+    }
+    state.counters["internodes"] = static_cast<double>(plant.alive());
+    state.counters["cycle"] = static_cast<double>(plant.cycle);
+}
+
+// Registered before main runs: one benchmark per bud species and age.
+const bool registered = [] {
+    for (const Species& s : Species::presets()) {
+        if (!s.habit.as<BudHabit>()) continue;
+        for (int64_t days : kDays)
+            benchmark::RegisterBenchmark(("BM_Step/" + s.id + "/" + std::to_string(days)).c_str(),
+                                         [&s, days](benchmark::State& state) { stepOnce(state, s, days); })
+                ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QByteArray>
+
+#include "store/history_kind.h"
+#include "store/history_writer.h"
+
+namespace verdany {
+
+class GrowthModel;
+class Plant;
+class SerialQueue;
+
+// The recorder of one plant's history: turns a model into a history record and skips a record that
+// would repeat the last one. Every field is used on the history queue only.
+class PlantHistory {
+public:
+    // What one append did: `written` when a record was written; `failed` when writing it threw (and
+    // was logged), so that the same state is tried again later.
+    struct Appended {
+        std::optional<HistoryWriter::Written> written;
+        bool failed = false;
+    };
+
+    explicit PlantHistory(std::filesystem::path folder) : writer(std::move(folder)) {}
+
+    PlantHistory(const PlantHistory&) = delete;
+    PlantHistory& operator=(const PlantHistory&) = delete;
+
+    // Writes one record of `model` in the pot `pot`, unless the history is closed or the record repeats
+    // the last one written: a repeat is skipped, except that a state last written as `saved` is written
+    // again as a record of another kind.
+    Appended append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
+                    std::optional<CutTool> tool);
+
+    // SHA-256 over a model's JSON text followed by its pot id.
+    static QByteArray digest(const std::string& modelJSON, const std::string& pot);
+
+    HistoryWriter writer;
+    std::optional<QByteArray> lastDigest;
+    std::optional<HistoryKind> lastKind;
+    bool closed = false;  // the plant's folder is about to be deleted or moved away
+};
+
+using HistoryDone = std::function<void(const HistoryWriter::Written&)>;
+
+// Records a plant's model and pot in its history on the history queue. The model is copied on `work`,
+// the queue that owns every model, so the copy never meets a growth step: at once when called there,
+// else as a job after those already handed to `work`. `done` runs on the history queue, only when a
+// record was written. A record that fails to be written marks the plant unsaved, so that the next
+// save records it again. Returns at once.
+void recordHistory(SerialQueue& work, const std::shared_ptr<Plant>& plant, HistoryKind kind,
+                   std::optional<CutTool> tool = std::nullopt, HistoryDone done = nullptr);
+
+}  // namespace verdany

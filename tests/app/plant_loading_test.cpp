@@ -1,0 +1,438 @@
+// Launches, saves and quits against a store folder of each test's own.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <QScreen>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/history_queue.h"
+#include "app/plant.h"
+#include "app/plant_fixtures.h"
+#include "platform/defaults_store.h"
+#include "store/history_codec.h"
+#include "store/history_reader.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class PlantLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        verdany::testing::qtApp();
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        DefaultsStore::useStandard(dir_ / "impostazioni.json");
+        fs::create_directories(storeDir());
+    }
+
+    fs::path storeDir() const { return dir_ / "data" / appFolder; }
+    PlantStore store() const { return PlantStore(storeDir()); }
+
+    // A delegate whose alerts and quit are dropped; `renderers` says whether plants get renderers.
+    std::unique_ptr<AppDelegate> make(bool renderers = true) {
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->showAlert = [](const std::string&, const std::string&) {};
+        delegate->terminate = [] {};
+        delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
+        delegate->makeRenderer = [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
+            return renderers;
+        };
+        return delegate;
+    }
+
+    // Runs `body`, lets the main thread install what the queues hand back, waits for both queues and
+    // returns everything printed meanwhile.
+    template <class Body>
+    std::string run(AppDelegate& delegate, Body body) {
+        ::testing::internal::CaptureStdout();
+        body();
+        settle(delegate);
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    void settle(AppDelegate& delegate) {
+        delegate.work.drain();
+        EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return delegate.pending == 0; }));
+        delegate.work.drain();
+        historyQueue().drain();
+    }
+
+    std::string launch(AppDelegate& delegate) {
+        return run(delegate, [&] { delegate.applicationDidFinishLaunching(); });
+    }
+    std::string quit(AppDelegate& delegate) {
+        return run(delegate, [&] { delegate.applicationWillTerminate(); });
+    }
+
+    // A store that has been used: an index without plants, so that no launch is a first run.
+    void usedStore() const { store().writeIndex(PlantIndex{}); }
+
+    // A stored plant with one start record of a model at `base`.
+    void storedPlant(const std::string& id, int64_t number, bool onDesktop, int64_t cycle = 0) const {
+        store().createFolder(id);
+        PlantHistory history(storeDir() / id);
+        GrowthModel model = testing::broadleaf({300, 150});
+        model.cycle = cycle;
+        ASSERT_TRUE(history.append(HistoryKind::start, model, "grande", std::nullopt).written);
+        PlantState state;
+        state.id = id;
+        state.number = number;
+        state.species = model.species.id;
+        state.cycle = cycle;
+        state.pot = "grande";
+        state.onDesktop = onDesktop;
+        store().writeState(state);
+    }
+
+    verdany::testing::TempDir dir_;
+};
+
+TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
+    fs::remove_all(storeDir());
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    EXPECT_TRUE(delegate->firstRun);
+    EXPECT_TRUE(delegate->plants.empty());
+    EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
+
+    quit(*delegate);
+    std::optional<PlantIndex> index = store().readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->desktop.empty());
+    EXPECT_EQ(index->nextNumber, 1);
+
+    // The next launch finds a used store with an empty desktop.
+    delegate.reset();
+    auto next = make();
+    launch(*next);
+    EXPECT_FALSE(next->firstRun);
+    EXPECT_EQ(next->plants.size(), 1u);
+}
+
+TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFilesWritten) {
+    usedStore();
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    const auto plant = delegate->plants.front();
+    EXPECT_EQ(plant->id, 1);
+    EXPECT_EQ(delegate->nextID, 2);
+    EXPECT_EQ(delegate->selectedID, 1);
+    EXPECT_EQ(plant->view.species.id, "latifogliaB");
+    EXPECT_EQ(plant->pot(), PotKind::standard());
+    EXPECT_EQ(plant->base, (Point{std::round(delegate->screenSize.width / 2), 170}));
+    EXPECT_EQ(plant->view.care.severity, 1.0);
+    EXPECT_EQ(plant->view.care.water, 0.8);
+    EXPECT_FALSE(plant->view.care.automatic);
+    EXPECT_TRUE(PlantStore::isID(plant->uid));
+
+    // The card is built on the work queue and installed.
+    EXPECT_EQ(plant->info().speciesID, "latifogliaB");
+    EXPECT_FALSE(plant->info().text.empty());
+    EXPECT_NE(
+        out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
+                 std::to_string(static_cast<int>(plant->base.x)) + ", 170, cartella " + plant->uid + " ("),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" storia " + plant->uid + ": inizio 1 (ciclo 0), completo "), std::string::npos)
+        << out;
+
+    std::optional<PlantIndex> index = store().readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->desktop, std::vector<std::string>{plant->uid});
+    EXPECT_EQ(index->selected, plant->uid);
+    EXPECT_EQ(index->nextNumber, 2);
+    std::optional<PlantState> state = store().readState(plant->uid);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->number, 1);
+    EXPECT_EQ(state->pot, "medio");
+    EXPECT_EQ(state->species, "latifogliaB");
+    ASSERT_EQ(HistoryFile::all(storeDir() / plant->uid).size(), 1u);
+    EXPECT_EQ(HistoryFile::all(storeDir() / plant->uid)[0].kind, HistoryKind::start);
+}
+
+TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
+    usedStore();
+    std::string uid;
+    {
+        auto delegate = make();
+        launch(*delegate);
+        ASSERT_EQ(delegate->plants.size(), 1u);
+        auto plant = delegate->plants.front();
+        uid = plant->uid;
+        delegate->work.sync([&] {
+            plant->model.cycle = 5;
+            plant->model.days = 10;
+        });
+        plant->setPot(*PotKind::find(std::string("plastica-grande")));
+        plant->customName = "Ugo";
+        const std::string out = quit(*delegate);
+        EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
+        EXPECT_NE(out.find(" s (1 cambiate, "), std::string::npos) << out;
+    }
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    const auto plant = delegate->plants.front();
+    EXPECT_EQ(plant->uid, uid);
+    EXPECT_EQ(plant->id, 1);
+    EXPECT_EQ(plant->model.cycle, 5);
+    EXPECT_EQ(plant->model.days, 10);
+    EXPECT_EQ(plant->pot().id, "plastica-grande");
+    EXPECT_EQ(plant->customName, "Ugo");
+    EXPECT_NE(out.find(" pianta " + uid + " letta: ciclo 5, 1 stati nella storia\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" 1 piante caricate (Ugo: ciclo 5, 1 nodi); memoria "), std::string::npos) << out;
+    EXPECT_EQ(out.find("nuovo vaso"), std::string::npos) << out;
+}
+
+TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
+    usedStore();
+    auto delegate = make();
+    launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    const auto plant = delegate->plants.front();
+    const fs::path folder = storeDir() / plant->uid;
+
+    std::string out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
+    EXPECT_FALSE(plant->unsaved);
+
+    // Nothing changed: the second save hands nothing over and says nothing.
+    const auto stateTime = fs::last_write_time(folder / "pianta.json");
+    const auto indexTime = fs::last_write_time(storeDir() / "indice.json");
+    const auto currentTime = fs::last_write_time(HistoryFile::currentURL(folder));
+    out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
+    EXPECT_EQ(fs::last_write_time(storeDir() / "indice.json"), indexTime);
+
+    // A changed plant with unchanged files: only its record goes; a rename changes only the files.
+    plant->unsaved = true;
+    out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
+    EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
+    EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
+    plant->customName = "Ugo";
+    out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
+    EXPECT_EQ(store().readState(plant->uid)->name, "Ugo");
+
+    // Without `onlyChanged` everything goes again; an unchanged record is skipped by its digest.
+    out = run(*delegate, [&] { delegate->save(false); });
+    EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
+    EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
+    EXPECT_EQ(fs::last_write_time(HistoryFile::currentURL(folder)), currentTime);
+    EXPECT_EQ(HistoryFile::all(folder).size(), 1u);
+}
+
+TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
+    usedStore();
+    auto delegate = make();
+    launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    const auto plant = delegate->plants.front();
+    const fs::path folder = storeDir() / plant->uid;
+    delegate->work.sync([&] { plant->model.cycle = 3; });
+    plant->unsaved = true;
+
+    fs::rename(folder, dir_ / "aside");
+    std::ofstream(folder) << "un file al posto della cartella";
+    std::string out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_NE(out.find(" storia non scritta (" + plant->uid + ", salvato): "), std::string::npos) << out;
+    EXPECT_NE(out.find(" (0 cambiate, "), std::string::npos) << out;
+    EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return plant->unsaved; }));
+
+    fs::remove(folder);
+    fs::rename(dir_ / "aside", folder);
+    out = run(*delegate, [&] { delegate->save(true); });
+    EXPECT_NE(out.find(" (1 cambiate, "), std::string::npos) << out;
+    EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 3);
+}
+
+TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {
+    storedPlant("bbbbbbbbbb", 1, true, 4);
+    PlantIndex index;
+    index.desktop = {"bbbbbbbbbb"};
+    index.nextNumber = 2;
+    store().writeIndex(index);
+    std::ofstream(storeDir() / "bbbbbbbbbb" / "pianta.json") << "{rotto";
+
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    EXPECT_EQ(delegate->plants.front()->uid, "bbbbbbbbbb");
+    EXPECT_EQ(delegate->plants.front()->model.cycle, 4);
+    EXPECT_EQ(delegate->plants.front()->id, 2);
+    EXPECT_EQ(delegate->nextID, 3);
+    EXPECT_NE(out.find(" pianta.json rovinato: spostato in pianta-rovinato-"), std::string::npos) << out;
+    EXPECT_NE(out.find(" pianta bbbbbbbbbb: file di stato rifatto dall'ultimo stato (passo 4, giorno 0)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 2);
+}
+
+TEST_F(PlantLoadingTest, NumbersDesktopOrderSelectionAndEmptyPotsComeBackMended) {
+    storedPlant("aaaaaaaaaa", 0, true);
+    storedPlant("bbbbbbbbbb", 0, true);
+    storedPlant("cccccccccc", 4, false);
+    PlantIndex index;
+    index.desktop = {"cccccccccc", "bbbbbbbbbb", "bbbbbbbbbb", "../fuori"};
+    index.selected = "zzzzzzzzzz";
+    index.nextNumber = 3;
+    index.pots = {{7, "gigante", 500, 60}, {2, "medio-scuro", 700, 60}};
+    index.nextPotID = 1;
+    store().writeIndex(index);
+
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    // Unnumbered states take numbers from past the largest in use, in the store's order.
+    EXPECT_EQ(store().readState("aaaaaaaaaa")->number, 5);
+    EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 6);
+    EXPECT_EQ(delegate->nextID, 7);
+    // The index's plants that are on the desktop, once each, then the others on the desktop.
+    ASSERT_EQ(delegate->plants.size(), 2u);
+    EXPECT_EQ(delegate->plants[0]->uid, "bbbbbbbbbb");
+    EXPECT_EQ(delegate->plants[1]->uid, "aaaaaaaaaa");
+    EXPECT_EQ(delegate->selectedID, 6);
+    EXPECT_EQ(delegate->plants[0]->pot().id, "grande");
+    ASSERT_EQ(delegate->emptyPots.size(), 2u);
+    EXPECT_EQ(delegate->emptyPots[0].kind, PotKind::standard());
+    EXPECT_EQ(delegate->emptyPots[1].kind.id, "medio");
+    EXPECT_EQ(delegate->emptyPots[0].base, (Point{500, 60}));
+    EXPECT_EQ(delegate->nextPotID, 8);
+    EXPECT_EQ(count(out, " letta: ciclo 0, 1 stati nella storia"), 2u) << out;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "fuori"));
+
+    // Saving writes the mended desktop back.
+    quit(*delegate);
+    std::optional<PlantIndex> saved = store().readIndex().index;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->desktop, (std::vector<std::string>{"bbbbbbbbbb", "aaaaaaaaaa"}));
+    EXPECT_EQ(saved->selected, "bbbbbbbbbb");
+    EXPECT_EQ(saved->pots.size(), 2u);
+    EXPECT_EQ(saved->pots[0].kind, "medio");
+    EXPECT_EQ(saved->nextPotID, 8);
+}
+
+TEST_F(PlantLoadingTest, PlantsOfANewerFormatStayUntouchedAndNoPlantIsAddedForThem) {
+    storedPlant("nnnnnnnnnn", 1, true);
+    const fs::path current = HistoryFile::currentURL(storeDir() / "nnnnnnnnnn");
+    std::string text = HistoryCodec::unzip(readFile(current), HistoryCodec::maxUnzipped);
+    const size_t at = text.find("\"format\":2");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+    text.replace(at, 10, "\"format\":3");
+    std::ofstream(current, std::ios::binary | std::ios::trunc) << HistoryCodec::zip(text);
+    usedStore();
+    const std::string before = readFile(current);
+
+    for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
+        auto delegate = make();
+        const std::string out = launch(*delegate);
+        EXPECT_TRUE(delegate->plants.empty());
+        EXPECT_NE(
+            out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
+            std::string::npos)
+            << out;
+        quit(*delegate);
+    }
+    EXPECT_EQ(readFile(current), before);
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(storeDir())) folders += entry.is_directory();
+    EXPECT_EQ(folders, 1u);
+}
+
+TEST_F(PlantLoadingTest, AStateWhoseIdIsNoFolderNameIsNotLoaded) {
+    usedStore();
+    auto delegate = make();
+    launch(*delegate);
+    PlantState state;
+    state.id = "../fuori";
+    state.number = 9;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(delegate->loadPlant(state, std::nullopt), nullptr);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" pianta ../fuori (senza nome): nome di cartella non valido, lasciata com'è"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "fuori"));
+}
+
+TEST_F(PlantLoadingTest, APlantLoadedAtAPointIsMovedThere) {
+    storedPlant("aaaaaaaaaa", 3, false);
+    auto delegate = make();
+    launch(*delegate);
+    auto plant = delegate->loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
+    ASSERT_NE(plant, nullptr);
+    EXPECT_EQ(plant->model.base, (Point{120, 80}));
+    EXPECT_EQ(plant->base, (Point{120, 80}));
+    EXPECT_EQ(plant->model.nodes.front().start, (Point{120, 80}));
+}
+
+TEST_F(PlantLoadingTest, WithoutARendererNoPlantIsMadeAndTheNewFolderGoes) {
+    usedStore();
+    auto delegate = make(/*renderers=*/false);
+    launch(*delegate);
+    EXPECT_TRUE(delegate->plants.empty());
+    EXPECT_EQ(delegate->nextID, 1);
+    for (const auto& entry : fs::directory_iterator(storeDir()))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+}
+
+TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows) {
+    usedStore();
+    auto delegate = make();
+    const std::string out = launch(*delegate);
+    ASSERT_EQ(delegate->plants.size(), 1u);
+    const auto& plant = *delegate->plants.front();
+    ASSERT_TRUE(plant.window);
+    // The terracotta medium pot on (x, 170) needs (x - 106, 106, 212, 88), enlarged to the 64-pt grid.
+    const double x = plant.base.x;
+    const double left = std::floor((x - 106) / 64) * 64;
+    const double right = std::ceil((x + 106) / 64) * 64;
+    EXPECT_EQ(plant.viewRect, (Rect{left, 64, right - left, 192}));
+    const QRect screen = delegate->screen->geometry();
+    EXPECT_EQ(plant.window->geometry(),
+              QRect(screen.x() + static_cast<int>(left), screen.y() + screen.height() - 256,
+                    static_cast<int>(right - left), 192));
+    EXPECT_TRUE(plant.window->isVisible());
+    EXPECT_TRUE(plant.window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_NE(
+        out.find(" Latifoglia 1: finestra " + std::to_string(static_cast<int>(right - left)) + "×192 pt\n"),
+        std::string::npos)
+        << out;
+
+    // The pot layer holds the pot: its body is opaque, the space beside it clear.
+    const QImage& pot = plant.window->view->pot.contents;
+    ASSERT_FALSE(pot.isNull());
+    const double ratio = pot.devicePixelRatio();
+    auto pixel = [&](Point p) {
+        return pot.pixelColor(static_cast<int>((p.x - left) * ratio), static_cast<int>((256 - p.y) * ratio));
+    };
+    EXPECT_EQ(pixel({x, 140}).alpha(), 255);
+    EXPECT_EQ(pixel({x, 140}).rgba(), PotKind::standard().color().rgba());
+    EXPECT_EQ(pixel({x + 60, 140}).alpha(), 0);
+}
+
+}  // namespace
+}  // namespace verdany
