@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/growth_model.h"
@@ -16,9 +19,10 @@
 namespace verdany {
 namespace {
 
-// A full-screen plant window of 2560 x 1440 pt with 8 pt cells, the plant standing in its middle.
-constexpr Size kScreen{2560, 1440};
-constexpr Point kBase{1280, 40};
+// The window the plants grow in: open light with 8 pt cells, the plant standing at its foot.
+constexpr Size kWindow{1200, 900};
+constexpr Point kBase{600, 40};
+constexpr int64_t kDays[] = {500, 1000};
 
 // Wood as thick as the pipe model makes it: every node carries the cross sections of the shoots above it.
 void thicken(GrowthModel& m) {
@@ -34,108 +38,145 @@ void thicken(GrowthModel& m) {
     }
 }
 
-// Stands in for a plant grown for some days until the daily cycle lands: the model's own shoot geometry
-// grows until it holds `target` nodes, each tip two internodes a cycle and a lateral bud on a third of
-// the nodes. `before` gets the plant as it was one cycle earlier.
-GrowthModel grown(const Species& species, int64_t target, std::unique_ptr<GrowthModel>& before) {
-    GrowthModel m(species, kBase, 42, 1.0);
-    while (std::ssize(m.nodes) < target) {
-        before = std::make_unique<GrowthModel>(GrowthModel::copying(m));
-        ++m.cycle;
-        const int64_t count = std::ssize(m.nodes);
-        for (int64_t i = 0; i < count && std::ssize(m.nodes) < target; ++i) {
-            Node& n = m.nodes[static_cast<size_t>(i)];
-            if (n.tip) {
-                Bud tip = *n.tip;
-                n.tip.reset();
-                tip.vigor = 2;
-                m.grow(i, tip, false, false);
+// One plant at one age with itself a day earlier and the light it grew in.
+struct Grown {
+    std::unique_ptr<GrowthModel> before;
+    std::unique_ptr<GrowthModel> now;
+    std::unique_ptr<LightField> light;
+};
+
+// A species that grows by its bud habit: the daily cycle under automatic care, from one seed.
+void growByDays(const Species& species, std::map<int64_t, Grown>& out) {
+    GrowthModel m(species, kBase, 2024, 1);
+    m.care.automatic = true;
+    LightField light(kWindow, 8);
+    for (int64_t day = 1; day <= kDays[1]; ++day) {
+        for (int64_t mark : kDays)
+            if (day == mark) out[mark].before = std::make_unique<GrowthModel>(GrowthModel::copying(m));
+        m.step(light);
+        for (int64_t mark : kDays)
+            if (day == mark) {
+                out[mark].now = std::make_unique<GrowthModel>(GrowthModel::copying(m));
+                out[mark].light = std::make_unique<LightField>(light);
             }
-            Node& again = m.nodes[static_cast<size_t>(i)];
-            if (!again.buds.empty() && stableHash01(again.id, m.cycle) < 0.33) {
-                Bud bud = again.buds.back();
-                again.buds.pop_back();
-                bud.vigor = 2;
-                m.grow(i, bud, true, false);
+    }
+}
+
+// Stands in for the ivy and the yucca until their habits grow: the model's own shoot geometry grows
+// until it holds the node count of a bud species of that age (the broadleaf's 19,000 and 29,000), each tip
+// two internodes a cycle and a lateral bud on a third of the nodes, its wood thickened by the pipe model.
+void growByHand(const Species& species, std::map<int64_t, Grown>& out) {
+    for (int64_t days : kDays) {
+        const int64_t target = days == 500 ? 19000 : 29000;
+        GrowthModel m(species, kBase, 42, 1.0);
+        Grown g;
+        while (std::ssize(m.nodes) < target) {
+            g.before = std::make_unique<GrowthModel>(GrowthModel::copying(m));
+            ++m.cycle;
+            const int64_t count = std::ssize(m.nodes);
+            for (int64_t i = 0; i < count && std::ssize(m.nodes) < target; ++i) {
+                Node& n = m.nodes[static_cast<size_t>(i)];
+                if (n.tip) {
+                    Bud tip = *n.tip;
+                    n.tip.reset();
+                    tip.vigor = 2;
+                    m.grow(i, tip, false, false);
+                }
+                Node& again = m.nodes[static_cast<size_t>(i)];
+                if (!again.buds.empty() && stableHash01(again.id, m.cycle) < 0.33) {
+                    Bud bud = again.buds.back();
+                    again.buds.pop_back();
+                    bud.vigor = 2;
+                    m.grow(i, bud, true, false);
+                }
             }
         }
+        thicken(*g.before);
+        thicken(m);
+        g.light = std::make_unique<LightField>(kWindow, 8);
+        m.castShadow(*g.light, std::nullopt, true);
+        g.now = std::make_unique<GrowthModel>(std::move(m));
+        out[days] = std::move(g);
     }
-    thicken(*before);
-    thicken(m);
-    return m;
 }
 
-// Node counts standing in for 500 and 1,000 days.
-int64_t nodesAt(int64_t days) {
-    return days <= 500 ? 1500 : 4000;
+// Grown once for both ages and kept while the benchmarks of that species run; only one species is kept,
+// so that the plants of the others do not crowd the memory the measured work allocates.
+const Grown& grown(const Species& species, int64_t days) {
+    static std::string keptID;
+    static std::map<int64_t, Grown> ages;
+    if (keptID != species.id) {
+        ages.clear();
+        keptID = species.id;
+        if (species.habit.as<BudHabit>())
+            growByDays(species, ages);
+        else
+            growByHand(species, ages);
+    }
+    return ages.at(days);
 }
 
-void BM_DrawnModelDrawStateAndScene(benchmark::State& state) {
+// What the work queue does for a plant every cycle: the drawn model, its draw state, and the scene from
+// the previous cycle's draw state.
+void drawCycle(benchmark::State& state, const Species& species, int64_t days) {
     setTextureDir(VERDANY_TEXTURE_DIR);
-    const Species& species = Species::presets()[size_t(state.range(0))];
-    const int64_t days = state.range(1);
-    std::unique_ptr<GrowthModel> before;
-    GrowthModel m = grown(species, nodesAt(days), before);
-    LightField light(kScreen, 8);
-    m.castShadow(light, std::nullopt, true);
-    LeafCache::shared().kit(m.form());
-    const auto old = makeDrawState(drawnModel(*before), light);
+    const Grown& g = grown(species, days);
+    LeafCache::shared().kit(g.now->form());
+    const auto old = makeDrawState(drawnModel(*g.before), *g.light);
 
     SceneData scene;
     for (auto _ : state) {
-        const GrowthModel drawn = drawnModel(m);
-        const auto next = makeDrawState(drawn, light);
+        const GrowthModel drawn = drawnModel(*g.now);
+        const auto next = makeDrawState(drawn, *g.light);
         scene = buildScene(old.get(), *next);
         benchmark::DoNotOptimize(scene.wood.data());
     }
-    state.SetLabel(species.id + " " + std::to_string(days) + " d");
-    state.counters["nodes"] = double(m.alive());
+    state.counters["nodes"] = double(g.now->alive());
     state.counters["wood"] = double(scene.wood.size());
     state.counters["leaves"] = double(scene.leaves.size());
     state.counters["slowTiles"] = double(scene.slowTiles.size());
 }
-BENCHMARK(BM_DrawnModelDrawStateAndScene)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {500, 1000}})
-    ->Unit(benchmark::kMillisecond);
 
-// The parts alone, on the largest broadleaf.
-struct Parts {
-    std::unique_ptr<GrowthModel> before;
-    GrowthModel model = grown(Species::latifoglia(), nodesAt(1000), before);
-    LightField light{kScreen, 8};
-    std::shared_ptr<const DrawState> old;
-    std::shared_ptr<const DrawState> next;
-
-    Parts() {
-        setTextureDir(VERDANY_TEXTURE_DIR);
-        model.castShadow(light, std::nullopt, true);
-        old = makeDrawState(drawnModel(*before), light);
-        next = makeDrawState(drawnModel(model), light);
-    }
-    static Parts& shared() {
-        static Parts p;
-        return p;
-    }
-};
-
-void BM_DrawnModel(benchmark::State& state) {
-    Parts& p = Parts::shared();
-    for (auto _ : state) benchmark::DoNotOptimize(drawnModel(p.model).nodes.data());
+// The three parts apart, on one plant.
+void drawnModelAlone(benchmark::State& state, const Species& species, int64_t days) {
+    const Grown& g = grown(species, days);
+    for (auto _ : state) benchmark::DoNotOptimize(drawnModel(*g.now).nodes.data());
 }
-BENCHMARK(BM_DrawnModel)->Unit(benchmark::kMillisecond);
 
-void BM_MakeDrawState(benchmark::State& state) {
-    Parts& p = Parts::shared();
-    const GrowthModel drawn = drawnModel(p.model);
-    for (auto _ : state) benchmark::DoNotOptimize(makeDrawState(drawn, p.light).get());
+void drawStateAlone(benchmark::State& state, const Species& species, int64_t days) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    const Grown& g = grown(species, days);
+    const GrowthModel drawn = drawnModel(*g.now);
+    for (auto _ : state) benchmark::DoNotOptimize(makeDrawState(drawn, *g.light).get());
 }
-BENCHMARK(BM_MakeDrawState)->Unit(benchmark::kMillisecond);
 
-void BM_BuildScene(benchmark::State& state) {
-    Parts& p = Parts::shared();
-    for (auto _ : state) benchmark::DoNotOptimize(buildScene(p.old.get(), *p.next).wood.data());
+void sceneAlone(benchmark::State& state, const Species& species, int64_t days) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    const Grown& g = grown(species, days);
+    const auto old = makeDrawState(drawnModel(*g.before), *g.light);
+    const auto next = makeDrawState(drawnModel(*g.now), *g.light);
+    for (auto _ : state) benchmark::DoNotOptimize(buildScene(old.get(), *next).wood.data());
 }
-BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
+
+// Registered before main runs: one benchmark per species and age, and the parts on the broadleaf.
+const bool registered = [] {
+    for (const Species& s : Species::presets())
+        for (int64_t days : kDays)
+            benchmark::RegisterBenchmark(("BM_DrawCycle/" + s.id + "/" + std::to_string(days)).c_str(),
+                                         [&s, days](benchmark::State& st) { drawCycle(st, s, days); })
+                ->Unit(benchmark::kMillisecond);
+    const Species& broadleaf = Species::latifoglia();
+    benchmark::RegisterBenchmark("BM_DrawnModel/latifoglia/1000", [&](benchmark::State& st) {
+        drawnModelAlone(st, broadleaf, 1000);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_MakeDrawState/latifoglia/1000", [&](benchmark::State& st) {
+        drawStateAlone(st, broadleaf, 1000);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BuildScene/latifoglia/1000", [&](benchmark::State& st) {
+        sceneAlone(st, broadleaf, 1000);
+    })->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
 }  // namespace verdany
