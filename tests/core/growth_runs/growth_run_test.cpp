@@ -16,7 +16,6 @@
 #ifndef VERDANY_GROWTH_DAYS
 #define VERDANY_GROWTH_DAYS 40
 #define VERDANY_GROWTH_SUITE BudSpeciesShortRun
-#define VERDANY_ROSETTE_SUITE RosetteSpeciesShortRun
 #endif
 
 namespace verdany {
@@ -125,15 +124,13 @@ TEST_P(GrowthRunTest, GrowsConsistentlyAndOnTheSameWayAfterStoring) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VERDANY_GROWTH_SUITE, GrowthRunTest,
-                         ::testing::Values("latifoglia", "ficus", "prunus", "abete", "bonsai", "bonsai-b",
-                                           "latifogliaB"),
+                         ::testing::Values("latifoglia", "ficus", "edera", "prunus", "abete", "bonsai",
+                                           "bonsai-b", "latifogliaB", "yucca"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
-INSTANTIATE_TEST_SUITE_P(VERDANY_ROSETTE_SUITE, GrowthRunTest, ::testing::Values("yucca"),
-                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace verdany
