@@ -54,10 +54,9 @@ void stepOnce(benchmark::State& state, const Species& species, int64_t days) {
     state.counters["cycle"] = static_cast<double>(plant.cycle);
 }
 
-// Registered before main runs: one benchmark per bud species and age.
+// Registered before main runs: one benchmark per species and age.
 const bool registered = [] {
     for (const Species& s : Species::presets()) {
-        if (!s.habit.as<BudHabit>()) continue;
         for (int64_t days : kDays)
             benchmark::RegisterBenchmark(("BM_Step/" + s.id + "/" + std::to_string(days)).c_str(),
                                          [&s, days](benchmark::State& state) { stepOnce(state, s, days); })

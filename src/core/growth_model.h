@@ -17,6 +17,7 @@
 #include "core/growth_event.h"
 #include "core/node.h"
 #include "core/point.h"
+#include "core/rect.h"
 #include "core/shears_hit.h"
 #include "core/species.h"
 #include "core/split_mix64.h"
@@ -208,6 +209,69 @@ public:
     std::vector<Flower> flowers(std::optional<double> at = std::nullopt) const;
     // The cycle in which node `id` leafs again after the bloom `state`.
     int64_t bloomLeafAt(int64_t id, const BloomState& state) const;
+
+    // --- Ivy habit: planting, branching, cut and growth -----------------------------------------------
+
+    // Where one step of an ivy shoot ends: the new internode's end, direction and ivy state.
+    struct IvyMove {
+        Point point;
+        double dir = 0;
+        IvyNode state;
+    };
+
+    // Appends the first ivy internode, rising from the base with a tip and three buds.
+    void plantIvy();
+    // Answers the cut of internode `i`: a bud on the stub and one on a random internode of its axis below.
+    void ivyCut(int64_t i);
+    // True while some live shoot holds on to an icon or the top of the screen; such a plant stays put.
+    bool isAnchored() const;
+    // The branch bud a new internode in `state` heading `dir` may set, born now; two draws from `rng`.
+    std::optional<Bud> ivyBranch(const IvyNode& state, double dir, const Ivy& params);
+    // The state with which a side shoot from internode `k` starts; `bud` does not enter the rule.
+    IvyNode ivyLateralState(int64_t k, const Bud& bud, const Ivy& params);
+    // The first icon whose centre lies within 6 points of `near` on both axes, or null. The pointer
+    // is into `supports.icons`.
+    static const Rect* icon(std::optional<Point> near, const Supports& supports);
+    // One growth pass of the ivy: shares the cycle's steps between tips and side shoots and grows them.
+    // Only the size of `light` is read.
+    void ivyGrow(const Ivy& params, const LightField& light);
+    // One step of a shoot from `from` heading `dir` in `state`, or nothing when the shoot cannot go
+    // on. Also claims columns under the ceiling and on the floor.
+    std::optional<IvyMove> ivyStep(Point from, double dir, const IvyNode& state, const Ivy& params,
+                                   const Supports& supports);
+    // ---- end of ivy habit ----
+
+    // --- Rosette habit -------------------------------------------------------------------------------
+    // A rosette trunk is a chain of rings (nodes without `yuccaLeaf`), each carrying one strap leaf made
+    // of `segments` nodes; the apex is the `tip` of the top ring. Every choice comes from `stableHash01`.
+
+    // The life in cycles of the leaf whose base segment has id `id`.
+    int64_t yuccaLife(int64_t id) const;
+    // Appends a new leaf on the ring at index `on`, made in cycle `born` after waiting `lag` of it; its
+    // segments sit at the ring's end until the next layout places them.
+    void addYuccaLeaf(int64_t on, int64_t born, double lag, const Rosette& params);
+    // Lays out every leaf anew, each kept clear of the trunks and leaves of other stems.
+    void rosetteShape(const Rosette& params);
+    // The first ring (id 0), its apex and its first leaf.
+    void plantRosette(const Rosette& params);
+    // One cycle of the habit: new rings and leaves, woken buds, leaves turning to the light, suckers,
+    // then leaf death and the ring, width and leaf layout.
+    void rosetteGrow(const Rosette& params);
+    // A new trunk as a lateral of node `from`, starting at `at` along the unit `dir`, its apex of
+    // `force` (absent is 1), with its first leaf.
+    void rosetteShoot(int64_t from, const Vec3& at, const Vec3& dir, std::optional<double> force,
+                      const Rosette& params);
+    // The habit's answer to a cut of node `node`: a cut leaf keeps its life, a cut trunk gets buds.
+    void rosetteCut(int64_t node, const Rosette& params);
+    // Ring heights from their leaves and age; each ring is set on the new end of the one below.
+    void rosetteRings(const Rosette& params);
+    void rosetteWidths(const Rosette& params);
+    // The ring queries of the 3D mesh, for ring index `i`.
+    std::optional<YuccaLeaf> yuccaRingLeaf(int64_t i) const;
+    double yuccaRingAge(int64_t i) const;
+    std::optional<double> yuccaRingYellow(int64_t i) const;
+    std::optional<double> yuccaRingGone(int64_t i) const;
+    // --- end of rosette habit ---
 
     // --- Cutting, undo and the gardener --------------------------------------------------------------
 

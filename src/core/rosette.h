@@ -80,6 +80,13 @@ struct Rosette {
     int64_t suckerMin = 160;         // least interval between suckers
     int64_t suckerMax = 220;         // greatest interval between suckers
 
+    // The share of its full length a leaf has at growth fraction `x` (0..1).
+    double lengthGrowth(double x) const;
+    // The share to which a leaf at growth fraction `x` has opened out of the spear.
+    double openGrowth(double x) const;
+    // The size factor of a rosette whose apex is `age` cycles old and has force `force`.
+    double sizeFactor(double age, double force) const;
+
     friend bool operator==(const Rosette&, const Rosette&) = default;
 };
 

@@ -114,42 +114,48 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
     std::vector<Built> built;
     std::vector<int64_t> axisOf(nodes.size(), -1);  // position in `built` of the axis holding each node
 
+    std::vector<Point> raw;  // the raw samples of one axis, kept from axis to axis for their room
+    std::vector<double> rawW;
+    std::vector<int64_t> rawID;
     for (int64_t i = 0; i < count; ++i) {
         const Node& n = node(i);
         if (n.removed) continue;
-        const std::optional<int64_t> p = valid(n.parent) ? n.parent : std::nullopt;
-        if (p && node(*p).axisChild == i) continue;
+        const int64_t p = valid(n.parent) ? *n.parent : -1;
+        const bool lateral = p >= 0;
+        if (lateral && node(p).axisChild == i) continue;
 
-        std::vector<Point> raw;
-        std::vector<double> rawW;
-        std::vector<int64_t> rawID;
+        raw.clear();
+        rawW.clear();
+        rawID.clear();
         std::optional<double> facing;
-        if (!p) {
+        if (!lateral) {
             raw = {n.start};
             rawW = {n.width};
             rawID = {n.id};
         } else {
-            const Node& pn = node(*p);
+            const Node& pn = node(p);
             const double m = std::min(pn.width, n.width);
             raw = {{(pn.start.x + pn.pos.x) / 2, (pn.start.y + pn.pos.y) / 2}, n.start};
             rawW = {m, m};
             rawID = {n.id, n.id};
             if (solid) {
-                const Vec3 along{pn.pos.x - pn.start.x, pn.pos.y - pn.start.y, pn.z.value_or(0) - pn.z0.value_or(0)};
+                const Vec3 along{pn.pos.x - pn.start.x, pn.pos.y - pn.start.y,
+                                 pn.z.value_or(0) - pn.z0.value_or(0)};
                 const Vec3 v{n.pos.x - n.start.x, n.pos.y - n.start.y, n.z.value_or(0) - n.z0.value_or(0)};
                 const double e = std::max(along.length(), 1e-6);
                 const Vec3 across = v - along * (v.dot(along) / e / e);
                 const double len = across.length();
                 if (len > 1e-6) {
                     const double c = 1 - smoothstep((std::abs(across.z) / len - 0.25) / 0.35);
-                    const double r = drawn(*p) * 0.5;
+                    const double r = drawn(p) * 0.5;
                     const Point q{n.start.x + across.x / len * r, n.start.y + across.y / len * r};
                     if (c < 0.02) {
                         raw = {q};
                         rawW = {m};
                         rawID = {n.id};
                     } else {
-                        for (Point& pt : raw) pt = {pt.x + (1 - c) * (q.x - pt.x), pt.y + (1 - c) * (q.y - pt.y)};
+                        for (Point& pt : raw)
+                            pt = {pt.x + (1 - c) * (q.x - pt.x), pt.y + (1 - c) * (q.y - pt.y)};
                     }
                     facing = c;
                 }
@@ -198,10 +204,10 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
         for (size_t j = 1; j < axis.pts.size(); ++j)
             axis.arc[j] = axis.arc[j - 1] + distance(axis.pts[j - 1], axis.pts[j]);
 
-        if (p) {
-            const Node& pn = node(*p);
+        if (lateral) {
+            const Node& pn = node(p);
             const double reach = std::max(2.2 * axis.w[0], 2.5);
-            const double radius = drawn(*p) * 0.5;
+            const double radius = drawn(p) * 0.5;
             const Point d{pn.pos.x - pn.start.x, pn.pos.y - pn.start.y};
             const double dl = std::max(std::hypot(d.x, d.y), 1e-6);
             for (size_t j = 0; j < axis.pts.size(); ++j) {
@@ -220,17 +226,17 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
         b.order = n.order;
         if (solid) {
             b.depth = depthSum / double(chain);
-            if (p && (!facing || *facing > 0.5) && axisOf[size_t(*p)] >= 0 && axisOf[size_t(*p)] != here)
-                b.depth = built[size_t(axisOf[size_t(*p)])].depth - 0.001;
+            if (lateral && (!facing || *facing > 0.5) && axisOf[size_t(p)] >= 0 && axisOf[size_t(p)] != here)
+                b.depth = built[size_t(axisOf[size_t(p)])].depth - 0.001;
             if (!std::isfinite(b.depth)) b.depth = 0;
         }
 
-        if (p) {
+        if (lateral) {
             const double strength = facing.value_or(1);
-            const int64_t owner = axisOf[size_t(*p)];
+            const int64_t owner = axisOf[size_t(p)];
             if (strength >= 0.02 && owner >= 0 && owner != here) {
-                const Node& pn = node(*p);
-                const double limit = 6 * drawn(*p);
+                const Node& pn = node(p);
+                const double limit = 6 * drawn(p);
                 size_t end = axis.pts.size();
                 for (size_t j = 0; j < axis.arc.size(); ++j)
                     if (axis.arc[j] > limit) {
@@ -244,8 +250,8 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
                 junction.arc.assign(axis.arc.begin(), axis.arc.begin() + std::ptrdiff_t(end));
                 junction.nid.assign(axis.nid.begin(), axis.nid.begin() + std::ptrdiff_t(end));
                 junction.band = axis.band;
-                junction.collar = Collar{axis.pts[0], direction(pn.start, pn.pos),
-                                         collarScale * drawn(*p) * 0.5, strength};
+                junction.collar =
+                    Collar{axis.pts[0], direction(pn.start, pn.pos), collarScale * drawn(p) * 0.5, strength};
                 built[size_t(owner)].junctions.push_back(std::move(junction));
             }
         }

@@ -11,10 +11,10 @@ namespace verdany {
 
 // Where a lateral axis leaves its parent, redrawn over the parent so that the joint looks grown together.
 struct Collar {
-    Point anchor;           // first sample of the lateral
-    double angle = 0;       // direction of the parent internode, radians
-    double radius = 0;      // collarScale times the parent's drawn radius
-    double strength = 1;    // how much the lateral lies in the drawing plane, 0 to 1
+    Point anchor;         // first sample of the lateral
+    double angle = 0;     // direction of the parent internode, radians
+    double radius = 0;    // collarScale times the parent's drawn radius
+    double strength = 1;  // how much the lateral lies in the drawing plane, 0 to 1
 
     friend bool operator==(const Collar&, const Collar&) = default;
 };

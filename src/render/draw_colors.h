@@ -17,13 +17,13 @@ inline constexpr RGB driedStub{0.3, 0.24, 0.18};
 
 // Picture, pose and colour of one placed leaf before shading by light and depth.
 struct LeafTint {
-    int64_t sprite = 0;   // index into the kit's leaf pictures
-    double angle = 0;     // radians
-    double tilt = 0;      // signed foreshortening
-    double size = 0;      // points
+    int64_t sprite = 0;  // index into the kit's leaf pictures
+    double angle = 0;    // radians
+    double tilt = 0;     // signed foreshortening
+    double size = 0;     // points
     RGB color;
-    double amount = 0;    // how strongly the picture is recoloured toward `color`, 0 to 1
-    double edge = 0;      // thirst edge value (see LeafData)
+    double amount = 0;  // how strongly the picture is recoloured toward `color`, 0 to 1
+    double edge = 0;    // thirst edge value (see LeafData)
 
     friend bool operator==(const LeafTint&, const LeafTint&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "render/angles.h"
 #include "render/colors.h"
@@ -72,6 +73,10 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
     auto drawn = [&](size_t i) { return i < widths.size() ? widths[i] : nodes[i].width; };
 
     if (model.solid()) s.spin = model.viewAngle;
+    s.alive.reserve(nodes.size());
+    s.pos.reserve(nodes.size());
+    s.start.reserve(nodes.size());
+    s.parent.reserve(nodes.size());
     for (const Node& n : nodes) {
         if (n.removed) continue;
         s.alive.insert(n.id);
@@ -81,12 +86,14 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
     }
 
     s.axes = woodAxes(model, widths);
+    s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];
         axis.ex = smoothedExposure(axis, light);
         axis.xoff = kit.barkSize * hash01(axis.sourceID(), 77);
         s.axisIndex[axis.id] = int64_t(k);
-        for (size_t j = 0; j < axis.pts.size(); ++j) s.bounds = s.bounds.united(square(axis.pts[j], axis.w[j]));
+        for (size_t j = 0; j < axis.pts.size(); ++j)
+            s.bounds = s.bounds.united(square(axis.pts[j], axis.w[j]));
     }
 
     if (!kit.leaves.empty()) {
@@ -96,16 +103,25 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             if (leaf.node < 0 || leaf.node >= count) return std::nullopt;
             return nodes[size_t(leaf.node)].z;
         };
+        // Solid plants go back to front, through small keys; the index breaks ties, which keeps the
+        // order stable.
+        std::vector<std::pair<double, size_t>> order(placed.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const double z = model.solid() ? depthOf(placed[i]).value_or(0) : 0;
+            order[i] = {std::isnan(z) ? 0 : z, i};
+        }
         if (model.solid())
-            std::stable_sort(placed.begin(), placed.end(), [&](const Leaf2& a, const Leaf2& b) {
-                return depthOf(a).value_or(0) < depthOf(b).value_or(0);
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second < b.second;
             });
         const double crown = std::max(
             1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
         const double shade = depthShade.load(std::memory_order_relaxed);
         const double margin = artMargin(form);
         s.leaves.reserve(placed.size());
-        for (const Leaf2& leaf : placed) {
+        s.leafIndex.reserve(placed.size());
+        for (const auto& [depth, index] : order) {
+            const Leaf2& leaf = placed[index];
             const LeafTint tint = leafTint(leaf, look, kit, thirst);
             RGB c = tint.color;
             if (leaf.tilt < 0) c = mix(c, {0.72, 0.78, 0.66}, 0.35);
@@ -116,8 +132,8 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
                 c = scaled(c, 1 + d * shade / 2);
             }
             s.leafIndex[leaf.seed] = std::ssize(s.leaves);
-            s.leaves.push_back({leaf.p, tint.angle, tint.size, tint.tilt * kit.narrow, c, tint.amount, tint.sprite,
-                                leaf.nid, leaf.seed, tint.edge});
+            s.leaves.push_back({leaf.p, tint.angle, tint.size, tint.tilt * kit.narrow, c, tint.amount,
+                                tint.sprite, leaf.nid, leaf.seed, tint.edge});
             s.bounds = s.bounds.united(square(leaf.p, margin));
         }
     }
@@ -154,7 +170,8 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             const double angle = n.dir + (1 - bud.pressed * (latent ? 1.15 : 1)) * d;
             const auto [color, f] = budStyle(bud, latentBark, latent, b.isDead());
             const double size = (latent ? 0.55 : 1) * f;
-            addBud(s, lateralBudKey(n.id, int64_t(j), b.born), {p, angle, bud.len * size, bud.wid * size, color, n.id});
+            addBud(s, lateralBudKey(n.id, int64_t(j), b.born),
+                   {p, angle, bud.len * size, bud.wid * size, color, n.id});
         }
     }
 

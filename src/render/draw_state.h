@@ -21,16 +21,16 @@ namespace verdany {
 
 // One leaf of a draw state.
 struct LeafData {
-    Point p;              // where the leaf sits
-    double angle = 0;     // radians
-    double size = 0;      // points
-    double tilt = 0;      // foreshortening; below 0 the leaf shows its underside
-    RGB color;            // final colour
-    double amount = 0;    // how strongly the picture is recoloured toward `color`, keeping its lightness
-    int64_t sprite = 0;   // index into the kit's leaf pictures
-    int64_t nid = 0;      // node id of the bearing node
-    int64_t seed = 0;     // stable seed, unique in a plant
-    double edge = 0;      // > 0 a dry edge front (beyond 1 the leaf dries as a whole); < 0 a pale rim
+    Point p;             // where the leaf sits
+    double angle = 0;    // radians
+    double size = 0;     // points
+    double tilt = 0;     // foreshortening; below 0 the leaf shows its underside
+    RGB color;           // final colour
+    double amount = 0;   // how strongly the picture is recoloured toward `color`, keeping its lightness
+    int64_t sprite = 0;  // index into the kit's leaf pictures
+    int64_t nid = 0;     // node id of the bearing node
+    int64_t seed = 0;    // stable seed, unique in a plant
+    double edge = 0;     // > 0 a dry edge front (beyond 1 the leaf dries as a whole); < 0 a pale rim
 
     friend bool operator==(const LeafData&, const LeafData&) = default;
 };
@@ -41,7 +41,7 @@ struct BudData {
     double len = 0;    // points
     double wid = 0;    // points
     RGB color;
-    int64_t nid = 0;   // node id of the bearing node
+    int64_t nid = 0;  // node id of the bearing node
 
     friend bool operator==(const BudData&, const BudData&) = default;
 };
@@ -65,7 +65,7 @@ inline std::atomic<double> depthShade{0.25};
 // Everything the 2D renderer draws of a plant at the end of one cycle. Built once and then only read; it
 // is shared between the scene that ends with it and the scene that starts from it.
 struct DrawState {
-    std::vector<AxisSamples> axes;                  // wood in drawing order, junction pieces included
+    std::vector<AxisSamples> axes;                   // wood in drawing order, junction pieces included
     std::unordered_map<int64_t, int64_t> axisIndex;  // axis id -> position in `axes`
     std::vector<LeafData> leaves;                    // in drawing order
     std::unordered_map<int64_t, int64_t> leafIndex;  // leaf seed -> position in `leaves`

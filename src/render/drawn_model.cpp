@@ -1,6 +1,7 @@
 #include "render/drawn_model.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "render/drooped_model.h"
 #include "render/thirst.h"
@@ -11,9 +12,43 @@ double droopAmount(const GrowthModel& model) {
     return Thirst::of(model.care).droop();
 }
 
+namespace {
+
+// The capping walk on `m` itself; a lateral's cap comes from its parent's width before the walk.
+void capWidths(GrowthModel& m, double cap) {
+    auto& nodes = m.nodes;
+    const int64_t count = std::ssize(nodes);
+    std::vector<double> input(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) input[i] = nodes[i].width;
+    for (int64_t i = 0; i < count; ++i) {
+        Node& n = nodes[size_t(i)];
+        if (n.removed || !n.parent) continue;
+        const int64_t p = *n.parent;
+        // Only a parent earlier in the list has been capped already; anything else is a damaged list.
+        if (p < 0 || p >= i) continue;
+        const double parentCapped = nodes[size_t(p)].width;
+        if (nodes[size_t(p)].axisChild == i)
+            n.width = std::min(n.width, parentCapped);
+        else
+            n.width = std::min({n.width, parentCapped, cap * input[size_t(p)]});
+    }
+}
+
+}  // namespace
+
 GrowthModel drawnModel(const GrowthModel& model) {
-    if (model.solid()) return solidModel(model).viewed();
-    return shownModel(cappedWidths(model, lateralCap));
+    if (model.solid()) {
+        if (droopAmount(model) > 0) return solidModel(model).viewed();
+        // Turning by the view angle leaves the widths alone, so one copy does both.
+        GrowthModel viewed = model.viewed();
+        capWidths(viewed, lateralCap);
+        return viewed;
+    }
+    // shownModel of the capped copy, without copying it once more when nothing wilts.
+    GrowthModel capped = cappedWidths(model, lateralCap);
+    const double amount = droopAmount(model);
+    if (amount > 0) return droopedModel(capped, amount);
+    return capped;
 }
 
 GrowthModel solidModel(const GrowthModel& model) {
@@ -31,20 +66,7 @@ GrowthModel shownModel(const GrowthModel& model) {
 
 GrowthModel cappedWidths(const GrowthModel& model, double cap) {
     GrowthModel out = GrowthModel::copying(model);
-    auto& nodes = out.nodes;
-    const int64_t count = std::ssize(nodes);
-    for (int64_t i = 0; i < count; ++i) {
-        Node& n = nodes[size_t(i)];
-        if (n.removed || !n.parent) continue;
-        const int64_t p = *n.parent;
-        // Only a parent earlier in the list has been capped already; anything else is a damaged list.
-        if (p < 0 || p >= i) continue;
-        const double parentCapped = nodes[size_t(p)].width;
-        if (nodes[size_t(p)].axisChild == i)
-            n.width = std::min(n.width, parentCapped);
-        else
-            n.width = std::min({n.width, parentCapped, cap * model.nodes[size_t(p)].width});
-    }
+    capWidths(out, cap);
     return out;
 }
 

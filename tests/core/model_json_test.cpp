@@ -42,6 +42,9 @@ TEST(ModelJsonTest, GeneratorStateAbove2To63SurvivesTextExactly) {
 
 TEST(ModelJsonTest, OptionalKeysAreWrittenOnlyWhenPresent) {
     GrowthModel m(Species::yucca(), Point{0, 0}, 1, 1);
+    // A planted node carries the parts of its habit; this one has none of the optional ones.
+    m.nodes.assign(1, Node{});
+    m.nodes[0].tip = Bud{};
     json j = m.encode();
     for (const char* key : {"viewAngle", "potCrackedAt", "bloom"}) EXPECT_FALSE(j.contains(key)) << key;
     for (const char* key : {"species", "care", "nodes", "cycle", "events", "rootReserve", "base", "rng",

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "draw_fixtures.h"
 #include "render/colors.h"
 #include "render/display_widths.h"
 #include "render/draw_colors.h"
 #include "render/draw_state.h"
 #include "render/hash01.h"
 #include "render/looks.h"
-#include "draw_fixtures.h"
 
 namespace verdany {
 namespace {
@@ -96,6 +96,36 @@ TEST(DrawStateTest, WoodExposureIsAveragedOverTwelvePointsOfArc) {
     EXPECT_DOUBLE_EQ(a.xoff, 20 * hash01(a.sourceID(), 77));
 }
 
+TEST(DrawStateTest, SolidLeavesGoBackToFrontAndDarkenWithDepth) {
+    GrowthModel m = test::emptyModel(test::plainSpecies(true), {0, 0});
+    m.cycle = 50;
+    const int64_t trunk = add(m, std::nullopt, {0, 0}, {0, 20}, false, 4);
+    const int64_t front = add(m, trunk, {0, 20}, {10, 25}, true, 1);
+    const int64_t back = add(m, trunk, {0, 20}, {-10, 25}, true, 1);
+    for (int64_t i : {trunk, front, back}) m.nodes[size_t(i)].z0 = 0;
+    m.nodes[size_t(trunk)].z = 0;
+    m.nodes[size_t(front)].z = 5;
+    m.nodes[size_t(back)].z = -5;
+    const double was = depthShade.exchange(0);
+    const auto flat = makeDrawState(m, openLight(), plainKit());
+    depthShade = 0.25;
+    const auto shaded = makeDrawState(m, openLight(), plainKit());
+    depthShade = was;
+
+    ASSERT_FALSE(shaded->leaves.empty());
+    std::vector<int64_t> order;
+    for (const LeafData& l : shaded->leaves)
+        if (order.empty() || order.back() != l.nid) order.push_back(l.nid);
+    const auto id = [&](int64_t i) { return m.nodes[size_t(i)].id; };
+    EXPECT_EQ(order, (std::vector<int64_t>{id(back), id(trunk), id(front)}));
+    for (size_t i = 0; i < shaded->leaves.size(); ++i) {
+        EXPECT_EQ(shaded->leafIndex.at(shaded->leaves[i].seed), int64_t(i));
+        if (shaded->leaves[i].nid != id(trunk)) continue;
+        // At depth 0 a leaf is darkened by depthShade / 2.
+        expectColor(shaded->leaves[i].color, scaled(flat->leaves[i].color, 1 - 0.25 / 2));
+    }
+}
+
 TEST(DrawStateTest, TipAndLateralBuds) {
     GrowthModel m = flatModel();
     const int64_t thick = add(m, std::nullopt, {0, 0}, {0, 10}, false, 3);
@@ -118,7 +148,8 @@ TEST(DrawStateTest, TipAndLateralBuds) {
         << "a latent bud on wood wider than 2.2 points is not drawn";
 
     const BudData& latent = s->buds.at(lateralBudKey(id, 0, old.born));
-    EXPECT_NEAR(latent.angle, pi / 2 + (1 - look.pressed * 1.15) * 0.4, 1e-12) << "pressed closer to the stem";
+    EXPECT_NEAR(latent.angle, pi / 2 + (1 - look.pressed * 1.15) * 0.4, 1e-12)
+        << "pressed closer to the stem";
     EXPECT_NEAR(latent.len, look.len * 0.55, 1e-12);
     EXPECT_NEAR(latent.p.x, -0.375, 1e-12) << "on the bud's side of the twig";
     const BudData& fresh = s->buds.at(lateralBudKey(id, 1, young.born));
@@ -130,7 +161,7 @@ TEST(DrawStateTest, TipAndLateralBuds) {
     EXPECT_NEAR(top.len, look.len * look.apical * youngBudSize, 1e-12);
     EXPECT_EQ(top.p, (Point{0, 20}));
     EXPECT_EQ(s->budOrder, (std::vector<int64_t>{tipBudKey(id), lateralBudKey(id, 0, old.born),
-                                                  lateralBudKey(id, 1, young.born)}));
+                                                 lateralBudKey(id, 1, young.born)}));
 
     // A needle look makes three tip buds and none under the plain tip key.
     m.species.look.shape = LeafShape::needles;
@@ -169,7 +200,8 @@ TEST(DrawStateTest, StubsFollowTheirAxisOrStandAlone) {
     EXPECT_NEAR(std::hypot(cut.b.x - cut.a.x, cut.b.y - cut.a.y), 2 * (radius - cut.r), 1e-12);
     // 25 cycles after the cut the face is grey, shaded by the light at the cut.
     const double e = openLight().exposure(axis.pts.back(), 0);
-    expectColor(cut.color, scaled(stubColor(25, radius, lookOf(m.form())), 0.75 + 0.25 * std::min(e + 0.3, 1.0)));
+    expectColor(cut.color,
+                scaled(stubColor(25, radius, lookOf(m.form())), 0.75 + 0.25 * std::min(e + 0.3, 1.0)));
 
     const StubData& inner = s->stubs.at(m.nodes[size_t(trunk)].id);
     EXPECT_FALSE(inner.after.has_value()) << "a stub inside an axis has no axis of its own";
@@ -196,8 +228,9 @@ TEST(DrawColorsTest, StubBudAndEdgeColours) {
         RGB color;
         double size;
     };
-    for (const Row& r : {Row{true, true, false, deadBud, 1}, Row{true, false, false, {0.32, 0.32, 0.16}, 1},
-                         Row{false, false, true, bud.color, 1}, Row{false, false, false, youngBud, youngBudSize}}) {
+    for (const Row& r :
+         {Row{true, true, false, deadBud, 1}, Row{true, false, false, {0.32, 0.32, 0.16}, 1},
+          Row{false, false, true, bud.color, 1}, Row{false, false, false, youngBud, youngBudSize}}) {
         bud.round = r.round;
         const auto [color, size] = budStyle(bud, bark, r.latent, r.dead);
         expectColor(color, r.color);
@@ -293,8 +326,9 @@ TEST(DrawStateTest, TranslatedMovesEveryPoint) {
     for (size_t i = 0; i < s->axes.size(); ++i) {
         EXPECT_EQ(t->axes[i].arc, s->axes[i].arc);
         EXPECT_EQ(t->axes[i].pts[0], (Point{s->axes[i].pts[0].x + 5, s->axes[i].pts[0].y - 3}));
-        if (s->axes[i].collar)
+        if (s->axes[i].collar) {
             EXPECT_EQ(t->axes[i].collar->anchor.x, s->axes[i].collar->anchor.x + 5);
+        }
     }
     EXPECT_EQ(t->leaves[0].p.y, s->leaves[0].p.y - 3);
     const int64_t key = tipBudKey(m.nodes[size_t(a)].id);

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "draw_fixtures.h"
 #include "render/axis_samples.h"
 #include "render/display_widths.h"
 #include "render/drawn_model.h"
 #include "render/thirst.h"
-#include "draw_fixtures.h"
 
 namespace verdany {
 namespace {
@@ -71,6 +71,18 @@ TEST(DrawnModelTest, SolidSpeciesAreTurnedByTheirViewAngle) {
     EXPECT_NEAR(d.nodes[0].pos.x, m.screen(m.nodes[0].p3()).x, 1e-9);
     ASSERT_TRUE(d.nodes[0].z.has_value());
     EXPECT_NEAR(*d.nodes[0].z, m.depth(m.nodes[0].p3()), 1e-9);
+
+    // Capped and turned as the 3D variant is, with or without thirst.
+    const int64_t side = add(m, 0, {10, 10}, {20, 12}, true, 5);
+    m.nodes[size_t(side)].z0 = 0;
+    m.nodes[size_t(side)].z = 4;
+    for (double thirst : {0.0, 0.7}) {
+        m.care.thirst = thirst;
+        const GrowthModel drawn = drawnModel(m);
+        const GrowthModel want = solidModel(m).viewed();
+        EXPECT_EQ(drawn.nodes, want.nodes) << thirst;
+        EXPECT_EQ(drawn.nodes[size_t(side)].width, 0.75 * 3);
+    }
 }
 
 TEST(AxisSamplesTest, OneInternodeIsOneAxisOfTwoSamples) {
@@ -246,9 +258,9 @@ TEST(AxisSamplesTest, LookupInterpolatesAndHoldsTheEnds) {
         double width;
         double exposure;
     };
-    for (const Row& r : {Row{-5, {0, 0}, 4, 0.2}, Row{0, {0, 0}, 4, 0.2}, Row{5, {0, 5}, 3, 0.4},
-                         Row{10, {0, 10}, 2, 0.6}, Row{12.5, {2.5, 10}, 1.75, 0.7}, Row{20, {10, 10}, 1, 1},
-                         Row{99, {10, 10}, 1, 1}}) {
+    for (const Row& r :
+         {Row{-5, {0, 0}, 4, 0.2}, Row{0, {0, 0}, 4, 0.2}, Row{5, {0, 5}, 3, 0.4}, Row{10, {0, 10}, 2, 0.6},
+          Row{12.5, {2.5, 10}, 1.75, 0.7}, Row{20, {10, 10}, 1, 1}, Row{99, {10, 10}, 1, 1}}) {
         const AxisSamples::Sample s = a.at(r.s);
         EXPECT_NEAR(s.point.x, r.point.x, 1e-12) << r.s;
         EXPECT_NEAR(s.point.y, r.point.y, 1e-12) << r.s;

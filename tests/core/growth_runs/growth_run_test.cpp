@@ -105,7 +105,6 @@ class GrowthRunTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(GrowthRunTest, GrowsConsistentlyAndOnTheSameWayAfterStoring) {
     const std::optional<Species> species = Species::preset(GetParam());
     ASSERT_TRUE(species);
-    ASSERT_TRUE(species->habit.as<BudHabit>());
 
     // Both runs at once: they share nothing but the read-only presets.
     auto second = std::async(std::launch::async, [&] { return stored(*species); });
@@ -125,8 +124,8 @@ TEST_P(GrowthRunTest, GrowsConsistentlyAndOnTheSameWayAfterStoring) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VERDANY_GROWTH_SUITE, GrowthRunTest,
-                         ::testing::Values("latifoglia", "ficus", "prunus", "abete", "bonsai", "bonsai-b",
-                                           "latifogliaB"),
+                         ::testing::Values("latifoglia", "ficus", "edera", "prunus", "abete", "bonsai",
+                                           "bonsai-b", "latifogliaB", "yucca"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
