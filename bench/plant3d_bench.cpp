@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "../tests/render/rosette_fixture.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
@@ -42,8 +41,7 @@ void useBuiltTextures() {
     (void)done;
 }
 
-// A plant of a species on the day before and on the day itself, grown once from one seed and kept. The
-// rosette habit is not grown here: the yucca is a hand-built trunk of one ring per twelve days.
+// A plant of a species on the day before and on the day itself, grown once from one seed and kept.
 struct Grown {
     std::unique_ptr<GrowthModel> before;
     std::unique_ptr<GrowthModel> now;
@@ -53,14 +51,6 @@ const Grown& grown(const Species& species, int64_t days) {
     static std::map<std::pair<std::string, int64_t>, Grown> kept;
     const auto key = std::make_pair(species.id, days);
     if (auto found = kept.find(key); found != kept.end()) return found->second;
-    if (species.rosette()) {
-        for (int64_t mark : kDays) {
-            const int rings = int(mark / 12);
-            kept[{species.id, mark}] = {std::make_unique<GrowthModel>(testing::rosettePlant(rings, mark - 1)),
-                                        std::make_unique<GrowthModel>(testing::rosettePlant(rings, mark))};
-        }
-        return kept.at(key);
-    }
     GrowthModel m(species, kBase, 2024, 1);
     m.care.automatic = true;
     LightField light(kWindow, 8);

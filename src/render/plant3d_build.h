@@ -102,14 +102,4 @@ public:
     Plant3DPast& out_;
 };
 
-// The parts of a rosette trunk the mesh reads: the age of ring `i`'s leaf (of the ring itself when it
-// has none), how far that leaf has yellowed, and the cycles since the leaf was found gone.
-double ringAge(const GrowthModel& model, int64_t i);
-std::optional<double> ringYellow(const GrowthModel& model, int64_t i);
-std::optional<double> ringGone(const GrowthModel& model, int64_t i);
-
-// A leaf's length and opening out of the spear at growth fraction x.
-double ribbonLengthGrowth(const Rosette& rosette, double x);
-double ribbonOpenGrowth(const Rosette& rosette, double x);
-
 }  // namespace verdany

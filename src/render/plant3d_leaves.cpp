@@ -208,7 +208,7 @@ void Plant3DBuild::ribbons() {
         const double w = leaf.width.value_or(leaf.length / ro.widthRatio);
         const double age = double(m_.cycle - leaf.born);
         const double g = std::min(std::max((age + 1) / ro.growCycles, 0.08), 1.0);
-        const double L = std::max(leaf.length * ribbonLengthGrowth(ro, g), 0.001);
+        const double L = std::max(leaf.length * ro.lengthGrowth(g), 0.001);
 
         // 4. The centre line through the segment ends.
         const size_t P = points.size();
@@ -248,7 +248,7 @@ void Plant3DBuild::ribbons() {
         const Vec3 stemPoint = detached ? C[0] : node(stem).p3();
         const double sheathRadius =
             detached ? 0 : (1 + 0.01 * hash01(n.id, 51)) * drawn(stem) / 2 * ro.sheathRadius;
-        const double o = ribbonOpenGrowth(ro, g);
+        const double o = ro.openGrowth(g);
         const double roll = ro.tubeGrow > 0 ? 1 - o : 0;
 
         // 9. Seventeen points across at every centre point.

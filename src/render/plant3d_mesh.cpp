@@ -19,53 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The first lateral of ring `i` that is the base segment of a live strap leaf.
-const Node* ringLeafBase(const GrowthModel& model, int64_t i) {
-    const auto count = std::ssize(model.nodes);
-    if (i < 0 || i >= count) return nullptr;
-    for (int64_t l : model.nodes[size_t(i)].laterals) {
-        if (l < 0 || l >= count) continue;
-        const Node& n = model.nodes[size_t(l)];
-        if (!n.removed && n.yuccaLeaf && n.yuccaLeaf->k == 0) return &n;
-    }
-    return nullptr;
-}
-
 }  // namespace
-
-double ringAge(const GrowthModel& model, int64_t i) {
-    if (i < 0 || i >= std::ssize(model.nodes)) return 0;
-    if (const Node* leaf = ringLeafBase(model, i))
-        return double(model.cycle - leaf->yuccaLeaf->born) - leaf->yuccaLeaf->lag.value_or(0);
-    return double(model.cycle - model.nodes[size_t(i)].born);
-}
-
-std::optional<double> ringYellow(const GrowthModel& model, int64_t i) {
-    const Node* leaf = ringLeafBase(model, i);
-    if (leaf == nullptr) return std::nullopt;
-    if (leaf->yuccaLeaf->died) return 1.0;
-    const double span = leaf->leafUntil - leaf->born < 2 ? 1.0 : double(leaf->leafUntil - leaf->born);
-    return std::clamp((double(model.cycle - leaf->born) - 0.94 * span) / (0.06 * span), 0.0, 1.0);
-}
-
-std::optional<double> ringGone(const GrowthModel& model, int64_t i) {
-    if (i < 0 || i >= std::ssize(model.nodes)) return std::nullopt;
-    const Node& n = model.nodes[size_t(i)];
-    if (n.yuccaRing && n.yuccaRing->gone) return double(model.cycle - *n.yuccaRing->gone);
-    return std::nullopt;
-}
-
-double ribbonLengthGrowth(const Rosette& rosette, double x) {
-    return 1 - std::pow(1 - x, rosette.spearLen);
-}
-
-double ribbonOpenGrowth(const Rosette& rosette, double x) {
-    if (rosette.openStart > 0) {
-        const double c = std::clamp((x - rosette.openStart) / (1 - rosette.openStart), 0.0, 1.0);
-        return c * c * (3 - 2 * c);
-    }
-    return x;
-}
 
 bool Plant3DMesh::falsi() {
     static const bool on = std::getenv("RENDER3D_FALSI") != nullptr;

@@ -142,9 +142,9 @@ Float4 Plant3DBuild::stemTint(int64_t i, bool knot) const {
     if (!rosette_) return {};
     if (Plant3DMesh::falsi()) return {1, 0, 1, 1};
     const Rosette& ro = *rosette_;
-    const double age = ringAge(m_, i);
-    const double yellow = ro.greenLive > 0 ? ringYellow(m_, i).value_or(1) : 1;
-    const std::optional<double> gone = ringGone(m_, i);
+    const double age = m_.yuccaRingAge(i);
+    const double yellow = ro.greenLive > 0 ? m_.yuccaRingYellow(i).value_or(1) : 1;
+    const std::optional<double> gone = m_.yuccaRingGone(i);
     const double g = ro.greenCycles;
     const double E = smoothstep01(std::clamp(age / (g / 2), 0.0, 1.0));
     const double F = 1 - smoothstep01(std::clamp((age - g / 2) / (g - g / 2), 0.0, 1.0));
@@ -222,7 +222,8 @@ void Plant3DBuild::tubes() {
             const Vec3 a = p3 - p1;
             const Vec3 b = p2 - p0;
             const double turn = a.length() <= 1e-6 || b.length() <= 1e-6 ? 0 : a.angle(b);
-            int64_t pieces = std::min<int64_t>(std::max<int64_t>(1, whole(L / 1.5)), whole(L * turn / 1.2) + 1);
+            int64_t pieces =
+                std::min<int64_t>(std::max<int64_t>(1, whole(L / 1.5)), whole(L * turn / 1.2) + 1);
             if (rosette_) pieces = std::max<int64_t>(pieces, 3);
             for (int64_t i = 1; i <= pieces; ++i) {
                 const double t = double(i) / double(pieces);
@@ -251,7 +252,7 @@ void Plant3DBuild::tubes() {
         if (rosette_) {
             for (size_t k = 0; k < S; ++k) {
                 if (!samples[k].knot) continue;
-                const std::optional<double> yellow = ringYellow(m_, samples[k].node);
+                const std::optional<double> yellow = m_.yuccaRingYellow(samples[k].node);
                 if (rosette_->greenLive > 0 && yellow && *yellow < 1) continue;
                 w[k] *= rosette_->ringBump;
             }

@@ -17,7 +17,7 @@
 #include "render/texture_files.h"
 
 // The sanitized suite draws small hand-grown plants; the optimized build of the same test grows every
-// bud species with its own daily cycle for VERDANY_SNAPSHOT_DAYS days.
+// solid species with its own daily cycle for VERDANY_SNAPSHOT_DAYS days.
 #ifndef VERDANY_SNAPSHOT_DAYS
 #define VERDANY_SNAPSHOT_DAYS 0
 #define VERDANY_SNAPSHOT_SUITE Plant3DSnapshotTest
@@ -40,11 +40,9 @@ double covered(const QImage& image) {
     return double(count) / (double(image.width()) * image.height());
 }
 
-// The plant of a solid species as the snapshots show it. The rosette habit grows elsewhere; its trunk
-// is built by hand.
+// The plant of a solid species as the snapshots show it.
 GrowthModel plantOf(const Species& species) {
-    if (species.rosette()) return rosettePlant(kDays > 0 ? 24 : 10);
-    if (kDays == 0) return grownPlant(species, 120);
+    if (kDays == 0) return species.rosette() ? rosettePlant(10) : grownPlant(species, 120);
     GrowthModel m(species, {600, 40}, 2024, 1);
     m.care.automatic = true;
     LightField light({1200, 900}, 8);
