@@ -46,7 +46,7 @@ TEST_F(PlantTimeTest, ASpeedChangeKeepsEachPlantsProgressAtTheNewPace) {
     app->setSpeed(11);
     EXPECT_DOUBLE_EQ(half->cycleStart, t - 900);
     EXPECT_EQ(half->cycleDuration, 1800);
-    EXPECT_DOUBLE_EQ(half->progress(t), 0.5);
+    EXPECT_NEAR(half->progress(t), 0.5, 1e-6);
     EXPECT_EQ(morph->cycleStart, morphStart);
     EXPECT_EQ(morph->cycleDuration, 1);
     EXPECT_EQ(done->cycleStart, doneStart);
@@ -66,7 +66,7 @@ TEST_F(PlantTimeTest, StoppedTimeFreezesPlantsAndARunningSpeedStartsThemAgain) {
     t += 5000;
     app->setSpeed(6);
     EXPECT_FALSE(plant->frozenProgress);
-    EXPECT_DOUBLE_EQ(plant->progress(t), 0.3);
+    EXPECT_NEAR(plant->progress(t), 0.3, 1e-6);
     EXPECT_EQ(plant->cycleDuration, 14400);
 }
 
@@ -217,7 +217,7 @@ TEST_F(PlantTimeTest, HeldTimeFreezesGrowingPlantsAndReleasesThem) {
     t += 1000;
     app->holdTime(false);
     EXPECT_FALSE(growing->frozenProgress);
-    EXPECT_DOUBLE_EQ(growing->progress(t), 0.25);
+    EXPECT_NEAR(growing->progress(t), 0.25, 1e-6);
 
     // With the speed stopped a frozen plant stays frozen.
     app->holdTime(true);

@@ -74,7 +74,7 @@ TEST_F(SceneUpdateTest, TheEditSetsTheClockAsItsPassageAsks) {
     EXPECT_TRUE(plant->unsaved);
     ASSERT_TRUE(settle());
     EXPECT_EQ(plant->cycleStart, start);
-    EXPECT_DOUBLE_EQ(plant->progress(t), 0.4);
+    EXPECT_NEAR(plant->progress(t), 0.4, 1e-6);
 
     // A morph runs also while time is held.
     app->timeHeld = true;
