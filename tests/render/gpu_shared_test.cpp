@@ -9,8 +9,8 @@
 #include "platform/gpu_texture.h"
 #include "render/gpu_shared.h"
 #include "render/plant_shader_source.h"
-#include "render/renderer_probe.h"
 #include "render/render_fixtures.h"
+#include "render/renderer_probe.h"
 
 namespace verdany::testing {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(GpuSharedTest, TheLaunchProbeAgreesWithTheSharedState) {
     } cases[] = {
         {"programs that do not build", shared->device, {true, "r", "4.5", ""}, false, "programmi 2D"},
         {"only an older context", nullptr, {true, "r", "3.3 (Core Profile)", ""}, true, "4.5 core"},
-        {"no EGL display", nullptr, {false, "", "", "nessun display EGL (EGL 0x3001)"}, true, "nessun display"},
+        {"no EGL display", nullptr, {false, "", "", "nessun display EGL"}, true, "nessun display"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
