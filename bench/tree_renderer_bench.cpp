@@ -2,84 +2,120 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
+#include <nlohmann/json.hpp>
 
-#include "../tests/render/scene_fixtures.h"
+#include "core/decoding_error.h"
+#include "core/growth_model.h"
+#include "core/light_field.h"
+#include "core/species.h"
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
+#include "render/draw_state.h"
+#include "render/drawn_model.h"
 #include "render/gpu_shared.h"
+#include "render/scene_builder.h"
+#include "render/texture_files.h"
 #include "render/tree_renderer.h"
 
 namespace verdany {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-// Pictures of the size the real kits have: leaves of 256 by 128 pixels with a soft-edged mask, a 256 pixel
-// bark picture with some grain.
-SpeciesArt benchArt(int sprites) {
-    SpeciesArt art;
-    art.bark = QImage(256, 256, QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const int grain = int(40 * std::sin(x * 0.21 + std::sin(y * 0.05) * 3));
-            art.bark.setPixelColor(x, y, QColor(110 + grain / 2, 90 + grain / 2, 70 + grain / 3));
-        }
-    }
-    for (int k = 0; k < sprites; ++k) {
-        SpritePicture sprite;
-        sprite.img = QImage(256, 128, QImage::Format_RGBA8888_Premultiplied);
-        sprite.img.fill(QColor(60 + 10 * k, 140, 70));
-        sprite.mask = QImage(256, 128, QImage::Format_Grayscale8);
-        sprite.mask.fill(0);
-        QPainter painter(&sprite.mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::white);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(4, 20 - 2 * k, 248, 88 + 4 * k));
-        painter.end();
-        sprite.base = {4, 64};
-        sprite.tip = {252, 64};
-        sprite.edgeWidth = 256;
-        sprite.edgeHeight = 128;
-        sprite.edge.resize(256 * 128);
-        for (int y = 0; y < 128; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                sprite.edge[size_t(y * 256 + x)] = float(std::clamp(
-                    qGray(sprite.mask.pixel(x, y)) / 255.0 * (1 - std::abs(y - 64) / 64.0), 0.0, 1.0));
-            }
-        }
-        art.sprites.push_back(std::move(sprite));
-    }
-    return art;
+constexpr Size kWindow{1200, 900};
+constexpr Point kBase{600, 40};
+constexpr int64_t kDays = 1000;
+constexpr int kTargetSide = 1000;
+
+// The benchmark program; its cached plant and its picture are kept beside it.
+fs::path program() {
+    std::error_code failed;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? fs::current_path() / "bench_render" : exe;
 }
 
+// The broadleaf on its last two days, grown day by day under automatic care in open light. Growing takes
+// a while, so both days are kept beside the program in their stored form; a program built after the
+// file was written grows them anew, since its growth may differ.
+struct LastTwoDays {
+    std::optional<GrowthModel> before;
+    std::optional<GrowthModel> now;
+};
+
+LastTwoDays grownBroadleaf() {
+    const fs::path cache = program().parent_path() / "tree_renderer_bench_1000_days.json";
+    std::error_code failed;
+    const auto written = fs::last_write_time(cache, failed);
+    const bool fresh = !failed && written > fs::last_write_time(program(), failed) && !failed;
+    LastTwoDays days;
+    if (fresh) {
+        try {
+            const nlohmann::json stored = nlohmann::json::parse(std::ifstream(cache));
+            days.before.emplace(GrowthModel::decode(stored.at(0)));
+            days.now.emplace(GrowthModel::decode(stored.at(1)));
+            return days;
+        } catch (const std::exception&) {
+            days = {};
+        }
+    }
+    GrowthModel m(Species::latifoglia(), kBase, 2024, 1);
+    m.care.automatic = true;
+    LightField light(kWindow, 8);
+    for (int64_t day = 1; day < kDays; ++day) m.step(light);
+    days.before.emplace(GrowthModel::copying(m));
+    m.step(light);
+    days.now.emplace(std::move(m));
+    std::ofstream(cache) << nlohmann::json::array({days.before->encode(), days.now->encode()}).dump();
+    return days;
+}
+
+// The scene of the plant's last cycle in a 1000 by 1000 pixel target that frames it whole.
 struct Fixture {
     GpuShared* shared = GpuShared::shared();
-    SceneData scene = testing::syntheticPlant(250, 450, 3, 6, 7);
+    SceneData scene;
+    int64_t nodes = 0;
     std::unique_ptr<TreeRenderer> renderer;
     std::shared_ptr<GpuTexture> target;
-    Rect view{0, 0, 500, 500};
-    double pxPerPt = 2;
+    Rect view;
+    double pxPerPt = 1;
 
     Fixture() {
         if (shared == nullptr) return;
-        Look look = testing::testLook();
-        renderer = TreeRenderer::make(shared, look, {26, 0.35}, GpuShared::makeTextures(benchArt(6)));
+        setTextureDir(VERDANY_TEXTURE_DIR);
+        LastTwoDays days = grownBroadleaf();
+        LightField light(kWindow, 8);
+        days.now->castShadow(light, days.now->cycle, true);
+        const auto old = makeDrawState(drawnModel(*days.before), light);
+        const auto next = makeDrawState(drawnModel(*days.now), light);
+        scene = buildScene(old.get(), *next);
+        nodes = days.now->alive();
+
+        const Rect b = next->bounds;
+        const double side = 1.06 * std::max(b.width, b.height);
+        view = {b.minX() + b.width / 2 - side / 2, b.minY() + b.height / 2 - side / 2, side, side};
+        pxPerPt = kTargetSide / side;
+
+        renderer = TreeRenderer::make(days.now->species, days.now->form());
+        if (renderer == nullptr) return;
         renderer->load(scene);
         GpuTextureDesc desc;
-        desc.width = desc.height = 1000;
+        desc.width = desc.height = kTargetSide;
         desc.renderTarget = true;
         target = GpuTexture::make(desc);
         // The driver compiles its shader variants at the first draws; keep that out of the figures.
         auto commands = shared->makeCommandBuffer();
-        renderer->encode(*commands, *target, view, pxPerPt, 0.5, 0.5, appEpoch(), 0);
+        renderer->encode(*commands, *target, view, pxPerPt, 0.5, 0.5, appEpoch(), kBase.y);
+        commands->commit();
         commands->waitUntilCompleted();
-        renderer->image(scene, view, pxPerPt, 0.5, 0);
+        renderer->image(scene, view, pxPerPt, 0.5, kBase.y);
     }
 };
 
@@ -88,35 +124,57 @@ Fixture& fixture() {
     return f;
 }
 
-// One frame: the CPU time of `encode` alone is the benchmark's time; the GPU time of the frame, from the
-// timer queries, is a counter. `redrawCache` makes every frame draw the cached picture anew, as when the
-// slow fraction moves.
+// CPU seconds the calling thread has run. A software driver does part of the drawing on the thread
+// that calls it and waits for its own threads there, so the wall time of a call says less than this.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One frame: the wall time of `encode` alone is the benchmark's time, the CPU time of the call and the GPU
+// time of the frame, from the timer queries, are counters. `redrawCache` makes every frame draw the cached
+// picture anew, as when the slow fraction moves.
 void encodeFrame(benchmark::State& state, bool redrawCache) {
     Fixture& f = fixture();
     if (f.renderer == nullptr || f.target == nullptr) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    // The first frame after a new cache makes its picture; the cached frames are measured after it.
     f.renderer->dropCache();
+    auto first = f.shared->makeCommandBuffer();
+    f.renderer->encode(*first, *f.target, f.view, f.pxPerPt, 0, 0.5, appEpoch(), kBase.y);
+    first->commit();
+    first->waitUntilCompleted();
     f.renderer->takeStats();
     double frame = 0;
+    double cpu = 0;
     for (auto _ : state) {
         frame += 1;
         const double progress = std::fmod(frame * 0.01, 1.0);
         const double slow = redrawCache ? progress : 0.5;
         auto commands = f.shared->makeCommandBuffer();
+        const double cpuStart = threadSeconds();
         const auto start = Clock::now();
-        f.renderer->encode(*commands, *f.target, f.view, f.pxPerPt, progress, slow, appEpoch(), 0);
+        f.renderer->encode(*commands, *f.target, f.view, f.pxPerPt, progress, slow, appEpoch(), kBase.y);
         const auto end = Clock::now();
+        cpu += threadSeconds() - cpuStart;
         commands->commit();
         commands->waitUntilCompleted();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    state.SetLabel(f.shared->device->renderer());
+    state.counters["encode_cpu_ms"] = 1000 * cpu / std::max(frame, 1.0);
     const auto stats = f.renderer->takeStats();
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
+    state.counters["nodes"] = double(f.nodes);
     state.counters["wood"] = double(f.scene.wood.size());
     state.counters["leaves"] = double(f.scene.leaves.size());
+    state.counters["moving_leaves"] = double(f.scene.movingLeaves.size());
     state.counters["fast_tiles"] = double(f.scene.fastTiles.size());
+    state.counters["fast_wood"] = double(f.scene.fastWood.size());
+    state.counters["px_per_pt"] = f.pxPerPt;
 }
 
 void BM_EncodeFrameCached(benchmark::State& state) {
@@ -134,21 +192,20 @@ void BM_Snapshot(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0);
+        auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, kBase.y);
         benchmark::DoNotOptimize(image);
         if (!image) state.SkipWithError("no snapshot");
     }
     // Kept for looking at, beside the benchmark program rather than wherever it was started.
-    std::error_code failed;
-    const auto here = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
-    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 0.5, 0); image && !failed) {
-        image->save(QString::fromStdString((here / "tree_renderer_bench.png").string()));
+    if (auto image = f.renderer->image(f.scene, f.view, f.pxPerPt, 1, kBase.y)) {
+        image->save(QString::fromStdString((program().parent_path() / "tree_renderer_bench.png").string()));
     }
 }
 
-BENCHMARK(BM_EncodeFrameCached)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeFrameRedrawingTheCache)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// Frames of a software renderer take long; a few seconds of each give steady figures.
+BENCHMARK(BM_EncodeFrameCached)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_EncodeFrameRedrawingTheCache)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 
 }  // namespace
 }  // namespace verdany

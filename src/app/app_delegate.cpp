@@ -23,6 +23,7 @@
 #include "platform/repeating_timer.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
+#include "render/renderer_probe.h"
 #include "render/tree_renderer.h"
 #include "store/reference_date.h"
 #include "store/render_log.h"
@@ -48,7 +49,7 @@ AppDelegate::AppDelegate()
       clock(referenceNow),
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
-      probeGpu(probeOpenGL),
+      probeGpu(probeRenderer),
       makeRenderer([](const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer) {
           renderer = TreeRenderer::make(model.species, model.form());
           return renderer != nullptr;

@@ -102,9 +102,9 @@ bool GpuDevice::openPlatform(unsigned platform, void* nativeDisplay) {
 
 void* GpuDevice::makeContext(void* share) const {
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 4,
+                                 glMajorVersion,
                                  EGL_CONTEXT_MINOR_VERSION,
-                                 5,
+                                 glMinorVersion,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                  EGL_NONE};

@@ -8,6 +8,11 @@ namespace verdany {
 
 class GpuContext;
 
+// The OpenGL version of every context the device makes: the core profile the 2D and 3D programs are
+// written for. The launch probe asks for the same.
+inline constexpr int glMajorVersion = 4;
+inline constexpr int glMinorVersion = 5;
+
 // The process's one EGL display with a root OpenGL context. Every thread that draws gets a context of
 // its own that shares textures, buffers, programs, samplers and fences with the root, so an object
 // finished on one thread can be drawn on another.

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/gpu_device.h"
 
 namespace verdany {
 namespace {
@@ -69,15 +72,17 @@ GpuProbe probeOpenGL() {
             if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) config = nullptr;
         }
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     3,
+                                     glMajorVersion,
                                      EGL_CONTEXT_MINOR_VERSION,
-                                     3,
+                                     glMinorVersion,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
         if (context == EGL_NO_CONTEXT) {
-            probe.problem = eglFailure("eglCreateContext(OpenGL 3.3 core)");
+            probe.problem = eglFailure(("eglCreateContext(OpenGL " + std::to_string(glMajorVersion) + "." +
+                                        std::to_string(glMinorVersion) + " core)")
+                                           .c_str());
         } else if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
             probe.problem = eglFailure("eglMakeCurrent");
         } else {

@@ -4,8 +4,8 @@
 
 namespace verdany {
 
-// Whether this machine can give the application an OpenGL 3.3 core context through EGL, the check the
-// launch makes before it draws anything.
+// Whether this machine can give the application an OpenGL core context of the version the GPU device
+// makes (`glMajorVersion`.`glMinorVersion`) through EGL.
 struct GpuProbe {
     bool available = false;
     std::string renderer;  // GL_RENDERER, when available

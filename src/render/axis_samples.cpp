@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <unordered_map>
 
 #include "render/drawn_model.h"
 
@@ -55,6 +56,19 @@ int64_t bandOf(const std::vector<double>& w) {
     if (most < 4) return 1;
     if (most < 8) return 2;
     return 3;
+}
+
+// The width of a rosette leaf along its axis: the width of the segment under each sample, narrowing over
+// the last third of the leaf to a point, as the leaf is drawn in depth. A cut leaf keeps its width.
+template <class WidthOf>
+void strapWidths(AxisSamples& axis, bool cut, const WidthOf& widthOf) {
+    const double total = axis.arc.empty() ? 0 : axis.arc.back();
+    for (size_t j = 0; j < axis.w.size(); ++j) {
+        double w = widthOf(axis.nid[j]);
+        const double s = total > 0 ? axis.arc[j] / total : 0;
+        if (!cut && s >= 2.0 / 3) w *= std::pow(std::max((1 - s) * 3, 0.0), 0.75);
+        axis.w[j] = w;
+    }
 }
 
 // One axis on its way to the drawing order.
@@ -114,6 +128,7 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
     std::vector<Built> built;
     std::vector<int64_t> axisOf(nodes.size(), -1);  // position in `built` of the axis holding each node
 
+    std::unordered_map<int64_t, int64_t> indexOf;  // list position of the segments of rosette leaves
     std::vector<Point> raw;  // the raw samples of one axis, kept from axis to axis for their room
     std::vector<double> rawW;
     std::vector<int64_t> rawID;
@@ -172,6 +187,7 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
             rawW.push_back(drawn(at));
             rawID.push_back(c.id);
             axisOf[size_t(at)] = here;
+            if (n.yuccaLeaf) indexOf[c.id] = at;
             depthSum += c.z.value_or(0);
             ++chain;
             last = at;
@@ -204,7 +220,15 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
         for (size_t j = 1; j < axis.pts.size(); ++j)
             axis.arc[j] = axis.arc[j - 1] + distance(axis.pts[j - 1], axis.pts[j]);
 
-        if (lateral) {
+        if (n.yuccaLeaf) {
+            const bool cut = node(last).stub || (node(last).yuccaLeaf && node(last).yuccaLeaf->cutLength);
+            strapWidths(axis, cut, [&](int64_t id) {
+                const auto at = indexOf.find(id);
+                if (at == indexOf.end()) return n.width;
+                const Node& segment = node(at->second);
+                return segment.yuccaLeaf ? segment.yuccaLeaf->width.value_or(segment.width) : segment.width;
+            });
+        } else if (lateral) {
             const Node& pn = node(p);
             const double reach = std::max(2.2 * axis.w[0], 2.5);
             const double radius = drawn(p) * 0.5;
@@ -219,7 +243,7 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
                                       wj * (1 + 0.7 * std::exp(-axis.arc[j] / reach))});
             }
         }
-        if (!(drawn(last) >= 2) && !node(last).stub) taperTip(axis.w, axis.arc);
+        if (!n.yuccaLeaf && !(drawn(last) >= 2) && !node(last).stub) taperTip(axis.w, axis.arc);
         axis.band = bandOf(axis.w);
 
         Built b;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/growth_model.h"
+#include "core/look.h"
 #include "core/point.h"
 
 namespace verdany {
@@ -31,6 +32,7 @@ struct AxisSamples {
     int64_t band = 0;              // width band 0..3 of the largest width (below 2, 4, 8, above)
     double xoff = 0;               // offset of the bark picture across the axis
     std::optional<Collar> collar;  // junction pieces only
+    std::optional<RGB> ribbon;     // a rosette leaf, drawn flat as a strap of this colour instead of bark
 
     // An axis and its junction piece share this id.
     int64_t sourceID() const { return id >= 0 ? id : ~id; }
@@ -50,7 +52,8 @@ struct AxisSamples {
 void taperTip(std::vector<double>& w, const std::vector<double>& arc);
 
 // Every axis of `model` sampled as a smooth polyline in drawing order, each followed by the junction pieces
-// of the laterals that start on it. `widths` holds the drawn width of every node by list position.
+// of the laterals that start on it. `widths` holds the drawn width of every node by list position. The axis
+// of a rosette leaf has the leaf's own width, narrowing to a point over its last third.
 std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<double>& widths);
 
 }  // namespace verdany

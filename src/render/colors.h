@@ -39,6 +39,10 @@ inline constexpr RGB greyWood{0.58, 0.54, 0.49};
 inline constexpr RGB youngBud{0.44, 0.55, 0.28};
 inline constexpr double youngBudSize = 2.0 / 3.0;
 
+// A leaf at the end of its life, and a dead one.
+inline constexpr RGB yellowedLeaf{0.86, 0.7, 0.22};
+inline constexpr RGB brownLeaf{0.58, 0.4, 0.18};
+
 // Toward the light of the flat drawing; not normalised.
 struct LightDir {
     double x;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "render/angles.h"
@@ -11,6 +12,7 @@
 #include "render/hash01.h"
 #include "render/leaf_layout.h"
 #include "render/looks.h"
+#include "render/rosette_leaf_color.h"
 #include "render/thirst.h"
 
 namespace verdany {
@@ -85,10 +87,32 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         if (valid(n.parent)) s.parent[n.id] = nodes[size_t(*n.parent)].id;
     }
 
+    const double crown =
+        std::max(1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
+    const double shade = depthShade.load(std::memory_order_relaxed);
+    // Darker the further back a part of a solid plant lies; `z` missing counts as furthest back.
+    auto depthShaded = [&](RGB c, std::optional<double> z) {
+        if (!model.solid()) return c;
+        const double d = !z ? -1 : (*z / crown <= -1 ? -2 : std::min(*z / crown, 1.0) - 1);
+        return scaled(c, 1 + d * shade / 2);
+    };
+
+    // The rosette leaves, by the node id of their first segment, coloured as the solid drawing colours them.
+    std::unordered_map<int64_t, RGB> ribbons;
+    if (const std::optional<Rosette> rosette = model.species.rosette()) {
+        for (const Node& n : nodes) {
+            if (n.removed || !n.yuccaLeaf) continue;
+            ribbons[n.id] =
+                depthShaded(rosetteLeafColor(*n.yuccaLeaf, n.leafUntil, model.cycle, *rosette, look), n.z);
+        }
+    }
+
     s.axes = woodAxes(model, widths);
     s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];
+        if (const auto leaf = ribbons.find(axis.sourceID()); leaf != ribbons.end())
+            axis.ribbon = leaf->second;
         axis.ex = smoothedExposure(axis, light);
         axis.xoff = kit.barkSize * hash01(axis.sourceID(), 77);
         s.axisIndex[axis.id] = int64_t(k);
@@ -114,9 +138,6 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first < b.first : a.second < b.second;
             });
-        const double crown = std::max(
-            1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
-        const double shade = depthShade.load(std::memory_order_relaxed);
         const double margin = artMargin(form);
         s.leaves.reserve(placed.size());
         s.leafIndex.reserve(placed.size());
@@ -126,11 +147,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
             RGB c = tint.color;
             if (leaf.tilt < 0) c = mix(c, {0.72, 0.78, 0.66}, 0.35);
             c = scaled(c, (1 - 0.22 * leaf.dark) * shadeFactor(leaf.light));
-            if (model.solid()) {
-                const std::optional<double> z = depthOf(leaf);
-                const double d = !z ? -1 : (*z / crown <= -1 ? -2 : std::min(*z / crown, 1.0) - 1);
-                c = scaled(c, 1 + d * shade / 2);
-            }
+            c = depthShaded(c, depthOf(leaf));
             s.leafIndex[leaf.seed] = std::ssize(s.leaves);
             s.leaves.push_back({leaf.p, tint.angle, tint.size, tint.tilt * kit.narrow, c, tint.amount,
                                 tint.sprite, leaf.nid, leaf.seed, tint.edge});

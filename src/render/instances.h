@@ -13,6 +13,10 @@ struct Float4 {
     friend bool operator==(const Float4&, const Float4&) = default;
 };
 
+// What a wood piece is, in `WoodInst::misc.x`: a rosette leaf is drawn by the wood stage, in its own
+// colour, so that it bends and grows with its axis like wood.
+enum WoodKind : int { woodBark = 0, woodBud = 1, woodStub = 2, woodRibbon = 3 };
+
 // One piece of wood, bud or cut stub of a 2D scene with its state at the start (0) and end (1) of the
 // cycle; a and b are the two ends of the straight piece. Points in the plant's plane, y up. The GPU
 // reads the lanes as they are, so the layout is fixed.
@@ -22,7 +26,7 @@ struct WoodInst {
     Float4 r;       // radius at a and b at the start, then at a and b at the end
     Float4 arc;     // arc length at a and b at the start, then at a and b at the end
     Float4 ex;      // light exposure at start and end, opacity at start and end
-    Float4 misc;    // kind (0 bark, 1 bud, 2 cut stub), width band 0..3, bark offset across, overhang limit
+    Float4 misc;    // kind (`WoodKind`), width band 0..3, bark offset across, overhang limit
     Float4 color;   // rgb (for bark of a solid species: the bark turn), timing flag (> 0.5: growth)
     Float4 collar;  // anchor x, anchor y, angle of the parent's axis, parent radius (0: no collar)
     friend bool operator==(const WoodInst&, const WoodInst&) = default;

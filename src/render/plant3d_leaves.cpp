@@ -8,14 +8,13 @@
 #include "render/leaf_layout.h"
 #include "render/plant3d_build.h"
 #include "render/prunus_pictures.h"
+#include "render/rosette_leaf_color.h"
 
 namespace verdany {
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr RGB kYellowed{0.86, 0.7, 0.22};
-constexpr RGB kBrown{0.58, 0.4, 0.18};
 
 double smoothstep01(double x) {
     const double c = std::clamp(x, 0.0, 1.0);
@@ -132,7 +131,7 @@ void Plant3DBuild::leafInstances() {
             double amount = tint.amount;
             double length = tint.size;
             if (falling) {
-                colour = mix(colour, kYellowed, 0.6);
+                colour = mix(colour, yellowedLeaf, 0.6);
                 amount = std::max(amount, 0.8);
                 length *= 0.7;
             }
@@ -227,14 +226,8 @@ void Plant3DBuild::ribbons() {
         const size_t last = C.size() - 1;
 
         // 5. Colour by age: young, grown, yellowing at the end of its life, brown when dead.
-        RGB col = mix(young, look_.leaf, std::clamp(age / (ro.growCycles * 1.5), 0.0, 1.0));
+        const RGB col = rosetteLeafColor(leaf, n.leafUntil, m_.cycle, ro, look_);
         const double span = std::max(double(n.leafUntil - leaf.born), 1.0);
-        if (!leaf.died) {
-            if (age > 0.94 * span)
-                col = mix(col, kYellowed, 0.7 * std::min((age - 0.94 * span) / (0.06 * span), 1.0));
-        } else {
-            col = mix(kYellowed, kBrown, std::min(double(m_.cycle - *leaf.died) * 0.5, 1.0) * 0.9 + 0.1);
-        }
         const bool fresh = !leaf.died && age <= 0.94 * span;
         const RGB baseColour =
             mix(col,
@@ -482,7 +475,7 @@ void Plant3DBuild::vanishingLeaves() {
             inst.f = float4(at, length);
             const RGB was{inst.c.x, inst.c.y, inst.c.z};
             inst.fc = inst.c;
-            inst.c = float4(mix(was, kBrown, 0.6), inst.c.w);
+            inst.c = float4(mix(was, brownLeaf, 0.6), inst.c.w);
             inst.fa = {1, 1, inst.ay.w, 0};
             inst.ay.w = std::max(inst.ay.w, 0.8f);
             mesh_.maxMove = std::max(mesh_.maxMove, length);

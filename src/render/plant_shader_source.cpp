@@ -35,7 +35,7 @@ float edgeMask(float front, float depth, float n) {
 // Shared by every stage: the uniforms and the instance records. Positions are points with y up; `toClip`
 // maps the view onto clip space.
 const char* const prelude = R"(#version 450 core
-layout(std140, binding = 1) uniform Uniforms { vec4 u[5]; };
+layout(std140, binding = 1) uniform Uniforms { vec4 u[6]; };
 
 struct WoodInst { vec4 ab0; vec4 ab1; vec4 r; vec4 arc; vec4 ex; vec4 misc; vec4 color; vec4 collar; };
 struct LeafInst { vec4 p; vec4 ang; vec4 tilt; vec4 c0; vec4 c1; vec4 fall; };
@@ -58,6 +58,11 @@ out WoodVarying {
 
 void main() {
     WoodInst w = wood[gl_InstanceID];
+    // Rosette leaves go with the leaves when those are hidden, everything else with the wood.
+    if ((w.misc.x > 2.5 ? u[5].x : u[5].y) > 0.5) {
+        gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
+        return;
+    }
     float t = w.color.w > 0.5 ? u[1].y : u[4].w;
     vec2 a = mix(w.ab0.xy, w.ab1.xy, t);
     vec2 b = mix(w.ab0.zw, w.ab1.zw, t);
@@ -175,9 +180,11 @@ void main() {
     vec2 barkAt = vec2(across + v.kinds.z, along) / max(u[3].w, 1e-3);
     vec3 barkSample = textureGrad(bark, barkAt, dFdx(barkAt), dFdy(barkAt)).rgb;
 
+    bool ribbon = kind > 2.5;
+    bool stub = kind > 1.5 && !ribbon;
     float dist;
     float rho = 0.0;
-    if (kind > 1.5) {
+    if (stub) {
         float ly = L * 0.5 + ra;
         rho = length(vec2(q.x / ra, (q.y - L * 0.5) / ly));
         dist = (rho - 1.0) * min(ra, ly);
@@ -199,7 +206,13 @@ void main() {
     if (a <= 0.002) discard;
 
     vec3 colour;
-    if (kind > 1.5) {
+    if (ribbon) {
+        // A strap leaf seen flat: its own colour in the light, darker toward the margins, the side that
+        // faces the light a little brighter.
+        float sh = 0.5 + 0.5 * clamp(ex + 0.45, 0.0, 1.0);
+        float lit = d >= 0.0 ? 1.0 : -1.0;
+        colour = min(v.color * sh * mix(1.1, 0.74, uu * uu) * (1.0 + 0.1 * uu * lit), vec3(1.0));
+    } else if (stub) {
         float edge = clamp((rho - 0.84) * min(ra, L * 0.5 + ra) * px + 0.5, 0.0, 1.0);
         colour = mix(v.color * mix(1.0, 0.88, smoothstep(0.5, 0.84, rho)), vec3(0.42, 0.37, 0.32), edge);
     } else if (kind > 0.5) {

@@ -16,6 +16,10 @@ Float4 f4(double x, double y, double z, double w) {
     return {float(x), float(y), float(z), float(w)};
 }
 
+Float4 ribbonColour(const RGB& c) {
+    return f4(c.r, c.g, c.b, 0);
+}
+
 double distance(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
@@ -102,7 +106,8 @@ Float4 Builder::barkTurn(const std::vector<double>& widths) const {
 void Builder::vanishingWood(SceneData& scene) const {
     for (const AxisSamples& axis : old_->axes) {
         if (next_.axisIndex.count(axis.id)) continue;
-        const Float4 turn = barkTurn(axis.w);
+        const Float4 turn = axis.ribbon ? ribbonColour(*axis.ribbon) : barkTurn(axis.w);
+        const double kind = axis.ribbon ? woodRibbon : 0;
         const size_t n = std::min({axis.pts.size(), axis.w.size(), axis.arc.size()});
         for (size_t i = 0; i + 1 < n; ++i) {
             WoodInst w;
@@ -111,7 +116,7 @@ void Builder::vanishingWood(SceneData& scene) const {
             w.arc = f4(axis.arc[i], axis.arc[i + 1], axis.arc[i], axis.arc[i + 1]);
             const double e = (exposureAt(axis, i) + exposureAt(axis, i + 1)) / 2;
             w.ex = f4(e, e, 1, 0);
-            w.misc = f4(0, double(axis.band), axis.xoff, 1000);
+            w.misc = f4(kind, double(axis.band), axis.xoff, 1000);
             w.color = turn;
             scene.wood.push_back(w);
         }
@@ -162,7 +167,8 @@ void Builder::wood(SceneData& scene, const AxisSamples& axis) {
         turn[i] = std::abs(wrapAngle(out - in));
     }
 
-    const Float4 bark = barkTurn(axis.w);
+    const Float4 bark = axis.ribbon ? ribbonColour(*axis.ribbon) : barkTurn(axis.w);
+    const double kind = axis.ribbon ? woodRibbon : 0;
     const double opacity = axis.collar ? axis.collar->strength : 1;
     const Float4 collar = axis.collar ? f4(axis.collar->anchor.x, axis.collar->anchor.y, axis.collar->angle,
                                            axis.collar->radius)
@@ -186,7 +192,7 @@ void Builder::wood(SceneData& scene, const AxisSamples& axis) {
         else
             overhang = std::min(m, 0.6 * distance(axis.pts[i], axis.pts[i + 1]) +
                                        1.5 * m * std::sin(std::min(std::max(turn[i], turn[i + 1]), 1.2)));
-        w.misc = f4(0, double(axis.band), axis.xoff, overhang);
+        w.misc = f4(kind, double(axis.band), axis.xoff, overhang);
         w.color = bark;
         w.collar = collar;
         scene.wood.push_back(w);

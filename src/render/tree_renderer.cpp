@@ -106,6 +106,8 @@ void TreeRenderer::load(const SceneData& scene) {
     leafBuf_ = GpuBuffer::of(scene.leaves);
     woodCount_ = countOf(scene.wood.size());
     leafCount_ = countOf(scene.leaves.size());
+    hasRibbons_ = std::any_of(scene.wood.begin(), scene.wood.end(),
+                              [](const WoodInst& w) { return w.misc.x > float(woodRibbon) - 0.5f; });
     slowTileBuf_ = GpuBuffer::of(tileRecords(scene.slowTiles));
     slowWoodBuf_ = GpuBuffer::of(scene.slowWood);
     slowTileCount_ = countOf(scene.slowTiles.size());
@@ -130,6 +132,7 @@ void TreeRenderer::unload() {
     }
     slowTileCount_ = slowWoodCount_ = fastTileCount_ = fastWoodCount_ = fastLeafCount_ = 0;
     movingCount_ = stillCount_ = woodCount_ = leafCount_ = 0;
+    hasRibbons_ = false;
     scene_.reset();
     stencil_.reset();
     sceneValid_ = false;
@@ -155,6 +158,7 @@ TreeRenderer::Uniforms TreeRenderer::uniforms(const Rect& view, double pxPerPt, 
     set(2, look_.barkYoung.r, look_.barkYoung.g, look_.barkYoung.b, look_.scale);
     set(3, look_.barkOld.r, look_.barkOld.g, look_.barkOld.b, kit_.barkSize);
     set(4, kit_.barkTint, lightDir.x, lightDir.y, slow);
+    set(5, skipLeaves ? 1 : 0, 0, 0, 0);
     return u;
 }
 
@@ -208,8 +212,14 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
         pass =
             GpuRenderEncoder::make(commands, {&target, GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
         if (pass == nullptr) return;
-        pass->setBytes(1, &real, sizeof real);
         pass->setStencilState(m_.dsNone, 1);
+        if (hasRibbons_ && !skipLeaves) {
+            Uniforms leavesOnly = real;
+            leavesOnly.u[5][1] = 1;
+            pass->setBytes(1, &leavesOnly, sizeof leavesOnly);
+            drawWood(*pass, woodBuf_.get(), woodCount_);
+        }
+        pass->setBytes(1, &real, sizeof real);
         drawLeaves(*pass, leafBuf_.get(), leafCount_);
     } else {
         char key[160];

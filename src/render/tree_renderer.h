@@ -91,8 +91,8 @@ public:
     // Frames and GPU milliseconds since the last call.
     Stats takeStats();
 
-    bool skipWood = false;    // draw no wood
-    bool skipLeaves = false;  // draw no leaves
+    bool skipWood = false;    // draw no wood; rosette leaves are still drawn
+    bool skipLeaves = false;  // draw no leaves, rosette leaves included
 
     // For the tests and the debug report: the cached picture, whether it is valid, how often it was
     // drawn and how often a new one was made.
@@ -104,8 +104,9 @@ public:
 private:
     TreeRenderer(GpuShared& shared, const Look& look, KitValues kit, GpuShared::SpeciesTextures textures);
 
+    // The five vectors of the 2D program and a sixth of switches: rosette leaves hidden, other wood hidden.
     struct Uniforms {
-        float u[5][4];
+        float u[6][4];
     };
     Uniforms uniforms(const Rect& view, double pxPerPt, double progress, double slow, double time,
                       double ground) const;
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<GpuBuffer> leafBuf_;
     int64_t woodCount_ = 0;
     int64_t leafCount_ = 0;
+    bool hasRibbons_ = false;  // the scene holds rosette leaves, which are leaves drawn by the wood stage
     Look look_;
     KitValues kit_;
     std::shared_ptr<GPUStats> stats_;

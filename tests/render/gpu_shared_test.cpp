@@ -10,6 +10,7 @@
 #include "render/gpu_shared.h"
 #include "render/plant_shader_source.h"
 #include "render/render_fixtures.h"
+#include "render/renderer_probe.h"
 
 namespace verdany::testing {
 namespace {
@@ -109,10 +110,49 @@ TEST_F(GpuSharedTest, WithoutADeviceThereIsNoSharedStateAndNoRenderer) {
     EXPECT_EQ(TreeRenderer::make(nullptr, testLook(), {}, {}), nullptr);
 }
 
+// The launch goes on exactly when the renderers can be made, and says which step failed when not.
+TEST_F(GpuSharedTest, TheLaunchProbeAgreesWithTheSharedState) {
+    const GpuProbe probe = probeRenderer();
+    EXPECT_TRUE(probe.available) << probe.problem;
+    EXPECT_EQ(probe.version, shared->device->version());
+    EXPECT_EQ(probe.problem, "");
+
+    bool asked = false;
+    auto context = [&asked](GpuProbe answer) {
+        return [&asked, answer] {
+            asked = true;
+            return answer;
+        };
+    };
+    const struct {
+        const char* name;
+        const GpuDevice* device;
+        GpuProbe context;
+        bool asks;
+        const char* problem;
+    } cases[] = {
+        {"programs that do not build", shared->device, {true, "r", "4.5", ""}, false, "programmi 2D"},
+        {"only an older context", nullptr, {true, "r", "3.3 (Core Profile)", ""}, true, "4.5 core"},
+        {"no EGL display", nullptr, {false, "", "", "nessun display EGL"}, true, "nessun display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = false;
+        const GpuProbe refused = rendererProbe(nullptr, c.device, context(c.context));
+        EXPECT_FALSE(refused.available);
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_NE(refused.problem.find(c.problem), std::string::npos) << refused.problem;
+    }
+    EXPECT_TRUE(rendererProbe(shared, nullptr, context({false, "", "", "x"})).available);
+}
+
 // Run only in a child process whose EGL loader finds no driver.
 TEST(GpuSharedAbsent, DISABLED_NoDriverChild) {
     EXPECT_EQ(GpuDevice::shared(), nullptr);
     EXPECT_EQ(GpuShared::shared(), nullptr);
+    const GpuProbe probe = probeRenderer();
+    EXPECT_FALSE(probe.available);
+    EXPECT_NE(probe.problem, "");
     EXPECT_EQ(TreeRenderer::make(GpuShared::shared(), testLook(), {}, {}), nullptr);
     EXPECT_EQ(GpuShared::makeTextures(SpeciesArt{solidBark(Qt::red), {}}).bark, nullptr);
 }

@@ -8,6 +8,8 @@
 #include "core/split_mix64.h"
 #include "draw_fixtures.h"
 #include "render/draw_state.h"
+#include "render/drawn_model.h"
+#include "render/rosette_fixture.h"
 #include "render/scene_builder.h"
 
 namespace verdany {
@@ -89,6 +91,43 @@ TEST(SceneTest, WithoutAnOldStateNothingMoves) {
 
     const SceneData empty;
     EXPECT_TRUE(empty.wood.empty() && empty.leaves.empty() && empty.bounds.isNull() && empty.maxMove == 0);
+}
+
+// A rosette's leaves are drawn flat as straps of their own green, as wide as the leaf and pointed at the
+// tip; the rings of its trunk stay bark.
+TEST(SceneTest, RosetteLeavesAreStrapsOfTheirOwnColour) {
+    const GrowthModel m = testing::rosettePlant(6);
+    std::set<int64_t> leaves;  // node ids of the leaves' first segments
+    for (const Node& n : m.nodes)
+        if (n.yuccaLeaf && n.yuccaLeaf->k == 0) leaves.insert(n.id);
+    ASSERT_FALSE(leaves.empty());
+    const auto state = makeDrawState(drawnModel(m), openLight(), plainKit(2));
+    size_t straps = 0;
+    for (const AxisSamples& axis : state->axes) {
+        const bool leaf = leaves.count(axis.sourceID()) > 0;
+        ASSERT_EQ(axis.ribbon.has_value(), leaf) << "axis " << axis.id;
+        if (!leaf) continue;
+        EXPECT_GT(axis.ribbon->g, axis.ribbon->r);
+        EXPECT_GT(axis.ribbon->g, axis.ribbon->b);
+        if (axis.id < 0) continue;
+        ++straps;
+        EXPECT_DOUBLE_EQ(axis.w.front(), 60.0 / 8) << "the leaf's width, not its segments' width of 1";
+        EXPECT_LT(axis.w.back(), 0.1) << "a pointed tip";
+    }
+    EXPECT_EQ(straps, leaves.size());
+
+    const SceneData scene = buildScene(nullptr, *state);
+    size_t bark = 0, strap = 0;
+    for (const WoodInst& w : scene.wood) {
+        if (w.misc.x == float(woodRibbon)) {
+            ++strap;
+            EXPECT_GT(w.color.y, w.color.x) << "the leaf's colour, not a bark turn";
+        } else if (w.misc.x == float(woodBark)) {
+            ++bark;
+        }
+    }
+    EXPECT_GT(bark, 0u);
+    EXPECT_GT(strap, 0u);
 }
 
 TEST(SceneTest, ANewShootGrowsOutOfTheTipOfItsOldAncestor) {

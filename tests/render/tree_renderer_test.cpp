@@ -193,6 +193,41 @@ TEST_F(TreeRendererTest, WithoutWoodOrWithWoodHiddenOnlyTheLeavesAreDrawnInOnePa
     EXPECT_EQ(at(*snapshot, view, 1, 20.5, 10.5), clear) << "snapshots hide leaves too";
 }
 
+// A rosette leaf is drawn by the wood stage in its own colour, not as bark; it goes with the leaves when
+// they are hidden and stays when the wood is.
+TEST_F(TreeRendererTest, RosetteLeavesShowTheirOwnColourAndHideWithTheLeaves) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(stillWood({10, 5}, {10, 35}, 3));
+    WoodInst strap = stillWood({30, 5}, {30, 35}, 3, 1.0);
+    strap.misc.x = float(woodRibbon);
+    strap.color = f4(0.2, 0.6, 0.2, 0);
+    scene.wood.push_back(strap);
+    markScene(scene);
+    const Rect view{0, 0, 40, 40};
+    auto green = [](std::array<int, 4> p) { return p[3] == 255 && p[1] > p[0] + 60 && p[1] > p[2] + 60; };
+
+    const auto both = r->image(scene, view, 1, 1, 0);
+    ASSERT_TRUE(both.has_value());
+    expectColor(at(*both, view, 1, 10.5, 20), barkPicture, 2, "the wood");
+    EXPECT_TRUE(green(at(*both, view, 1, 30.5, 20))) << "the leaf in its own colour";
+    r->skipLeaves = true;
+    const auto bare = r->image(scene, view, 1, 1, 0);
+    expectColor(at(*bare, view, 1, 10.5, 20), barkPicture, 2, "the wood, leaves hidden");
+    EXPECT_EQ(at(*bare, view, 1, 30.5, 20), clear) << "the leaf hidden with the leaves";
+
+    r->load(scene);
+    QImage image = frame(*r, view, 1, 0.5);
+    expectColor(at(image, view, 1, 10.5, 20), barkPicture, 2, "a frame without leaves");
+    EXPECT_EQ(at(image, view, 1, 30.5, 20), clear);
+    r->skipLeaves = false;
+    r->skipWood = true;
+    r->dropCache();
+    image = frame(*r, view, 1, 0.5);
+    EXPECT_EQ(at(image, view, 1, 10.5, 20), clear) << "the wood hidden";
+    EXPECT_TRUE(green(at(image, view, 1, 30.5, 20))) << "the leaf stays with the wood hidden";
+}
+
 TEST_F(TreeRendererTest, ThinWoodShowsThePlainBarkColourAndThickWoodThePhotograph) {
     SpeciesArt art = defaultArt();
     art.bark = solidBark(QColor(0, 0, 200));
