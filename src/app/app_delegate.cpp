@@ -25,6 +25,7 @@
 #include "platform/tray_icon.h"
 #include "render/renderer_probe.h"
 #include "render/tree_renderer.h"
+#include "store/reference_date.h"
 #include "store/render_log.h"
 
 namespace verdany {
@@ -45,6 +46,7 @@ AppDelegate::AppDelegate()
       maxFps(Prefs::doubleValue("maxFps", 0)),
       slowPerCycle(Prefs::doubleValue("slowSteps", 12)),
       store(storeAtLaunch()),
+      clock(referenceNow),
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
       probeGpu(probeRenderer),
@@ -55,7 +57,8 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate() {
     // Jobs still queued may use any field, and the tray icon refers to its menu.
-    work.drain();
+    quitting = true;
+    drainServingMainThread(work);
     statusItem.reset();
 }
 
@@ -110,7 +113,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     resumeCycle();
     logLoadSummary();
     // The light pass of every plant goes to the work queue here, before the first scenes.
-    for (const auto& plant : plants) firstScene(plant, std::nullopt, nullptr);
+    for (const auto& plant : plants) modify(plant, std::nullopt, Passage::reset(), false, false, nullptr, nullptr);
     // The gift client starts here.
 
     createStatusItem();
@@ -203,11 +206,14 @@ void AppDelegate::repeatTimer(double interval, double tolerance, std::function<v
 
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded) return;
+    quitting = true;
+    scheduleFrame();
     // An open garden is ended here, before the save.
     save(false);
-    // The save's work-queue job hands its history records on, so the work queue drains first.
-    work.drain();
-    historyQueue().drain();
+    // The save's work-queue job hands its history records on, so the work queue drains first. The
+    // main thread goes on serving hand-backs meanwhile, so that no queued job can wait on it forever.
+    drainServingMainThread(work);
+    drainServingMainThread(historyQueue());
     log("Verdany chiusa");
 }
 

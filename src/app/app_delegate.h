@@ -11,13 +11,19 @@
 #include <QObject>
 
 #include "app/empty_pot.h"
+#include "app/garden.h"
+#include "app/passage.h"
+#include "app/pending_jobs.h"
+#include "app/speed.h"
 #include "core/point.h"
 #include "core/species.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_lock.h"
 #include "platform/screen_wait.h"
+#include "platform/screen_watch.h"
 #include "platform/serial_queue.h"
 #include "pots/pot_kind.h"
+#include "render/scene_data.h"
 #include "store/plant_index.h"
 #include "store/plant_state.h"
 #include "store/plant_store.h"
@@ -30,9 +36,11 @@ namespace verdany {
 
 class GrowthModel;
 class Plant;
+class Plant3DMesh;
 class PlantHistory;
 class TrayIcon;
 class TreeRenderer;
+struct DrawState;
 
 // The application delegate: owner of the desktop's state and of the launch and the quit. One instance
 // lives for the whole process; its fields belong to the main thread, and a job handed to the work
@@ -98,6 +106,78 @@ public:
     // ---- Operations of other parts of the shell that the launch, the timers and the quit call ----
     void report(bool quiet);
     void readIcons();
+    // A change of the screens' sizes or arrangement.
+    void screenChanged();
+    void rebuildMenu();
+    // The plants' shared light and room, on the work queue before each growth step.
+    void shareLight(const std::vector<std::shared_ptr<Plant>>& plants, Size screen, double top);
+
+    // ---- Plant time ----
+
+    // The effective speed: the chosen one, natural speed running three times faster during the fast start.
+    Speed speed() const;
+    // Chooses speed `index` (stopping a running turbo) and moves every plant's clock to the new pace.
+    void setSpeed(int64_t index);
+    // Twenty cycles of 3 s, once every 86400 s of wall-clock time.
+    void startTurbo();
+    // Starts the next growth cycle of all plants when it is due.
+    void startCycleIfPlaying(bool force);
+    // Developer step of n cycles at once, shown as one morph.
+    void advance(int64_t n);
+    // Holds plant time (a cutting tool in use) or releases it.
+    void holdTime(bool on);
+    // Stores the screen-on seconds left in the running cycle ("cicloResiduo").
+    void saveCycleRemaining();
+    // Holds the next cycle back for the stored remaining seconds; at launch, after loading.
+    void resumeCycle();
+    // Records a screen or screen-saver change; an absent value is unchanged.
+    void setScreen(std::optional<bool> asleep, std::optional<bool> saver);
+    // n growth steps of every plant, on the work queue, installed on the main thread with `passage`.
+    void runCycles(int64_t n, Passage passage);
+
+    // ---- Scene update ----
+
+    using Remap = std::function<std::shared_ptr<const DrawState>(const std::shared_ptr<const DrawState>&)>;
+    // The one-plant edit: `change` runs on the work queue and may return a completion that runs on the
+    // main thread after the new scene is installed. Returns at once.
+    void modifyThen(const std::shared_ptr<Plant>& plant, std::optional<std::string> message,
+                    std::optional<Passage> passage, bool newRenderer, bool resize, Remap remap,
+                    std::function<std::function<void()>()> change);
+    void modify(const std::shared_ptr<Plant>& plant, std::optional<std::string> message,
+                std::optional<Passage> passage, bool newRenderer, bool resize, Remap remap,
+                std::function<void()> change);
+    // The quiet edit: the model and the card information only; no scene, no pending job, no clock change.
+    void modifyQuiet(const std::shared_ptr<Plant>& plant, std::optional<std::string> message,
+                     std::function<void()> change);
+    // The debug panel's root test: the pot filled to `fraction` of its kind's capacity.
+    static std::function<void()> setPotFill(const std::shared_ptr<Plant>& plant, double fraction);
+
+    // ---- Frame timer and plant windows ----
+
+    // Arms the one-shot frame timer for the next visible change (none while the screen is off).
+    void scheduleFrame();
+    // The time at which the frame timer wakes when planned at `now`.
+    double frameWake(double now) const;
+    // The frame timer's body.
+    void tick();
+    // The frames a plant's passage is drawn in.
+    double frameBudget(const Plant& plant) const;
+    double pixelScale() const;
+    // Whether the plant is drawn by its 3D renderer.
+    bool active3D(const Plant& plant) const;
+    void install(Plant& plant, SceneData scene);
+    void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer);
+    // Returns freed heap memory to the system, on the work queue after the jobs queued there.
+    void releaseFreedMemory();
+    void drawFrame(Plant& plant);
+    void layoutLayers(Plant& plant);
+    // Makes the plant window cover `need`; whether the window changed.
+    bool growWindow(Plant& plant, const Rect& need);
+    void orderWindows();
+    void redrawAll();
+    void setRender(std::optional<bool> wood, std::optional<bool> leaves);
+    void setSlowSteps(double steps);
+    void reorder(Plant& plant, int64_t by);
 
     // Stored state, main thread only.
     std::unique_ptr<TrayIcon> statusItem;
@@ -115,12 +195,13 @@ public:
     bool retina = true;
     double maxFps = 0;
     double slowPerCycle = 12;
-    int64_t pending = 0;
+    // Scene jobs in flight; no growth cycle starts while it is above 0.
+    int64_t pending() const { return jobs_.count(); }
     double cycleHoldUntil = 0;
     bool screenAsleep = false;
     bool screenSaverOn = false;
     std::optional<double> screenOffSince;
-    QTimer* frameTimer = nullptr;
+    QTimer* frameTimer = nullptr;  // the armed one-shot frame timer, none while unarmed
     double sceneMs = 0;
     std::string iconStatus = "Icone non lette (le piante non le vedono)";
     bool readingIcons = false;
@@ -134,6 +215,14 @@ public:
     bool use3D = true;
     const PlantStore store;
     bool plantsLoaded = false;
+    std::unique_ptr<Garden> garden;  // while gardening mode is on
+    std::vector<std::shared_ptr<GardenAction>> undoStack;
+    // Set when the quit begins: no cycle starts and no frame is planned from then on.
+    bool quitting = false;
+
+    // Seconds since the reference date; tests put their own clock in.
+    std::function<double()> clock;
+    double now() const { return clock(); }
 
     // Where the launch's outward effects go; the defaults show a modal alert, end the event loop and
     // make an OpenGL context. Tests put their own in.
@@ -147,6 +236,9 @@ public:
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
     SerialQueue work{"verdany.modello"};
 
+    // The jobs in flight, counted once each.
+    PendingJobs& jobs() { return jobs_; }
+
 private:
     void routeLayerLogs();
     void mirrorDrawingSwitches();
@@ -156,23 +248,15 @@ private:
     void createStatusItem();
     void startTimers();
     void watchScreen();
-    void resumeCycle();
     void startLeafTimer();
-    void scheduleFrame();
-    void saveCycleRemaining();
-    // A plant's first scene at launch, and a new plant's: what the one-plant edit with the `reset`
-    // passage does until scenes are built. `change` runs on the work queue, then the card information
-    // is built there and installed on the main thread, the window placed and `message` logged.
-    void firstScene(const std::shared_ptr<Plant>& plant, std::optional<std::string> message,
-                    std::function<void()> change);
-    // What installing a scene does to the window until scenes exist: the window covers the pot.
-    void installWithoutScene(Plant& plant);
-    bool growWindow(Plant& plant, const Rect& need);
-    void orderWindows();
+    void resumeFromScreen();
     void drawPotLayer(Plant& plant);
     // Points of a plant's size and light cells per point of the scale in which plants were made.
     double plantScale() const;
 
+    PendingJobs jobs_;
+    QTimer* frameTimerObject_ = nullptr;
+    std::unique_ptr<ScreenWatch> screenWatch_;
     ScreenWait screenWait_;
     InstanceLock lock_;
     std::unique_ptr<QMenu> statusMenu_;

@@ -33,7 +33,12 @@ void setProcessValues() {
     appVersion = *VERDANY_VERSION ? VERDANY_VERSION : "?";
     std::error_code error;
     std::filesystem::path textures = resourceFolder() / "texture";
-    if (std::filesystem::is_directory(textures, error)) textureDir = textures.string();
+    if (std::filesystem::is_directory(textures, error)) {
+        textureDir = textures.string();
+    } else if (std::filesystem::is_directory(VERDANY_BUILT_TEXTURES, error)) {
+        // A program run from its build folder takes the texture folder that the build painted.
+        textureDir = VERDANY_BUILT_TEXTURES;
+    }
     treeLevel = desktopIconLevel - 1;
     editLevel = 3;
     paletteLevel = 8;

@@ -16,6 +16,7 @@
 #include "platform/quit_signals.h"
 #include "platform/resource_folder.h"
 #include "platform/xdg_folders.h"
+#include "app/texture_folder.h"
 
 namespace verdany {
 namespace {
@@ -36,6 +37,7 @@ std::vector<std::string> preferredLanguages() {
 
 int runApplication(int argc, char** argv) {
     setProcessValues();
+    if (!textureDir.empty()) useTextureFolder(textureDir);
     QApplication application(argc, argv);
     // Qt takes the user's locale for all of C; numbers in log lines and files stay in the C form.
     std::setlocale(LC_NUMERIC, "C");

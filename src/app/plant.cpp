@@ -5,6 +5,9 @@
 
 #include "app/c_format.h"
 #include "app/plant_history.h"
+#include "render/draw_state.h"
+#include "render/plant3d_renderer.h"
+#include "render/tree_renderer.h"
 #include "platform/localization.h"
 #include "store/reference_date.h"
 
@@ -36,6 +39,13 @@ Plant::Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantH
       cycleStart(referenceNow()) {}
 
 Plant::~Plant() = default;
+
+double Plant::progress(double now) const {
+    if (frozenProgress) return *frozenProgress;
+    const double p = (now - cycleStart) / cycleDuration;
+    if (!(p > 0)) return 0;
+    return std::min(p, 1.0);
+}
 
 PotKind Plant::pot() const {
     std::lock_guard guard(potLock_);

@@ -13,11 +13,16 @@
 #include "core/point.h"
 #include "core/rect.h"
 #include "pots/pot_kind.h"
+#include "render/plant3d_records.h"
+#include "render/scene_data.h"
 
 namespace verdany {
 
+class GpuTexture;
+class Plant3DRenderer;
 class PlantHistory;
 class TreeRenderer;
+struct DrawState;
 
 // One plant on the desktop, owned by the delegate's plant list and shared by reference with the jobs
 // that work on it. Three owners share it: the work queue owns `model` and `light`; the history queue
@@ -60,20 +65,34 @@ public:
 
     GrowthModel model;  // work queue
     LightField light;   // work queue
-    // The draw states of this cycle and the last, 2D and 3D, join here with the scene update.
+    // The end and the start state of the current animation, flat and solid. Work queue.
+    std::shared_ptr<const DrawState> drawn;
+    std::shared_ptr<const DrawState> prevDrawn;
+    std::optional<Plant3DPast> drawn3;
+    std::optional<Plant3DPast> prevDrawn3;
 
     // The flat renderer. Main thread.
     std::shared_ptr<TreeRenderer> renderer;
-    // The 3D renderer and the installed scene join here with the frame timer.
+    // The 3D renderer of a solid plant. Main thread.
+    std::shared_ptr<Plant3DRenderer> renderer3;
+    // The installed scene without its instances, which live in the renderer's buffers.
+    SceneData scene;
     std::optional<double> liveYaw;  // the side angle while the plant is turned
     GrowthModel view;               // the model as the installed scene shows it
     Point base;                     // foot of the trunk on the pot's soil line, desktop points
     TreeWindowPtr window;
+    // What the window's frames are drawn into before they are shown. Main thread.
+    std::shared_ptr<GpuTexture> frameTarget;
     Rect viewRect = Rect::null();  // the window's content in desktop points; null until it exists
     double cycleStart;             // seconds since the reference date
     double cycleDuration = 10;
     std::optional<double> frozenProgress = 1.0;
     double lastProgress = -1;
+
+    // The fraction of the current passage at `now`: the frozen value, else the clock's, 0 to 1.
+    double progress(double now) const;
+    // No frozen progress: the clock moves with time.
+    bool runs() const { return !frozenProgress.has_value(); }
     // The garden layers join here with gardening mode.
     Point dragOffset;
     bool potLifted = false;

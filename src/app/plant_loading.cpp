@@ -176,10 +176,10 @@ std::shared_ptr<Plant> AppDelegate::addPlant(const Species& species, Point base,
     plants.push_back(plant);
     selectedID = plant->id;
     // The light of the new plant, then of every plant, is shared here on the work queue.
-    firstScene(
+    modify(
         plant,
         cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s", species.name.c_str(), x, y, plant->uid.c_str()),
-        [this, plant] { recordHistory(work, plant, HistoryKind::start); });
+        Passage::reset(), false, false, nullptr, [this, plant] { recordHistory(work, plant, HistoryKind::start); });
     saveIndex();
     return plant;
 }

@@ -106,6 +106,10 @@ double Prefs::doubleValue(const std::string& key, double defaultValue) {
     return asDouble(*value).value_or(defaultValue);
 }
 
+int64_t Prefs::intValue(const std::string& key, int64_t defaultValue) {
+    return readInt(key.c_str(), defaultValue);
+}
+
 void Prefs::setLanguage(AppLanguage language) {
     defaults().set("lingua", toString(language));
     if (language == AppLanguage::system) {

@@ -35,6 +35,8 @@ struct Prefs {
     // "quota" 0, "foreignShade" 0.5, "foreignSpace" 0.6, "iconLight" 0.25, "maxFps" 0,
     // "slowSteps" 12, "severitaVera" 1).
     static double doubleValue(const std::string& key, double defaultValue);
+    // An integer setting read by the same rules ("turboCicli" 0).
+    static int64_t intValue(const std::string& key, int64_t defaultValue);
 
     // Stores the language under "lingua", and the matching language order under "AppleLanguages" (none
     // for the system's language). It takes effect at the next launch.

@@ -6,7 +6,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+
+#include "platform/serial_queue.h"
 
 namespace verdany {
 
@@ -22,6 +26,20 @@ void onMainThreadAfter(double seconds, std::function<void()> job) {
     onMainThread([ms, job = std::move(job)]() mutable {
         QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(job));
     });
+}
+
+void drainServingMainThread(SerialQueue& queue) {
+    if (!isMainThread()) {
+        queue.drain();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    queue.async([done] {
+        done->store(true);
+        // Wakes the main loop, which may be waiting for events.
+        onMainThread([] {});
+    });
+    while (!done->load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool isMainThread() {

@@ -72,7 +72,7 @@ protected:
 
     void settle(AppDelegate& delegate) {
         delegate.work.drain();
-        EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return delegate.pending == 0; }));
+        EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return delegate.pending() == 0; }));
         delegate.work.drain();
         historyQueue().drain();
     }
