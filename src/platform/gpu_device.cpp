@@ -137,11 +137,16 @@ bool GpuDevice::open() {
         hasGlExtension("GL_EXT_texture_filter_anisotropic")) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
     }
+    if (gpuAnisotropyUnbounded(renderer_)) maxAnisotropy_ = 1;
     GLint timestampBits = 0;
     glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timestampBits);
     timerQueries_ = timestampBits > 0;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     return true;
+}
+
+bool gpuAnisotropyUnbounded(std::string_view renderer) {
+    return renderer.starts_with("llvmpipe");
 }
 
 GpuContext* GpuDevice::context() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace verdany {
 
@@ -30,6 +31,7 @@ public:
     const std::string& platform() const { return platform_; }
     const std::string& renderer() const { return renderer_; }
     const std::string& version() const { return version_; }
+    // The most anisotropy samplers may ask for; 1 where the driver cannot bound its cost.
     float maxAnisotropy() const { return maxAnisotropy_; }
     bool hasTimerQueries() const { return timerQueries_; }
 
@@ -54,5 +56,12 @@ private:
     float maxAnisotropy_ = 1;
     bool timerQueries_ = false;
 };
+
+// Whether the driver named `renderer` (GL_RENDERER) lets an anisotropic sample cost without bound.
+// llvmpipe's anisotropic filter visits every texel in the bounding box of the pixel's footprint and
+// never caps the box by the anisotropy asked for; a quad seen almost edge-on, such as a leaf turned
+// along the line of sight, has a footprint of millions of texels and one frame then takes minutes. On
+// such a driver the device offers no anisotropy, so that every sample is trilinear at a fixed cost.
+bool gpuAnisotropyUnbounded(std::string_view renderer);
 
 }  // namespace verdany

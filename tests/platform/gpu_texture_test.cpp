@@ -5,6 +5,7 @@
 
 #include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
+#include "platform/gpu_gl.h"
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
 
@@ -76,6 +77,39 @@ TEST_F(GpuTextureTest, MipmapsAverageEachSliceOnItsOwn) {
     EXPECT_NEAR(qGray(last.pixel(0, 0)), 150, 1);
     EXPECT_EQ(qGray(texture->readImage(2, 0).pixel(0, 0)), 0);
     EXPECT_EQ(texture->allocatedBytes(), (16u + 4u + 1u) * 2u);
+}
+
+TEST(GpuAnisotropy, OnlyTheSoftwareRasterizerWithAnUnboundedFilterLosesIt) {
+    struct Row {
+        const char* renderer;
+        bool unbounded;
+    };
+    const Row rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"llvmpipe", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"softpipe", false},
+        {"", false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
+}
+
+// On llvmpipe a leaf quad seen almost edge-on stalled a frame for minutes in the anisotropic filter;
+// there a sampler that asks for anisotropy must reach the driver without it.
+TEST_F(GpuTextureTest, OnADriverWithUnboundedAnisotropyASamplerAsksForNone) {
+    if (!gpuAnisotropyUnbounded(device->renderer())) GTEST_SKIP() << "driver: " << device->renderer();
+    EXPECT_FLOAT_EQ(device->maxAnisotropy(), 1);
+    GpuSamplerDesc desc;
+    desc.minFilter = desc.magFilter = GpuFilter::linear;
+    desc.mipFilter = GpuMipFilter::linear;
+    desc.maxAnisotropy = 4;
+    auto sampler = GpuSampler::make(desc);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_FLOAT_EQ(sampler->anisotropy(), 1);
+    GLfloat asked = 0;
+    glGetSamplerParameterfv(sampler->glName(), GL_TEXTURE_MAX_ANISOTROPY, &asked);
+    EXPECT_FLOAT_EQ(asked, 1);
 }
 
 TEST_F(GpuTextureTest, SamplersRepeatOrClampAndCapTheirAnisotropy) {
