@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_models.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
@@ -72,24 +73,7 @@ void growByHand(const Species& species, std::map<int64_t, Grown>& out) {
         Grown g;
         while (std::ssize(m.nodes) < target) {
             g.before = std::make_unique<GrowthModel>(GrowthModel::copying(m));
-            ++m.cycle;
-            const int64_t count = std::ssize(m.nodes);
-            for (int64_t i = 0; i < count && std::ssize(m.nodes) < target; ++i) {
-                Node& n = m.nodes[static_cast<size_t>(i)];
-                if (n.tip) {
-                    Bud tip = *n.tip;
-                    n.tip.reset();
-                    tip.vigor = 2;
-                    m.grow(i, tip, false, false);
-                }
-                Node& again = m.nodes[static_cast<size_t>(i)];
-                if (!again.buds.empty() && stableHash01(again.id, m.cycle) < 0.33) {
-                    Bud bud = again.buds.back();
-                    again.buds.pop_back();
-                    bud.vigor = 2;
-                    m.grow(i, bud, true, false);
-                }
-            }
+            bench::growCycleByHand(m, target);
         }
         thicken(*g.before);
         thicken(m);
