@@ -177,28 +177,7 @@ void main() {
     rgb = mix(rgb, setLum(colour, lum(rgb)), v.tint.a);
     rgb *= min(lum(colour) / 0.4, 1.0);
 
-    vec2 g = v.uv / max(v.extent, vec2(1e-3)) * vec2(10.0, 6.0);
-    vec2 cell = floor(g);
-    vec2 f = g - cell;
-    float seed = v.info.w;
-    float below = mix(cellHash(cell, seed), cellHash(cell + vec2(1.0, 0.0), seed), f.x);
-    float above = mix(cellHash(cell + vec2(0.0, 1.0), seed), cellHash(cell + vec2(1.0, 1.0), seed), f.x);
-    float n = mix(below, above, f.y);
-
-    float edge = v.info.z;
-    if (edge > 0.001) {
-        float front = min(edge, 1.0);
-        float dry = clamp(edge - 1.0, 0.0, 1.0);
-        float halo = edgeMask(min(front + 0.14, 1.0), depth, n) * (1.0 - dry);
-        rgb = mix(rgb, setLum(vec3(0.72, 0.66, 0.22), lum(rgb)), 0.55 * halo);
-        float em = edgeMask(front, depth, n) * (1.0 - dry);
-        rgb = mix(rgb, setLum(vec3(0.42, 0.30, 0.16), lum(rgb)), em);
-        rgb *= mix(1.0, 0.78, em) * mix(1.0, 0.85, dry);
-    } else if (edge < -0.001) {
-        float rim = clamp((0.13 + 0.05 * n - depth) / 0.11, 0.0, 1.0) * min(-edge, 1.0);
-        vec3 pale = vec3(0.58, 0.60, 0.54) * clamp(lum(colour) / 0.15, 0.6, 1.0);
-        rgb = mix(rgb, pale, rim * rim * 0.55);
-    }
+    rgb = leafMargins(rgb, colour, v.uv, v.extent, v.info.w, v.info.z, depth);
     result = vec4(rgb, a);
 }
 )";

@@ -30,6 +30,33 @@ float cellHash(vec2 cell, float seed) {
 float edgeMask(float front, float depth, float n) {
     return clamp((front - depth * (0.45 + 1.1 * n)) / 0.07 + 0.5, 0.0, 1.0);
 }
+
+// The margins of a leaf picture: value noise on an 11 by 7 lattice over the picture, so that they come out
+// ragged; with `edge` above 0 the thirst's yellow halo and browning front (past 1 the leaf dries), below 0
+// the ivy's pale rim. `colour` is the leaf's tint, `depth` the pixel's distance inside the leaf.
+vec3 leafMargins(vec3 rgb, vec3 colour, vec2 uv, vec2 extent, float seed, float edge, float depth) {
+    vec2 g = uv / max(extent, vec2(1e-3)) * vec2(10.0, 6.0);
+    vec2 cell = floor(g);
+    vec2 f = g - cell;
+    float below = mix(cellHash(cell, seed), cellHash(cell + vec2(1.0, 0.0), seed), f.x);
+    float above = mix(cellHash(cell + vec2(0.0, 1.0), seed), cellHash(cell + vec2(1.0, 1.0), seed), f.x);
+    float n = mix(below, above, f.y);
+
+    if (edge > 0.001) {
+        float front = min(edge, 1.0);
+        float dry = clamp(edge - 1.0, 0.0, 1.0);
+        float halo = edgeMask(min(front + 0.14, 1.0), depth, n) * (1.0 - dry);
+        rgb = mix(rgb, setLum(vec3(0.72, 0.66, 0.22), lum(rgb)), 0.55 * halo);
+        float em = edgeMask(front, depth, n) * (1.0 - dry);
+        rgb = mix(rgb, setLum(vec3(0.42, 0.30, 0.16), lum(rgb)), em);
+        rgb *= mix(1.0, 0.78, em) * mix(1.0, 0.85, dry);
+    } else if (edge < -0.001) {
+        float rim = clamp((0.13 + 0.05 * n - depth) / 0.11, 0.0, 1.0) * min(-edge, 1.0);
+        vec3 pale = vec3(0.58, 0.60, 0.54) * clamp(lum(colour) / 0.15, 0.6, 1.0);
+        rgb = mix(rgb, pale, rim * rim * 0.55);
+    }
+    return rgb;
+}
 )";
 
 // Shared by every stage: the uniforms and the instance records. Positions are points with y up; `toClip`
@@ -306,29 +333,7 @@ void main() {
     rgb = mix(rgb, setLum(tint, lum(rgb)), v.tint.a);
     rgb *= min(lum(tint) / 0.4, 1.0);
 
-    // Value noise on an 11 by 7 lattice over the picture, so margins come out ragged.
-    vec2 g = v.uv / max(v.extent, vec2(1e-3)) * vec2(10.0, 6.0);
-    vec2 cell = floor(g);
-    vec2 f = g - cell;
-    float seed = v.info.w;
-    float below = mix(cellHash(cell, seed), cellHash(cell + vec2(1.0, 0.0), seed), f.x);
-    float above = mix(cellHash(cell + vec2(0.0, 1.0), seed), cellHash(cell + vec2(1.0, 1.0), seed), f.x);
-    float n = mix(below, above, f.y);
-
-    float edge = v.info.z;
-    if (edge > 0.001) {
-        float front = min(edge, 1.0);
-        float dry = clamp(edge - 1.0, 0.0, 1.0);
-        float halo = edgeMask(min(front + 0.14, 1.0), depth, n) * (1.0 - dry);
-        rgb = mix(rgb, setLum(vec3(0.72, 0.66, 0.22), lum(rgb)), 0.55 * halo);
-        float em = edgeMask(front, depth, n) * (1.0 - dry);
-        rgb = mix(rgb, setLum(vec3(0.42, 0.30, 0.16), lum(rgb)), em);
-        rgb *= mix(1.0, 0.78, em) * mix(1.0, 0.85, dry);
-    } else if (edge < -0.001) {
-        float rim = clamp((0.13 + 0.05 * n - depth) / 0.11, 0.0, 1.0) * min(-edge, 1.0);
-        vec3 pale = vec3(0.58, 0.60, 0.54) * clamp(lum(tint) / 0.15, 0.6, 1.0);
-        rgb = mix(rgb, pale, rim * rim * 0.55);
-    }
+    rgb = leafMargins(rgb, tint, v.uv, v.extent, v.info.w, v.info.z, depth);
     result = vec4(rgb * a, a);
 }
 )";

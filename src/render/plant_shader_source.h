@@ -20,8 +20,8 @@ struct PlantShaderSource {
 
 const PlantShaderSource& plantShaderSource();
 
-// GLSL shared with the 3D program: lum, clipColor and setLum; the leaf margins' value noise (cellHash)
-// and browning front (edgeMask).
+// GLSL shared with the 3D program: lum, clipColor and setLum; the leaf margins' value noise (cellHash),
+// browning front (edgeMask) and the whole margin treatment (leafMargins).
 const char* plantShaderLuminosity();
 const char* plantShaderEdgeNoise();
 
