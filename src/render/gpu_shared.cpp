@@ -223,6 +223,19 @@ GpuShared::SpeciesTextures GpuShared::makeTextures(const SpeciesArt& art) {
     return made;
 }
 
+std::shared_ptr<GpuTexture> GpuShared::plainTexture(const RGB& colour) {
+    GpuTextureDesc desc;
+    desc.width = desc.height = 1;
+    std::shared_ptr<GpuTexture> texture = GpuTexture::make(desc);
+    if (texture == nullptr) return nullptr;
+    auto byte = [](double v) {
+        return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    const unsigned char pixel[4] = {byte(colour.r), byte(colour.g), byte(colour.b), 255};
+    texture->replace(0, 0, 0, 0, 1, 1, pixel, 4);
+    return texture;
+}
+
 std::optional<QImage> GpuShared::readImage(const GpuTexture& texture) {
     QImage image = texture.readImage();
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;

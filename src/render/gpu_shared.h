@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include "core/look.h"
 #include "core/point.h"
 #include "platform/gpu_stencil_state.h"
 
@@ -89,6 +90,9 @@ public:
 
     // Textures made from `art` without keeping them.
     static SpeciesTextures makeTextures(const SpeciesArt& art);
+
+    // A one-pixel opaque texture of `colour`, standing in for a missing picture; none without a context.
+    static std::shared_ptr<GpuTexture> plainTexture(const RGB& colour);
 
     // Level 0 of an RGBA texture as a premultiplied sRGB image; none when it cannot be read.
     static std::optional<QImage> readImage(const GpuTexture& texture);

@@ -85,17 +85,7 @@ TreeRenderer::TreeRenderer(GpuShared& shared, const Look& look, KitValues kit,
     if (tex_.bark == nullptr) {
         // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is,
         // instead of whatever an empty texture unit would give.
-        GpuTextureDesc desc;
-        desc.width = desc.height = 1;
-        plainBark_ = GpuTexture::make(desc);
-        if (plainBark_ != nullptr) {
-            auto byte = [](double v) {
-                return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-            };
-            const unsigned char pixel[4] = {byte(look.barkOld.r), byte(look.barkOld.g), byte(look.barkOld.b),
-                                            255};
-            plainBark_->replace(0, 0, 0, 0, 1, 1, pixel, 4);
-        }
+        plainBark_ = GpuShared::plainTexture(look.barkOld);
     }
 }
 
