@@ -194,7 +194,7 @@ void GrowthModel::compactIfNeeded(bool force) {
         if (&n != &nodes[kept]) nodes[kept] = std::move(n);
         ++kept;
     }
-    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept), nodes.end());
+    nodes.resize(kept);
 }
 
 std::optional<std::string> GrowthModel::inconsistency() const {

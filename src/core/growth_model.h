@@ -16,6 +16,7 @@
 #include "core/cycle_stats.h"
 #include "core/growth_event.h"
 #include "core/node.h"
+#include "core/node_list.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "core/shears_hit.h"
@@ -41,7 +42,7 @@ class GrowthModel {
 public:
     // What undoing a cut restores.
     struct Snapshot {
-        std::vector<Node> nodes;
+        NodeList nodes;
         std::vector<GrowthEvent> events;
         double rootReserve = 0;
         SplitMix64 rng;
@@ -357,7 +358,7 @@ public:
 
     Species species;
     Care care;
-    std::vector<Node> nodes;
+    NodeList nodes;
     int64_t cycle = 0;
     std::vector<GrowthEvent> events;
     double rootReserve = 0;
