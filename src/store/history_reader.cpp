@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/stored_reader.h"
 #include "store/history_codec.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
@@ -43,9 +44,65 @@ size_t HistoryReader::indexOf(const HistoryFile& file) const {
     throw Corrupt(file.fileName() + " non è nell'elenco");
 }
 
+bool HistoryReader::storedAt(size_t a) {
+    if (stored_ && stored_->index == a) return true;
+    std::optional<size_t> start;
+    for (size_t b = a + 1; b-- > 0;) {
+        if (stored_ && stored_->index == b) {
+            start = b;
+            break;
+        }
+        // The trees have this chain already.
+        if (cached_ && cached_->index == b) return false;
+        if (!files_[b].delta) {
+            const std::string text = HistoryFile::unzipped(files_[b].url);
+            stored_.reset();
+            GrowthModel model = GrowthModel::blank();
+            try {
+                HistoryCodec::Head head = HistoryCodec::readFull(text, model);
+                stored_ = Stored{b, std::move(model), std::move(head)};
+            } catch (const StoredReader::Unusual&) {
+                return false;
+            }
+            start = b;
+            break;
+        }
+    }
+    // Without a start the trees find the fault and tell it.
+    if (!start) return false;
+    for (size_t k = *start + 1; k <= a; ++k) {
+        if (!files_[k].delta) return false;
+        const std::string text = HistoryFile::unzipped(files_[k].url);
+        // A delta applied in part spoils the model, whatever stopped it.
+        try {
+            stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
+        } catch (const StoredReader::Unusual&) {
+            stored_.reset();
+            return false;
+        } catch (...) {
+            stored_.reset();
+            throw;
+        }
+        stored_->index = k;
+    }
+    return true;
+}
+
+std::optional<GrowthModel> HistoryReader::stored(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    if (!storedAt(index)) return std::nullopt;
+    return GrowthModel::copying(stored_->model);
+}
+
 HistoryRecord HistoryReader::read(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
     const HistoryFile& file = files_[index];
+    if (storedAt(index)) {
+        HistoryRecord made = HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+        // Only a following delta needs the stored model.
+        if (index + 1 >= files_.size() || !files_[index + 1].delta) stored_.reset();
+        return made;
+    }
     if (file.delta) return record(treeRef(index));
     json tree = json_text::parse(HistoryFile::unzipped(file.url));
     // A full record followed by a delta keeps its tree, so that reading on costs one apply.

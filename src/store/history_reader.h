@@ -7,14 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_record.h"
 
 namespace verdany {
 
 // Reads the records of one plant's history, rebuilding each delta from the nearest full record or from
-// the tree it rebuilt last, so that reading in ascending order costs one decompression per record.
-// Belongs to one task; not shared between threads.
+// the state it rebuilt last, so that reading in ascending order costs one decompression per record.
+// Records are read straight into the stored model and each delta is applied to it; a chain with a file
+// in another form than this program writes is rebuilt as JSON trees instead, with their rules and
+// errors. Belongs to one task; not shared between threads.
 class HistoryReader {
 public:
     explicit HistoryReader(std::vector<HistoryFile> files);
@@ -35,6 +38,11 @@ public:
     nlohmann::json tree(size_t index);
     nlohmann::json tree(const HistoryFile& file);
 
+    // The stored model of the record at a position, as its rounded tree holds it: neither checked nor
+    // compacted, its species by stored id and name (`GrowthModel::blank`). Nothing when a file of its
+    // chain is in another form than this program writes; throws as `read` does for a damaged chain.
+    std::optional<GrowthModel> stored(size_t index);
+
     static HistoryRecord record(const nlohmann::json& tree);
 
 private:
@@ -42,13 +50,21 @@ private:
         size_t index;
         nlohmann::json tree;
     };
+    struct Stored {
+        size_t index;
+        GrowthModel model;
+        HistoryCodec::Head head;
+    };
 
     size_t indexOf(const HistoryFile& file) const;
     const nlohmann::json& treeRef(size_t index);
     const nlohmann::json& fullTreeRef(size_t index);
+    // Brings the stored model to the record at `index`; false when the chain is for the trees.
+    bool storedAt(size_t index);
 
     std::vector<HistoryFile> files_;
     std::optional<Cached> cached_;
+    std::optional<Stored> stored_;
 };
 
 }  // namespace verdany
