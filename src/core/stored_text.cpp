@@ -12,10 +12,10 @@ void writeReal(std::string& out, double x) {
         out += "null";
         return;
     }
+    thread_local RealTexts texts;
     // The JSON writer's own conversion, so that every real reads as the writer prints it.
-    char buffer[64];
-    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, x);
-    out.append(buffer, static_cast<size_t>(end - buffer));
+    texts.write(out, std::bit_cast<uint64_t>(x),
+                [x](char* buffer) { return nlohmann::detail::to_chars(buffer, buffer + 64, x); });
 }
 
 void writeInteger(std::string& out, int64_t x) {

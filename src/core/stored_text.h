@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,47 @@ namespace verdany::stored_text {
 
 // The JSON writer's text of a real: its Grisu2 digits, with ".0" on a whole number, or `null`.
 void writeReal(std::string& out, double x);
+
+// Texts of reals that were written lately, by the bits of the real they came from. Most reals of a
+// plant are the same from one record to the next, and finding the text again costs a few nanoseconds
+// where making it costs about a hundred. A fixed table per thread; a new real takes the place of the
+// one that shared its slot.
+class RealTexts {
+public:
+    // Appends the text kept for `key`, or makes it with `make(buffer)`, which returns its end.
+    template <class Make>
+    void write(std::string& out, uint64_t key, Make&& make) {
+        Slot& slot = slotOf(key);
+        if (slot.key == key && slot.length > 0) {
+            out.append(slot.text, slot.length);
+            return;
+        }
+        char buffer[64];
+        const char* end = make(buffer);
+        const auto length = static_cast<size_t>(end - buffer);
+        out.append(buffer, length);
+        if (length <= sizeof slot.text) {
+            slot.key = key;
+            slot.length = static_cast<uint8_t>(length);
+            std::copy(buffer, buffer + length, slot.text);
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint8_t length = 0;
+        char text[23];
+    };
+    static constexpr int kSlotBits = 17;
+
+    Slot& slotOf(uint64_t key) {
+        if (!slots_) slots_ = std::make_unique<Slot[]>(size_t{1} << kSlotBits);
+        return slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    }
+
+    std::unique_ptr<Slot[]> slots_;
+};
 void writeInteger(std::string& out, int64_t x);
 void writeUnsigned(std::string& out, uint64_t x);
 // A string escaped as the JSON writer escapes it; throws the writer's own error on invalid UTF-8.
@@ -86,8 +129,8 @@ public:
     }
 
     // A member of the record being written.
-    template <class T>
-    void operator()(const char* key, const T& x) {
+    template <size_t N, class T>
+    void operator()(const char (&key)[N], const T& x) {
         if constexpr (requires { x.has_value(); }) {
             if (!x) return;
             member(key);
@@ -97,15 +140,24 @@ public:
             value(x);
         }
     }
-    void unlessZero(const char* key, double x) {
+    template <size_t N>
+    void unlessZero(const char (&key)[N], double x) {
         if (x != 0) (*this)(key, x);
     }
 
 private:
-    void member(const char* key) {
-        if (!first_) out_ += ',';
+    // `,"key":`, its length known from the literal.
+    template <size_t N>
+    void member(const char (&key)[N]) {
+        char text[N + 3];
+        size_t at = 0;
+        if (!first_) text[at++] = ',';
         first_ = false;
-        writeKey(out_, key);
+        text[at++] = '"';
+        for (size_t i = 0; i + 1 < N; ++i) text[at++] = key[i];
+        text[at++] = '"';
+        text[at++] = ':';
+        out_.append(text, at);
     }
 
     std::string& out_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/stored_text.h"
 #include "store/history_delta.h"
@@ -724,13 +727,20 @@ private:
 }  // namespace
 
 void ModelDelta::RoundedReals::write(std::string& out, double x) {
-    const double rounded = HistoryDelta::roundedNumber(x);
-    // `rounded` makes such a number the integer 0.
-    if (rounded == 0 && x != 0) {
-        out += '0';
+    if (!std::isfinite(x)) {
+        out += "null";
         return;
     }
-    stored_text::writeReal(out, rounded);
+    thread_local stored_text::RealTexts texts;
+    texts.write(out, std::bit_cast<uint64_t>(x), [x](char* buffer) {
+        const double rounded = HistoryDelta::roundedNumber(x);
+        // `rounded` makes such a number the integer 0.
+        if (rounded == 0 && x != 0) {
+            *buffer = '0';
+            return buffer + 1;
+        }
+        return nlohmann::detail::to_chars(buffer, buffer + 64, rounded);
+    });
 }
 
 void ModelDelta::writeRounded(std::string& out, const GrowthModel& model) {
