@@ -28,14 +28,25 @@ void HistoryWriter::countSinceFull() {
 
 namespace {
 
-// Text buffers kept by the thread between appends, so that a big plant's texts land on memory already
-// in use rather than on fresh pages.
-std::string& textBuffer(int which) {
-    thread_local std::string kept[2];
-    std::string& text = kept[which];
-    text.clear();
-    return text;
-}
+// A text buffer kept by the thread between appends, so that a big plant's texts land on memory already
+// in use rather than on fresh pages, each a fault. One that grew past 64 MiB is let go after the append.
+class TextBuffer {
+public:
+    explicit TextBuffer(int which) : text(kept()[which]) { text.clear(); }
+    ~TextBuffer() {
+        if (text.capacity() > (size_t{64} << 20)) std::string().swap(text);
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    std::string& text;
+
+private:
+    static std::string* kept() {
+        thread_local std::string buffers[2];
+        return buffers;
+    }
+};
 
 // The record the JSON trees make of a delta against a base that is a tree, as the trees always did.
 std::string treeDeltaRecord(const HistoryCodec::Head& head, int64_t base, const json& old,
@@ -75,7 +86,8 @@ void HistoryWriter::recoverBase() {
 HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                                              std::optional<CutTool> tool, double date) {
     const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
-    std::string& snapshot = textBuffer(0);
+    TextBuffer snapshotBuffer(0);
+    std::string& snapshot = snapshotBuffer.text;
     HistoryCodec::writeSnapshot(snapshot, head, model);
     const std::string current = HistoryCodec::zip(snapshot);
     fs::create_directories(folder_);
@@ -90,7 +102,8 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
     if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta()) recoverBase();
 
     const bool delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
-    std::string& text = textBuffer(1);
+    TextBuffer textBuffer(1);
+    std::string& text = textBuffer.text;
     if (!delta) {
         HistoryCodec::writeFull(text, head, model);
     } else if (base_->model) {
