@@ -10,10 +10,9 @@
 #include <QTimer>
 
 #include "app/app_globals.h"
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/history_queue.h"
-#include "app/log.h"
-#include "app/mac_model.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "app/prefs.h"
 #include "app/store_at_launch.h"
@@ -26,7 +25,7 @@
 #include "render/renderer_probe.h"
 #include "render/tree_renderer.h"
 #include "store/reference_date.h"
-#include "store/render_log.h"
+#include "base/log.h"
 
 namespace verdany {
 namespace {
@@ -78,8 +77,6 @@ std::shared_ptr<Plant> AppDelegate::plant(int64_t id) const {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    routeLayerLogs();
-
     QScreen* first = firstScreen();
     if (!first) {
         log("nessuno schermo: aspetto");
@@ -88,7 +85,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     mirrorDrawingSwitches();
-    log("Verdany " + appVersion + ", " + systemVersionText() + ", " + macModel());
+    log("Verdany " + appVersion + ", " + systemVersionText() + ", " + machineModelName());
     // Linux has no Applications folder to move into, so this copy always goes on.
 
     screen = first;
@@ -122,10 +119,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Fallen flowers are laid out here, before the first frame.
     scheduleFrame();
     // On a first run the first-run guide opens one second after this.
-}
-
-void AppDelegate::routeLayerLogs() {
-    render_log::setLogHandler([](const std::string& line) { log(line); });
 }
 
 void AppDelegate::screenAppeared() {

@@ -240,7 +240,6 @@ public:
     PendingJobs& jobs() { return jobs_; }
 
 private:
-    void routeLayerLogs();
     void mirrorDrawingSwitches();
     void setGrowthTunables();
     bool takeLock();

@@ -10,7 +10,8 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/log.h"
+#include "app/application_log.h"
+#include "base/log.h"
 #include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
@@ -36,6 +37,7 @@ std::vector<std::string> preferredLanguages() {
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    setLogSink(writeApplicationLog);
     setProcessValues();
     if (!textureDir.empty()) useTextureFolder(textureDir);
     QApplication application(argc, argv);

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
-#include "app/c_format.h"
-#include "app/log.h"
+#include "base/c_format.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "platform/defaults_store.h"
 #include "render/plant3d_renderer.h"

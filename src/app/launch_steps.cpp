@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "platform/screen_watch.h"
 #include "render/plant3d_renderer.h"

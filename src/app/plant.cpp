@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/plant_history.h"
 #include "render/draw_state.h"
 #include "render/plant3d_renderer.h"

@@ -5,9 +5,9 @@
 
 #include <QCryptographicHash>
 
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/history_queue.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "core/growth_model.h"
 #include "platform/main_thread.h"

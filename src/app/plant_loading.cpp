@@ -6,9 +6,9 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/history_queue.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "app/plant_history.h"
 #include "app/prefs.h"

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "app/app_delegate.h"
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/history_queue.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "app/plant_history.h"
 

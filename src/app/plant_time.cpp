@@ -8,8 +8,9 @@
 #include <QPointer>
 
 #include "app/app_delegate.h"
-#include "app/c_format.h"
-#include "app/log.h"
+#include "base/c_format.h"
+#include "base/elapsed.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "app/plant_history.h"
 #include "app/prefs.h"
@@ -26,10 +27,6 @@ DefaultsStore& defaults() {
 
 // Natural speed during the fast start.
 const Speed kFastStart{"Naturale (partenza)", 4800};
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 

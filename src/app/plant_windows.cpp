@@ -7,8 +7,8 @@
 #include <QScreen>
 
 #include "app/app_delegate.h"
-#include "app/c_format.h"
-#include "app/log.h"
+#include "base/c_format.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "platform/bitmap_context.h"
 #include "platform/desktop_coordinates.h"

@@ -8,8 +8,9 @@
 #include <QPointer>
 
 #include "app/app_delegate.h"
-#include "app/c_format.h"
-#include "app/log.h"
+#include "base/c_format.h"
+#include "base/elapsed.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "platform/main_thread.h"
 #include "render/draw_state.h"
@@ -20,14 +21,6 @@
 #include "render/tree_renderer.h"
 
 namespace verdany {
-namespace {
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 NextScene nextScene(Plant& plant, std::optional<Passage> passage,
                     const std::function<std::shared_ptr<const DrawState>(const std::shared_ptr<const DrawState>&)>&
                         remap,

@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/plant.h"
 #include "render/plant_thumbnail.h"
+#include "base/atomic_file.h"
 #include "store/file_io.h"
 
 namespace verdany {
@@ -25,7 +26,7 @@ bool writeThumbnail(const PlantStore& store, const std::string& id, const QByteA
         return false;
     }
     const std::error_code error =
-        file_io::tryWriteAtomically(*url, std::string_view(png.constData(), size_t(png.size())));
+        writeFileAtomically(*url, std::string_view(png.constData(), size_t(png.size())));
     if (error) {
         log("miniatura di " + id + " non scritta: " + error.message());
         return false;

@@ -14,7 +14,8 @@
 #include "render/photo_kit.h"
 #include "render/plant3d_shader_source.h"
 #include "render/thirst.h"
-#include "store/render_log.h"
+#include "render/snapshot_side.h"
+#include "base/log.h"
 
 namespace verdany {
 
@@ -37,7 +38,7 @@ struct Plant3DRenderer::Pipes {
                     {"leaf3VS/leaf3FS", source.leaf3VS, source.leaf3FS, GpuBlend::off, true}, &error);
             }
             if (made->woodPipe == nullptr || made->leafPipe == nullptr) {
-                render_log::log("errore negli shader 3D: " + error);
+                log("errore negli shader 3D: " + error);
                 return nullptr;
             }
             // Kept until the process ends, like the device whose programs it holds.
@@ -61,13 +62,6 @@ std::shared_ptr<GpuTexture> multisample(GpuPixelFormat format, int w, int h) {
     return GpuTexture::make(desc);
 }
 
-// The pixel count along one side of a snapshot, or 0 when it would be empty or absurdly large; checked
-// before any conversion so that a huge or non-finite size never reaches an integer.
-int snapshotSide(double points, double pxPerPt) {
-    const double side = std::round(points * pxPerPt);
-    if (!(side >= 1) || side > 1 << 15) return 0;
-    return static_cast<int>(side);
-}
 
 Float4 rgbw(const RGB& c, double w) {
     return {float(c.r), float(c.g), float(c.b), float(w)};

@@ -11,7 +11,7 @@
 #include "core/json_coding.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
-#include "store/render_log.h"
+#include "base/log.h"
 
 namespace verdany {
 
@@ -141,7 +141,7 @@ HistoryRecord HistoryCodec::decodeTree(const json& tree) {
     HistoryRecord record{
         format, std::move(kind), date, cycle, std::move(pot), GrowthModel::decode(model), std::move(tool)};
     if (format > HistoryRecord::currentFormat)
-        render_log::log("storia: formato " + std::to_string(format) + ", più nuovo di questa versione (" +
+        log("storia: formato " + std::to_string(format) + ", più nuovo di questa versione (" +
                         std::to_string(HistoryRecord::currentFormat) + ")");
     return record;
 }

@@ -46,7 +46,7 @@ std::unique_ptr<AppDelegate> makeDelegate(Recorded& recorded, bool gpu = true) {
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        verdany::testing::qtApp();
+        verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
     }
@@ -61,7 +61,7 @@ protected:
 
     std::filesystem::path storeDir() const { return dir_ / "data" / appFolder; }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {

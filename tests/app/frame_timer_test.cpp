@@ -9,7 +9,7 @@
 namespace verdany {
 namespace {
 
-class FrameTimerTest : public testing::PlantTimeTest {
+class FrameTimerTest : public test::PlantTimeTest {
 protected:
     void SetUp() override {
         PlantTimeTest::SetUp();
@@ -113,7 +113,7 @@ TEST_F(FrameTimerTest, TheTimerIsArmedForTheWakeButNotWhileTheScreenIsOff) {
 }
 
 TEST_F(FrameTimerTest, ATickDrawsOnlyPlantsWhosePictureChanged) {
-    testing::RecordingGarden& garden = openGarden();
+    test::RecordingGarden& garden = openGarden();
     app->slowPerCycle = 12;
     auto plant = addPlant(0.52, 100);  // 20 frames, one slow step from 0.5 to 0.5833
     plant->scene.maxMove = 10;

@@ -11,7 +11,7 @@
 #include "core/species.h"
 #include "store/history_file.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 inline GrowthModel broadleaf(Point base = {200, 170}) {
     return GrowthModel(Species::latifoglia(), base, 1234, 1.0);
@@ -29,4 +29,4 @@ inline size_t historyFiles(const std::filesystem::path& folder) {
     return HistoryFile::all(folder).size();
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -14,13 +14,13 @@
 namespace verdany {
 namespace {
 
-using testing::broadleaf;
-using testing::historyFiles;
+using test::broadleaf;
+using test::historyFiles;
 
 class PlantHistoryTest : public ::testing::Test {
 protected:
     std::filesystem::path folder() const { return dir_ / "abcdefghjk"; }
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(PlantHistoryTest, ARecordThatRepeatsTheLastOneIsSkipped) {
@@ -108,12 +108,12 @@ TEST_F(PlantHistoryTest, AFailedWriteIsLoggedAndTheSameStateIsTriedAgain) {
 
 class RecordHistoryTest : public PlantHistoryTest {
 protected:
-    void SetUp() override { verdany::testing::qtApp(); }
+    void SetUp() override { verdany::test::qtApp(); }
     SerialQueue work_{"verdany.modello.prova"};
 };
 
 TEST_F(RecordHistoryTest, TheCopyIsTakenOnTheWorkQueueAfterTheJobsBeforeIt) {
-    auto plant = testing::plantIn(folder());
+    auto plant = test::plantIn(folder());
     // A growth step still running when the main thread asks for a record.
     work_.async([plant] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -135,7 +135,7 @@ TEST_F(RecordHistoryTest, TheCopyIsTakenOnTheWorkQueueAfterTheJobsBeforeIt) {
 }
 
 TEST_F(RecordHistoryTest, ASkippedRecordLogsNothingAndCallsNoCompletion) {
-    auto plant = testing::plantIn(folder());
+    auto plant = test::plantIn(folder());
     int calls = 0;
     auto count = [&](const HistoryWriter::Written&) { ++calls; };
     recordHistory(work_, plant, HistoryKind::cycle, std::nullopt, count);
@@ -150,7 +150,7 @@ TEST_F(RecordHistoryTest, ASkippedRecordLogsNothingAndCallsNoCompletion) {
 }
 
 TEST_F(RecordHistoryTest, AFailedRecordMarksThePlantUnsaved) {
-    auto plant = testing::plantIn(folder());
+    auto plant = test::plantIn(folder());
     plant->unsaved = false;
     std::filesystem::remove_all(folder());
     std::ofstream(folder()) << "un file al posto della cartella";
@@ -159,7 +159,7 @@ TEST_F(RecordHistoryTest, AFailedRecordMarksThePlantUnsaved) {
     work_.drain();
     historyQueue().drain();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return plant->unsaved; }));
+    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
 }
 
 }  // namespace

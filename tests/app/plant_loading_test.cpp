@@ -39,7 +39,7 @@ size_t count(const std::string& text, const std::string& part) {
 class PlantLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        verdany::testing::qtApp();
+        verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
         fs::create_directories(storeDir());
@@ -72,7 +72,7 @@ protected:
 
     void settle(AppDelegate& delegate) {
         delegate.work.drain();
-        EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return delegate.pending() == 0; }));
+        EXPECT_TRUE(verdany::test::processEventsUntil([&] { return delegate.pending() == 0; }));
         delegate.work.drain();
         historyQueue().drain();
     }
@@ -91,7 +91,7 @@ protected:
     void storedPlant(const std::string& id, int64_t number, bool onDesktop, int64_t cycle = 0) const {
         store().createFolder(id);
         PlantHistory history(storeDir() / id);
-        GrowthModel model = testing::broadleaf({300, 150});
+        GrowthModel model = test::broadleaf({300, 150});
         model.cycle = cycle;
         ASSERT_TRUE(history.append(HistoryKind::start, model, "grande", std::nullopt).written);
         PlantState state;
@@ -104,7 +104,7 @@ protected:
         store().writeState(state);
     }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
@@ -261,7 +261,7 @@ TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
     std::string out = run(*delegate, [&] { delegate->save(true); });
     EXPECT_NE(out.find(" storia non scritta (" + plant->uid + ", salvato): "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, "), std::string::npos) << out;
-    EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return plant->unsaved; }));
+    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
 
     fs::remove(folder);
     fs::rename(dir_ / "aside", folder);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/c_format.h"
+#include "base/c_format.h"
 #include "app/plant_fixtures.h"
 #include "platform/localization.h"
 #include "support/temp_dir.h"
@@ -12,8 +12,8 @@ namespace {
 
 class PlantTest : public ::testing::Test {
 protected:
-    verdany::testing::TempDir dir_;
-    std::shared_ptr<Plant> plant_ = testing::plantIn(dir_ / "abcdefghjk", 7);
+    verdany::test::TempDir dir_;
+    std::shared_ptr<Plant> plant_ = test::plantIn(dir_ / "abcdefghjk", 7);
 };
 
 TEST_F(PlantTest, ANewPlantStartsWithTheEmptyCard) {
@@ -112,7 +112,7 @@ TEST_F(PlantTest, DamageAndPotTextsFollowTheModel) {
          "Danni: no (severità 0)", "rotto"},
     };
     for (const Row& row : rows) {
-        GrowthModel m = testing::broadleaf();
+        GrowthModel m = test::broadleaf();
         row.set(m);
         EXPECT_EQ(damageText(m), row.damage) << row.name;
         EXPECT_EQ(potText(m, m.potCrackProgress()), row.pot) << row.name;

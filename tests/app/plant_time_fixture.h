@@ -13,7 +13,7 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A garden that records what plant time asks of it; its draw stands for a drawn frame.
 struct RecordingGarden : Garden {
@@ -101,4 +101,4 @@ public:
     std::unique_ptr<AppDelegate> app;
 };
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

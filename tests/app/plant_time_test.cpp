@@ -10,7 +10,7 @@
 namespace verdany {
 namespace {
 
-using testing::PlantTimeTest;
+using test::PlantTimeTest;
 
 TEST(SpeedTable, FifteenSpeedsInTheirStoredOrderAndTheMenuByDuration) {
     ASSERT_EQ(Speed::all().size(), 15u);
@@ -137,7 +137,7 @@ TEST_F(PlantTimeTest, ACycleStepsEveryPlantAndRestartsItsClock) {
 TEST_F(PlantTimeTest, ACycleEmptiesTheUndoStackAndDisablesTheUndoButton) {
     app->speedIndex = 7;
     addPlant(1.0, 1);
-    testing::RecordingGarden& garden = openGarden();
+    test::RecordingGarden& garden = openGarden();
     app->undoStack.push_back(std::make_shared<GardenAction>());
     app->startCycleIfPlaying(false);
     ASSERT_TRUE(settle());

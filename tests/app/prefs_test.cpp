@@ -17,7 +17,7 @@ protected:
         defaults().set(key, DefaultsData(text.begin(), text.end()));
     }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(PrefsTest, AnEmptyDomainReadsEveryDefault) {

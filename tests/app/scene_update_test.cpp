@@ -10,7 +10,7 @@
 namespace verdany {
 namespace {
 
-using SceneUpdateTest = testing::PlantTimeTest;
+using SceneUpdateTest = test::PlantTimeTest;
 
 TEST_F(SceneUpdateTest, EachPassageStartsTheAnimationWhereItSays) {
     auto plant = addPlant(1.0);
@@ -33,7 +33,7 @@ TEST_F(SceneUpdateTest, EachPassageStartsTheAnimationWhereItSays) {
 
     // Only a solid species keeps a 3D past.
     EXPECT_EQ(plant->drawn3.has_value(), plant->model.solid());
-    auto ivy = testing::plantIn(dir_ / "ivy", 9);
+    auto ivy = test::plantIn(dir_ / "ivy", 9);
     ivy->model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
     ivy->drawn3 = Plant3DPast{};
     ivy->prevDrawn3 = Plant3DPast{};
@@ -118,7 +118,7 @@ TEST_F(SceneUpdateTest, TheQuietEditTouchesNeitherTheJobsNorTheClock) {
         app->modifyQuiet(plant, "acqua", AppDelegate::setPotFill(plant, 0.79));
         EXPECT_EQ(app->pending(), 0);
         app->work.drain();
-        EXPECT_TRUE(testing::processEventsUntil([&] { return plant->info().potFill > 0.5; }));
+        EXPECT_TRUE(test::processEventsUntil([&] { return plant->info().potFill > 0.5; }));
     });
     EXPECT_NEAR(plant->info().potFill, 0.79, 0.01);
     EXPECT_EQ(plant->cycleStart, start);

@@ -18,12 +18,12 @@ class StoredThumbnailTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store_.createFolder(id_);
-        plant_ = testing::plantIn(store_.dir / id_);
+        plant_ = test::plantIn(store_.dir / id_);
         plant_->renderer = TreeRenderer::make(plant_->model.species, plant_->model.form());
         ASSERT_NE(plant_->renderer, nullptr) << "the thumbnail is drawn on the GPU";
     }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
     PlantStore store_{dir_ / "store"};
     const std::string id_ = "abcdefghjk";
     std::shared_ptr<Plant> plant_;

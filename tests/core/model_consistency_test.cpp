@@ -5,7 +5,7 @@
 
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
-#include "core/model_fixtures.h"
+#include "core/model_fixture.h"
 
 namespace verdany {
 namespace {
@@ -33,7 +33,7 @@ GrowthModel chain(int count) {
 
 TEST(ConsistencyTest, AWellFormedModelPasses) {
     EXPECT_EQ(chain(6).inconsistency(), std::nullopt);
-    EXPECT_EQ(testing::everyRecordModel().inconsistency(), std::nullopt);
+    EXPECT_EQ(test::everyRecordModel().inconsistency(), std::nullopt);
 }
 
 TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
@@ -159,7 +159,7 @@ TEST(CompactionTest, DecodingCompactsAWastefulList) {
 }
 
 TEST(GrowthModelTest, CopyIsDeepAndResetsWorkingState) {
-    GrowthModel source = testing::everyRecordModel();
+    GrowthModel source = test::everyRecordModel();
     source.crowding = 0.3;
     source.brake = {1, 2};
     source.sun = Point{1, 2};
@@ -219,7 +219,7 @@ TEST(GrowthModelTest, StochasticRoundDrawsOneNumber) {
 }
 
 TEST(GrowthModelTest, PlantResetsTheModelButKeepsCareScaleAndGenerator) {
-    GrowthModel m = testing::everyRecordModel();
+    GrowthModel m = test::everyRecordModel();
     const uint64_t state = m.rng.state;
     m.plant();
     EXPECT_EQ(m.cycle, 0);

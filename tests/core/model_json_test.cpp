@@ -3,13 +3,13 @@
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/model_json.h"
-#include "core/model_fixtures.h"
+#include "core/model_fixture.h"
 
 namespace verdany {
 namespace {
 
 using nlohmann::json;
-using testing::everyRecordModel;
+using test::everyRecordModel;
 
 std::string text(const GrowthModel& m) { return m.encode().dump(); }
 

@@ -1,11 +1,6 @@
-#include "app/log.h"
+#include "base/log_text.h"
 
 #include <cstdio>
-
-#include <QDateTime>
-
-#include "app/app_globals.h"
-#include "app/log_file.h"
 
 namespace verdany {
 namespace {
@@ -49,10 +44,6 @@ std::string escapeControls(std::string_view message) {
     return out;
 }
 
-std::string logLine(const QDateTime& when, std::string_view message) {
-    return when.toString(logDateFormat).toStdString() + " " + escapeControls(message);
-}
-
 std::string homeAsTilde(std::string_view line, std::string_view home) {
     while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
     if (home.empty() || home == "/") return std::string(line);
@@ -65,16 +56,6 @@ std::string homeAsTilde(std::string_view line, std::string_view home) {
     }
     out.append(line, start);
     return out;
-}
-
-void log(const std::string& message) {
-    std::string line = logLine(QDateTime::currentDateTime(), message);
-    std::string printed = line + "\n";
-    // One write per line, so lines of different threads never mix on the terminal.
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
-    std::fflush(stdout);
-    LogFile& file = LogFile::shared();
-    file.write(homeAsTilde(line, file.home()) + "\n");
 }
 
 }  // namespace verdany
