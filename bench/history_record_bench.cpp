@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/plant_history.h"
+#include "desktop/plant_history.h"
 #include "bench_models.h"
 
 namespace verdany {

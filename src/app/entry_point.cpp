@@ -47,7 +47,6 @@ int runApplication(int argc, char** argv) {
     application.setApplicationVersion(QString::fromStdString(appVersion));
     // An accessory: closing its last window (an alert, a panel) does not end it.
     application.setQuitOnLastWindowClosed(false);
-    app = &application;
 
     DefaultsStore::useStandard(XdgFolders::configHome() / appFolder / "impostazioni.json");
     std::string problem = DefaultsStore::standard().loadProblem();
@@ -58,7 +57,6 @@ int runApplication(int argc, char** argv) {
     if (!tableProblem.empty()) log(tableProblem);
 
     AppDelegate appDelegate;
-    delegate = &appDelegate;
     installQuitSignals([](int signal) {
         log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
         QCoreApplication::quit();
@@ -68,8 +66,6 @@ int runApplication(int argc, char** argv) {
     QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });
 
     int status = application.exec();
-    delegate = nullptr;
-    app = nullptr;
     return status;
 }
 

@@ -10,9 +10,9 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/history_queue.h"
+#include "desktop/history_queue.h"
 #include "app/log_file.h"
-#include "app/prefs.h"
+#include "desktop/prefs.h"
 #include "platform/defaults_store.h"
 #include "platform/system_info.h"
 #include "support/qt_app.h"
@@ -72,11 +72,11 @@ TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
     DefaultsStore::standard().set("slowSteps", std::string("24"));
     Recorded recorded;
     auto delegate = makeDelegate(recorded);
-    EXPECT_EQ(delegate->speedIndex, 5);
-    EXPECT_EQ(delegate->lastRunning, 1);
-    EXPECT_FALSE(delegate->retina);
-    EXPECT_EQ(delegate->maxFps, 2.0);
-    EXPECT_EQ(delegate->slowPerCycle, 12.0);
+    EXPECT_EQ(delegate->time.speedIndex(), 5);
+    EXPECT_EQ(delegate->time.lastRunning(), 1);
+    EXPECT_FALSE(delegate->windows.options().sharp);
+    EXPECT_EQ(delegate->windows.options().maxFps, 2.0);
+    EXPECT_EQ(delegate->windows.options().slowPerCycle, 12.0);
     EXPECT_EQ(delegate->store.dir, storeDir());
     EXPECT_TRUE(std::filesystem::is_directory(storeDir()));
     EXPECT_FALSE(delegate->plantsLoaded);
@@ -94,9 +94,9 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     EXPECT_EQ(recorded.terminations, 0);
     EXPECT_TRUE(delegate->plantsLoaded);
     EXPECT_TRUE(std::filesystem::exists(storeDir() / ".aperta"));
-    EXPECT_NE(delegate->screen, nullptr);
-    EXPECT_GT(delegate->screenSize.width, 0);
-    EXPECT_GE(delegate->topBar, 0);
+    EXPECT_NE(delegate->screen.screen(), nullptr);
+    EXPECT_GT(delegate->screen.size().width, 0);
+    EXPECT_GE(delegate->screen.topBar(), 0);
 
     // An empty store is a first run: the desktop icons wait for the first-run guide.
     EXPECT_TRUE(delegate->firstRun);
