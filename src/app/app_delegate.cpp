@@ -42,14 +42,28 @@ AppDelegate::AppDelegate()
       probeGpu(probeRenderer),
       store(storeAtLaunch()),
       windows(desk, screen, garden, work, [this] { return now(); }),
-      scenes({.desk = desk, .screen = screen, .windows = windows, .work = work, .jobs = jobs,
+      scenes({.desk = desk,
+              .screen = screen,
+              .windows = windows,
+              .work = work,
+              .jobs = jobs,
               .clock = [this] { return now(); }}),
-      time({.desk = desk, .screen = screen, .windows = windows, .garden = garden, .work = work, .jobs = jobs,
+      time({.desk = desk,
+            .screen = screen,
+            .windows = windows,
+            .garden = garden,
+            .work = work,
+            .jobs = jobs,
             .clock = [this] { return now(); }}),
       frames(desk, windows, time, garden, [this] { return now(); }),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
-      loader({.store = store, .desk = desk, .screen = screen, .windows = windows, .scenes = scenes,
-              .saver = saver, .work = work}) {
+      loader({.store = store,
+              .desk = desk,
+              .screen = screen,
+              .windows = windows,
+              .scenes = scenes,
+              .saver = saver,
+              .work = work}) {
     wire();
 }
 

@@ -11,13 +11,13 @@
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
+#include "app/texture_folder.h"
 #include "base/log.h"
 #include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
 #include "platform/resource_folder.h"
 #include "platform/xdg_folders.h"
-#include "app/texture_folder.h"
 
 namespace verdany {
 namespace {

@@ -102,8 +102,8 @@ bool PlantLoader::loadPlants() {
     // A desktop left empty because its plants could not be read (a newer format, damage) gets no new
     // plant: it would come back at every launch while those plants stay unreadable.
     if (desk.empty() && !firstRun && !someFailed) {
-        addPlant(Species::latifoglia(), {std::round(services_.screen.size().width / 2), 170}, PotKind::standard(),
-                 1.0);
+        addPlant(Species::latifoglia(), {std::round(services_.screen.size().width / 2), 170},
+                 PotKind::standard(), 1.0);
     }
     return firstRun;
 }
@@ -160,7 +160,8 @@ std::shared_ptr<Plant> PlantLoader::newPlant(GrowthModel model, const PotKind& p
     const std::string uid = store.newID();
     store.createFolder(uid);
     auto history = std::make_shared<PlantHistory>(*store.folder(uid));
-    auto plant = makePlant(services_.desk.nextID(), uid, referenceNow(), std::move(history), std::move(model));
+    auto plant =
+        makePlant(services_.desk.nextID(), uid, referenceNow(), std::move(history), std::move(model));
     if (!plant) {
         store.deleteFolder(uid);
         return nullptr;
@@ -190,12 +191,11 @@ std::shared_ptr<Plant> PlantLoader::addPlant(const Species& species, Point base,
     services_.desk.select(plant->id);
     // FIXME: share the light of the new plant, then of every plant, on the work queue first.
     SerialQueue& work = services_.work;
-    services_.scenes.modify(
-        plant,
-        {.message = cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s", species.name.c_str(), x, y,
-                            plant->uid.c_str()),
-         .passage = Passage::reset()},
-        [&work, plant] { recordHistory(work, plant, HistoryKind::start); });
+    services_.scenes.modify(plant,
+                            {.message = cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s",
+                                                species.name.c_str(), x, y, plant->uid.c_str()),
+                             .passage = Passage::reset()},
+                            [&work, plant] { recordHistory(work, plant, HistoryKind::start); });
     services_.saver.saveIndex();
     return plant;
 }

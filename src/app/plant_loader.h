@@ -31,7 +31,8 @@ class PlantLoader {
 public:
     // Makes the flat renderer of a plant into `renderer`; false when none can be made (no OpenGL, or the
     // shader program does not build). Tests put their own in.
-    using RendererMaker = std::function<bool(const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer)>;
+    using RendererMaker =
+        std::function<bool(const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer)>;
 
     struct Services {
         const PlantStore& store;

@@ -4,8 +4,8 @@
 
 #include "app/app_delegate.h"
 #include "base/c_format.h"
-#include "desktop/history_queue.h"
 #include "base/log.h"
+#include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
 
@@ -28,7 +28,8 @@ PlantIndex PlantSaver::indexNow() const {
     for (const auto& plant : desk.plants()) index.desktop.push_back(plant->uid);
     if (auto chosen = desk.selected()) index.selected = chosen->uid;
     index.nextNumber = desk.nextID();
-    for (const EmptyPot& pot : desk.emptyPots()) index.pots.push_back({pot.id, pot.kind.id, pot.base.x, pot.base.y});
+    for (const EmptyPot& pot : desk.emptyPots())
+        index.pots.push_back({pot.id, pot.kind.id, pot.base.x, pot.base.y});
     index.nextPotID = desk.nextPotID();
     return index;
 }
@@ -50,7 +51,7 @@ PlantState PlantSaver::stateNow(const Plant& plant) {
 }
 
 std::optional<std::string> PlantSaver::filesKey(const PlantIndex& index,
-                                                 const std::vector<PlantState>& states) {
+                                                const std::vector<PlantState>& states) {
     // The files' own encodings: equal keys mean equal files.
     try {
         std::string key = index.encode();

@@ -32,7 +32,8 @@ public:
     static PlantState stateNow(const Plant& plant);
     // The bytes that tell whether the index and the states changed since the last write; none when
     // either cannot be encoded.
-    static std::optional<std::string> filesKey(const PlantIndex& index, const std::vector<PlantState>& states);
+    static std::optional<std::string> filesKey(const PlantIndex& index,
+                                               const std::vector<PlantState>& states);
     // Records the changed plants (all of them without `onlyChanged`) in their histories and writes the
     // index and the states when they changed (always without `onlyChanged`), off the main thread.
     void save(bool onlyChanged);

@@ -42,9 +42,9 @@ bool Desk::reorder(const Plant& plant, int64_t by) {
     const int64_t j = i + by;
     if (j < 0 || j >= static_cast<int64_t>(plants_.size())) return false;
     std::swap(plants_[static_cast<size_t>(i)], plants_[static_cast<size_t>(j)]);
-    log(cFormat("%s: %s (%lld → %lld di %lld)", plant.shownName().c_str(), by >= 1 ? "più avanti" : "più indietro",
-                static_cast<long long>(i + 1), static_cast<long long>(j + 1),
-                static_cast<long long>(plants_.size())));
+    log(cFormat("%s: %s (%lld → %lld di %lld)", plant.shownName().c_str(),
+                by >= 1 ? "più avanti" : "più indietro", static_cast<long long>(i + 1),
+                static_cast<long long>(j + 1), static_cast<long long>(plants_.size())));
     announce(onOrderChanged);
     return true;
 }

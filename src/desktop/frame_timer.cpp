@@ -34,7 +34,9 @@ FramePolicy FrameTimer::policy() const {
 }
 
 FramePlant FrameTimer::framePlant(const Plant& plant) const {
-    return {.clock = plant.shown.clock, .maxMove = plant.shown.scene.maxMove, .drawn3D = windows_.active3D(plant)};
+    return {.clock = plant.shown.clock,
+            .maxMove = plant.shown.scene.maxMove,
+            .drawn3D = windows_.active3D(plant)};
 }
 
 std::vector<FramePlant> FrameTimer::framePlants() const {

@@ -8,7 +8,8 @@
 
 namespace verdany {
 
-NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize) {
+NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap,
+                    bool resize) {
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
     std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light);

@@ -28,6 +28,7 @@ using SceneRemap = std::function<std::shared_ptr<const DrawState>(const std::sha
 // (cycle and morph: the end of the last animation; keep and none: its start; reset: nothing), with
 // `remap` applied to that start state and, with `resize`, the scene's bounds grown over it. Updates the
 // flat and solid draw states in `growth`. Work queue.
-NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize);
+NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap,
+                    bool resize);
 
 }  // namespace verdany

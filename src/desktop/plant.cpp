@@ -5,10 +5,10 @@
 
 #include "base/c_format.h"
 #include "desktop/plant_history.h"
+#include "platform/localization.h"
 #include "render/draw_state.h"
 #include "render/plant3d_renderer.h"
 #include "render/tree_renderer.h"
-#include "platform/localization.h"
 #include "store/reference_date.h"
 
 namespace verdany {

@@ -53,9 +53,9 @@ public:
     // `customName`, else `defaultName`.
     std::string shownName() const;
 
-    const int64_t id;       // the plant's number, unique among the user's plants
-    const std::string uid;  // the name of its folder in the store
-    const double created;   // seconds since the reference date
+    const int64_t id;                             // the plant's number, unique among the user's plants
+    const std::string uid;                        // the name of its folder in the store
+    const double created;                         // seconds since the reference date
     const std::shared_ptr<PlantHistory> history;  // history queue
 
     PlantGrowth growth;  // work queue

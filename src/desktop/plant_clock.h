@@ -6,7 +6,7 @@ namespace verdany {
 
 // Where a plant stands in its passage from one drawn state to the next. Main thread.
 struct PlantClock {
-    double cycleStart = 0;     // seconds since the reference date
+    double cycleStart = 0;      // seconds since the reference date
     double cycleDuration = 10;  // seconds of screen-on time
     // A progress that does not move with time: a plant at rest, or time held or stopped.
     std::optional<double> frozenProgress = 1.0;

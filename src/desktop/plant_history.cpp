@@ -6,10 +6,10 @@
 #include <QCryptographicHash>
 
 #include "base/c_format.h"
-#include "desktop/history_queue.h"
 #include "base/log.h"
-#include "desktop/plant.h"
 #include "core/growth_model.h"
+#include "desktop/history_queue.h"
+#include "desktop/plant.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "store/reference_date.h"

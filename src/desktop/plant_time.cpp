@@ -44,8 +44,8 @@ Speed PlantTime::speed() const {
 }
 
 bool PlantTime::cyclesCanStart() const {
-    return !stopped_ && services_.jobs.count() == 0 && !timeHeld_ && !screenOffSince_ && !services_.desk.empty() &&
-           speed().seconds > 0;
+    return !stopped_ && services_.jobs.count() == 0 && !timeHeld_ && !screenOffSince_ &&
+           !services_.desk.empty() && speed().seconds > 0;
 }
 
 void PlantTime::setSpeed(int64_t index) {
@@ -123,7 +123,8 @@ void PlantTime::advance(int64_t n) {
     double latest = 0;
     for (const auto& plant : services_.desk.plants()) {
         const PlantClock& clock = plant->shown.clock;
-        if (clock.runs() && clock.progress(t) < 1) latest = std::max(latest, clock.cycleStart + clock.cycleDuration);
+        if (clock.runs() && clock.progress(t) < 1)
+            latest = std::max(latest, clock.cycleStart + clock.cycleDuration);
     }
     holdUntil_ = std::max(holdUntil_, latest);
     runCycles(n, Passage::morph(n == 1 ? 1 : 3));
@@ -258,16 +259,17 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
             }
             const std::string prefix = n == 1 ? "" : cFormat("+%lld cicli, ", static_cast<long long>(n));
             log(cFormat("%spasso %lld, %lld piante: modelli %.0f ms, luce comune %.0f ms, scene %.0f ms; %s",
-                        prefix.c_str(), static_cast<long long>(cycle), static_cast<long long>(snapshot.size()),
-                        modelTotal, lightTotal, sceneTotal, parts.c_str()));
+                        prefix.c_str(), static_cast<long long>(cycle),
+                        static_cast<long long>(snapshot.size()), modelTotal, lightTotal, sceneTotal,
+                        parts.c_str()));
             announce(onCycleInstalled);
             announce(onClocksChanged);
         });
     });
 }
 
-void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants, std::vector<CycleResult>& results,
-                             Passage passage) {
+void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
+                             std::vector<CycleResult>& results, Passage passage) {
     PlantWindows& windows = services_.windows;
     const double t = now();
     for (size_t k = 0; k < plants.size(); ++k) {

@@ -86,7 +86,8 @@ void PlantWindows::install(Plant& plant, SceneData scene) {
         std::vector<LeafInst>().swap(*list);
     plant.shown.scene = std::move(scene);
 
-    const Rect need = grown(plant.shown.scene.bounds, kSceneMargin).united(potRoom(plant.pot(), plant.shown.base));
+    const Rect need =
+        grown(plant.shown.scene.bounds, kSceneMargin).united(potRoom(plant.pot(), plant.shown.base));
     if (!intersection(need, screen_.rect())) {
         log(plant.shownName() + ": fuori dallo schermo");
         return;
@@ -160,7 +161,8 @@ void PlantWindows::drawFrame(Plant& plant) {
     const int h = pixels(plant.shown.viewRect.height, scale);
     GpuShared* shared = GpuShared::shared();
     std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
-    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w || plant.shown.frameTarget->height() != h)) {
+    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
+                     plant.shown.frameTarget->height() != h)) {
         GpuTextureDesc desc;
         desc.width = w;
         desc.height = h;
@@ -176,13 +178,14 @@ void PlantWindows::drawFrame(Plant& plant) {
     const double p = plant.shown.clock.progress(t);
     if (active3D(plant)) {
         const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
-        const Camera3D camera = Camera3D::screen(plant.shown.viewRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        const Camera3D camera =
+            Camera3D::screen(plant.shown.viewRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
         plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, scale, p);
     } else if (plant.shown.renderer) {
         std::optional<double> slow;
         if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget, plant.shown.viewRect, scale, p, slow, t,
-                               plant.shown.base.y - plant.pot().height);
+        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget, plant.shown.viewRect, scale, p,
+                                     slow, t, plant.shown.base.y - plant.pot().height);
     }
     commands->commit();
     QImage picture = plant.shown.frameTarget->readImage();
@@ -202,7 +205,8 @@ void PlantWindows::drawFrame(Plant& plant) {
 void PlantWindows::drawPotLayer(Plant& plant) {
     if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
     const double scale = pixelScale();
-    BitmapContext context(pixels(plant.shown.viewRect.width, scale), pixels(plant.shown.viewRect.height, scale), false);
+    BitmapContext context(pixels(plant.shown.viewRect.width, scale),
+                          pixels(plant.shown.viewRect.height, scale), false);
     if (!context.isValid()) return;
     const PotKind kind = plant.pot();
     context.scale(scale, scale);

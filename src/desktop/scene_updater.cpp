@@ -30,8 +30,10 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         const double changeMs = millisecondsSince(t0);
         const auto t1 = std::chrono::steady_clock::now();
         std::shared_ptr<TreeRenderer> renderer;
-        if (edit.newRenderer) renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
-        auto next = std::make_shared<NextScene>(nextScene(plant->growth, edit.passage, edit.remap, edit.resize));
+        if (edit.newRenderer)
+            renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
+        auto next =
+            std::make_shared<NextScene>(nextScene(plant->growth, edit.passage, edit.remap, edit.resize));
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
 
@@ -43,7 +45,8 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
             install(plant, *next, info, edit);
             job->end();
             if (edit.message)
-                log(plant->shownName() + ": " + *edit.message + cFormat(" (%.0f + %.0f ms)", changeMs, sceneMs));
+                log(plant->shownName() + ": " + *edit.message +
+                    cFormat(" (%.0f + %.0f ms)", changeMs, sceneMs));
             if (completion) completion();
             if (onEdited) onEdited();
         });

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "base/atomic_file.h"
 #include "base/log.h"
 #include "desktop/plant.h"
 #include "render/plant_thumbnail.h"
-#include "base/atomic_file.h"
 #include "store/file_io.h"
 
 namespace verdany {
@@ -16,7 +16,8 @@ std::optional<PotKind> thumbnailPot(const Plant& plant) {
 }
 
 std::optional<QByteArray> storedThumbnail(const Plant& plant, const std::optional<PotKind>& pot) {
-    return plantThumbnailPNG(plant.growth.model, plant.growth.light, plant.shown.renderer.get(), pot, storedThumbnailPx);
+    return plantThumbnailPNG(plant.growth.model, plant.growth.light, plant.shown.renderer.get(), pot,
+                             storedThumbnailPx);
 }
 
 bool writeThumbnail(const PlantStore& store, const std::string& id, const QByteArray& png) {

@@ -219,8 +219,7 @@ bool DefaultsStore::save() {
     }
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    const std::error_code written =
-        writeFileAtomically(file_, values_.dump(2) + "\n", {.permissions = 0600});
+    const std::error_code written = writeFileAtomically(file_, values_.dump(2) + "\n", {.permissions = 0600});
     writeProblem_ = written ? "impostazioni non scritte in " + file_.string() + ": " + written.message() : "";
     return writeProblem_.empty();
 }

@@ -24,7 +24,9 @@ struct Setting {
 
     T get(const DefaultsStore& store = DefaultsStore::standard()) const;
     // Stores `value`; false when the store refused it or could not write its file.
-    bool set(T value, DefaultsStore& store = DefaultsStore::standard()) const { return store.set(key, value); }
+    bool set(T value, DefaultsStore& store = DefaultsStore::standard()) const {
+        return store.set(key, value);
+    }
     bool remove(DefaultsStore& store = DefaultsStore::standard()) const { return store.remove(key); }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 
+#include "base/log.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_context.h"
@@ -16,7 +17,6 @@
 #include "render/instances.h"
 #include "render/photo_kit.h"
 #include "render/plant_shader_source.h"
-#include "base/log.h"
 
 namespace verdany {
 

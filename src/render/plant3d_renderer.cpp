@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
@@ -13,9 +14,8 @@
 #include "render/looks.h"
 #include "render/photo_kit.h"
 #include "render/plant3d_shader_source.h"
-#include "render/thirst.h"
 #include "render/snapshot_side.h"
-#include "base/log.h"
+#include "render/thirst.h"
 
 namespace verdany {
 
@@ -61,7 +61,6 @@ std::shared_ptr<GpuTexture> multisample(GpuPixelFormat format, int w, int h) {
     desc.sampleCount = kSamples;
     return GpuTexture::make(desc);
 }
-
 
 Float4 rgbw(const RGB& c, double w) {
     return {float(c.r), float(c.g), float(c.b), float(w)};

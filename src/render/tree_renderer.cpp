@@ -43,7 +43,6 @@ std::shared_ptr<GpuTexture> makeTarget(GpuPixelFormat format, int w, int h) {
     return GpuTexture::make(desc);
 }
 
-
 }  // namespace
 
 void GPUStats::add(double seconds) {

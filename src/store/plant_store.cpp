@@ -10,14 +10,14 @@
 #include <random>
 #include <system_error>
 
-#include "core/json_coding.h"
 #include "base/atomic_file.h"
+#include "base/log.h"
+#include "core/json_coding.h"
 #include "store/file_io.h"
 #include "store/history_file.h"
 #include "store/history_writer.h"
 #include "store/json_text.h"
 #include "store/reference_date.h"
-#include "base/log.h"
 
 namespace verdany {
 
@@ -186,8 +186,7 @@ PlantStore::IndexRead PlantStore::readIndex() const {
     if (index->version >= 3) {
         const std::string copyName = "indice-v" + text(index->version) + ".json";
         if (!file_io::exists(dir / copyName)) (void)writeFileAtomically(dir / copyName, file.bytes);
-        log("indice di una versione più nuova (" + text(index->version) + "): copia in " +
-                        copyName);
+        log("indice di una versione più nuova (" + text(index->version) + "): copia in " + copyName);
     }
     return {std::move(index), false};
 }
@@ -280,7 +279,7 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
             case StateFile::Kind::newer:
                 if (repair)
                     log("pianta " + entry.name + ": file di stato di una versione più nuova (" +
-                                    text(file.version) + "), lasciata com'è");
+                        text(file.version) + "), lasciata com'è");
                 break;
             case StateFile::Kind::damaged:
                 // A damaged file that stays in place is never written over by a rebuilt state.
@@ -306,8 +305,8 @@ std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
         return std::nullopt;
     const std::string name(id);
     HistoryWriter writer(*plantFolder);
-    std::optional<HistoryRecord> record = writer.latest(
-        [&](const std::string& problem) { log("pianta " + name + ": " + problem); });
+    std::optional<HistoryRecord> record =
+        writer.latest([&](const std::string& problem) { log("pianta " + name + ": " + problem); });
     if (!record) {
         log("pianta " + name + ": file di stato mancante e nessuno stato leggibile");
         return std::nullopt;
@@ -323,8 +322,8 @@ std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
     state.onDesktop = true;
     state.created = birthTime(*plantFolder).value_or(record->date);
     writeState(state);
-    log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " +
-                    text(state.cycle) + ", giorno " + text(*state.days / 2) + ")");
+    log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " + text(state.cycle) +
+        ", giorno " + text(*state.days / 2) + ")");
     return state;
 }
 

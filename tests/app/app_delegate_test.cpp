@@ -10,8 +10,8 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "desktop/history_queue.h"
 #include "app/log_file.h"
+#include "desktop/history_queue.h"
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
 #include "platform/system_info.h"

@@ -8,8 +8,8 @@
 #include <QDateTime>
 
 #include "app/application_log.h"
-#include "base/log.h"
 #include "app/log_file.h"
+#include "base/log.h"
 #include "platform/xdg_folders.h"
 #include "support/temp_dir.h"
 #include "test_home.h"

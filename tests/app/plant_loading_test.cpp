@@ -149,10 +149,10 @@ TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFile
     // The card is built on the work queue and installed.
     EXPECT_EQ(plant->info().speciesID, "latifogliaB");
     EXPECT_FALSE(plant->info().text.empty());
-    EXPECT_NE(
-        out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
-                 std::to_string(static_cast<int>(plant->shown.base.x)) + ", 170, cartella " + plant->uid + " ("),
-        std::string::npos)
+    EXPECT_NE(out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
+                       std::to_string(static_cast<int>(plant->shown.base.x)) + ", 170, cartella " +
+                       plant->uid + " ("),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find(" storia " + plant->uid + ": inizio 1 (ciclo 0), completo "), std::string::npos)
         << out;

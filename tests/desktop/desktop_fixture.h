@@ -73,8 +73,12 @@ public:
     // The objects of desktop life made afresh over the same desk, as a new launch makes them.
     void makeDesktop() {
         windows = std::make_unique<PlantWindows>(desk, screen, garden, work, clock());
-        scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{
-            .desk = desk, .screen = screen, .windows = *windows, .work = work, .jobs = jobs, .clock = clock()});
+        scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{.desk = desk,
+                                                                       .screen = screen,
+                                                                       .windows = *windows,
+                                                                       .work = work,
+                                                                       .jobs = jobs,
+                                                                       .clock = clock()});
         time = std::make_unique<PlantTime>(PlantTime::Services{.desk = desk,
                                                                .screen = screen,
                                                                .windows = *windows,

@@ -52,7 +52,8 @@ TEST(FramePolicyTest, TheNextWakeKeepsEverySlowStep) {
         {"without slow steps", 0.15, 0, 0.20},
     };
     for (const Row& row : rows) {
-        const FramePlant plant = running(row.target - 0.0005, 14400, 10, row.last);  // wakes within the minute
+        const FramePlant plant =
+            running(row.target - 0.0005, 14400, 10, row.last);  // wakes within the minute
         const FramePlant plants[] = {plant};
         EXPECT_NEAR(frameWake(plants, {.slowPerCycle = row.steps}, {}, kNow),
                     plant.clock.cycleStart + 14400 * row.target + 0.001, 1e-6)

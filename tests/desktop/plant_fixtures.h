@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "desktop/plant.h"
-#include "desktop/plant_history.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "desktop/plant.h"
+#include "desktop/plant_history.h"
 #include "store/history_file.h"
 
 namespace verdany::test {

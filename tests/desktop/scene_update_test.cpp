@@ -95,11 +95,12 @@ TEST_F(SceneUpdateTest, TheEditChangesTheModelLogsAndRunsItsCompletionAfterTheIn
     bool changedOnWorkQueue = false;
     int64_t cycleSeen = -1;
     std::string out = logged([&] {
-        scenes->modifyThen(plant, {.message = "innaffiata", .passage = Passage::reset(), .resize = true}, [&] {
-            changedOnWorkQueue = work.isCurrent();
-            plant->growth.model.step(plant->growth.light);
-            return [&] { cycleSeen = plant->shown.view.cycle; };
-        });
+        scenes->modifyThen(plant, {.message = "innaffiata", .passage = Passage::reset(), .resize = true},
+                           [&] {
+                               changedOnWorkQueue = work.isCurrent();
+                               plant->growth.model.step(plant->growth.light);
+                               return [&] { cycleSeen = plant->shown.view.cycle; };
+                           });
         EXPECT_TRUE(settle());
     });
     EXPECT_TRUE(changedOnWorkQueue);

@@ -92,7 +92,8 @@ TEST(GpuAnisotropy, OnlyTheSoftwareRasterizerWithAnUnboundedFilterLosesIt) {
         {"softpipe", false},
         {"", false},
     };
-    for (const Row& row : rows) EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
+    for (const Row& row : rows)
+        EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
 }
 
 // On llvmpipe a leaf quad seen almost edge-on stalled a frame for minutes in the anisotropic filter;

@@ -42,8 +42,9 @@ TEST(MainThreadWait, ADrainOffTheMainThreadWaitsForTheQueue) {
 TEST(ScreenWatchTest, SleepAndScreenSaverReachTheHandlerAsTheirOwnValues) {
     verdany::test::qtApp();
     std::vector<std::pair<std::optional<bool>, std::optional<bool>>> seen;
-    ScreenWatch watch([&](std::optional<bool> asleep, std::optional<bool> saver) { seen.emplace_back(asleep, saver); },
-                      nullptr);
+    ScreenWatch watch(
+        [&](std::optional<bool> asleep, std::optional<bool> saver) { seen.emplace_back(asleep, saver); },
+        nullptr);
     watch.prepareForSleep(true);
     watch.screenSaverActive(true);
     watch.prepareForSleep(false);

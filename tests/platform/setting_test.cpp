@@ -53,9 +53,11 @@ TEST_F(SettingTest, StoredValuesOfAnotherKindFollowTheConditionalCasts) {
         {"1.0 is true", 1.0, 1, true, 1.0},
         {"0.5 is no bool", 0.5, 1, true, 0.5},
         {"data is no number", DefaultsData{'3'}, 1, true, 1.25},
-        {"integer a real holds exactly", int64_t{9007199254740992}, 9007199254740992, true, 9007199254740992.0},
+        {"integer a real holds exactly", int64_t{9007199254740992}, 9007199254740992, true,
+         9007199254740992.0},
         {"integer a real cannot hold", int64_t{9007199254740993}, 9007199254740993, true, 1.25},
-        {"largest integer", std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), true, 1.25},
+        {"largest integer", std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), true,
+         1.25},
         {"list", std::vector<std::string>{"2"}, 1, true, 1.25},
     };
     for (const Row& row : rows) {

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "store/file_io.h"
 #include "store/history_file.h"
 #include "store/history_writer.h"
 #include "store/plant_store.h"
 #include "store/reference_date.h"
-#include "base/log.h"
 #include "store_test_support.h"
 
 namespace verdany {

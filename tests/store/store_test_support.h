@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "core/growth_model.h"
 #include "core/species.h"
-#include "base/log.h"
 
 namespace verdany::test_support {
 
