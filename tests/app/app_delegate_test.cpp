@@ -10,7 +10,9 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
+#include "app/application_log.h"
 #include "app/log_file.h"
+#include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
@@ -49,6 +51,8 @@ protected:
         verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
+        // The entry point routes the one log to the application's sink before the delegate exists.
+        setLogSink(writeApplicationLog);
     }
 
     // Runs `body` and returns what it printed.

@@ -9,6 +9,8 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
+#include "app/application_log.h"
+#include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_fixtures.h"
@@ -43,6 +45,8 @@ protected:
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
         fs::create_directories(storeDir());
+        // The entry point routes the one log to the application's sink before the delegate exists.
+        setLogSink(writeApplicationLog);
     }
 
     fs::path storeDir() const { return dir_ / "data" / appFolder; }

@@ -5,18 +5,18 @@
 set -euo pipefail
 root="${1:?usage: check_includes.sh <source root>}"
 
-# The room of a file under src/: its folder, except that the platform folder holds three libraries.
+# The room of a file under src/, into $room: its folder, except that the platform folder holds three
+# libraries. (A variable, not output, so that no subshell is forked per include.)
 room_of() {
-  local path="$1" folder name
-  folder="${path%%/*}"
+  local path="$1" name
+  room="${path%%/*}"
   name="${path##*/}"
-  if [ "$folder" = platform ]; then
+  if [ "$room" = platform ]; then
     case "$name" in
-      gpu_*) echo gpu; return ;;
-      bitmap_context.* | color_blend.* | gaussian_blur.* | grey_mask.*) echo drawing; return ;;
+      gpu_*) room=gpu ;;
+      bitmap_context.* | color_blend.* | gaussian_blur.* | grey_mask.*) room=drawing ;;
     esac
   fi
-  echo "$folder"
 }
 
 # What each room may include besides itself.
@@ -50,36 +50,40 @@ declare -A forbidden=(
 )
 
 faults=0
-while IFS= read -r -d '' file; do
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$'
+# One grep over the whole tree: "path:line" for every include.
+while IFS= read -r hit; do
+  file="${hit%%:*}"
+  line="${hit#*:}"
   relative="${file#"$root"/src/}"
-  own="$(room_of "$relative")"
+  room_of "$relative"
+  own="$room"
   if [ -z "${allowed[$own]+set}" ]; then
     echo "$relative: the folder $own is not a room of the house" >&2
     faults=$((faults + 1))
     continue
   fi
-  while IFS= read -r line; do
-    header="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*//' <<<"$line")"
-    if [[ "$header" == \"* ]]; then
-      target="${header#\"}"
-      target="${target%%\"*}"
-      [[ "$target" == */* ]] || continue
-      theirs="$(room_of "$target")"
-      [ "$theirs" = "$own" ] && continue
-      if [[ " ${allowed[$own]} " != *" $theirs "* ]]; then
-        echo "$relative: $own includes $target from $theirs" >&2
+  [[ "$line" =~ $include_line ]] || continue
+  header="${BASH_REMATCH[1]}"
+  if [[ "$header" == \"* ]]; then
+    target="${header#\"}"
+    target="${target%%\"*}"
+    [[ "$target" == */* ]] || continue
+    room_of "$target"
+    [ "$room" = "$own" ] && continue
+    if [[ " ${allowed[$own]} " != *" $room "* ]]; then
+      echo "$relative: $own includes $target from $room" >&2
+      faults=$((faults + 1))
+    fi
+  else
+    for pattern in ${forbidden[$own]:-}; do
+      if [[ "$header" =~ $pattern ]]; then
+        echo "$relative: $own includes $header" >&2
         faults=$((faults + 1))
       fi
-    else
-      for pattern in ${forbidden[$own]:-}; do
-        if [[ "$header" =~ $pattern ]]; then
-          echo "$relative: $own includes $header" >&2
-          faults=$((faults + 1))
-        fi
-      done
-    fi
-  done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done < <(find "$root/src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+    done
+  fi
+done < <(grep -rE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' "$root/src" | sort)
 
 if [ "$faults" -gt 0 ]; then
   echo "$faults includes break the order of the rooms" >&2
