@@ -8,8 +8,8 @@
 #include <map>
 #include <random>
 
-#include "app/plant_history.h"
 #include "bench_models.h"
+#include "desktop/plant_history.h"
 
 namespace verdany {
 namespace {

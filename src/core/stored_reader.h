@@ -25,7 +25,8 @@ public:
         const char* what() const noexcept override { return "testo JSON non nella forma consueta"; }
     };
 
-    explicit StoredReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(p_ + text.size()) {}
+    explicit StoredReader(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(p_ + text.size()) {}
 
     [[noreturn]] static void unusual() { throw Unusual(); }
 

@@ -89,7 +89,11 @@ public:
                 }
                 value(a[i], b[i]);
             }
-        } else if constexpr (requires { a.size(); a[0]; } && !std::is_same_v<T, std::string>) {
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
             if (a.size() != b.size()) {
                 same = false;
                 return;

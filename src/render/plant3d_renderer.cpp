@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
@@ -13,8 +14,8 @@
 #include "render/looks.h"
 #include "render/photo_kit.h"
 #include "render/plant3d_shader_source.h"
+#include "render/snapshot_side.h"
 #include "render/thirst.h"
-#include "store/render_log.h"
 
 namespace verdany {
 
@@ -37,7 +38,7 @@ struct Plant3DRenderer::Pipes {
                     {"leaf3VS/leaf3FS", source.leaf3VS, source.leaf3FS, GpuBlend::off, true}, &error);
             }
             if (made->woodPipe == nullptr || made->leafPipe == nullptr) {
-                render_log::log("errore negli shader 3D: " + error);
+                log("errore negli shader 3D: " + error);
                 return nullptr;
             }
             // Kept until the process ends, like the device whose programs it holds.
@@ -59,14 +60,6 @@ std::shared_ptr<GpuTexture> multisample(GpuPixelFormat format, int w, int h) {
     desc.renderTarget = true;
     desc.sampleCount = kSamples;
     return GpuTexture::make(desc);
-}
-
-// The pixel count along one side of a snapshot, or 0 when it would be empty or absurdly large; checked
-// before any conversion so that a huge or non-finite size never reaches an integer.
-int snapshotSide(double points, double pxPerPt) {
-    const double side = std::round(points * pxPerPt);
-    if (!(side >= 1) || side > 1 << 15) return 0;
-    return static_cast<int>(side);
 }
 
 Float4 rgbw(const RGB& c, double w) {

@@ -9,13 +9,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/log.h"
 #include "core/json_coding.h"
 #include "core/stored_reader.h"
 #include "core/stored_text.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
 #include "store/model_delta.h"
-#include "store/render_log.h"
 
 namespace verdany {
 
@@ -104,8 +104,8 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
     for (;;) {
         if (out.size() < room) out.resize(room);
         size_t read = 0, written = 0;
-        const libdeflate_result result =
-            libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(), out.data(), room, &read, &written);
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(),
+                                                                          out.data(), room, &read, &written);
         if (result == LIBDEFLATE_SUCCESS) {
             std::string unzipped(out.data(), written);
             letGoIfLarge(out);
@@ -195,8 +195,8 @@ HistoryRecord HistoryCodec::decodeTree(const json& tree) {
     HistoryRecord record{
         format, std::move(kind), date, cycle, std::move(pot), GrowthModel::decode(model), std::move(tool)};
     if (format > HistoryRecord::currentFormat)
-        render_log::log("storia: formato " + std::to_string(format) + ", più nuovo di questa versione (" +
-                        std::to_string(HistoryRecord::currentFormat) + ")");
+        log("storia: formato " + std::to_string(format) + ", più nuovo di questa versione (" +
+            std::to_string(HistoryRecord::currentFormat) + ")");
     return record;
 }
 
@@ -393,13 +393,13 @@ HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, 
 }
 
 HistoryRecord HistoryCodec::fromStored(Head head, GrowthModel stored) {
-    HistoryRecord record{head.format,       std::move(head.kind),
-                         head.date,         head.cycle,
+    HistoryRecord record{head.format,         std::move(head.kind),
+                         head.date,           head.cycle,
                          std::move(head.pot), GrowthModel::fromStored(std::move(stored)),
                          std::move(head.tool)};
     if (record.format > HistoryRecord::currentFormat)
-        render_log::log("storia: formato " + std::to_string(record.format) + ", più nuovo di questa versione (" +
-                        std::to_string(HistoryRecord::currentFormat) + ")");
+        log("storia: formato " + std::to_string(record.format) + ", più nuovo di questa versione (" +
+            std::to_string(HistoryRecord::currentFormat) + ")");
     return record;
 }
 

@@ -83,8 +83,9 @@ void HistoryWriter::recoverBase() {
     }
 }
 
-HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
-                                             std::optional<CutTool> tool, double date) {
+HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
+                                             const std::string& pot, std::optional<CutTool> tool,
+                                             double date) {
     const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
     TextBuffer snapshotBuffer(0);
     std::string& snapshot = snapshotBuffer.text;
@@ -99,7 +100,8 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
         throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
     const int64_t seq = newest + 1;
 
-    if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta()) recoverBase();
+    if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta())
+        recoverBase();
 
     const bool delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
     TextBuffer textBuffer(1);

@@ -176,7 +176,11 @@ public:
             Stored<T>::members(*this, a, b);
         } else if constexpr (std::is_same_v<T, NodeList>) {
             same_ = sameNodes(a, b);
-        } else if constexpr (requires { a.size(); a[0]; } && !std::is_same_v<T, std::string>) {
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
             if (a.size() != b.size()) {
                 same_ = false;
                 return;
@@ -242,7 +246,11 @@ public:
             record(a, b);
         } else if constexpr (std::is_same_v<T, NodeList>) {
             nodes(a, b);
-        } else if constexpr (requires { a.size(); a[0]; } && !std::is_same_v<T, std::string>) {
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
             list(a, b);
         } else {
             replace(b);
@@ -469,7 +477,11 @@ public:
             record(x, first);
         } else if constexpr (std::is_same_v<T, NodeList>) {
             nodes(x, first);
-        } else if constexpr (requires { x.size(); x[0]; } && !std::is_same_v<T, std::string>) {
+        } else if constexpr (requires {
+                                 x.size();
+                                 x[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
             list(x, first);
         } else {
             // A scalar changes only by replacement.

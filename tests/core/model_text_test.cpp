@@ -7,7 +7,7 @@
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
-#include "core/model_fixtures.h"
+#include "core/model_fixture.h"
 #include "core/stored_reader.h"
 
 // The stored text written and read straight from the structs against the JSON tree's own text.
@@ -45,7 +45,7 @@ void expectSameText(const GrowthModel& m) {
 }
 
 TEST(ModelTextTest, EveryRecordAndGrownPlantsReadAndWriteAsTheTreeDoes) {
-    expectSameText(testing::everyRecordModel());
+    expectSameText(test::everyRecordModel());
     for (const Species& species : Species::presets()) {
         SCOPED_TRACE(species.id);
         GrowthModel m(species, Point{600, 40}, 2024, 1);
@@ -57,7 +57,7 @@ TEST(ModelTextTest, EveryRecordAndGrownPlantsReadAndWriteAsTheTreeDoes) {
 }
 
 TEST(ModelTextTest, RealsKeepTheWritersTextAtTheEdges) {
-    GrowthModel m = testing::everyRecordModel();
+    GrowthModel m = test::everyRecordModel();
     const double reals[] = {0.0,
                             -0.0,
                             1.0,
@@ -84,7 +84,7 @@ TEST(ModelTextTest, RealsKeepTheWritersTextAtTheEdges) {
 }
 
 TEST(ModelTextTest, StringsAreEscapedAsTheWriterEscapesThem) {
-    GrowthModel m = testing::everyRecordModel();
+    GrowthModel m = test::everyRecordModel();
     for (const char* kind : {"secco (siccità)", "quote \" and \\ back", "tab\tand\x01", "più 🌱", "\x7f"}) {
         SCOPED_TRACE(kind);
         m.events.push_back({3, EventKind{kind}, std::nullopt, std::nullopt});
@@ -98,7 +98,7 @@ TEST(ModelTextTest, StringsAreEscapedAsTheWriterEscapesThem) {
 // Texts that the strict reader leaves to the general one; read through `decodeText` they give what
 // `decode` gives, errors included.
 TEST(ModelTextTest, AnyOtherFormIsLeftToTheGeneralReader) {
-    const std::string canonical = testing::everyRecordModel().encodedText();
+    const std::string canonical = test::everyRecordModel().encodedText();
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = canonical;
         const size_t at = text.find(from);
@@ -111,7 +111,7 @@ TEST(ModelTextTest, AnyOtherFormIsLeftToTheGeneralReader) {
         replaced("\"rootReserve\":3.5", "\"rootReserve\":3"),
         replaced("\"dead\":false", "\"dead\":false,\"dead\":true"),
         replaced("\"cycle\":42", "\"cycle\":42,\"zz\":1"),
-        replaced("\"days\":40,", "") ,
+        replaced("\"days\":40,", ""),
         replaced("\"paceCredit\":0.375", "\"paceCredit\":null"),
         replaced("\"species\":{\"id\":\"prunus\"", "\"species\":{\"id\":\"pr\\u0075nus\""),
         replaced("\"nextID\":", "\"nextID\":1e2,\"x\":"),
@@ -140,18 +140,19 @@ TEST(ModelTextTest, AnyOtherFormIsLeftToTheGeneralReader) {
         }
         EXPECT_EQ(got, expected);
     }
-    for (const std::string& broken : {canonical.substr(0, canonical.size() / 2), std::string("{\"base\":[1,")}) {
+    for (const std::string& broken :
+         {canonical.substr(0, canonical.size() / 2), std::string("{\"base\":[1,")}) {
         EXPECT_THROW(GrowthModel::decodeText(broken), json::parse_error);
     }
 }
 
 TEST(ModelTextTest, TheFinalStagesAreDecodes) {
-    GrowthModel m = testing::everyRecordModel();
+    GrowthModel m = test::everyRecordModel();
     m.species.id = "nessuna";
     EXPECT_EQ(GrowthModel::decodeText(m.encodedText()).species.id, "prunus");  // found by its name
     m.species.name = "Nessuna";
     EXPECT_THROW(GrowthModel::decodeText(m.encodedText()), DecodingError);
-    m = testing::everyRecordModel();
+    m = test::everyRecordModel();
     m.nodes[1].parent = 5;
     try {
         GrowthModel::decodeText(m.encodedText());

@@ -33,7 +33,11 @@ std::vector<int64_t> ids(const NodeList& list) {
 }
 
 TEST(NodeListTest, GrowsAndShrinksAcrossChunksLikeAVector) {
-    const size_t sizes[] = {0, 1, NodeList::chunkSize - 1, NodeList::chunkSize, NodeList::chunkSize + 1,
+    const size_t sizes[] = {0,
+                            1,
+                            NodeList::chunkSize - 1,
+                            NodeList::chunkSize,
+                            NodeList::chunkSize + 1,
                             3 * NodeList::chunkSize + 5};
     for (size_t count : sizes) {
         SCOPED_TRACE(count);
@@ -65,8 +69,10 @@ TEST(NodeListTest, ACopyIsIndependentAndSharesWhatNeitherChanges) {
 
     // A write into one chunk copies that chunk alone.
     copy[2 * NodeList::chunkSize + 3].width = -1;
-    EXPECT_EQ(original[2 * NodeList::chunkSize + 3].width, 0.5 + static_cast<double>(2 * NodeList::chunkSize + 3));
-    for (size_t k = 0; k < original.chunkCount(); ++k) EXPECT_EQ(NodeList::sameChunk(original, copy, k), k != 2);
+    EXPECT_EQ(original[2 * NodeList::chunkSize + 3].width,
+              0.5 + static_cast<double>(2 * NodeList::chunkSize + 3));
+    for (size_t k = 0; k < original.chunkCount(); ++k)
+        EXPECT_EQ(NodeList::sameChunk(original, copy, k), k != 2);
     EXPECT_NE(copy, original);
 
     // Reading a const list copies nothing.
@@ -118,8 +124,7 @@ TEST(NodeListTest, AssignmentAndMovesKeepEveryChunkCounted) {
 TEST(NodeListTest, IteratorsAreRandomAccessOverTheChunks) {
     NodeList list = numberedList(200);
     const NodeList& view = list;
-    const auto found =
-        std::find_if(view.begin(), view.end(), [](const Node& n) { return n.id == 150; });
+    const auto found = std::find_if(view.begin(), view.end(), [](const Node& n) { return n.id == 150; });
     EXPECT_EQ(found - view.begin(), 150);
     EXPECT_EQ(found[-100].id, 50);
     EXPECT_EQ((view.begin() + 64)->id, 64);

@@ -8,7 +8,7 @@
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_stencil_state.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 class GpuRenderTest : public GpuTest {
@@ -179,4 +179,4 @@ TEST_F(GpuRenderTest, CompletionHandlersRunOnceWithGpuTimes) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

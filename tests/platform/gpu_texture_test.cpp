@@ -9,7 +9,7 @@
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 using GpuTextureTest = GpuTest;
@@ -92,7 +92,8 @@ TEST(GpuAnisotropy, OnlyTheSoftwareRasterizerWithAnUnboundedFilterLosesIt) {
         {"softpipe", false},
         {"", false},
     };
-    for (const Row& row : rows) EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
+    for (const Row& row : rows)
+        EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
 }
 
 // On llvmpipe a leaf quad seen almost edge-on stalled a frame for minutes in the anisotropic filter;
@@ -160,4 +161,4 @@ void main() { result = texture(picture, vec2(1.25, 0.5)); }
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -104,7 +104,9 @@ class Gardener {
 public:
     explicit Gardener(uint64_t seed) : rng_(seed) {}
 
-    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
+    double uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(rng_);
+    }
     size_t below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
 
@@ -210,7 +212,8 @@ void expectSameFolders(const fs::path& written, const fs::path& reference) {
         ASSERT_EQ(ours[i].fileName(), theirs[i].fileName());
         ASSERT_EQ(unzippedFile(ours[i].url), unzippedFile(theirs[i].url)) << ours[i].fileName();
     }
-    ASSERT_EQ(unzippedFile(HistoryFile::currentURL(written)), unzippedFile(HistoryFile::currentURL(reference)));
+    ASSERT_EQ(unzippedFile(HistoryFile::currentURL(written)),
+              unzippedFile(HistoryFile::currentURL(reference)));
 }
 
 // What reading gives: the model's text, or the error.
@@ -300,8 +303,8 @@ TEST(HistoryPropertyTest, RecordsOfRandomPlantsAreTheTreesTextAndReadAsTheTreesR
         for (const Species& species : Species::presets()) {
             SCOPED_TRACE(species.id + " round " + std::to_string(round));
             const auto [ours, theirs] = folders();
-            writeBoth(species, std::hash<std::string>()(species.id) + static_cast<uint64_t>(round), 12, 6, ours,
-                      theirs);
+            writeBoth(species, std::hash<std::string>()(species.id) + static_cast<uint64_t>(round), 12, 6,
+                      ours, theirs);
         }
         // Past the full record that comes every 30.
         SCOPED_TRACE("a long history, round " + std::to_string(round));
@@ -334,7 +337,8 @@ TEST(HistoryPropertyTest, RecordsInAnotherFormAreReadAndDiffedAsTrees) {
         }
         for (const fs::path& folder : {ours, theirs}) {
             const HistoryFile file = HistoryFile::all(folder)[respelled];
-            file_io::writeAtomically(file.url, HistoryCodec::zip(json::parse(unzippedFile(file.url)).dump(1)));
+            file_io::writeAtomically(file.url,
+                                     HistoryCodec::zip(json::parse(unzippedFile(file.url)).dump(1)));
         }
         expectRecordsReadAsTrees(ours, gardener, respelled);
         // The newest file respelled: the next writer's base is its tree.
@@ -397,7 +401,8 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     check(empty, base, "all new");
     check(empty, empty, "both empty");
     GrowthModel numbers = GrowthModel::copying(base);
-    for (size_t i = 0; i < 120; ++i) numbers.events.push_back({int64_t(i), EventKind::water(), std::nullopt, 0.5});
+    for (size_t i = 0; i < 120; ++i)
+        numbers.events.push_back({int64_t(i), EventKind::water(), std::nullopt, 0.5});
     check(base, numbers, "list keys past ten and a hundred");
 }
 
