@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(folder, ignored);
     fs::create_directories(HistoryFile::dir(folder));
     for (size_t i = 0; i < pieces.size(); ++i)
-        put(HistoryFile::dir(folder) / HistoryFile::name(int64_t(i) + 1, i == 0 ? HistoryKind::start : HistoryKind::cycle,
-                                                       i > 0),
+        put(HistoryFile::dir(folder) /
+                HistoryFile::name(int64_t(i) + 1, i == 0 ? HistoryKind::start : HistoryKind::cycle, i > 0),
             pieces[i]);
     put(HistoryFile::currentURL(folder), pieces.back());
 
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             (void)reader.read(i);
         } catch (const std::exception&) {
-            if (!reader.lastFailure() || *reader.lastFailure() > i) fuzz::broken("a failure with no file to blame");
+            if (!reader.lastFailure() || *reader.lastFailure() > i)
+                fuzz::broken("a failure with no file to blame");
         }
     }
     HistoryWriter writer(folder);

@@ -36,8 +36,9 @@ std::string fileBytes(const fs::path& url) {
 }
 
 // Each species grown from two seeds: the model at a few ages, and the history a writer keeps of it.
+// Young plants: every input is grown ten days more, and small ones let the fuzzer try many.
 void growthSeeds(const fs::path& out, const fs::path& work) {
-    const int64_t marks[] = {0, 2, 8, 24};
+    const int64_t marks[] = {0, 1, 4, 8};
     for (const Species& species : Species::presets()) {
         for (uint64_t seed : {uint64_t{7}, uint64_t{2024}}) {
             const std::string name = species.id + "-" + std::to_string(seed);
@@ -51,17 +52,18 @@ void growthSeeds(const fs::path& out, const fs::path& work) {
                 for (; day < mark; ++day) {
                     model.step(light);
                     const std::string text = model.encode().dump();
-                    writer.append(day == 0 ? HistoryKind::start : HistoryKind::cycle, text, model.cycle, "medio",
-                                  std::nullopt, 700000000.0 + double(day));
+                    writer.append(day == 0 ? HistoryKind::start : HistoryKind::cycle, text, model.cycle,
+                                  "medio", std::nullopt, 700000000.0 + double(day));
                     json tree = HistoryDelta::rounded(json::parse(text));
                     if (!previous.is_null())
                         if (auto delta = HistoryDelta::diff(previous, tree))
-                            if (day % 4 == 0)
+                            if (day % 3 == 0)
                                 put(out / "delta_apply" / (name + "-" + std::to_string(day)),
                                     json::array({previous, *delta}).dump());
                     previous = std::move(tree);
                 }
-                put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"), model.encode().dump());
+                put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"),
+                    model.encode().dump());
             }
             // The first full record and the deltas after it, as one input.
             std::string history;
@@ -110,7 +112,8 @@ void storeSeeds(const fs::path& out, const fs::path& work) {
     n = 0;
     for (const PlantState& state : {plain, aside}) {
         store.writeState(state);
-        put(out / "plant_state" / ("pianta-" + std::to_string(n++) + ".json"), fileBytes(*store.stateURL("abc")));
+        put(out / "plant_state" / ("pianta-" + std::to_string(n++) + ".json"),
+            fileBytes(*store.stateURL("abc")));
     }
 }
 

@@ -30,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)store.string(key);
             (void)store.data(key);
         }
-        if (!store.set("fuzz", int64_t{1})) fuzz::broken("the settings were not saved: " + store.writeProblem());
+        if (!store.set("fuzz", int64_t{1}))
+            fuzz::broken("the settings were not saved: " + store.writeProblem());
     }
     DefaultsStore reopened(file);
-    if (!reopened.loadProblem().empty()) fuzz::broken("saved settings do not read back: " + reopened.loadProblem());
+    if (!reopened.loadProblem().empty())
+        fuzz::broken("saved settings do not read back: " + reopened.loadProblem());
     if (reopened.object("fuzz") != DefaultsValue(int64_t{1})) fuzz::broken("a saved setting was lost");
     return 0;
 }
