@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/json_text.h"
+#include "base/json_depth.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -52,7 +52,8 @@ public:
             case 5:  // a member copied from another object
                 if (target->is_object()) {
                     nlohmann::json* other = all[below(all.size())];
-                    if (other->is_object() && !other->empty() && other != target && !contains(*other, *target)) {
+                    if (other->is_object() && !other->empty() && other != target &&
+                        !contains(*other, *target)) {
                         auto it = other->begin();
                         std::advance(it, static_cast<long>(below(other->size())));
                         (*target)[it.key()] = it.value();
@@ -60,7 +61,8 @@ public:
                 }
                 break;
             case 6:  // an array grows by a copy of one of its elements
-                if (target->is_array() && !target->empty()) target->push_back((*target)[below(target->size())]);
+                if (target->is_array() && !target->empty())
+                    target->push_back((*target)[below(target->size())]);
                 break;
         }
     }
@@ -106,15 +108,17 @@ private:
 // The libFuzzer hook: half the time one structural change of a parsable input, else a byte mutation.
 inline size_t mutateJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
     if (seed % 2 == 0) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        if (!jsonWithinDepth(text)) return LLVMFuzzerMutate(data, size, maxSize);
         try {
-            nlohmann::json tree = json_text::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+            nlohmann::json tree = nlohmann::json::parse(text);
             JsonMutator mutator(seed);
             const int changes = 1 + static_cast<int>(seed % 3);
             for (int i = 0; i < changes; ++i) mutator.mutate(tree);
-            const std::string text = tree.dump();
-            if (text.size() <= maxSize) {
-                std::memcpy(data, text.data(), text.size());
-                return text.size();
+            const std::string mutated = tree.dump();
+            if (mutated.size() <= maxSize) {
+                std::memcpy(data, mutated.data(), mutated.size());
+                return mutated.size();
             }
         } catch (const std::exception&) {
         }

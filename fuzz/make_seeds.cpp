@@ -38,7 +38,10 @@ std::string fileBytes(const fs::path& url) {
 // Each species grown from two seeds: the model at a few ages, and the history a writer keeps of it.
 // Young plants: every input is grown ten days more, and small ones let the fuzzer try many.
 void growthSeeds(const fs::path& out, const fs::path& work) {
-    const int64_t marks[] = {0, 1, 4, 8};
+    const int64_t marks[] = {0, 1, 2, 4, 8};
+    // Larger models cost the fuzzer more than they teach it.
+    constexpr size_t kLargestModel = 100 * 1024;
+    constexpr size_t kLargestDelta = 40 * 1024;
     for (const Species& species : Species::presets()) {
         for (uint64_t seed : {uint64_t{7}, uint64_t{2024}}) {
             const std::string name = species.id + "-" + std::to_string(seed);
@@ -57,13 +60,14 @@ void growthSeeds(const fs::path& out, const fs::path& work) {
                     json tree = HistoryDelta::rounded(json::parse(text));
                     if (!previous.is_null())
                         if (auto delta = HistoryDelta::diff(previous, tree))
-                            if (day % 3 == 0)
-                                put(out / "delta_apply" / (name + "-" + std::to_string(day)),
-                                    json::array({previous, *delta}).dump());
+                            if (const std::string pair = json::array({previous, *delta}).dump();
+                                day % 2 == 0 && pair.size() <= kLargestDelta)
+                                put(out / "delta_apply" / (name + "-" + std::to_string(day)), pair);
                     previous = std::move(tree);
                 }
-                put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"),
-                    model.encode().dump());
+                const std::string stored = model.encode().dump();
+                if (stored.size() <= kLargestModel)
+                    put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"), stored);
             }
             // The first full record and the deltas after it, as one input.
             std::string history;

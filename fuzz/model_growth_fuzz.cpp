@@ -67,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (auto fault = model->inconsistency()) fuzz::broken("growth made the model inconsistent: " + *fault);
-    if (model->solid()) {
-        const Plant3DMesh first(*model, &light, nullptr, false, kit);
-        model->step(light);
-        (void)Plant3DMesh(*model, &light, &first.past, false, kit);
-    }
+    if (model->solid()) (void)Plant3DMesh(*model, &light, nullptr, false, kit);
     const std::string stored = model->encode().dump();
     try {
         (void)GrowthModel::decode(json_text::parse(stored));

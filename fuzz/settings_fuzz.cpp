@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
 #include "platform/defaults_store.h"
 
 using namespace verdany;
@@ -12,6 +13,10 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLog();
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return fuzz::mutateJson(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
