@@ -34,6 +34,16 @@ std::optional<int64_t> integer(const json& j) {
 
 }  // namespace
 
+template <class Step>
+auto HistoryReader::blaming(size_t position, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (...) {
+        failure_ = position;
+        throw;
+    }
+}
+
 HistoryReader::HistoryReader(std::vector<HistoryFile> files) : files_(std::move(files)) {}
 
 HistoryReader::HistoryReader(const std::filesystem::path& folder) : files_(HistoryFile::all(folder)) {}
@@ -55,15 +65,19 @@ bool HistoryReader::storedAt(size_t a) {
         // The trees have this chain already.
         if (cached_ && cached_->index == b) return false;
         if (!files_[b].delta) {
-            const std::string text = HistoryFile::unzipped(files_[b].url);
             stored_.reset();
-            GrowthModel model = GrowthModel::blank();
-            try {
-                HistoryCodec::Head head = HistoryCodec::readFull(text, model);
-                stored_ = Stored{b, std::move(model), std::move(head)};
-            } catch (const StoredReader::Unusual&) {
-                return false;
-            }
+            const bool ours = blaming(b, [&] {
+                const std::string text = HistoryFile::unzipped(files_[b].url);
+                GrowthModel model = GrowthModel::blank();
+                try {
+                    HistoryCodec::Head head = HistoryCodec::readFull(text, model);
+                    stored_ = Stored{b, std::move(model), std::move(head)};
+                    return true;
+                } catch (const StoredReader::Unusual&) {
+                    return false;
+                }
+            });
+            if (!ours) return false;
             start = b;
             break;
         }
@@ -72,11 +86,15 @@ bool HistoryReader::storedAt(size_t a) {
     if (!start) return false;
     for (size_t k = *start + 1; k <= a; ++k) {
         if (!files_[k].delta) return false;
-        const std::string text = HistoryFile::unzipped(files_[k].url);
         // A delta applied in part spoils the model, whatever stopped it.
         try {
-            stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
+            blaming(k, [&] {
+                const std::string text = HistoryFile::unzipped(files_[k].url);
+                stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
+            });
         } catch (const StoredReader::Unusual&) {
+            // The trees read this chain instead and tell their own fault, if any.
+            failure_.reset();
             stored_.reset();
             return false;
         } catch (...) {
@@ -90,27 +108,36 @@ bool HistoryReader::storedAt(size_t a) {
 
 std::optional<GrowthModel> HistoryReader::stored(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
     if (!storedAt(index)) return std::nullopt;
     return GrowthModel::copying(stored_->model);
 }
 
 HistoryRecord HistoryReader::read(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
     const HistoryFile& file = files_[index];
     if (storedAt(index)) {
-        HistoryRecord made = HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+        HistoryRecord made = blaming(index, [&] {
+            return HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+        });
         // Only a following delta needs the stored model.
         if (index + 1 >= files_.size() || !files_[index + 1].delta) stored_.reset();
         return made;
     }
-    if (file.delta) return record(treeRef(index));
-    json tree = json_text::parse(HistoryFile::unzipped(file.url));
-    // A full record followed by a delta keeps its tree, so that reading on costs one apply.
-    if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
-        cached_ = Cached{index, std::move(tree)};
-        return record(cached_->tree);
+    if (file.delta) {
+        const json& tree = treeRef(index);
+        return blaming(index, [&] { return record(tree); });
     }
-    return record(tree);
+    return blaming(index, [&] {
+        json tree = json_text::parse(HistoryFile::unzipped(file.url));
+        // A full record followed by a delta keeps its tree, so that reading on costs one apply.
+        if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
+            cached_ = Cached{index, std::move(tree)};
+            return record(cached_->tree);
+        }
+        return record(tree);
+    });
 }
 
 HistoryRecord HistoryReader::read(const HistoryFile& file) {
@@ -119,11 +146,13 @@ HistoryRecord HistoryReader::read(const HistoryFile& file) {
 
 json HistoryReader::tree(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
     return treeRef(index);
 }
 
 json HistoryReader::tree(const HistoryFile& file) {
     const size_t index = indexOf(file);
+    failure_.reset();
     return files_[index].delta ? treeRef(index) : fullTreeRef(index);
 }
 
@@ -133,7 +162,7 @@ HistoryRecord HistoryReader::record(const json& tree) {
 
 const json& HistoryReader::fullTreeRef(size_t index) {
     if (cached_ && cached_->index == index) return cached_->tree;
-    json tree = readFull(files_[index]);
+    json tree = blaming(index, [&] { return readFull(files_[index]); });
     cached_ = Cached{index, std::move(tree)};
     return cached_->tree;
 }
@@ -152,28 +181,33 @@ const json& HistoryReader::treeRef(size_t a) {
             break;
         }
         if (!files_[b].delta) {
-            tree = readFull(files_[b]);
+            tree = blaming(b, [&] { return readFull(files_[b]); });
             start = b;
             break;
         }
     }
-    if (!start) throw Corrupt("nessuno stato completo prima di " + files_[a].fileName());
+    if (!start) {
+        failure_ = a;
+        throw Corrupt("nessuno stato completo prima di " + files_[a].fileName());
+    }
 
     for (size_t k = *start + 1; k <= a; ++k) {
-        const HistoryFile& file = files_[k];
-        if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
-        json next = json_text::parse(HistoryFile::unzipped(file.url));
-        const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
-        const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
-        if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
-            throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
-        const json delta = std::move(next["delta"]);
-        next.erase("base");
-        next.erase("delta");
-        std::optional<json> model;
-        if (auto it = tree.find("model"); it != tree.end()) model = std::move(*it);
-        next["model"] = HistoryDelta::apply(std::move(model), delta);
-        tree = std::move(next);
+        tree = blaming(k, [&] {
+            const HistoryFile& file = files_[k];
+            if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
+            json next = json_text::parse(HistoryFile::unzipped(file.url));
+            const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
+            const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
+            if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
+                throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
+            const json delta = std::move(next["delta"]);
+            next.erase("base");
+            next.erase("delta");
+            std::optional<json> model;
+            if (auto it = tree.find("model"); it != tree.end()) model = std::move(*it);
+            next["model"] = HistoryDelta::apply(std::move(model), delta);
+            return next;
+        });
     }
     cached_ = Cached{a, std::move(tree)};
     return cached_->tree;
