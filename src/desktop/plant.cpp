@@ -19,11 +19,12 @@ double wearStage(const PlantInfo& info) {
     return potWearStage(info.potCracked, info.potCrack, info.potBroken);
 }
 
-// Whether the pot looks different with `after` than with `before`: its wear stage, whether it stands in
+// Whether the pot looks different with `after` than with `before`: its wear stage, whether it broke
+// (a fully cracked pot is at the last stage already, one cycle before it breaks), whether it stands in
 // a pot at all, or its trunk to half points.
 bool potLookChanged(const PlantInfo& before, const PlantInfo& after) {
-    return wearStage(before) != wearStage(after) || before.potless != after.potless ||
-           std::round(before.trunk * 2) != std::round(after.trunk * 2);
+    return wearStage(before) != wearStage(after) || before.potBroken != after.potBroken ||
+           before.potless != after.potless || std::round(before.trunk * 2) != std::round(after.trunk * 2);
 }
 
 }  // namespace

@@ -111,28 +111,27 @@ BrokenShapeD brokenShapeD(const PotKind& kind, Point base, int64_t seed, WearRNG
 }
 
 QTransform lying(const Polyline& pts, const Lying& where, const PotKind& kind, Point base) {
+    if (pts.empty()) return {};
     Polyline held;
     held.reserve(pts.size());
     QPointF mean(0, 0);
-    for (QPointF p : pts) {
+    for (const QPointF p : pts) {
         const double y = std::clamp(p.y(), base.y - kind.height, base.y + 2);
         const double half = kind.half(y, base);
-        const QPointF q(std::clamp(p.x(), base.x - half, base.x + half), y);
-        held.push_back(q);
-        mean += q;
+        held.push_back({std::clamp(p.x(), base.x - half, base.x + half), y});
+        mean += held.back();
     }
-    if (!held.empty()) mean /= static_cast<double>(held.size());
+    mean /= static_cast<double>(held.size());
     const QTransform turn = rotationAbout(mean, where.angle);
     double minX = INFINITY;
     double maxX = -INFINITY;
     double minY = INFINITY;
-    for (QPointF q : held) {
+    for (const QPointF q : held) {
         const QPointF r = turn.map(q);
         minX = std::min(minX, r.x());
         maxX = std::max(maxX, r.x());
         minY = std::min(minY, r.y());
     }
-    if (held.empty()) return turn;
     return turn * QTransform::fromTranslate(where.x - (minX + maxX) / 2, where.ground - minY);
 }
 
