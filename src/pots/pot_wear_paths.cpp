@@ -183,38 +183,70 @@ void addRoot(WearBuild& b, const Polyline& path, double grown, const Taper& shap
     addOutline(b.wear.rootLights, highlight(root, shape.w0));
 }
 
-// A root arching over the rim from the soil and running down the pot's face.
-void rootOverRim(WearBuild& b, double side, double reach, double lift, double rootLen, double phase,
-                 double amp, double inset, double gr, double rw) {
-    const double x0 = b.bx + side * b.W * reach;
+// The nine values every root draws, in the order it draws them, and how far it has grown.
+struct RootDraws {
+    double start = 0;       // the progress at which it shows
+    double randomSide = 1;  // the side of a root out of a crack
+    double rootLen = 0;     // how far down the pot it runs
+    double phase = 0;       // of its wave
+    double amp = 0;         // of its wave
+    double pick = 0;        // which crack it leaves
+    double inset = 0;       // how far inside the outline it runs down
+    double lift = 0;        // how high it arches
+    double reach = 0;       // how far in from the rim it starts
+    double gr = 0;          // its growth at this stage, 0 to 1
+    double rw = 0;          // its width
+};
+
+RootDraws drawRoot(WearBuild& b, int i, int R, double bs, int m) {
+    RootDraws d;
+    d.start = 0.45 + 0.45 * i / (2 * R + 1) + b.draw(-0.04, 0.04);
+    d.randomSide = b.draw(0, 1) < 0.5 ? -1 : 1;
+    d.rootLen = b.H * b.draw(0.35, 0.75);
+    d.phase = b.draw(0, 6.3);
+    d.amp = bs * b.draw(1, 2.5);
+    d.pick = b.draw(0, m);
+    d.inset = (0.5 + 0.5 * bs) * b.draw(2, 6);
+    d.lift = b.draw(3, 6);
+    d.reach = b.draw(0.15, 0.4);
+    d.gr = std::clamp((b.p - d.start) / 0.3, 0.0, 1.0);
+    d.rw = 0.8 * b.sc * b.lf * (1 + d.gr);
+    return d;
+}
+
+// A root arching over the rim from the soil and running down the pot's face on `side`.
+void rootOverRim(WearBuild& b, const RootDraws& d, double side) {
+    const double rw = d.rw;
+    const double x0 = b.bx + side * b.W * d.reach;
     const double rimX = b.bx + side * (b.W / 2 + 3);
-    const double top = b.by + 2 + b.sc * lift;
+    const double top = b.by + 2 + b.sc * d.lift;
     Polyline path = bezier({x0, b.by + 2 - 2 * rw}, {x0, top}, {rimX - 2 * side, top}, {rimX, b.by + 1}, 10);
     for (int s = 1; s <= 12; ++s) {
-        const double y = b.by + 1 - s * rootLen / 12;
-        const double x = b.bx + side * (amp * std::sin(phase + 0.9 * s) + b.hw(y) - inset);
+        const double y = b.by + 1 - s * d.rootLen / 12;
+        const double x = b.bx + side * (d.amp * std::sin(d.phase + 0.9 * s) + b.hw(y) - d.inset);
         path.push_back({x, std::max(y, b.by - b.H + 1)});
     }
     b.wear.rootCuts.addRect(x0 - 4 * rw, b.by + 2 - 8 * rw, 8 * rw, 8 * rw);
-    addRoot(b, path, gr, {.w0 = rw, .power = 0.5, .tip = 0.25, .flare = 0.35 * rw, .flareLen = 2 * rw});
+    addRoot(b, path, d.gr, {.w0 = rw, .power = 0.5, .tip = 0.25, .flare = 0.35 * rw, .flareLen = 2 * rw});
 }
 
 // A root pushing out of the middle of a crack and down the wall.
-void rootOutOfCrack(WearBuild& b, const Polyline& crack, double side, double lift, double rootLen,
-                    double phase, double amp, double gr, double rw) {
+void rootOutOfCrack(WearBuild& b, const RootDraws& d, const Polyline& crack) {
+    const double rw = d.rw;
+    const double side = d.randomSide;
     const Polyline half = cut(crack, 0.5 * length(crack));
     if (half.size() < 2) return;
     const Exit exit = exitOf(half, side);
     b.wear.rootStarts.push_back({exit.e, 1.4 * rw});
-    Polyline path = outOfWall(exit, b.sc * (2 + 0.4 * lift));
+    Polyline path = outOfWall(exit, b.sc * (2 + 0.4 * d.lift));
     QPointF at = path.back();
     for (int s = 1; s <= 8; ++s) {
-        const double y = std::max(at.y() - 0.1 * rootLen, b.by - b.H + 1);
-        const double x = at.x() + 0.5 * side + 0.5 * amp * std::sin(phase + 1.1 * s);
+        const double y = std::max(at.y() - 0.1 * d.rootLen, b.by - b.H + 1);
+        const double x = at.x() + 0.5 * side + 0.5 * d.amp * std::sin(d.phase + 1.1 * s);
         at = b.inside({x, y});
         path.push_back(at);
     }
-    addRoot(b, path, gr,
+    addRoot(b, path, d.gr,
             {.w0 = rw, .power = 0.5, .tip = 0.25, .flare = 0.1 * rw, .flareLen = 2 * rw, .roundStart = true});
 }
 
@@ -229,24 +261,12 @@ void growRoots(WearBuild& b) {
         if (crack.g > 0.3) candidates.push_back(&crack.pts);
     const int m = static_cast<int>(candidates.size());
     for (int i = 0; i <= 2 * R; ++i) {
-        const double start = 0.45 + 0.45 * i / (2 * R + 1) + b.draw(-0.04, 0.04);
-        const double randomSide = b.draw(0, 1) < 0.5 ? -1 : 1;
-        const double rootLen = b.H * b.draw(0.35, 0.75);
-        const double phase = b.draw(0, 6.3);
-        const double amp = bs * b.draw(1, 2.5);
-        const double pick = b.draw(0, m);
-        const double inset = (0.5 + 0.5 * bs) * b.draw(2, 6);
-        const double lift = b.draw(3, 6);
-        const double reach = b.draw(0.15, 0.4);
-        if (b.p < start) continue;
-        const double gr = std::clamp((b.p - start) / 0.3, 0.0, 1.0);
-        const double rw = 0.8 * b.sc * b.lf * (1 + gr);
+        const RootDraws d = drawRoot(b, i, R, bs, m);
+        if (b.p < d.start) continue;
         if (i <= R) {
-            const double side = i % 2 == 0 ? side0 : -side0;
-            rootOverRim(b, side, reach, lift, rootLen, phase, amp, inset, gr, rw);
+            rootOverRim(b, d, i % 2 == 0 ? side0 : -side0);
         } else if (m > 0) {
-            const Polyline& crack = *candidates[static_cast<size_t>(static_cast<int>(pick) % m)];
-            rootOutOfCrack(b, crack, randomSide, lift, rootLen, phase, amp, gr, rw);
+            rootOutOfCrack(b, d, *candidates[static_cast<size_t>(static_cast<int>(d.pick) % m)]);
         }
     }
 }

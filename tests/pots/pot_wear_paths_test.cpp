@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QCryptographicHash>
+
 #include "pot_fixtures.h"
 #include "pots/pot_wear_paths.h"
 
@@ -164,6 +166,32 @@ TEST(PotWearPathsTest, BaseOnlyKeepsTheRootsOnTheGround) {
     const QRectF box = ground.roots.boundingRect();
     EXPECT_LT(box.top(), -88 + 5);
     EXPECT_GT(box.width(), 130);
+}
+
+// The wear of every kind at six stages and four seeds, every point to a millionth of a point. Stored
+// plants and their time-lapses show the pots this stream draws; a change here changes all of them.
+TEST(PotWearPathsTest, TheWearStreamIsPinned) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const PotKind& kind : PotKind::all()) {
+        for (const double stage : {0.15, 0.3, 0.5, 0.7, 0.9, 1.0}) {
+            for (const int64_t seed : {1, 2, 3, 40}) {
+                const PotWear w = potWearPaths(kind, {10, 20}, stage, seed);
+                for (const QPainterPath* path : {&w.cracks, &w.crackCores, &w.notches, &w.roots,
+                                                 &w.rootLights, &w.rootCuts, &w.baseRoots}) {
+                    for (int i = 0; i < path->elementCount(); ++i) {
+                        const QPointF p = path->elementAt(i);
+                        digest.addData(QByteArray::number(p.x(), 'f', 6) + ' ' +
+                                       QByteArray::number(p.y(), 'f', 6));
+                    }
+                }
+                for (const RootStart& start : w.rootStarts)
+                    digest.addData(QByteArray::number(start.r, 'f', 6));
+            }
+        }
+    }
+    EXPECT_EQ(digest.result().toHex().toStdString(),
+              "e7a7fa82bf39ddbb20b09c24f1f08f0cf99128e7bab7d1c2e013a7ed66ae0a2c")
+        << "the wear of stored plants' pots changed";
 }
 
 }  // namespace
