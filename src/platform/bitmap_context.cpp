@@ -193,16 +193,15 @@ void BitmapContext::draw(const std::function<void(QPainter&)>& op) {
     if (direct) {
         beginPainter();
         QPainter& p = *painter_;
-        // The hints come first: a clip path is rasterized with the antialiasing in force when it is set.
-        p.setRenderHint(QPainter::Antialiasing, state_.antialias);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, state_.highQuality);
-        const std::pair<uint64_t, bool> clip{state_.clipSerial, state_.antialias};
-        if (painterClip_ != clip) {
+        // The painter keeps its clip between drawings; its edges follow each drawing's antialiasing.
+        if (painterClip_ != state_.clipSerial) {
             p.resetTransform();
             p.setClipping(false);
             for (const QPainterPath& c : state_.clips) p.setClipPath(c, Qt::IntersectClip);
-            painterClip_ = clip;
+            painterClip_ = state_.clipSerial;
         }
+        p.setRenderHint(QPainter::Antialiasing, state_.antialias);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, state_.highQuality);
         p.setOpacity(std::clamp(state_.alpha, 0.0, 1.0));
         p.setCompositionMode(state_.blend == BlendMode::clear ? QPainter::CompositionMode_Clear
                                                               : QPainter::CompositionMode_SourceOver);

@@ -152,9 +152,8 @@ private:
     QImage base_;
     std::vector<Layer> layers_;
     std::unique_ptr<QPainter> painter_;
-    // The clip the painter holds, by serial and antialiasing, so that a run of drawings under one clip
-    // rasterizes it once.
-    std::optional<std::pair<uint64_t, bool>> painterClip_;
+    // The serial of the clip the painter holds, so that a run of drawings under one clip sets it once.
+    std::optional<uint64_t> painterClip_;
     uint64_t clipSerials_ = 0;
     State state_;
     std::vector<State> saved_;

@@ -120,6 +120,31 @@ TEST(BitmapContextTest, TransparencyLayerCompositesOnceWithItsAlpha) {
     EXPECT_EQ(at(layered, 9, 1).a, 0);
 }
 
+// A clip holds for every drawing made under it and ends with the state it was made in; another clip
+// takes its place.
+TEST(BitmapContextTest, EachDrawingUsesTheClipOfItsState) {
+    BitmapContext ctx(6, 1, false);
+    ctx.save();
+    ctx.clipToRect(QRectF(0, 0, 2, 1));
+    ctx.setFillColor(QColor(255, 0, 0));
+    ctx.fillAll();
+    ctx.fillAll();
+    ctx.restore();
+    EXPECT_EQ(at(ctx, 1, 0), (Pixel8{255, 0, 0, 255}));
+    EXPECT_EQ(at(ctx, 3, 0).a, 0);
+    ctx.save();
+    ctx.clipToRect(QRectF(4, 0, 2, 1));
+    ctx.setFillColor(QColor(0, 0, 255));
+    ctx.fillAll();
+    ctx.restore();
+    EXPECT_EQ(at(ctx, 5, 0), (Pixel8{0, 0, 255, 255}));
+    EXPECT_EQ(at(ctx, 3, 0).a, 0);
+    ctx.setFillColor(QColor(0, 255, 0));
+    ctx.fillRect(QRectF(2, 0, 2, 1));
+    EXPECT_EQ(at(ctx, 3, 0), (Pixel8{0, 255, 0, 255})) << "no clip once the states are restored";
+    EXPECT_EQ(at(ctx, 1, 0), (Pixel8{255, 0, 0, 255}));
+}
+
 // The clear mode takes away what it covers: everywhere it draws on the bitmap, and inside a transparency
 // layer only what the layer holds, so that the picture under the layer shows through.
 TEST(BitmapContextTest, ClearModeClearsWhatItCovers) {
