@@ -13,11 +13,11 @@
 #include "desktop/desktop_screen.h"
 #include "desktop/garden_hooks.h"
 #include "desktop/plant.h"
-#include "platform/bitmap_context.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/serial_queue.h"
+#include "pots/pot_image.h"
 #include "render/camera3d.h"
 #include "render/gpu_shared.h"
 #include "render/plant3d_renderer.h"
@@ -51,12 +51,9 @@ Rect grown(const Rect& r, double by) {
     return {r.minX() - by, r.minY() - by, r.width + 2 * by, r.height + 2 * by};
 }
 
-// The room the pot of a plant standing on `base` takes, with its spill and shadow around it.
+// The room the pot of a plant standing on `base` takes, with its wear, roots and spilled soil.
 Rect potRoom(const PotKind& kind, Point base) {
-    const double w = kind.width;
-    const double h = kind.height;
-    const double m = 0.6 * w + 12;
-    return grown(Rect{base.x - w / 2 - 4 - m, base.y - h - 6, w + 8 + 2 * m, h + 28}, 2);
+    return grown(potArea(kind, base), 2);
 }
 
 QRectF toQRectF(const Rect& r) {
@@ -138,7 +135,6 @@ void PlantWindows::layoutLayers(Plant& plant) {
     const Rect whole{0, 0, plant.shown.viewRect.width, plant.shown.viewRect.height};
     view.plantLayer.frame = whole;
     view.pot.frame = whole;
-    drawPotLayer(plant);
     plant.updateWear();
 }
 
@@ -199,25 +195,6 @@ void PlantWindows::drawFrame(Plant& plant) {
     view.update();
     if (!plant.shown.window->isVisible() && !garden_.open()) plant.shown.window->showOnDesktop();
     plant.shown.clock.lastProgress = p;
-}
-
-// A plain fill of the pot's outline in its colour stands in for the pot drawing.
-void PlantWindows::drawPotLayer(Plant& plant) {
-    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
-    const double scale = pixelScale();
-    BitmapContext context(pixels(plant.shown.viewRect.width, scale),
-                          pixels(plant.shown.viewRect.height, scale), false);
-    if (!context.isValid()) return;
-    const PotKind kind = plant.pot();
-    context.scale(scale, scale);
-    context.translate(-plant.shown.viewRect.x, -plant.shown.viewRect.y);
-    context.setFillColor(kind.color());
-    context.fill(kind.path(plant.shown.base));
-    QImage picture = context.makeImage();
-    picture.setDevicePixelRatio(scale);
-    TreeView& view = *plant.shown.window->view;
-    view.pot.contents = std::move(picture);
-    view.update();
 }
 
 double PlantWindows::pixelScale() const {

@@ -63,7 +63,6 @@ public:
     void releaseFreedMemory();
 
 private:
-    void drawPotLayer(Plant& plant);
     bool leavesHidden() const;
 
     Desk& desk_;

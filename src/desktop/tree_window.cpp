@@ -11,16 +11,37 @@ TreeView::TreeView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+
+void paintLayer(QPainter& painter, const ViewLayer& layer, const Rect& frame, int viewHeight) {
+    if (layer.hidden || layer.contents.isNull()) return;
+    const QRectF box(frame.x, frame.y, frame.width, frame.height);
+    painter.drawImage(DesktopCoordinates::inView(box, viewHeight), layer.contents);
+}
+
+}  // namespace
+
+PotWearLayers& TreeView::wear() {
+    if (!wear_) wear_ = std::make_unique<PotWearLayers>([this] { update(); });
+    return *wear_;
+}
+
+void TreeView::paintPot(QPainter& painter) {
+    if (pot.hidden) return;
+    paintLayer(painter, pot, pot.frame, height());
+    if (!wear_ || wear_->contents().isNull()) return;
+    // The wear's frame lies in the pot layer's points.
+    const Rect& f = wear_->frame();
+    paintLayer(painter, {.contents = wear_->contents()},
+               {pot.frame.x + f.x, pot.frame.y + f.y, f.width, f.height}, height());
+}
+
 void TreeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ViewLayer* order[2] = {&plantLayer, &pot};
-    if (potBelow) std::swap(order[0], order[1]);
-    for (const ViewLayer* layer : order) {
-        if (layer->hidden || layer->contents.isNull()) continue;
-        const QRectF frame(layer->frame.x, layer->frame.y, layer->frame.width, layer->frame.height);
-        painter.drawImage(DesktopCoordinates::inView(frame, height()), layer->contents);
-    }
+    if (potBelow) paintPot(painter);
+    paintLayer(painter, plantLayer, plantLayer.frame, height());
+    if (!potBelow) paintPot(painter);
 }
 
 TreeWindow::TreeWindow(const QRect& frame) : view(new TreeView(this)) {

@@ -7,6 +7,7 @@
 
 #include "core/rect.h"
 #include "platform/desktop_window.h"
+#include "pots/pot_wear_layers.h"
 
 namespace verdany {
 
@@ -26,14 +27,21 @@ public:
 
     // The plant's last frame, drawn offscreen and read back.
     ViewLayer plantLayer;
-    // The pot drawing of the plant window.
+    // The pot layer of the plant window: its frame places the pot's picture, which `wear` draws.
     ViewLayer pot;
     // The pot drawn below the plant rather than over it.
     bool potBelow = false;
-    // FIXME: the pot wear layers over `pot`.
+
+    // The pot with its wear, in the pot layer; made on first use, and repainted whenever it changes.
+    PotWearLayers& wear();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintPot(QPainter& painter);
+
+    std::unique_ptr<PotWearLayers> wear_;
 };
 
 // The transparent window of one plant on the desktop, and of the fallen flowers.
