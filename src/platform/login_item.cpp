@@ -62,12 +62,16 @@ std::string LoginItem::entryText(const std::filesystem::path& program) {
 }
 
 std::string desktopExecArgument(const std::string& argument) {
-    std::string quoted = "\"";
+    // Quoting is only for arguments that need it: some readers of Exec keys take a quoted program
+    // name for part of the name.
+    const bool quote =
+        argument.empty() || argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+    std::string quoted = quote ? "\"" : "";
     for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted += '\\';
         quoted += c;
     }
-    quoted += '"';
+    if (quote) quoted += '"';
     std::string value;
     for (char c : quoted) {
         switch (c) {

@@ -29,9 +29,9 @@ struct LoginItem {
     static std::string entryText(const std::filesystem::path& program);
 };
 
-// `argument` as one argument of a desktop entry's Exec key: quoted, with the characters the quoting
-// reserves escaped, then the string escapes of a value, with percent signs doubled so that none reads
-// as a field code.
+// `argument` as one argument of a desktop entry's Exec key: quoted when it holds a character the key
+// reserves, with the characters the quoting reserves escaped, then the string escapes of a value, with
+// percent signs doubled so that none reads as a field code.
 std::string desktopExecArgument(const std::string& argument);
 
 }  // namespace verdany

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +51,8 @@ protected:
 
 TEST_F(UpdateBannerTest, SlidesInAtTheTopRightWithThePartsInTheirPlaces) {
     UpdateBanner banner({.slideMs = 30, .hideAfterMs = 60000, .fadeMs = 20});
-    show(banner);
+    show(banner,
+         "È arrivata Verdany 1.4. Basta riavviare: pochi secondi, e le piante ripartono da dove sono.");
     ASSERT_TRUE(banner.visible());
     const QRect screen = firstScreen()->availableGeometry();
     const QPoint target(screen.right() + 1 - 356 - 10, screen.top() + 10);
@@ -59,7 +61,7 @@ TEST_F(UpdateBannerTest, SlidesInAtTheTopRightWithThePartsInTheirPlaces) {
     ASSERT_TRUE(test::processEventsUntil([&] { return banner.window().pos() == target; }));
     EXPECT_TRUE(test::processEventsUntil([&] { return banner.window().windowOpacity() == 1.0; }));
 
-    // One line of text: the banner is that line plus 79 points tall.
+    // The banner is its text plus 79 points tall.
     const int h = banner.textLabel().height();
     const int height = banner.window().height();
     EXPECT_EQ(banner.window().width(), 356);
@@ -79,6 +81,12 @@ TEST_F(UpdateBannerTest, SlidesInAtTheTopRightWithThePartsInTheirPlaces) {
     EXPECT_FALSE(banner.closeButton().isVisible());
     EXPECT_EQ(banner.restartButton().text(), "Riavvia");
     EXPECT_EQ(banner.laterButton().text(), "Più tardi");
+
+    // The banner as a person sees it, with its close button as under the pointer, beside the program.
+    pointer(banner.window(), true);
+    QDir().mkpath("pictures");
+    EXPECT_TRUE(banner.window().grab().save("pictures/update-banner.png"));
+    pointer(banner.window(), false);
 }
 
 TEST_F(UpdateBannerTest, ALongTextWrapsToAtMostThreeLines) {

@@ -40,7 +40,7 @@ TEST_F(LoginItemTest, TurningItOnWritesTheAutostartEntryAndOffRemovesIt) {
     ASSERT_TRUE(LoginItem::set(true, place_));
     EXPECT_TRUE(LoginItem::on(place_));
     EXPECT_EQ(entryFile(), LoginItem::entryText(program_));
-    EXPECT_NE(entryFile().find("\nExec=\"" + program_.string() + "\"\n"), std::string::npos) << entryFile();
+    EXPECT_NE(entryFile().find("\nExec=" + program_.string() + "\n"), std::string::npos) << entryFile();
     EXPECT_EQ(entryFile().rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
 
     ASSERT_TRUE(LoginItem::set(false, place_));
@@ -91,13 +91,16 @@ TEST(DesktopExecArgumentTest, QuotesAndEscapesAsDesktopEntriesRead) {
         const char* written;
     };
     const Case cases[] = {
-        {"plain", "/usr/bin/verdany", R"("/usr/bin/verdany")"},
+        {"plain, unquoted", "/usr/bin/verdany", "/usr/bin/verdany"},
         {"a space", "/home/a b/verdany", R"("/home/a b/verdany")"},
+        {"a tilde", "~/verdany", R"("~/verdany")"},
         {"a double quote", R"(/tmp/a"b)", R"("/tmp/a\\"b")"},
         {"a dollar and a backtick", "/tmp/$x`y", R"("/tmp/\\$x\\`y")"},
         {"a backslash", R"(/tmp/a\b)", R"("/tmp/a\\\\b")"},
-        {"a percent sign", "/tmp/100%/v", R"("/tmp/100%%/v")"},
+        {"a percent sign", "/tmp/100%/v", "/tmp/100%%/v"},
+        {"a percent sign and a space", "/tmp/100 %/v", R"("/tmp/100 %%/v")"},
         {"a newline", "/tmp/a\nb", R"("/tmp/a\nb")"},
+        {"empty", "", R"("")"},
     };
     for (const Case& c : cases) EXPECT_EQ(desktopExecArgument(c.argument), c.written) << c.name;
 }
