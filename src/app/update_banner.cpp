@@ -84,7 +84,7 @@ QPushButton* pill(QWidget* parent, const std::string& key) {
     return button;
 }
 
-// A rectangle of the Part's y-up layout inside a banner `height` points tall.
+// A rectangle given y up from the banner's lower left, inside a banner `height` points tall.
 QRect place(double x, double y, double width, double height, int bannerHeight) {
     return DesktopCoordinates::inView(QRectF(x, y, width, height), bannerHeight).toRect();
 }
