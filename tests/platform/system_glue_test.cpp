@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include <QDir>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -195,6 +196,10 @@ TEST(TrayIconTest, IsMadeWithOrWithoutATrayHostAndHasAGlyphAtEverySize) {
                 EXPECT_EQ(corner.alpha(), 0) << side;
             }
         }
+        // Pictures to look at beside the tests, at the size of a common tray.
+        QDir().mkpath("pictures");
+        EXPECT_TRUE(glyph.pixmap(22, 22).scaled(88, 88).save(dot ? "pictures/tray-icon-update.png"
+                                                                 : "pictures/tray-icon.png"));
     }
 }
 
