@@ -11,11 +11,13 @@
 #include "app/app_mover.h"
 #include "app/gift_link.h"
 #include "app/store_at_launch.h"
+#include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "platform/defaults_store.h"
 #include "platform/gpu_memory.h"
 #include "platform/gpu_texture.h"
 #include "platform/localization.h"
@@ -145,6 +147,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     watchScreen();
     setGrowthTunables();
     if (!takeLock()) return;
+    removeStaleTemporaries();
     loadPlants();
     firstScenes();
     // FIXME: start the gift client.
@@ -271,6 +274,17 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
             log("link ignorato: " + link);
         }
     }
+}
+
+// Temporary files of writes that a crash or a power cut interrupted. Only this copy, holding the lock,
+// may clear them, and only those older than its lock: any newer one belongs to a write under way.
+void AppDelegate::removeStaleTemporaries() {
+    store.removeStaleTemporaries(lock_.heldSince());
+    const std::filesystem::path settings = DefaultsStore::standard().file().parent_path();
+    const std::vector<std::string> removed = verdany::removeStaleTemporaries(settings, lock_.heldSince());
+    if (!removed.empty())
+        log(cFormat("%lld file temporanei di impostazioni non salvate rimossi",
+                    static_cast<long long>(removed.size())));
 }
 
 void AppDelegate::loadPlants() {

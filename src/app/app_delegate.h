@@ -112,6 +112,7 @@ private:
     bool takeLock();
     bool handOverToRunningCopy();
     void listenForCopies(const std::filesystem::path& lockFile);
+    void removeStaleTemporaries();
     void loadPlants();
     void firstScenes();
     void createStatusItem();
