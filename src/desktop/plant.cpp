@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/c_format.h"
+#include "desktop/light_measures.h"
 #include "desktop/plant_history.h"
 #include "platform/localization.h"
 #include "render/draw_state.h"
@@ -86,8 +87,6 @@ std::string potText(const GrowthModel& model, double crackProgress) {
 }
 
 PlantInfo Plant::makeInfo(Size screen, double top) const {
-    (void)screen;
-    (void)top;
     const GrowthModel& m = growth.model;
     const Care& c = m.care;
     const CycleStats& s = m.last;
@@ -104,9 +103,7 @@ PlantInfo Plant::makeInfo(Size screen, double top) const {
     info.severity = c.severity;
     info.automatic = c.automatic;
     info.dead = m.dead;
-    // The leaf coverage of the desktop comes with the light shared between plants, which measures it
-    // on the screen and below the menu bar; until then it reads 0.
-    info.coverage = 0;
+    info.coverage = leafCoverage(m, screen, top);
     info.crowding = m.crowding;
     info.potFill = m.roots / k.capacity;
     info.potCrack = m.potCrackProgress();
