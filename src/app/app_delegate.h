@@ -9,6 +9,7 @@
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
 #include "desktop/desk.h"
+#include "desktop/desktop_light.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
@@ -72,6 +73,7 @@ public:
     PlantWindows windows;
     SceneUpdater scenes;
     PlantTime time;
+    DesktopLight light;
     FrameTimer frames;
     PlantSaver saver;
     PlantLoader loader;
@@ -99,9 +101,6 @@ private:
     void logLoadSummary();
     // The performance report of the 30-second timer.
     void report(bool quiet);
-    // A change of the screens' sizes or arrangement.
-    void screenChanged();
-    void readIcons();
 
     std::unique_ptr<TrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
