@@ -1,11 +1,11 @@
 #include "desktop/desktop_icons.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <optional>
 #include <utility>
 

@@ -89,11 +89,11 @@ void DesktopLight::settingsEdit(const std::shared_ptr<Plant>& plant) {
 
 void DesktopLight::changedLight(const std::string& reason) {
     std::vector<std::shared_ptr<Plant>> plants = snapshotOf(services_.desk);
-    services_.work.async([inputs = lightInputs(), plants, screen = services_.screen.size(),
-                          top = services_.screen.topBar()] {
-        for (const auto& plant : plants) SharedLight::apply(*plant, inputs);
-        SharedLight::refresh(plants, screen, top);
-    });
+    services_.work.async(
+        [inputs = lightInputs(), plants, screen = services_.screen.size(), top = services_.screen.topBar()] {
+            for (const auto& plant : plants) SharedLight::apply(*plant, inputs);
+            SharedLight::refresh(plants, screen, top);
+        });
     for (const auto& plant : plants) settingsEdit(plant);
     log(reason);
 }
@@ -205,7 +205,8 @@ void DesktopLight::screenChanged() {
 
     const Size before = screen.size();
     log(cFormat("schermo cambiato: %.0f×%.0f → %.0f×%.0f pt", before.width, before.height,
-                static_cast<double>(first->shape.frame.width()), static_cast<double>(first->shape.frame.height())));
+                static_cast<double>(first->shape.frame.width()),
+                static_cast<double>(first->shape.frame.height())));
     if (services_.garden.open()) announce(onEndGardening);
     screen.use(first->screen, first->shape);
 
@@ -244,7 +245,8 @@ void DesktopLight::readIconsOlderThan(double seconds) {
 void DesktopLight::iconsRead(DesktopIcons::Result result) {
     readingIcons_ = false;
     if (const auto* failure = std::get_if<DesktopIcons::Failure>(&result)) {
-        iconStatus_ = "icone: " + failure->description + " (alle " + services_.clockText(services_.clock()) + ")";
+        iconStatus_ =
+            "icone: " + failure->description + " (alle " + services_.clockText(services_.clock()) + ")";
         log("lettura icone fallita: " + failure->description);
         announce(onIconStatusChanged);
         return;

@@ -34,7 +34,9 @@ std::optional<Point> position(std::string_view text) {
 
 // Without blanks and line ends on either side.
 std::string_view trimmed(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
@@ -53,7 +55,8 @@ std::string centre(const Placed& item, GioIconSource::Manager manager, const Des
     }
     if (!(ratio > 0)) ratio = 1;
     const double half = GioIconSource::iconPixels / 2;
-    return cFormat("%.2f,%.2f\n", origin.x() + (item.at->x + half) / ratio, origin.y() + (item.at->y + half) / ratio);
+    return cFormat("%.2f,%.2f\n", origin.x() + (item.at->x + half) / ratio,
+                   origin.y() + (item.at->y + half) / ratio);
 }
 
 }  // namespace
@@ -103,7 +106,8 @@ std::string GioIconSource::answerFrom(std::string_view gioInfo, std::string_view
 
 DesktopIconSource::Answer GioIconSource::answer(const HelperOptions& helper) {
     const std::string manager = setup_.manager == Manager::caja ? "caja" : "nemo";
-    file_io::ReadResult metadata = file_io::readFile(setup_.config / manager / "desktop-metadata", kMostMetadataBytes);
+    file_io::ReadResult metadata =
+        file_io::readFile(setup_.config / manager / "desktop-metadata", kMostMetadataBytes);
 
     std::vector<std::string> files;
     std::error_code error;
@@ -116,15 +120,16 @@ DesktopIconSource::Answer GioIconSource::answer(const HelperOptions& helper) {
     if (!files.empty()) {
         const QString gio = QStandardPaths::findExecutable("gio");
         if (gio.isEmpty()) return DesktopIcons::Failure{"gio non avviato: programma non trovato"};
-        std::vector<std::string> args{"info", "-a", "metadata::" + manager + "-icon-position,metadata::nemo-monitor",
-                                      "--"};
+        std::vector<std::string> args{"info", "-a",
+                                      "metadata::" + manager + "-icon-position,metadata::nemo-monitor", "--"};
         args.insert(args.end(), files.begin(), files.end());
         HelperRun run = runHelper(gio.toStdString(), args, helper);
         switch (run.end) {
             case HelperRun::End::notStarted:
                 return DesktopIcons::Failure{"gio non avviato: " + run.startError};
             case HelperRun::End::signalled:
-                return DesktopIcons::Failure{cFormat("il file manager non ha risposto in %.0f s", helper.timeoutSeconds)};
+                return DesktopIcons::Failure{
+                    cFormat("il file manager non ha risposto in %.0f s", helper.timeoutSeconds)};
             case HelperRun::End::cancelled:
                 return DesktopIcons::Failure{"lettura delle icone interrotta"};
             case HelperRun::End::overflowed:

@@ -31,18 +31,19 @@ bool has(const std::vector<std::string>& args, const std::string& flag) {
 
 // A profile names a folder, so only a plain name is taken; anything else is the default profile.
 std::string profileName(const std::string& name) {
-    const bool plain = !name.empty() && name != "." && name != ".." && name.size() <= 64 &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ||
-                                  c == '-';
-                       });
+    const bool plain =
+        !name.empty() && name != "." && name != ".." && name.size() <= 64 &&
+        std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+        });
     return plain ? name : "default";
 }
 
 std::string pcmanfmProfile(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i].starts_with("--profile=")) return profileName(args[i].substr(10));
-        if ((args[i] == "--profile" || args[i] == "-p") && i + 1 < args.size()) return profileName(args[i + 1]);
+        if ((args[i] == "--profile" || args[i] == "-p") && i + 1 < args.size())
+            return profileName(args[i + 1]);
     }
     return "default";
 }
@@ -78,8 +79,9 @@ IconSourceChoice chooseIconSource(const DesktopHints& hints) {
         if (name == "MATE") return {Kind::caja, "", ""};
         if (name == "X-CINNAMON" || name == "CINNAMON") return {Kind::nemo, "", ""};
         if (name == "XFCE")
-            return {Kind::none, "",
-                    "la Scrivania di Xfce tiene le icone in righe e colonne di una griglia, non in posizioni"};
+            return {
+                Kind::none, "",
+                "la Scrivania di Xfce tiene le icone in righe e colonne di una griglia, non in posizioni"};
     }
     return {Kind::none, "", "nessun file manager disegna icone sulla Scrivania"};
 }

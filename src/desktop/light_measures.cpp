@@ -36,8 +36,7 @@ double leafCoverage(const GrowthModel& model, Size screen, double top) {
     for (const Node& n : model.nodes) {
         if (n.removed || n.leafUntil < model.cycle) continue;
         const std::optional<int64_t> col = flooredCell(n.pos.x / leafCoverageSquare, *cols);
-        const std::optional<int64_t> row =
-            flooredCell((n.pos.y - model.base.y) / leafCoverageSquare, *rows);
+        const std::optional<int64_t> row = flooredCell((n.pos.y - model.base.y) / leafCoverageSquare, *rows);
         if (col && row) cells.push_back(*col + *cols * *row);
     }
     std::sort(cells.begin(), cells.end());

@@ -17,7 +17,8 @@ constexpr size_t kMostBytes = size_t{1} << 20;
 // The size in points of a Pango font description such as "Sans Bold 12"; none without one.
 std::optional<double> fontPoints(const std::string& font) {
     const size_t space = font.rfind(' ');
-    const std::optional<int64_t> size = parseDecimal(space == std::string::npos ? font : font.substr(space + 1));
+    const std::optional<int64_t> size =
+        parseDecimal(space == std::string::npos ? font : font.substr(space + 1));
     if (!size || *size <= 0 || *size > 200) return std::nullopt;
     return static_cast<double>(*size);
 }
@@ -58,7 +59,8 @@ std::string PcmanfmIconSource::answerFrom(const std::vector<std::optional<std::s
             if (!x || !y || std::abs(*x) > 1'000'000 || std::abs(*y) > 1'000'000) continue;
             const double px = static_cast<double>(*x) + cellHalfWidth;
             const double py = static_cast<double>(*y) + iconTop + iconPixels / 2;
-            centres += cFormat("%.2f,%.2f\n", monitor.geometry.x() + px / ratio, monitor.geometry.y() + py / ratio);
+            centres +=
+                cFormat("%.2f,%.2f\n", monitor.geometry.x() + px / ratio, monitor.geometry.y() + py / ratio);
         }
     }
     // Pango's points are 1/72 inch at the X server's 96 dots per inch.

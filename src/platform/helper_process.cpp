@@ -38,9 +38,9 @@ HelperRun runHelper(const std::string& program, const std::vector<std::string>& 
         return run;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(options.timeoutSeconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(options.timeoutSeconds));
     bool timedOut = false;
     bool cancelled = false;
     bool overflowed = false;

@@ -53,7 +53,9 @@ TEST(DesktopIconsParse, ReadsTheSizeLineAndEveryCentreAndSkipsTheRest) {
         {"a number with something after it does not read", "10px,20\n", {}, 56, 12},
         {"a number that is no place does not read", "nan,20\ninf,3\n1e999,4\n", {}, 56, 12},
         {"every line end splits and empty lines go",
-         "size 48 11\r\n1,2\r3,4\v5,6\f7,8\xC2\x85" "9,10\xE2\x80\xA8" "11,12\xE2\x80\xA9\n\n13,14",
+         "size 48 11\r\n1,2\r3,4\v5,6\f7,8\xC2\x85"
+         "9,10\xE2\x80\xA8"
+         "11,12\xE2\x80\xA9\n\n13,14",
          {{1, 898}, {3, 896}, {5, 894}, {7, 892}, {9, 890}, {11, 888}, {13, 886}},
          48,
          11},
@@ -71,7 +73,8 @@ TEST(DesktopIconsParse, ReadsTheSizeLineAndEveryCentreAndSkipsTheRest) {
 }
 
 TEST(DesktopIconsParse, MeasuresFromTheFirstScreenWhereverItStands) {
-    const DesktopIcons icons = DesktopIcons::parse("300,200\n", 0, DesktopCoordinates(QRect(200, 0, 1000, 800)), 0);
+    const DesktopIcons icons =
+        DesktopIcons::parse("300,200\n", 0, DesktopCoordinates(QRect(200, 0, 1000, 800)), 0);
     EXPECT_EQ(icons.centers, (std::vector<Point>{{100, 600}}));
 }
 
@@ -104,12 +107,13 @@ TEST(PcmanfmIconSource, TurnsEachPlacedItemIntoTheCentreOfItsIcon) {
     const std::string items =
         "[*]\nwallpaper_mode=color\ndesktop_font=Sans Bold 15\nshow_trash=1\n\n"
         "[beta.txt]\nx=542\ny=369\n\n"
-        "[solo x]\nx=5\n\n"          // no y
-        "[rotto]\nx=dieci\ny=3\n"    // not a number
+        "[solo x]\nx=5\n\n"        // no y
+        "[rotto]\nx=dieci\ny=3\n"  // not a number
         "[lontano]\nx=99999999\ny=1\n"
         "riga senza senso\n"
         "[trash:///]\ny=10\nx=100\n";
-    const std::string answer = PcmanfmIconSource::answerFrom({items}, "[ui]\nbig_icon_size=64\n", kOneMonitor);
+    const std::string answer =
+        PcmanfmIconSource::answerFrom({items}, "[ui]\nbig_icon_size=64\n", kOneMonitor);
     const DesktopIcons icons = DesktopIcons::parse(answer, 0, DesktopCoordinates(QRect(0, 0, 1280, 800)), 0);
     EXPECT_EQ(icons.iconSize, 64);
     EXPECT_EQ(icons.textSize, 20) << "15 points of Pango at 96 dots per inch";
@@ -134,13 +138,14 @@ TEST(GioIconSource, ReadsThePositionsOfFilesAndOfTheDesktopsOwnItems) {
     const std::string info =
         "uri: file:///home/u/Desktop/a.txt\nlocal path: /home/u/Desktop/a.txt\nattributes:\n"
         "  metadata::caja-icon-position: 100,200\n"
-        "uri: file:///home/u/Desktop/b.txt\nattributes:\n"   // never placed
+        "uri: file:///home/u/Desktop/b.txt\nattributes:\n"  // never placed
         "uri: file:///home/u/Desktop/c.txt\nattributes:\n  metadata::caja-icon-position: 1,due\n"
-        "  metadata::caja-icon-position 5,5\n"                // no ": "
+        "  metadata::caja-icon-position 5,5\n"  // no ": "
         "spazzatura\n"
         "uri: file:///home/u/Desktop/d.txt\nattributes:\n  metadata::caja-icon-position: 300,40\n";
     const std::string metadata = "[trash]\ncaja-icon-position=16,500\n[computer]\nicon-scale=1\n";
-    const std::string answer = GioIconSource::answerFrom(info, metadata, GioIconSource::Manager::caja, kOneMonitor);
+    const std::string answer =
+        GioIconSource::answerFrom(info, metadata, GioIconSource::Manager::caja, kOneMonitor);
     const DesktopIcons icons = DesktopIcons::parse(answer, 0, DesktopCoordinates(QRect(0, 0, 1280, 800)), 0);
     EXPECT_EQ(icons.iconSize, 48);
     EXPECT_NEAR(icons.textSize, 13.33, 0.01);
@@ -171,9 +176,13 @@ TEST(IconSourceChoice, TakesTheFileManagerThatDrawsTheDesktop) {
     const ChoiceCase cases[] = {
         {"PCManFM drawing the desktop", {"", {{"/usr/bin/pcmanfm", "--desktop"}}}, Kind::pcmanfm, "default"},
         {"its profile", {"", {{"pcmanfm", "--desktop", "--profile", "LXDE"}}}, Kind::pcmanfm, "LXDE"},
-        {"its profile given at once", {"", {{"pcmanfm", "--profile=lubuntu", "--desktop"}}}, Kind::pcmanfm,
+        {"its profile given at once",
+         {"", {{"pcmanfm", "--profile=lubuntu", "--desktop"}}},
+         Kind::pcmanfm,
          "lubuntu"},
-        {"a profile that is no plain name", {"", {{"pcmanfm", "--desktop", "--profile=../../x"}}}, Kind::pcmanfm,
+        {"a profile that is no plain name",
+         {"", {{"pcmanfm", "--desktop", "--profile=../../x"}}},
+         Kind::pcmanfm,
          "default"},
         {"PCManFM as a plain window draws no desktop", {"", {{"pcmanfm", "/home"}}}, Kind::none, ""},
         {"Nemo's desktop", {"GNOME", {{"bash"}, {"nemo-desktop"}}}, Kind::nemo, ""},
@@ -236,8 +245,10 @@ TEST(DesktopIconsRead, DeliversTheReadingOnceOnTheMainThread) {
                            EXPECT_TRUE(isMainThread());
                            results.push_back(std::move(r));
                        });
-    DesktopIcons::read(queue, {.source = std::make_shared<NoIconSource>("perché sì"), .firstScreen = kFirst,
-                               .clock = [] { return 6.0; }},
+    DesktopIcons::read(queue,
+                       {.source = std::make_shared<NoIconSource>("perché sì"),
+                        .firstScreen = kFirst,
+                        .clock = [] { return 6.0; }},
                        [&](DesktopIcons::Result r) { results.push_back(std::move(r)); });
     queue.drain();
     ASSERT_TRUE(test::processEventsUntil([&] { return results.size() == 2; }));

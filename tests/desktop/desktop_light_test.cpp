@@ -32,19 +32,19 @@ protected:
     void SetUp() override {
         test::DesktopTest::SetUp();
         source = std::make_shared<GivenSource>();
-        light = std::make_unique<DesktopLight>(DesktopLight::Services{
-            .desk = desk,
-            .screen = screen,
-            .scenes = *scenes,
-            .garden = garden,
-            .time = *time,
-            .jobs = jobs,
-            .work = work,
-            .clock = clock(),
-            .clockText = [](double) { return std::string("12:00:00"); },
-            .plantsLoaded = [] { return true; },
-            .firstScreen = [this] { return first; },
-            .iconSource = [this] { return source; }});
+        light = std::make_unique<DesktopLight>(
+            DesktopLight::Services{.desk = desk,
+                                   .screen = screen,
+                                   .scenes = *scenes,
+                                   .garden = garden,
+                                   .time = *time,
+                                   .jobs = jobs,
+                                   .work = work,
+                                   .clock = clock(),
+                                   .clockText = [](double) { return std::string("12:00:00"); },
+                                   .plantsLoaded = [] { return true; },
+                                   .firstScreen = [this] { return first; },
+                                   .iconSource = [this] { return source; }});
     }
     void TearDown() override {
         settle();
@@ -81,7 +81,8 @@ TEST_F(DesktopLightTest, AScreenChangePushesPlantsInsideAndRelightsThemWithNoJob
     desk.setEmptyPots({EmptyPot{.id = 4, .base = {1500, 950}, .dragOffset = {3, 3}}});
     int potsMoved = 0;
     light->onEmptyPotsMoved = [&] { ++potsMoved; };
-    first = DesktopLight::FirstScreen{nullptr, {.frame = QRect(0, 0, 1440, 900), .topBar = 0, .pixelRatio = 1}};
+    first =
+        DesktopLight::FirstScreen{nullptr, {.frame = QRect(0, 0, 1440, 900), .topBar = 0, .pixelRatio = 1}};
 
     const std::string out = logged([&] {
         light->screenChanged();

@@ -50,7 +50,8 @@ protected:
     // A plant on a 400 × 300 field of 8-point cells holding one upright branch at `x`.
     std::shared_ptr<Plant> plantAt(double x) {
         auto plant = test::plantIn(dir_ / ("p" + std::to_string(++made_)), made_);
-        plant->growth.model = modelWith({x, 40}, {segment({x, 40}, {x, 100}), segment({x, 100}, {x + 20, 160})});
+        plant->growth.model =
+            modelWith({x, 40}, {segment({x, 40}, {x, 100}), segment({x, 100}, {x + 20, 160})});
         return plant;
     }
 
@@ -185,8 +186,11 @@ TEST_F(SharedLightTest, ApplyLightsThePlantFromItsSurroundings) {
     for (const SunCase& c : {SunCase{"none", false}, SunCase{"above", true}, SunCase{"luna", true}}) {
         SCOPED_TRACE(c.sun);
         auto plant = plantAt(100);
-        const SharedLight::Inputs inputs{
-            .screen = {400, 300}, .icons = {Rect{200, 150, 80, 100}}, .iconLight = 0.1, .top = 20, .sun = c.sun};
+        const SharedLight::Inputs inputs{.screen = {400, 300},
+                                         .icons = {Rect{200, 150, 80, 100}},
+                                         .iconLight = 0.1,
+                                         .top = 20,
+                                         .sun = c.sun};
         SharedLight::apply(*plant, inputs);
         const LightField& light = plant->growth.light;
         ASSERT_EQ(light.sun.has_value(), c.hasSun);
@@ -225,7 +229,11 @@ TEST(LeafCoverage, CountsEachLeafySquareOnceWithinTheBand) {
     Node removed = segment(base, {110, 50});
     removed.removed = true;
     const CoverCase cases[] = {
-        {"two ends in one square count once", {segment(base, {110, 50}), segment(base, {120, 60})}, {320, 360}, 0, 1},
+        {"two ends in one square count once",
+         {segment(base, {110, 50}), segment(base, {120, 60})},
+         {320, 360},
+         0,
+         1},
         {"a leafless node does not count", {segment(base, {110, 50}, 9)}, {320, 360}, 0, 0},
         {"a node leafy until this cycle counts", {segment(base, {110, 50}, 10)}, {320, 360}, 0, 1},
         {"a removed node does not count", {removed}, {320, 360}, 0, 0},
@@ -238,7 +246,8 @@ TEST(LeafCoverage, CountsEachLeafySquareOnceWithinTheBand) {
     for (const CoverCase& c : cases) {
         SCOPED_TRACE(c.name);
         const GrowthModel m = modelWith(base, c.nodes);
-        const double squares = std::trunc(c.screen.width / 32) * std::trunc((c.screen.height - c.top - 40) / 32);
+        const double squares =
+            std::trunc(c.screen.width / 32) * std::trunc((c.screen.height - c.top - 40) / 32);
         EXPECT_DOUBLE_EQ(leafCoverage(m, c.screen, c.top), c.cover / squares);
     }
     const GrowthModel m = modelWith(base, {segment(base, {110, 50})});
