@@ -35,7 +35,8 @@ const std::vector<std::shared_ptr<Plant>>& plants() {
                 GrowthModel model(species[static_cast<size_t>(i) % species.size()], base, 100 + i, kScale);
                 LightField light(kScreen, Desk::lightCell * kScale);
                 for (int day = 0; day < 1000; ++day) model.step(light);
-                return std::make_shared<Plant>(i + 1, "bench" + std::to_string(i), 0.0, nullptr, std::move(model),
+                return std::make_shared<Plant>(i + 1, "bench" + std::to_string(i), 0.0, nullptr,
+                                               std::move(model),
                                                LightField(kScreen, Desk::lightCell * kScale), nullptr);
             }));
         }
@@ -59,7 +60,8 @@ void sharePass(benchmark::State& state, double quota) {
         benchmark::DoNotOptimize(all.front()->growth.light.foreign.data());
     }
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["cells"] = static_cast<double>(all.front()->growth.light.cols * all.front()->growth.light.rows);
+    state.counters["cells"] =
+        static_cast<double>(all.front()->growth.light.cols * all.front()->growth.light.rows);
 }
 
 // With the default quota 0, which skips the coverages.
