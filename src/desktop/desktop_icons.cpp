@@ -123,6 +123,8 @@ void DesktopIcons::read(SerialQueue& queue, Request request, std::function<void(
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         // Parsed and dated on the main thread, whose clock it reads.
         onMainThread([request, completion, answer = std::move(answer), seconds = took.count()] {
+            // An owner that went away raised the flag; its clock and its completion may be gone with it.
+            if (request.cancel && request.cancel->load()) return;
             if (const auto* failure = std::get_if<DesktopIcons::Failure>(&answer)) {
                 completion(*failure);
                 return;

@@ -53,7 +53,8 @@ struct DesktopIcons {
         std::shared_ptr<const std::atomic<bool>> cancel;
     };
     // Asks the source for its answer on `queue`, where it may block, and hands the parsed reading, or the
-    // failure, to `completion` once, on the main thread. Returns at once.
+    // failure, to `completion` once, on the main thread. Returns at once. A reading whose cancel flag is
+    // raised by then is dropped unparsed: its owner, with the clock and the completion, is gone.
     static void read(SerialQueue& queue, Request request, std::function<void(Result)> completion);
 
     friend bool operator==(const DesktopIcons&, const DesktopIcons&) = default;

@@ -259,5 +259,34 @@ TEST(DesktopIconsRead, DeliversTheReadingOnceOnTheMainThread) {
     EXPECT_EQ(std::get<DesktopIcons::Failure>(results[1]).description, "nessuna fonte di icone: perché sì");
 }
 
+TEST(DesktopIconsRead, DropsAReadingWhoseOwnerWentAwayWithoutAskingItsClock) {
+    test::qtApp();
+    SerialQueue queue("verdany.icone.prova");
+    auto source = std::make_shared<GivenSource>();
+    source->given = std::string("size 64 12\n10,20\n");
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    int clockAsked = 0;
+    std::vector<std::string> delivered;
+    DesktopIcons::read(queue,
+                       {.source = source,
+                        .firstScreen = kFirst,
+                        .clock =
+                            [&] {
+                                ++clockAsked;
+                                return 5.0;
+                            },
+                        .cancel = gone},
+                       [&](DesktopIcons::Result) { delivered.push_back("gone"); });
+    queue.drain();
+    // The owner goes away after the answer came and before the main thread took it.
+    gone->store(true);
+    DesktopIcons::read(queue, {.source = source, .firstScreen = kFirst, .clock = [] { return 6.0; }},
+                       [&](DesktopIcons::Result) { delivered.push_back("here"); });
+    queue.drain();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"here"}));
+    EXPECT_EQ(clockAsked, 0);
+}
+
 }  // namespace
 }  // namespace verdany
