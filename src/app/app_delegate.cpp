@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -14,7 +15,9 @@
 #include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
+#include "core/light_field.h"
 #include "desktop/history_queue.h"
+#include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
@@ -31,6 +34,17 @@
 
 namespace verdany {
 namespace {
+
+std::string clockText(double seconds) {
+    const auto ms = static_cast<qint64>(std::llround((seconds + referenceDateUnixSeconds) * 1000));
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(clockFormat).toStdString();
+}
+
+std::optional<DesktopLight::FirstScreen> currentFirstScreen() {
+    QScreen* first = firstScreen();
+    if (!first) return std::nullopt;
+    return DesktopLight::FirstScreen{first, ScreenShape::of(*first)};
+}
 
 void showModalAlert(const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message));
@@ -80,6 +94,18 @@ AppDelegate::AppDelegate()
             .work = work,
             .jobs = jobs,
             .clock = [this] { return now(); }}),
+      light({.desk = desk,
+             .screen = screen,
+             .scenes = scenes,
+             .garden = garden,
+             .time = time,
+             .jobs = jobs,
+             .work = work,
+             .clock = [this] { return now(); },
+             .clockText = clockText,
+             .plantsLoaded = [this] { return plantsLoaded; },
+             .firstScreen = currentFirstScreen,
+             .iconSource = sessionIconSource}),
       frames(desk, windows, time, garden, [this] { return now(); }),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
@@ -88,6 +114,7 @@ AppDelegate::AppDelegate()
               .windows = windows,
               .scenes = scenes,
               .saver = saver,
+              .light = light,
               .work = work}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
@@ -128,10 +155,17 @@ void AppDelegate::wire() {
         rebuildMenu();
         refreshGarden();
     };
-    time.onScreenWoke = [this] { screenChanged(); };
+    time.onScreenWoke = [this] { light.screenChanged(); };
     statusMenu.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
     statusMenu.onClick = [this] { statusClicked(); };
     updates.onReadyChanged = [this] { rebuildMenu(); };
+    time.onTimeResumed = [this] {
+        if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
+    };
+    // FIXME: show the moved empty pots on the desktop again.
+    light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
+    // FIXME: end gardening mode when the screen changes under it; refresh the developer panel's icon
+    // status.
 }
 
 void AppDelegate::refreshGarden() {
@@ -196,14 +230,15 @@ void AppDelegate::watchScreen() {
             if (self) self->time.setScreen(asleep, saver);
         },
         [self] {
-            if (self) self->screenChanged();
+            if (self) self->light.screenChanged();
         });
     for (const std::string& problem : screenWatch_->problems()) log(problem);
 }
 
-// FIXME: set LightField's `foreignShade` and `foreignSpace` from `Prefs::foreignShade` and
-// `Prefs::foreignSpace`.
-void AppDelegate::setGrowthTunables() {}
+void AppDelegate::setGrowthTunables() {
+    LightField::foreignShade = Prefs::foreignShade.get();
+    LightField::foreignSpace = Prefs::foreignSpace.get();
+}
 
 bool AppDelegate::takeLock() {
     std::filesystem::path file = store.dir / ".aperta";
@@ -295,7 +330,8 @@ void AppDelegate::loadPlants() {
 }
 
 void AppDelegate::firstScenes() {
-    // FIXME: queue the light pass of every plant on the work queue before the first scenes.
+    // The work queue is serial: the light pass runs before every first scene.
+    light.lightAtLaunch();
     for (const auto& plant : desk.plants()) scenes.modify(plant, {.passage = Passage::reset()}, nullptr);
 }
 
@@ -325,14 +361,11 @@ void AppDelegate::startTimers() {
     repeatTimer(30, 5, [this] { report(true); });
     repeatTimer(600, 60, [this] { saver.save(true); });
     if (firstRun) Prefs::finderIcons.set(false);
-    if (Prefs::finderIcons.get()) readIcons();
+    if (Prefs::finderIcons.get()) light.readIcons();
     repeatTimer(300, 30, [this] {
-        if (Prefs::finderIcons.get() && !time.screenOffSince()) readIcons();
+        if (Prefs::finderIcons.get() && !time.screenOffSince()) light.readIcons();
     });
 }
-
-// FIXME: read the desktop icons that shade the plants and carry the climbers.
-void AppDelegate::readIcons() {}
 
 void AppDelegate::repeatTimer(double interval, double tolerance, std::function<void()> body) {
     startRepeatingTimer(this, interval, tolerance, std::move(body));
@@ -390,9 +423,6 @@ void AppDelegate::setRetina(bool on) {
     rebuildMenu();
     // FIXME: refresh the debug panel's values.
 }
-
-// FIXME: follow a change of the screens' sizes and arrangement with the plants' light and windows.
-void AppDelegate::screenChanged() {}
 
 void AppDelegate::rebuildMenu() {
     MenuFacts facts{.gardening = garden.open() != nullptr, .readyVersion = updates.readyVersion()};

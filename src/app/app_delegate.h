@@ -16,6 +16,7 @@
 #include "app/status_menu.h"
 #include "app/updates.h"
 #include "desktop/desk.h"
+#include "desktop/desktop_light.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
@@ -92,6 +93,7 @@ public:
     PlantWindows windows;
     SceneUpdater scenes;
     PlantTime time;
+    DesktopLight light;
     FrameTimer frames;
     PlantSaver saver;
     PlantLoader loader;
@@ -129,9 +131,6 @@ private:
     void receiveStart(const StartRequest& request);
     void refreshGarden();
     void logLoadSummary();
-    // A change of the screens' sizes or arrangement.
-    void screenChanged();
-    void readIcons();
 
     std::unique_ptr<ScreenWatch> screenWatch_;
     ScreenWait screenWait_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/c_format.h"
+#include "desktop/light_measures.h"
 #include "desktop/plant_history.h"
 #include "platform/localization.h"
 #include "pots/pot_wear_stage.h"
@@ -102,8 +103,6 @@ std::string potText(const GrowthModel& model, double crackProgress) {
 }
 
 PlantInfo Plant::makeInfo(Size screen, double top) const {
-    (void)screen;
-    (void)top;
     const GrowthModel& m = growth.model;
     const Care& c = m.care;
     const CycleStats& s = m.last;
@@ -120,9 +119,7 @@ PlantInfo Plant::makeInfo(Size screen, double top) const {
     info.severity = c.severity;
     info.automatic = c.automatic;
     info.dead = m.dead;
-    // The leaf coverage of the desktop comes with the light shared between plants, which measures it
-    // on the screen and below the menu bar; until then it reads 0.
-    info.coverage = 0;
+    info.coverage = leafCoverage(m, screen, top);
     info.crowding = m.crowding;
     info.potFill = m.roots / k.capacity;
     info.potCrack = m.potCrackProgress();

@@ -202,7 +202,7 @@ void PlantTime::resumeFromScreen() {
     log(cFormat("il tempo delle piante riparte dopo %.0f s di pausa", pause));
     startCycleIfPlaying(false);
     announce(onClocksChanged);
-    // FIXME: read the desktop icons again when they are older than 300 s.
+    announce(onTimeResumed);
 }
 
 void PlantTime::runCycles(int64_t n, Passage passage) {
@@ -218,7 +218,7 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         double lightTotal = 0;
         for (int64_t i = 0; i < n; ++i) {
             const auto lightStart = std::chrono::steady_clock::now();
-            shareLight(snapshot, screen, top);
+            SharedLight::share(snapshot, screen, top);
             lightTotal += millisecondsSince(lightStart);
             for (size_t k = 0; k < snapshot.size(); ++k) {
                 Plant& plant = *snapshot[k];

@@ -72,6 +72,8 @@ public:
     void resumeCycle();
     // Records a screen or screen-saver change; an absent value is unchanged.
     void setScreen(std::optional<bool> asleep, std::optional<bool> saver);
+    // Whether the display sleeps (the screen saver aside).
+    bool screenAsleep() const { return screenAsleep_; }
     // Since when the screen is off or the screen saver runs; none while the screen is on.
     std::optional<double> screenOffSince() const { return screenOffSince_; }
     // n growth steps of every plant, on the work queue, installed on the main thread with `passage`.
@@ -92,6 +94,8 @@ public:
     std::function<void()> onCycleInstalled;
     // The screen woke from sleep: its size and arrangement may have changed.
     std::function<void()> onScreenWoke;
+    // Plant time runs again after the screen was off: the desktop icons may have moved meanwhile.
+    std::function<void()> onTimeResumed;
 
 private:
     // What the work stage of a growth cycle hands back for one plant.
