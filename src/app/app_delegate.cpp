@@ -56,6 +56,14 @@ AppDelegate::AppDelegate()
             .jobs = jobs,
             .clock = [this] { return now(); }}),
       frames(desk, windows, time, garden, [this] { return now(); }),
+      flowers({.desk = desk, .screen = screen, .windows = windows, .garden = garden, .scenes = scenes}),
+      leaves({.desk = desk,
+              .windows = windows,
+              .garden = garden,
+              .time = time,
+              .flowers = flowers,
+              .work = work,
+              .clock = [this] { return now(); }}),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -91,6 +99,9 @@ void AppDelegate::wire() {
         frames.schedule();
     };
     scenes.onCardChanged = [this] { refreshGarden(); };
+    scenes.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    time.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    windows.onWindowsOrdered = [this] { flowers.standInFront(); };
     time.onClocksChanged = [this] { frames.schedule(); };
     time.onSpeedChanged = [this] {
         if (GardenHooks* open = garden.open()) open->refreshPalette();
@@ -121,7 +132,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // FIXME: start the gift client.
     createStatusItem();
     startTimers();
-    // FIXME: start the timer of falling leaves and lay out the fallen flowers.
+    startFalls();
     frames.schedule();
     // FIXME: on a first run, open the first-run guide one second after this.
 }
@@ -248,6 +259,11 @@ void AppDelegate::startTimers() {
     repeatTimer(300, 30, [this] {
         if (Prefs::finderIcons.get() && !time.screenOffSince()) readIcons();
     });
+}
+
+void AppDelegate::startFalls() {
+    leaves.start();
+    for (const auto& plant : desk.plants()) flowers.update(*plant, {.initial = true});
 }
 
 // FIXME: read the desktop icons that shade the plants and carry the climbers.

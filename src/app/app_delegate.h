@@ -10,8 +10,10 @@
 #include "app/plant_saver.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
@@ -73,6 +75,8 @@ public:
     SceneUpdater scenes;
     PlantTime time;
     FrameTimer frames;
+    FlowerGround flowers;
+    LeafFall leaves;
     PlantSaver saver;
     PlantLoader loader;
 
@@ -91,6 +95,7 @@ private:
     void firstScenes();
     void createStatusItem();
     void startTimers();
+    void startFalls();
 
     // What the wiring calls on changes; the menu and the rest join these as they are built.
     void wire();

@@ -1,5 +1,6 @@
 #include "desktop/tree_window.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/desktop_coordinates.h"
@@ -7,11 +8,17 @@
 
 namespace verdany {
 
-TreeView::TreeView(QWidget* parent) : QWidget(parent) {
+TreeView::TreeView(QWidget* parent)
+    : QWidget(parent), layers({.repaint = [this](const QRectF& rect) { update(rect.toAlignedRect()); }}) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TreeView::paintEvent(QPaintEvent*) {
+void TreeView::resizeEvent(QResizeEvent* event) {
+    layers.setSize(size());
+    QWidget::resizeEvent(event);
+}
+
+void TreeView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ViewLayer* order[2] = {&plantLayer, &pot};
@@ -21,6 +28,7 @@ void TreeView::paintEvent(QPaintEvent*) {
         const QRectF frame(layer->frame.x, layer->frame.y, layer->frame.width, layer->frame.height);
         painter.drawImage(DesktopCoordinates::inView(frame, height()), layer->contents);
     }
+    layers.paint(painter, event->rect());
 }
 
 TreeWindow::TreeWindow(const QRect& frame) : view(new TreeView(this)) {

@@ -7,6 +7,7 @@
 
 #include "core/rect.h"
 #include "platform/desktop_window.h"
+#include "platform/layer_host.h"
 
 namespace verdany {
 
@@ -19,10 +20,13 @@ struct ViewLayer {
 };
 
 // The content of a plant window: the plant's picture with the pot's picture over it, or under it for
-// a climbing plant that grows over its pot.
+// a climbing plant that grows over its pot, and over both the layers of what falls in the window.
 class TreeView : public QWidget {
 public:
     explicit TreeView(QWidget* parent);
+
+    // Falling leaves and petals, and in the flower window the fallen flowers.
+    LayerHost layers;
 
     // The plant's last frame, drawn offscreen and read back.
     ViewLayer plantLayer;
@@ -34,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The transparent window of one plant on the desktop, and of the fallen flowers.
