@@ -189,6 +189,7 @@ TEST_F(FlowerGroundTest, WhenTheBloomEndsTheBedFadesOnlyAfterItsLastFall) {
 // A prunus grown until its flowers open.
 GrowthModel blooming() {
     GrowthModel model(Species::prunus(), {400, 170}, 5, 1.0);
+    model.care.automatic = true;
     LightField light({800, 600}, 8);
     for (int i = 0; i < 60; ++i) model.step(light);
     model.bloomSoon(1);

@@ -54,6 +54,7 @@ TEST(LeafDropTest, TheBoxIsAWholePointSquareAroundTheMiddleOfTheLeaf) {
 
 TEST(LeafDropTest, OneLeafIsRenderedAloneOnTheQueueThatAsksWithItsOwnContext) {
     GrowthModel model = test::broadleaf();
+    model.care.automatic = true;
     LightField light({400, 300}, 8);
     for (int i = 0; i < 40; ++i) model.step(light);
     const auto drawn = makeDrawState(drawnModel(model), light);

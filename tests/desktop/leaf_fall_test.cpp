@@ -10,6 +10,7 @@
 #include "desktop/desktop_fixture.h"
 #include "desktop/next_scene.h"
 #include "platform/layer.h"
+#include "render/draw_state.h"
 
 namespace verdany {
 namespace {
@@ -65,7 +66,8 @@ TEST_F(LeafFallTest, ALeafDueWhileTheScreenIsOffIsPutOffUntilItIsBackOn) {
         QCoreApplication::processEvents();
     });
     EXPECT_GE(plant->nextLeafFall, t + 3000) << "the next leaf an hour or so later";
-    EXPECT_NE(said.find(": nessuna foglia da far cadere"), std::string::npos) << "a plant never drawn";
+    // Time ran again with the screen, so the plant's due cycle drew it before the leaf was cut out.
+    EXPECT_NE(said.find(": cade una foglia ("), std::string::npos) << said;
 }
 
 TEST_F(LeafFallTest, APictureFallsInThePlantsWindowAndGoesAfterItHasFaded) {
@@ -123,6 +125,7 @@ TEST_F(LeafFallTest, NoLeafFallsWhileGardeningOrWithoutAWindow) {
 TEST_F(LeafFallTest, ABloomingPlantDropsAPetalInsteadOfALeaf) {
     auto plant = addPlant(1.0);
     GrowthModel model(Species::prunus(), {256, 170}, 5, 1.0);
+    model.care.automatic = true;
     LightField light({800, 600}, 8);
     for (int i = 0; i < 60; ++i) model.step(light);
     model.bloomSoon(1);
@@ -138,10 +141,12 @@ TEST_F(LeafFallTest, ABloomingPlantDropsAPetalInsteadOfALeaf) {
 
 TEST_F(LeafFallTest, ALeafOfTheCrownIsRenderedOffTheMainThreadAndFalls) {
     auto plant = addPlant(1.0);
+    plant->growth.model.care.automatic = true;
     for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
     NextScene next = nextScene(plant->growth, Passage::reset(), nullptr, false);
     plant->shown.view = std::move(next.view);
     plant->shown.base = plant->shown.view.base;
+    ASSERT_FALSE(plant->growth.drawn->leaves.empty());
     giveWindow(*plant);
     const std::string said = logged([&] {
         leaves->drop(plant);

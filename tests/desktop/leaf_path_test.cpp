@@ -93,7 +93,9 @@ TEST(LeafPathTest, TheSwingStaysWithinItsTiltAndTheRestingAngleIsFoldedByHalfTur
             const double turns = (rest + angle) / pi;
             EXPECT_NEAR(turns, std::round(turns), 1e-9) << angle << " seed " << seed;
             EXPECT_LE(std::abs(rest - swing), pi / 2 + 1e-9) << angle << " seed " << seed;
-            if (angle == 0.3) EXPECT_NEAR(rest, -0.3, 1e-9) << "seed " << seed;
+            if (angle == 0.3) {
+                EXPECT_NEAR(rest, -0.3, 1e-9) << "seed " << seed;
+            }
         }
     }
 }

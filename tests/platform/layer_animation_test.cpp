@@ -160,8 +160,11 @@ TEST(LayerTransformTest, TurnsInterpolateTheShortWayAndKeepTheirScale) {
     const LayerTransform from = LayerTransform::rotation(pi - 0.1).then(LayerTransform::scale(1, 0.5));
     const LayerTransform to = LayerTransform::rotation(-pi + 0.1).then(LayerTransform::scale(1, 0.5));
     const LayerTransform half = interpolate(from, to, 0.5);
+    // Squashed across the screen after the turn, the picture's x axis is a little shorter than 1, and
+    // keeps that length through the turn.
     const QPointF tip = half.map({1, 0});
-    EXPECT_NEAR(tip.x(), -1, 1e-9) << "the way across the half turn, not through the full one";
+    EXPECT_NEAR(tip.x(), -std::hypot(from.a, from.b), 1e-9)
+        << "the way across the half turn, not through the full one";
     EXPECT_NEAR(tip.y(), 0, 1e-9);
 
     const LayerTransform turned = LayerTransform::scale(2, 0.5).withRotation(1.0);

@@ -131,11 +131,11 @@ TEST_F(LayerHostTest, ATickRepaintsOnlyWhereAnAnimatedLayerWasAndIs) {
                           .duration = 1,
                           .frameRate = {.preferred = 10}});
     repainted.clear();
-    t += 0.1;
+    t += 0.125;
     host.tick();
-    // From x 15..25 to 19..29, y 15..25 in y-up points: rows 275..285 in the view, with a point around.
+    // From x 15..25 to 20..30, y 15..25 in y-up points: rows 275..285 in the view, with a point around.
     ASSERT_FALSE(repainted.empty());
-    EXPECT_EQ(repaintedArea(), QRectF(14, 274, 16, 12));
+    EXPECT_EQ(repaintedArea(), QRectF(14, 274, 17, 12));
     for (const QRectF& r : repainted) EXPECT_FALSE(r.intersects(QRectF(295, 95, 10, 10))) << "the still one";
 
     // A change made directly repaints where the layer was and where it goes, with no animation.
