@@ -1,6 +1,6 @@
 // Grows plants for some cycles in an open light and adds them to a plant store's desktop, so that the
 // application can be started on plants of a chosen age, for instance on one about to bloom:
-//   grown_plant <store folder> <species id> <cycles> [bloom in cycles] [count] [x]
+//   grown_plant <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after]
 // Several plants stand side by side from x, 240 points apart.
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +25,7 @@ struct Order {
     const Species& species;
     int64_t cycles = 0;
     int64_t bloomIn = 0;  // 0 leaves the bloom to the model
+    int64_t after = 0;    // cycles grown on once the bloom is asked for
     Point base;
     uint64_t seed = 1;
 };
@@ -37,6 +38,7 @@ PlantState grow(const PlantStore& store, const Order& order, int64_t number) {
     LightField light({1920, 1080}, 8);
     for (int64_t i = 0; i < order.cycles; ++i) model.step(light);
     if (order.bloomIn > 0) model.bloomSoon(order.bloomIn);
+    for (int64_t i = 0; i < order.after; ++i) model.step(light);
 
     PlantState state;
     state.id = store.newID();
@@ -59,9 +61,10 @@ PlantState grow(const PlantStore& store, const Order& order, int64_t number) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: %s <store folder> <species id> <cycles> [bloom in cycles] [count] [x]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after]\n",
+            argv[0]);
         return 2;
     }
     const std::optional<Species> species = Species::preset(argv[2]);
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     const int64_t bloomIn = argc > 4 ? std::atoll(argv[4]) : 0;
     const int64_t count = argc > 5 ? std::max<long long>(std::atoll(argv[5]), 1) : 1;
     const double x = argc > 6 ? std::atof(argv[6]) : 960;
+    const int64_t after = argc > 7 ? std::atoll(argv[7]) : 0;
 
     const PlantStore store(argv[1]);
     PlantIndex index = store.readIndex().index.value_or(PlantIndex{});
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
         const Order order{.species = *species,
                           .cycles = cycles,
                           .bloomIn = bloomIn,
+                          .after = after,
                           .base = {x + 240.0 * static_cast<double>(i), 170},
                           .seed = static_cast<uint64_t>(index.nextNumber) * 7919};
         const PlantState state = grow(store, order, index.nextNumber++);
