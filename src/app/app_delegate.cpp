@@ -107,6 +107,14 @@ AppDelegate::AppDelegate()
              .firstScreen = currentFirstScreen,
              .iconSource = sessionIconSource}),
       frames(desk, windows, time, garden, [this] { return now(); }),
+      flowers({.desk = desk, .screen = screen, .windows = windows, .garden = garden, .scenes = scenes}),
+      leaves({.desk = desk,
+              .windows = windows,
+              .garden = garden,
+              .time = time,
+              .flowers = flowers,
+              .work = work,
+              .clock = [this] { return now(); }}),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -146,6 +154,9 @@ void AppDelegate::wire() {
         frames.schedule();
     };
     scenes.onCardChanged = [this] { refreshGarden(); };
+    scenes.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    time.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    windows.onWindowsOrdered = [this] { flowers.standInFront(); };
     time.onClocksChanged = [this] { frames.schedule(); };
     time.onSpeedChanged = [this] {
         if (GardenHooks* open = garden.open()) open->refreshPalette();
@@ -187,7 +198,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // FIXME: start the gift client.
     createStatusItem();
     startTimers();
-    // FIXME: start the timer of falling leaves and lay out the fallen flowers.
+    startFalls();
     frames.schedule();
     // FIXME: on a first run, open the first-run guide one second after this.
     openLinks(launchLinks);
@@ -365,6 +376,11 @@ void AppDelegate::startTimers() {
     repeatTimer(300, 30, [this] {
         if (Prefs::finderIcons.get() && !time.screenOffSince()) light.readIcons();
     });
+}
+
+void AppDelegate::startFalls() {
+    leaves.start();
+    for (const auto& plant : desk.plants()) flowers.update(*plant, {.initial = true});
 }
 
 void AppDelegate::repeatTimer(double interval, double tolerance, std::function<void()> body) {

@@ -18,8 +18,10 @@
 #include "desktop/desk.h"
 #include "desktop/desktop_light.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
@@ -95,6 +97,8 @@ public:
     PlantTime time;
     DesktopLight light;
     FrameTimer frames;
+    FlowerGround flowers;
+    LeafFall leaves;
     PlantSaver saver;
     PlantLoader loader;
     RoomSeams rooms;
@@ -119,6 +123,7 @@ private:
     void firstScenes();
     void createStatusItem();
     void startTimers();
+    void startFalls();
 
     // What the wiring calls on changes; the menu and the rest join these as they are built.
     void wire();

@@ -280,7 +280,7 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         plant.shown.view = std::move(result.next.view);
         plant.shown.base = plant.shown.view.base;
         if (plant.shown.view.solid()) plant.updateWear();
-        // FIXME: bring the fallen flowers up to date.
+        if (onViewChanged) onViewChanged(plant);
         plant.shown.clock.start(t, passage.seconds);
         if (timeHeld_) plant.shown.clock.frozenProgress = 0.0;
         // A plant taken off the desktop while the cycle ran grew, but is not put back on screen.

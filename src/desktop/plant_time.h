@@ -92,6 +92,8 @@ public:
     std::function<void()> onSpeedChanged;
     // A cycle's scenes were installed.
     std::function<void()> onCycleInstalled;
+    // A plant's shown model is the new cycle's, and its clock still runs the cycle that ended.
+    std::function<void(Plant&)> onViewChanged;
     // The screen woke from sleep: its size and arrangement may have changed.
     std::function<void()> onScreenWoke;
     // Plant time runs again after the screen was off: the desktop icons may have moved meanwhile.

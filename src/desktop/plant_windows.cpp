@@ -145,6 +145,7 @@ void PlantWindows::orderWindows() {
         if (!plant->shown.window->isVisible()) plant->shown.window->showOnDesktop();
         plant->shown.window->raise();
     }
+    if (onWindowsOrdered) onWindowsOrdered();
 }
 
 // A frame goes to the window as a picture: the renderers draw into an offscreen target on the main

@@ -45,6 +45,8 @@ public:
     void layoutLayers(Plant& plant);
     // Later plants stand in front of earlier ones.
     void orderWindows();
+    // The plant windows were stacked anew: what stands in front of them all is raised again.
+    std::function<void()> onWindowsOrdered;
     // Draws the plant where it is shown now: in the open garden, else in its window.
     void draw(Plant& plant);
     // One frame of the plant at its progress into its window.

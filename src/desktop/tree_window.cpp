@@ -1,5 +1,6 @@
 #include "desktop/tree_window.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/desktop_coordinates.h"
@@ -7,8 +8,14 @@
 
 namespace verdany {
 
-TreeView::TreeView(QWidget* parent) : QWidget(parent) {
+TreeView::TreeView(QWidget* parent)
+    : QWidget(parent), layers({.repaint = [this](const QRectF& rect) { update(rect.toAlignedRect()); }}) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TreeView::resizeEvent(QResizeEvent* event) {
+    layers.setSize(size());
+    QWidget::resizeEvent(event);
 }
 
 namespace {
@@ -36,12 +43,13 @@ void TreeView::paintPot(QPainter& painter) {
                {pot.frame.x + f.x, pot.frame.y + f.y, f.width, f.height}, height());
 }
 
-void TreeView::paintEvent(QPaintEvent*) {
+void TreeView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (potBelow) paintPot(painter);
     paintLayer(painter, plantLayer, plantLayer.frame, height());
     if (!potBelow) paintPot(painter);
+    layers.paint(painter, event->rect());
 }
 
 TreeWindow::TreeWindow(const QRect& frame) : view(new TreeView(this)) {

@@ -7,6 +7,7 @@
 
 #include "core/rect.h"
 #include "platform/desktop_window.h"
+#include "platform/layer_host.h"
 #include "pots/pot_wear_layers.h"
 
 namespace verdany {
@@ -20,10 +21,13 @@ struct ViewLayer {
 };
 
 // The content of a plant window: the plant's picture with the pot's picture over it, or under it for
-// a climbing plant that grows over its pot.
+// a climbing plant that grows over its pot, and over both the layers of what falls in the window.
 class TreeView : public QWidget {
 public:
     explicit TreeView(QWidget* parent);
+
+    // Falling leaves and petals, and in the flower window the fallen flowers.
+    LayerHost layers;
 
     // The plant's last frame, drawn offscreen and read back.
     ViewLayer plantLayer;
@@ -37,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void paintPot(QPainter& painter);
