@@ -1,24 +1,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_record.h"
 
 namespace verdany {
+
+// What reading one history file may cost: its decompressed bytes and the JSON values of its text. The
+// defaults are the store's own; a reader of a whole history on behalf of others (a film of a received
+// gift) asks for less.
+struct HistoryReadLimits {
+    size_t unzipped = HistoryCodec::maxUnzipped;
+    size_t values = SIZE_MAX;
+};
 
 // Reads the records of one plant's history, rebuilding each delta from the nearest full record or from
 // the tree it rebuilt last, so that reading in ascending order costs one decompression per record.
 // Belongs to one task; not shared between threads.
 class HistoryReader {
 public:
-    explicit HistoryReader(std::vector<HistoryFile> files);
-    explicit HistoryReader(const std::filesystem::path& folder);
+    using Limits = HistoryReadLimits;
+
+    explicit HistoryReader(std::vector<HistoryFile> files, Limits limits = {});
+    explicit HistoryReader(const std::filesystem::path& folder, Limits limits = {});
 
     HistoryReader(const HistoryReader&) = delete;
     HistoryReader& operator=(const HistoryReader&) = delete;
@@ -34,6 +46,8 @@ public:
     // The record's JSON tree, an object whose "model" is the rounded model tree.
     nlohmann::json tree(size_t index);
     nlohmann::json tree(const HistoryFile& file);
+    // The same without a copy: the reference holds until the next call on this reader.
+    const nlohmann::json& treeAt(size_t index);
 
     static HistoryRecord record(const nlohmann::json& tree);
 
@@ -47,7 +61,11 @@ private:
     const nlohmann::json& treeRef(size_t index);
     const nlohmann::json& fullTreeRef(size_t index);
 
+    nlohmann::json readFull(const HistoryFile& file) const;
+    nlohmann::json readText(const HistoryFile& file) const;
+
     std::vector<HistoryFile> files_;
+    Limits limits_;
     std::optional<Cached> cached_;
 };
 
