@@ -136,8 +136,8 @@ void PlanReading::read(size_t index, bool nextIsAfterCut, const FilmCancelled& c
     std::optional<StateSummary> summary = summaryAt(index);
     if (!summary) return;
     if (!inRange(*summary)) {
-        // Records outside the range are read all the same (a pause is measured from the state before
-        // the first shown one), so a long history before the range must still be stoppable.
+        // A record outside the range still becomes the state the next one is measured from, so it is
+        // read all the same, and a long history before the range must be stoppable too.
         previous_ = Previous{std::move(*summary), index, nullptr};
         if (nextIsAfterCut) previous_->model = previousModel();
         if (cancelled && cancelled()) throw TimeLapseError::cancelled();

@@ -139,6 +139,8 @@ VideoFrames::VideoFrames(fs::path url, int width, int height, int fps, const Vid
     c->time_base = {1, fps};
     c->framerate = {fps, 1};
     c->sample_aspect_ratio = {1, 1};
+    // As many threads as the encoder finds useful; FFmpeg's own default is one.
+    c->thread_count = 0;
     setColours(c);
     if (e.file->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     switch (codec) {
