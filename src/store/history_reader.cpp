@@ -16,12 +16,6 @@ using Corrupt = HistoryDelta::Corrupt;
 
 namespace {
 
-json readFull(const HistoryFile& file) {
-    json tree = json_text::parse(HistoryFile::unzipped(file.url));
-    if (!tree.is_object()) throw Corrupt("stato completo");
-    return tree;
-}
-
 std::optional<int64_t> integer(const json& j) {
     if (j.is_number_unsigned()) {
         const auto u = j.get<uint64_t>();
@@ -44,9 +38,21 @@ auto HistoryReader::blaming(size_t position, Step&& step) -> decltype(step()) {
     }
 }
 
-HistoryReader::HistoryReader(std::vector<HistoryFile> files) : files_(std::move(files)) {}
+HistoryReader::HistoryReader(std::vector<HistoryFile> files, Limits limits)
+    : files_(std::move(files)), limits_(limits) {}
 
-HistoryReader::HistoryReader(const std::filesystem::path& folder) : files_(HistoryFile::all(folder)) {}
+HistoryReader::HistoryReader(const std::filesystem::path& folder, Limits limits)
+    : files_(HistoryFile::all(folder)), limits_(limits) {}
+
+json HistoryReader::readText(const HistoryFile& file) const {
+    return json_text::parse(HistoryFile::unzipped(file.url, limits_.unzipped), {.values = limits_.values});
+}
+
+json HistoryReader::readFull(const HistoryFile& file) const {
+    json tree = readText(file);
+    if (!tree.is_object()) throw Corrupt("stato completo");
+    return tree;
+}
 
 size_t HistoryReader::indexOf(const HistoryFile& file) const {
     for (size_t i = 0; i < files_.size(); ++i)
@@ -130,7 +136,7 @@ HistoryRecord HistoryReader::read(size_t index) {
         return blaming(index, [&] { return record(tree); });
     }
     return blaming(index, [&] {
-        json tree = json_text::parse(HistoryFile::unzipped(file.url));
+        json tree = readText(file);
         // A full record followed by a delta keeps its tree, so that reading on costs one apply.
         if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
             cached_ = Cached{index, std::move(tree)};
@@ -148,6 +154,12 @@ json HistoryReader::tree(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
     failure_.reset();
     return treeRef(index);
+}
+
+const json& HistoryReader::treeAt(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
+    return files_[index].delta ? treeRef(index) : fullTreeRef(index);
 }
 
 json HistoryReader::tree(const HistoryFile& file) {
@@ -195,7 +207,7 @@ const json& HistoryReader::treeRef(size_t a) {
         tree = blaming(k, [&] {
             const HistoryFile& file = files_[k];
             if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
-            json next = json_text::parse(HistoryFile::unzipped(file.url));
+            json next = readText(file);
             const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
             const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
             if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
