@@ -108,7 +108,7 @@ fs::path historyOf(int days) {
     m.care.automatic = true;
     LightField light({1200, 900}, 8);
     std::fprintf(stderr, "writing the history of %d days into %s\n", days, folder.c_str());
-    writer.append(HistoryKind::start, m.encode().dump(), m.cycle, "grande", std::nullopt, 7e8);
+    writer.append(HistoryKind::start, m, "grande", std::nullopt, 7e8);
     for (int d = 1; d <= days; ++d) {
         m.step(light);
         writer.append(HistoryKind::cycle, m.encode().dump(), m.cycle, "grande", std::nullopt, 7e8 + d);

@@ -22,8 +22,9 @@ Node node(int64_t id, std::optional<int64_t> parent, Point start, Point pos) {
 // A trunk of three internodes with a side shoot of two on its first.
 GrowthModel tree() {
     GrowthModel m(Species::edera(), {0, 0}, 1, 1);
-    m.nodes = {node(0, std::nullopt, {0, 0}, {0, 10}), node(1, 0, {0, 10}, {0, 20}),
-               node(2, 1, {0, 20}, {0, 30}), node(3, 0, {0, 10}, {10, 15}), node(4, 3, {10, 15}, {20, 20})};
+    m.nodes =
+        NodeList{node(0, std::nullopt, {0, 0}, {0, 10}), node(1, 0, {0, 10}, {0, 20}),
+                 node(2, 1, {0, 20}, {0, 30}), node(3, 0, {0, 10}, {10, 15}), node(4, 3, {10, 15}, {20, 20})};
     m.nodes[0].axisChild = 1;
     m.nodes[0].laterals = {3};
     m.nodes[1].axisChild = 2;

@@ -36,7 +36,7 @@ public:
     // Appends `model` as a record of `kind`; returns its sequence number.
     int64_t append(const GrowthModel& model, HistoryKind kind, const std::string& pot = "medio",
                    std::optional<CutTool> tool = std::nullopt) {
-        return writer_.append(kind, model.encode().dump(), model.cycle, pot, tool, 7e8).seq;
+        return writer_.append(kind, model, pot, tool, 7e8).seq;
     }
 
     // The history file with sequence number `seq`.

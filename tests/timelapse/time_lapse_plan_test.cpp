@@ -3,9 +3,12 @@
 #include <fstream>
 #include <mutex>
 
+#include "base/atomic_file.h"
 #include "base/log.h"
 #include "history_fixture.h"
 #include "pots/pot_kind.h"
+#include "store/history_codec.h"
+#include "store/history_file.h"
 #include "timelapse/time_lapse_error.h"
 #include "timelapse/time_lapse_maker.h"
 
@@ -158,13 +161,17 @@ TEST(TimeLapsePrepare, ACutPairCountsOnceAndTakesTwoRecordsFromTheDays) {
 TEST(TimeLapsePrepare, AnUnreadableRecordIsSkippedAndLogged) {
     PlantFolder folder;
     folder.append(plantOn(10), Kind::start);
-    // A record whose model has lost its base point: read, but no state.
+    // A full record whose model has lost its base point, written as the writer would write it: read,
+    // but no state.
     nlohmann::json broken = plantOn(11).encode();
     broken.erase("base");
+    const int64_t bad = 2;
+    const std::string text = HistoryCodec::record(Kind::cycle, 7e8, 11, "medio", std::nullopt, broken.dump());
+    ASSERT_FALSE(
+        writeFileAtomically(HistoryFile::dir(folder.folder()) / HistoryFile::name(bad, Kind::cycle, false),
+                            HistoryCodec::zip(text)));
     HistoryWriter writer(folder.folder());
-    const int64_t bad = writer.append(Kind::cycle, broken.dump(), 11, "medio", std::nullopt, 7e8).seq;
-    const int64_t good =
-        writer.append(Kind::cycle, plantOn(13).encode().dump(), 13, "medio", std::nullopt, 7e8).seq;
+    const int64_t good = writer.append(Kind::cycle, plantOn(13), "medio", std::nullopt, 7e8).seq;
     Logged logged;
     const TimeLapsePlan plan = prepared(folder);
     EXPECT_EQ(seqs(plan.files), (std::vector<int64_t>{1, good}));

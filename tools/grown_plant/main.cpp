@@ -49,8 +49,7 @@ PlantState grow(const PlantStore& store, const Order& order, int64_t number) {
     state.created = referenceNow();
     store.createFolder(state.id);
     HistoryWriter writer(*store.folder(state.id));
-    writer.append(HistoryKind::start, model.encode().dump(), model.cycle, state.pot, std::nullopt,
-                  state.created);
+    writer.append(HistoryKind::start, model, state.pot, std::nullopt, state.created);
     store.writeState(state);
     std::printf("%s: %s, cycle %lld, %lld alive\n", state.id.c_str(), order.species.id.c_str(),
                 static_cast<long long>(model.cycle), static_cast<long long>(model.alive()));
