@@ -6,6 +6,7 @@
 #include "pots/pot_kind.h"
 #include "pots/pot_wear_layers.h"
 #include "pots/pot_wear_paths.h"
+#include "pots/round_pot.h"
 
 namespace verdany {
 namespace {
@@ -42,7 +43,34 @@ void BM_PotWearLayersUnchanged(benchmark::State& state, const PotKind& kind) {
     for (auto _ : state) benchmark::DoNotOptimize(layers.update(kind, {300, 200}, inputs));
 }
 
+// One frame of a plant turning live: the round pot redrawn at a new yaw, two pixels per point.
+void BM_RoundPotImage(benchmark::State& state, const PotKind& kind, const PotPicture& picture) {
+    RoundPot pot(kind, picture, 2);
+    double yaw = 0;
+    for (auto _ : state) {
+        yaw += 0.05;
+        benchmark::DoNotOptimize(pot.image(yaw));
+    }
+}
+
+// Building a round pot: every layer and skin, once per pot, stage or scale.
+void BM_RoundPotBuild(benchmark::State& state, const PotKind& kind, const PotPicture& picture) {
+    for (auto _ : state) benchmark::DoNotOptimize(RoundPot(kind, picture, 2).layers().out.get());
+}
+
 const bool registered = [] {
+    for (const char* id : {"medio", "plastica-medio"}) {
+        const PotKind kind = *PotKind::find(std::string(id));
+        for (const Shown& shown : kStates) {
+            const std::string name = kind.id + "/" + shown.name;
+            benchmark::RegisterBenchmark(("BM_RoundPotImage/" + name).c_str(), BM_RoundPotImage, kind,
+                                         shown.picture)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_RoundPotBuild/" + name).c_str(), BM_RoundPotBuild, kind,
+                                         shown.picture)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     for (const PotKind& kind : PotKind::all()) {
         for (const Shown& shown : kStates) {
             benchmark::RegisterBenchmark(("BM_PotImage/" + kind.id + "/" + shown.name).c_str(), BM_PotImage,

@@ -8,6 +8,7 @@
 #include "pots/pot_wear_drawing.h"
 #include "pots/pot_wear_paths.h"
 #include "pots/root_ball.h"
+#include "pots/round_pot.h"
 
 namespace verdany {
 namespace {
@@ -38,7 +39,9 @@ void drawPotPicture(BitmapContext& ctx, const PotKind& kind, Point base, const P
     }
 }
 
-std::optional<QImage> potImage(const PotKind& kind, const PotPicture& picture, double scale) {
+std::optional<QImage> potImage(const PotKind& kind, const PotPicture& picture, double scale,
+                               std::optional<double> yaw) {
+    if (yaw) return RoundPot(kind, picture, scale).image(*yaw);
     const Rect area = potArea(kind, {0, 0});
     const double width = std::ceil(scale * area.width);
     const double height = std::ceil(scale * area.height);

@@ -33,8 +33,10 @@ struct PotPicture {
 void drawPotPicture(BitmapContext& ctx, const PotKind& kind, Point base, const PotPicture& picture);
 
 // The pot picture as a premultiplied sRGB image of `potArea` at `scale` pixels per point, the base
-// point (-minX, -minY) points from its lower left corner; its device pixel ratio is `scale`. None when
-// no bitmap can be made.
-std::optional<QImage> potImage(const PotKind& kind, const PotPicture& picture, double scale);
+// point (-minX, -minY) points from its lower left corner; its device pixel ratio is `scale`. With a
+// `yaw` the pot is drawn round, turned by it (radians), as a solid plant's pot is; without, flat. None
+// when no bitmap can be made. Any thread.
+std::optional<QImage> potImage(const PotKind& kind, const PotPicture& picture, double scale,
+                               std::optional<double> yaw = std::nullopt);
 
 }  // namespace verdany

@@ -19,6 +19,8 @@ bool PotWearLayers::update(const PotKind& kind, Point base, const WearUpdate& in
     const bool moved = frame != frame_;
     frame_ = frame;
 
+    if (inputs.yaw) return updateTurned(kind, inputs, moved);
+    round_.reset();
     const Key key{kind.id,      inputs.stage,  quantisedTrunk(inputs.trunk),
                   inputs.scale, inputs.broken, inputs.bare};
     if (last_ == key) {
@@ -38,6 +40,26 @@ bool PotWearLayers::update(const PotKind& kind, Point base, const WearUpdate& in
     contents_ = image.value_or(QImage());
     if (changed_) changed_();
     return true;
+}
+
+bool PotWearLayers::updateTurned(const PotKind& kind, const WearUpdate& inputs, bool moved) {
+    // Switching between flat and turned always draws once.
+    last_.reset();
+    if (!round_) round_ = std::make_unique<RoundPotCache>();
+    const std::optional<QImage> image = round_->image(kind,
+                                                      {.stage = inputs.stage,
+                                                       .trunk = quantisedTrunk(inputs.trunk),
+                                                       .seed = inputs.seed,
+                                                       .broken = inputs.broken,
+                                                       .bare = inputs.bare,
+                                                       .ballInside = true},
+                                                      inputs.scale, *inputs.yaw);
+    const QImage shown = image.value_or(QImage());
+    // The same image object keeps the contents as they are; the host need not repaint.
+    const bool redrawn = shown.isNull() != contents_.isNull() || shown.cacheKey() != contents_.cacheKey();
+    if (redrawn) contents_ = shown;
+    if ((redrawn || moved) && changed_) changed_();
+    return redrawn;
 }
 
 }  // namespace verdany

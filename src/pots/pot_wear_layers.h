@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/point.h"
 #include "core/rect.h"
 #include "pots/pot_kind.h"
+#include "pots/round_pot_cache.h"
 
 namespace verdany {
 
@@ -22,6 +24,8 @@ struct WearUpdate {
     double scale = 1;  // pixels per point of the picture
     bool broken = false;
     bool bare = false;  // without a pot, or with the pot lifted off
+    // The turn of a solid plant, radians: its pot is drawn round, turned by it. None draws it flat.
+    std::optional<double> yaw;
 };
 
 // The pot of a plant as a picture over its host (the plant window's pot layer, or the plant's
@@ -34,7 +38,9 @@ public:
     explicit PotWearLayers(std::function<void()> changed = {});
 
     // Places the picture over the pot of `kind` standing on `base` and draws it anew when the kind,
-    // the stage, the quantised trunk, the scale or the broken or bare state changed. Whether it drew.
+    // the stage, the quantised trunk, the scale or the broken or bare state changed, or, for a turned
+    // pot, when the yaw changed. A turned pot keeps its round pot while only the yaw and the trunk
+    // change. Whether the picture changed.
     bool update(const PotKind& kind, Point base, const WearUpdate& inputs);
 
     // The picture on show, its device pixel ratio the scale; null when none could be drawn.
@@ -46,6 +52,8 @@ public:
     static double quantisedTrunk(double trunk);
 
 private:
+    bool updateTurned(const PotKind& kind, const WearUpdate& inputs, bool moved);
+
     struct Key {
         std::string kind;
         double stage = 0;
@@ -59,7 +67,8 @@ private:
     std::function<void()> changed_;
     QImage contents_;
     Rect frame_ = Rect::null();
-    std::optional<Key> last_;
+    std::optional<Key> last_;               // of the flat picture on show
+    std::unique_ptr<RoundPotCache> round_;  // while the pot is shown turned
 };
 
 }  // namespace verdany
