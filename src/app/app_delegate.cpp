@@ -115,6 +115,11 @@ AppDelegate::AppDelegate()
               .flowers = flowers,
               .work = work,
               .clock = [this] { return now(); }}),
+      turning({.desk = desk,
+               .windows = windows,
+               .scenes = scenes,
+               .garden = garden,
+               .clock = [this] { return now(); }}),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -481,6 +486,8 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
 
 void AppDelegate::statusClicked() {
     if (garden.open()) {
+        // Turns still waiting for their settle time are rebuilt as the garden closes.
+        turning.flush();
         rooms.endEditing();
     } else {
         rooms.startEditing();

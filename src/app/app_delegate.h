@@ -21,6 +21,7 @@
 #include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/lati.h"
 #include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant_time.h"
@@ -99,6 +100,7 @@ public:
     FrameTimer frames;
     FlowerGround flowers;
     LeafFall leaves;
+    Lati turning;
     PlantSaver saver;
     PlantLoader loader;
     RoomSeams rooms;

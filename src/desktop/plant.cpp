@@ -62,7 +62,9 @@ void Plant::setInfo(const PlantInfo& info) {
 
 void Plant::updateWear() {
     if (shown.window && !shown.viewRect.isNull()) {
-        // FIXME: a solid plant's pot is drawn flat; it should be drawn round, turned by the plant's yaw.
+        // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
+        std::optional<double> yaw;
+        if (shown.view.solid()) yaw = shown.liveYaw.value_or(shown.view.viewAngle);
         shown.window->view->wear().update(pot(), shown.base,
                                           {.stage = wearStage(info_),
                                            .trunk = info_.trunk,
@@ -70,7 +72,8 @@ void Plant::updateWear() {
                                            .shift = {-shown.viewRect.minX(), -shown.viewRect.minY()},
                                            .scale = shown.window->devicePixelRatioF(),
                                            .broken = info_.potBroken,
-                                           .bare = info_.potless || potLifted});
+                                           .bare = info_.potless || potLifted,
+                                           .yaw = yaw});
     }
     // FIXME: the plant's layers in the open garden need the same update, unshifted at their own scale.
 }

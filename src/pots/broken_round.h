@@ -15,14 +15,14 @@ namespace verdany {
 // around the side where the piece on the ground came off. Made from the flat pot's broken shape of
 // the same stream, so that flat and turned pictures of one pot break alike.
 struct BrokenRound {
-    BrokenShapeD d;  // the flat broken shape it is made from
-    double Rs = 0;   // radius, W / 2
-    double C = 0;    // circumference, 2 pi Rs
+    BrokenShapeD d;   // the flat broken shape it is made from
+    double Rs = 0;    // radius, W / 2
+    double C = 0;     // circumference, 2 pi Rs
     double yBot = 0;  // -H
-    Polyline split;  // the front break line, from above the rim down past the bottom, y descending
-    Polyline back;   // the second break line, half a turn around, y descending
-    Polyline edge;   // the break across the pot and on around its side
-    Polyline rise;   // from the end of `edge` up over the rim
+    Polyline split;   // the front break line, from above the rim down past the bottom, y descending
+    Polyline back;    // the second break line, half a turn around, y descending
+    Polyline edge;    // the break across the pot and on around its side
+    Polyline rise;    // from the end of `edge` up over the rim
 
     // Draws from `rng` after the flat shape's own values, which it takes first.
     BrokenRound(const PotKind& kind, int64_t seed, WearRNG& rng);

@@ -19,7 +19,11 @@ struct PotGrid {
 
     // The raster over `rect` at `scale` pixels per point, rounded up to whole pixels.
     static PotGrid over(const Rect& rect, double scale) {
-        return {rect.minX(), rect.minY(), scale, scale, static_cast<int>(std::ceil(scale * rect.width)),
+        return {rect.minX(),
+                rect.minY(),
+                scale,
+                scale,
+                static_cast<int>(std::ceil(scale * rect.width)),
                 static_cast<int>(std::ceil(scale * rect.height))};
     }
 

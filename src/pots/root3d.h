@@ -17,9 +17,9 @@ struct Root3D {
     };
 
     std::vector<Vec3> pts;
-    std::vector<double> hw;  // half width at each point
-    int lit = 0;             // leading points that carry a highlight
-    double rw = 0;           // the root's width scale
+    std::vector<double> hw;      // half width at each point
+    int lit = 0;                 // leading points that carry a highlight
+    double rw = 0;               // the root's width scale
     std::optional<Start> start;  // none for roots that arch over the rim
 };
 

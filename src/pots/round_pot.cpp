@@ -87,7 +87,8 @@ std::optional<QImage> RoundPot::image(double yaw) {
     layers_.grid.apply(ctx);
     WearRNG rng(layers_.spillSeed);
     for (const RoundPotSpill& spill : layers_.spills)
-        drawSpill(ctx, {.at = {cy * spill.x, -kind_.height}, .width = spill.width, .height = spill.height}, rng);
+        drawSpill(ctx, {.at = {cy * spill.x, -kind_.height}, .width = spill.width, .height = spill.height},
+                  rng);
     for (const Root3D& root : layers_.roots) drawRoot(root, cy, sy, false);
     drawPiece(yaw, false);
     ctx.restore();
@@ -121,7 +122,8 @@ void RoundPot::drawRoot(const Root3D& root, double cy, double sy, bool front) {
     for (size_t i = 0; i < n; ++i) {
         const Vec3& p = root.pts[i];
         screen[i] = {cy * p.x - sy * p.z, p.y};
-        inFront[i] = sy * p.x + cy * p.z >= 0 && (p.y >= 2 || std::hypot(p.x, p.z) >= kind_.half(p.y, {0, 0}) - 0.3);
+        inFront[i] =
+            sy * p.x + cy * p.z >= 0 && (p.y >= 2 || std::hypot(p.x, p.z) >= kind_.half(p.y, {0, 0}) - 0.3);
     }
     BitmapContext& ctx = layers_.out->ctx();
     size_t a = 0;
@@ -136,8 +138,10 @@ void RoundPot::drawRoot(const Root3D& root, double cy, double sy, bool front) {
         const size_t hi = std::min(b, n - 1);
         a = b;
         if (hi < lo + 1) continue;
-        const std::vector<QPointF> pts(screen.begin() + static_cast<long>(lo), screen.begin() + static_cast<long>(hi) + 1);
-        const std::vector<double> hw(root.hw.begin() + static_cast<long>(lo), root.hw.begin() + static_cast<long>(std::min(hi + 1, root.hw.size())));
+        const std::vector<QPointF> pts(screen.begin() + static_cast<long>(lo),
+                                       screen.begin() + static_cast<long>(hi) + 1);
+        const std::vector<double> hw(root.hw.begin() + static_cast<long>(lo),
+                                     root.hw.begin() + static_cast<long>(std::min(hi + 1, root.hw.size())));
         const std::optional<QPainterPath> outline = ribbon(pts, hw);
         if (!outline) continue;
         if (front) {
@@ -156,7 +160,8 @@ void RoundPot::drawRoot(const Root3D& root, double cy, double sy, bool front) {
             lit.push_back(screen[i] + QPointF(-0.18 * root.rw, 0.18 * root.rw));
             litWidths.push_back(0.35 * root.hw[i]);
         }
-        if (const std::optional<QPainterPath> light = lit.size() >= 2 ? ribbon(lit, litWidths) : std::nullopt) {
+        if (const std::optional<QPainterPath> light =
+                lit.size() >= 2 ? ribbon(lit, litWidths) : std::nullopt) {
             ctx.setFillColor(rootLightColor());
             ctx.fill(*light);
         }
@@ -171,8 +176,9 @@ void RoundPot::drawRoot(const Root3D& root, double cy, double sy, bool front) {
             const QPointF centre(cy * p.x - sy * p.z, p.y);
             ctx.save();
             ctx.clip(*outline);
-            ctx.drawRadialGradient({{0, withAlpha(crackCoreColor(), 0.65)}, {1, withAlpha(crackCoreColor(), 0)}},
-                                   centre, 0, centre, root.start->r);
+            ctx.drawRadialGradient(
+                {{0, withAlpha(crackCoreColor(), 0.65)}, {1, withAlpha(crackCoreColor(), 0)}}, centre, 0,
+                centre, root.start->r);
             ctx.restore();
         }
     }

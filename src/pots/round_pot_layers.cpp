@@ -71,9 +71,7 @@ struct Build {
     RoundPotLayers layers;
 
     double r(double y) const { return kind.half(y, {0, 0}); }
-    std::unique_ptr<PotPixels> rasterLayer() const {
-        return PotPixels::make(layers.grid.w, layers.grid.h);
-    }
+    std::unique_ptr<PotPixels> rasterLayer() const { return PotPixels::make(layers.grid.w, layers.grid.h); }
 };
 
 // The root ball's soil, shaded round, and its skin of crumbs and pale roots.
@@ -236,7 +234,8 @@ void breakWall(Build& b, const BrokenRound& br) {
     auto lines = [&](const Polyline& pts) {
         Polyline out;
         for (const QPointF p : pts) out.push_back({p.x() - band(p.y()) / 2, p.y()});
-        for (auto it = pts.rbegin(); it != pts.rend(); ++it) out.push_back({it->x() + band(it->y()) / 2, it->y()});
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+            out.push_back({it->x() + band(it->y()) / 2, it->y()});
         return out;
     };
     auto sOf = [&](QPointF p) {
@@ -304,10 +303,11 @@ void layPiece(Build& b, const BrokenRound& br, WearRNG& rng) {
     ctx.restore();
     ctx.restore();
     QImage image = ctx.makeImage();
-    b.layers.piece = RoundPotPiece{.image = std::move(image),
-                                   .rect = QRectF(rect.minX(), rect.minY(), grid.w / b.scale, grid.h / b.scale),
-                                   .angle = d.side * (M_PI / 2 - 0.35) + br.split.front().x() / br.Rs,
-                                   .dist = br.Rs + 0.2 * b.W};
+    b.layers.piece =
+        RoundPotPiece{.image = std::move(image),
+                      .rect = QRectF(rect.minX(), rect.minY(), grid.w / b.scale, grid.h / b.scale),
+                      .angle = d.side * (M_PI / 2 - 0.35) + br.split.front().x() / br.Rs,
+                      .dist = br.Rs + 0.2 * b.W};
 }
 
 // The crack running down from the break, with one branch, on the skin.

@@ -22,9 +22,9 @@ namespace verdany {
 // The broken-off piece of a turning pot, lying on the ground beside it.
 struct RoundPotPiece {
     QImage image;
-    QRectF rect;        // where its picture lies in pot space at yaw 0
-    double angle = 0;   // its angle about the axis, radians
-    double dist = 0;    // its distance from the axis, points
+    QRectF rect;       // where its picture lies in pot space at yaw 0
+    double angle = 0;  // its angle about the axis, radians
+    double dist = 0;   // its distance from the axis, points
 };
 
 // A heap of spilled soil on the ground, centred at `x` at yaw 0.
@@ -38,7 +38,7 @@ struct RoundPotSpill {
 // front drawing that stays towards the viewer, the skins that turn, the roots, the piece and the spills.
 // A layer whose pixels could not be had is absent and its drawing skipped.
 struct RoundPotLayers {
-    PotGrid grid;  // of the output image: `potArea` at base (0, 0)
+    PotGrid grid;   // of the output image: `potArea` at base (0, 0)
     double C = 0;   // circumference
     double Rs = 0;  // the radius that maps arc length to angle
     std::unique_ptr<PotPixels> out;

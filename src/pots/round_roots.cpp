@@ -76,7 +76,8 @@ void add(RootBuild& b, const std::vector<Vec3>& pts, double grow, double rw, boo
 
 // The first stretch of a root leaving a crack at the fraction `at` of its length: out of the wall
 // towards `side` and bending down, lifting off the wall as it goes.
-std::optional<std::vector<Lifted>> emerge(const Polyline& pts, double at, double side, double arch, double rw) {
+std::optional<std::vector<Lifted>> emerge(const Polyline& pts, double at, double side, double arch,
+                                          double rw) {
     const Polyline part = cut(pts, at * length(pts));
     if (part.size() < 2) return std::nullopt;
     const QPointF E = part.back();
@@ -87,8 +88,9 @@ std::optional<std::vector<Lifted>> emerge(const Polyline& pts, double at, double
     std::vector<Lifted> out;
     for (int i = 0; i <= 8; ++i) {
         const double A = i / 8.0;
-        const QPointF q = bezier(E, E + 0.9 * o + QPointF(0, 0.45 * arch), E + 1.7 * o + QPointF(0, 0.35 * arch),
-                                 E + 2.1 * o + QPointF(0, -0.15 * arch), A);
+        const QPointF q =
+            bezier(E, E + 0.9 * o + QPointF(0, 0.45 * arch), E + 1.7 * o + QPointF(0, 0.35 * arch),
+                   E + 2.1 * o + QPointF(0, -0.15 * arch), A);
         out.push_back({q.x(), q.y(), 0.45 * rw * std::sqrt(A) + 0.3 * arch * std::sin(A * M_PI)});
     }
     return out;

@@ -113,7 +113,8 @@ void growMainCracks(RoundBuild& b, const std::vector<int>& order) {
 // A crack of five free steps of L / 5 from `start`, each at `angle` turned by up to `wobble`.
 Polyline baseCrackPath(RoundBuild& b, QPointF start, double angle, double L, double wobble) {
     Polyline path{start};
-    for (int step = 0; step < 5; ++step) path.push_back(path.back() + L / 5 * heading(angle + b.draw(-wobble, wobble)));
+    for (int step = 0; step < 5; ++step)
+        path.push_back(path.back() + L / 5 * heading(angle + b.draw(-wobble, wobble)));
     return path;
 }
 

@@ -24,15 +24,15 @@ struct RoundCrack {
 // The wear of a turning pot on its unrolled surface: every path in skin coordinates, filled with the
 // non-zero rule. The base cracks are kept apart too, since a broken pot shows them alone.
 struct RoundWear {
-    QPainterPath cracks;   // main cracks, branches and base cracks
-    QPainterPath cores;    // their dark cores
-    QPainterPath lips;     // the crack outlines again, for the light lip
-    QPainterPath notches;  // chips where a crack starts
-    std::vector<RoundCrack> lines;              // the visible main cracks, in crack order
+    QPainterPath cracks;                          // main cracks, branches and base cracks
+    QPainterPath cores;                           // their dark cores
+    QPainterPath lips;                            // the crack outlines again, for the light lip
+    QPainterPath notches;                         // chips where a crack starts
+    std::vector<RoundCrack> lines;                // the visible main cracks, in crack order
     std::vector<std::optional<RoundCrack>> base;  // left, right, back; none while one is not visible
     std::array<double, 3> baseStarts{1, 1, 1};    // crack progress at which each base crack starts
     std::array<double, 3> baseWave{0, 0, 0};      // phase of the ground root leaving each one
-    bool wideLeft = false;  // the ground roots reach further on the left
+    bool wideLeft = false;                        // the ground roots reach further on the left
     QPainterPath baseCracks;
     QPainterPath baseCores;
     QPainterPath baseLips;

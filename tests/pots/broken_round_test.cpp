@@ -24,12 +24,8 @@ TEST(BrokenRoundTest, AtReadsAPolylineOfDescendingHeight) {
         double s;
     };
     const Case cases[] = {
-        {"above the first point", 20, 1},
-        {"at the first point", 10, 1},
-        {"on the first segment", 5, 2},
-        {"at an inner point", 0, 3},
-        {"on the last segment", -5, -1},
-        {"below every point", -30, -5},
+        {"above the first point", 20, 1}, {"at the first point", 10, 1},   {"on the first segment", 5, 2},
+        {"at an inner point", 0, 3},      {"on the last segment", -5, -1}, {"below every point", -30, -5},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(BrokenRound::at(line, c.y), c.s) << c.name;
     // A flat step does not divide by zero.

@@ -35,8 +35,8 @@ TEST(RoundPotTest, GrainDotsByKind) {
         const char* id;
         int dots;
     };
-    for (const Case& c : {Case{"piccolo", 5119}, Case{"medio", 10283}, Case{"grande", 25930},
-                          Case{"plastica-medio", 0}})
+    for (const Case& c :
+         {Case{"piccolo", 5119}, Case{"medio", 10283}, Case{"grande", 25930}, Case{"plastica-medio", 0}})
         EXPECT_EQ(grainDots(potKind(c.id)), c.dots) << c.id;
 }
 
@@ -87,7 +87,12 @@ TEST(RoundPotTest, LayersOfEachState) {
         {"worn", {.stage = 1, .seed = 2}, true, false, true, 0, false},
         {"bare", {.seed = 2, .bare = true}, false, true, false, 2, false},
         {"broken with its ball", {.stage = 1, .seed = 2, .broken = true}, true, true, true, 1, true},
-        {"broken shards", {.stage = 1, .seed = 2, .broken = true, .ballInside = false}, true, false, false, 1,
+        {"broken shards",
+         {.stage = 1, .seed = 2, .broken = true, .ballInside = false},
+         true,
+         false,
+         false,
+         1,
          true},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,8 @@ TEST(RoundWearTest, CracksAllAroundAndDrawsAsWritten) {
         const char* id;
         size_t cracks;
     };
-    for (const Case& c : {Case{"plastica-piccolo", 6}, Case{"medio", 10}, Case{"grande", 16},
-                          Case{"plastica-grande", 16}}) {
+    for (const Case& c :
+         {Case{"plastica-piccolo", 6}, Case{"medio", 10}, Case{"grande", 16}, Case{"plastica-grande", 16}}) {
         for (const int64_t seed : {1, 2, 77}) {
             const RoundWear wear = wearOf(c.id, 1, seed);
             ASSERT_EQ(wear.lines.size(), c.cracks) << c.id << " seed " << seed;
