@@ -161,10 +161,12 @@ void Lati::flush() {
         stopSettle(id);
         stopAnimation(id);
         const auto plants = services_.desk.plants();
-        const auto it = std::find_if(plants.begin(), plants.end(), [&](const auto& p) { return p->id == id; });
+        const auto it =
+            std::find_if(plants.begin(), plants.end(), [&](const auto& p) { return p->id == id; });
         if (it == plants.end()) continue;
         const std::shared_ptr<Plant>& plant = *it;
-        if (const auto wanted = wanted_.find(id); wanted != wanted_.end()) plant->shown.liveYaw = wanted->second;
+        if (const auto wanted = wanted_.find(id); wanted != wanted_.end())
+            plant->shown.liveYaw = wanted->second;
         queued_[id] = passage(*plant, Passage::morph(0.25));
         pump(plant);
     }
@@ -175,7 +177,8 @@ void Lati::roomForTurning(Plant& plant) {
     if (!plant.shown.renderer3 || !plant.shown.renderer3->mesh()) return;
     const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
     const double reach = mesh.radiusXZ + 8;
-    const Rect need{mesh.base.x - reach, mesh.boundsMin.y - 8, 2 * reach, mesh.boundsMax.y - mesh.boundsMin.y + 16};
+    const Rect need{mesh.base.x - reach, mesh.boundsMin.y - 8, 2 * reach,
+                    mesh.boundsMax.y - mesh.boundsMin.y + 16};
     if (!services_.windows.growWindow(plant, need)) return;
     if (GardenHooks* garden = services_.garden.open()) {
         garden->layout(plant, true);

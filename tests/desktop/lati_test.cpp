@@ -98,7 +98,7 @@ TEST_F(LatiTest, TurnsWhileARebuildRunsAreCoalesced) {
         lati->set(plant, 0.6);
         lati->set(plant, 0.9);
         EXPECT_EQ(lati->angle(*plant), 0.9);
-        ASSERT_TRUE(processEventsUntil([&] { return edits == 2 && jobs.count() == 0; }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return edits == 2 && jobs.count() == 0; }));
     });
     EXPECT_EQ(plant->growth.model.viewAngle, 0.9);
     EXPECT_EQ(countOf(out, ": lato "), 1) << out;
@@ -135,6 +135,8 @@ TEST(LatiDegreesTest, AnglesAreLoggedFrom0To360) {
 class LiveTurnTest : public LatiTest {
 protected:
     std::shared_ptr<Plant> livePlant() {
+        // No growth cycle starts while the test waits for the settle time.
+        time->stop();
         auto plant = shownPlant();
         windows->growWindow(*plant, potArea(plant->pot(), plant->shown.base));
         windows->layoutLayers(*plant);
@@ -153,7 +155,7 @@ TEST_F(LiveTurnTest, ATurnShowsAtOnceAndIsRebuiltWhenStill) {
         EXPECT_EQ(jobs.count(), 0);
         EXPECT_EQ(plant->growth.model.viewAngle, 0);
         EXPECT_NE(plant->shown.window->view->wear().contents().cacheKey(), pot);
-        ASSERT_TRUE(processEventsUntil([&] { return !plant->shown.liveYaw && jobs.count() == 0; }, 20));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !plant->shown.liveYaw && jobs.count() == 0; }, 20));
     });
     EXPECT_EQ(plant->growth.model.viewAngle, 1.0);
     EXPECT_EQ(plant->shown.renderer3->mesh()->yaw, 1.0);
@@ -172,7 +174,7 @@ TEST_F(LiveTurnTest, SmoothTurnsStartFromTheAngleOnShow) {
     EXPECT_EQ(plant->shown.liveYaw, 0.0);
     t += Lati::stepDuration / 2;
     const int64_t frames = lati->liveFrames();
-    ASSERT_TRUE(processEventsUntil([&] { return lati->liveFrames() > frames; }, 5));
+    ASSERT_TRUE(test::processEventsUntil([&] { return lati->liveFrames() > frames; }, 5));
     EXPECT_NEAR(*plant->shown.liveYaw, 2.0 * 0.75, 1e-9);
 
     lati->set(plant, -1.0, {.smooth = true});
@@ -182,10 +184,10 @@ TEST_F(LiveTurnTest, SmoothTurnsStartFromTheAngleOnShow) {
     EXPECT_EQ(plant->shown.liveYaw, 0.5);
     t += 1;
     const int64_t after = lati->liveFrames();
-    processEventsUntil([] { return false; }, 0.1);
+    test::processEventsUntil([] { return false; }, 0.1);
     EXPECT_EQ(lati->liveFrames(), after);
     EXPECT_EQ(plant->shown.liveYaw, 0.5);
-    ASSERT_TRUE(processEventsUntil([&] { return !plant->shown.liveYaw && jobs.count() == 0; }, 20));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !plant->shown.liveYaw && jobs.count() == 0; }, 20));
     EXPECT_EQ(plant->growth.model.viewAngle, 0.5);
 }
 
