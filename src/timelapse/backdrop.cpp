@@ -76,8 +76,12 @@ std::optional<QImage> backdropImage(const TimeLapseOptions& options, int64_t w, 
 }
 
 BackdropKey BackdropKey::of(const TimeLapseOptions& options, int64_t w, int64_t h, const Framing& framing) {
-    BackdropKey key{.w = w, .h = h, .color = options.background, .screen = options.pictureScreen,
-                    .base = framing.fitted, .shift = framing.shift};
+    BackdropKey key{.w = w,
+                    .h = h,
+                    .color = options.background,
+                    .screen = options.pictureScreen,
+                    .base = framing.fitted,
+                    .shift = framing.shift};
     if (options.picture) key.picture = options.picture->cacheKey();
     return key;
 }

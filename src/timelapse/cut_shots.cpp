@@ -35,8 +35,8 @@ Point CutShots::solidSpot(const FoundCut& cut, Point base, double yaw) const {
 }
 
 std::optional<ToolPose> CutShots::takeParked(ToolKind kind, std::vector<ToolShot>& shots) {
-    const auto parked =
-        std::find_if(shots.begin(), shots.end(), [&](const ToolShot& s) { return s.kind == kind && !s.leaveAt; });
+    const auto parked = std::find_if(shots.begin(), shots.end(),
+                                     [&](const ToolShot& s) { return s.kind == kind && !s.leaveAt; });
     if (parked == shots.end()) return std::nullopt;
     const ToolPose pose = parked->keys.back().pose;
     shots.erase(parked);
@@ -74,7 +74,8 @@ std::vector<int64_t> CutShots::cutShot(ToolKind tool, const std::vector<FoundCut
             const double length = std::hypot(u.x, u.y);
             u = {u.x / length, u.y / length};
             const Point approach{at.x + u.x * 2.2 * size_, at.y + u.y * 2.2 * size_};
-            const ToolPose first = takeParked(ToolKind::shears, scene.shots).value_or(ToolPose{approach, 0, 1, 0});
+            const ToolPose first =
+                takeParked(ToolKind::shears, scene.shots).value_or(ToolPose{approach, 0, 1, 0});
             shot.keys = {{0, first}, {0.25 * s, {at, 0, 1, 1}}, {0.4 * s, {at, 0, 0.84, 1}}};
             shot.away = {approach.x - at.x, approach.y - at.y};
             shot.exitTime = 0.3 * s;
@@ -93,10 +94,10 @@ std::vector<int64_t> CutShots::cutShot(ToolKind tool, const std::vector<FoundCut
             const Point firstPoint = points[order.front()], lastPoint = points[order.back()];
             const Point from{firstPoint.x - dir.x * 0.3 * size_, firstPoint.y - dir.y * 0.3 * size_};
             const Point to{lastPoint.x + dir.x * 0.3 * size_, lastPoint.y + dir.y * 0.3 * size_};
-            const ToolPose first = takeParked(ToolKind::axe, scene.shots)
-                                       .value_or(ToolPose{{from.x - dir.x * 1.6 * size_,
-                                                           from.y - dir.y * 1.6 * size_ + 0.6 * size_},
-                                                          0, 1, 0});
+            const ToolPose first =
+                takeParked(ToolKind::axe, scene.shots)
+                    .value_or(ToolPose{
+                        {from.x - dir.x * 1.6 * size_, from.y - dir.y * 1.6 * size_ + 0.6 * size_}, 0, 1, 0});
             shot.keys = {{0, first}, {0.2 * s, {from, 0, 1, 1}}, {0.65 * s, {to, 0, 1, 1}}};
             shot.away = {1.6 * dir.x * size_, size_ + 1.6 * dir.y * size_};
             shot.exitTime = 0.3 * s;

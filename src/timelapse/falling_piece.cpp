@@ -49,21 +49,24 @@ FallTrack fallOf(const GrowthModel& piece, int64_t root, Point pivot, double gro
 
 }  // namespace
 
-std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const FoundCut& cut, const LightField& light,
-                                             const TreeRenderer& renderer, const PieceFall& fall) {
+std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const FoundCut& cut,
+                                             const LightField& light, const TreeRenderer& renderer,
+                                             const PieceFall& fall) {
     const GrowthModel drawn = drawnModel(before);
     if (cut.root < 0 || cut.root >= std::ssize(drawn.nodes)) return std::nullopt;
     const GrowthModel piece = pieceModel(drawn, cut.root, cut.point);
     const auto state = makeDrawState(piece, light);
     if (state->bounds.isNull() || state->bounds.width <= 0 || state->bounds.height <= 0) return std::nullopt;
     const Rect box = integralGrown(state->bounds);
-    const auto image = renderer.image(buildScene(nullptr, *state), box, pixelsPerPoint(box, fall.scale), 1, 0);
+    const auto image =
+        renderer.image(buildScene(nullptr, *state), box, pixelsPerPoint(box, fall.scale), 1, 0);
     if (!image) return std::nullopt;
     return FallingPiece{*image, box, cut.point, fallOf(piece, cut.root, cut.point, fall.ground), fall.start};
 }
 
-std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const FoundCut& cut, const LightField& light,
-                                       Plant3DRenderer& renderer, double yaw, const PieceFall& fall) {
+std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const FoundCut& cut,
+                                              const LightField& light, Plant3DRenderer& renderer, double yaw,
+                                              const PieceFall& fall) {
     if (cut.root < 0 || cut.root >= std::ssize(before.nodes)) return std::nullopt;
     const GrowthModel piece = solidPiece(solidModel(before), cut.root, cut.t);
     auto mesh = std::make_shared<const Plant3DMesh>(piece, &light, nullptr, true);

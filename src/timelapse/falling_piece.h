@@ -44,12 +44,14 @@ struct PieceFall {
 
 // The piece of `cut` from a flat plant `before`, shaded in `light` (shaded for `before`). None when it
 // covers nothing or the renderer makes no picture.
-std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const FoundCut& cut, const LightField& light,
-                                             const TreeRenderer& renderer, const PieceFall& fall);
+std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const FoundCut& cut,
+                                             const LightField& light, const TreeRenderer& renderer,
+                                             const PieceFall& fall);
 
 // The piece of `cut` from a solid plant `before` seen at `yaw`, drawn by the pieces' renderer.
-std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const FoundCut& cut, const LightField& light,
-                                       Plant3DRenderer& renderer, double yaw, const PieceFall& fall);
+std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const FoundCut& cut,
+                                              const LightField& light, Plant3DRenderer& renderer, double yaw,
+                                              const PieceFall& fall);
 
 // A copy of `model` without the piece of `cut`: its nodes removed and, when a stub was left, the cut
 // node shortened to the stub's end with no tip, buds or leaves.

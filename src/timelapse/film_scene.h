@@ -17,7 +17,7 @@ struct FilmScene {
     std::vector<ToolShot> shots;       // on screen, leaving, or parked at their last pose
     std::vector<FallingPiece> pieces;  // in the air or lying on the ground
     TimeLapseArt::ClockFace face;
-    bool growing = false;             // the frames of an ordinary growth step are being drawn
+    bool growing = false;            // the frames of an ordinary growth step are being drawn
     std::optional<double> potAngle;  // the yaw of the last solid frame, for a turning pot
 };
 

@@ -23,7 +23,8 @@ double FilmYaw::of(double previous, double angle, double f, int64_t written) con
             return today;
         case Kind::history:
             if (previous == angle) return angle;
-            return previous + std::clamp(f, 0.0, 1.0) * std::remainder(angle - previous, 2 * std::numbers::pi);
+            return previous +
+                   std::clamp(f, 0.0, 1.0) * std::remainder(angle - previous, 2 * std::numbers::pi);
         case Kind::orbit:
             return orbit(today, written, orbitSecondsPerTurn, fps);
     }

@@ -39,7 +39,8 @@ void drawPiece(BitmapContext& ctx, const FallingPiece& piece, int64_t written, i
     ctx.translate(at.x, at.y);
     ctx.rotate(piece.track.angles[static_cast<size_t>(k)]);
     ctx.setAlpha(1 - fade);
-    const QRectF rect(piece.box.x - piece.pivot.x, piece.box.y - piece.pivot.y, piece.box.width, piece.box.height);
+    const QRectF rect(piece.box.x - piece.pivot.x, piece.box.y - piece.pivot.y, piece.box.width,
+                      piece.box.height);
     // One picture drawn at one alpha is what a transparency layer of it would give.
     ctx.drawImage(rect, fade > 0 ? browned(piece.image, std::min(1.0, 2 * fade) * 0.6) : piece.image);
     ctx.restore();
@@ -75,8 +76,7 @@ void drawPlantAndPot(BitmapContext& ctx, const TimeLapseArt& art, const Framing&
     ctx.setHighQualityImages(true);
     if (art.backdrop) ctx.drawImage(QRectF(0, 0, double(art.W), double(art.H)), *art.backdrop);
     const std::optional<double> yaw = model.solid() ? potAngle : std::nullopt;
-    const auto potPicture =
-        filmPotImage(pot, FrameComposer::potPicture(model, art.seed), framing.scale, yaw);
+    const auto potPicture = filmPotImage(pot, FrameComposer::potPicture(model, art.seed), framing.scale, yaw);
     const Rect& view = framing.view;
     ctx.scale(framing.scale, framing.scale);
     ctx.translate(-view.minX(), -view.minY());

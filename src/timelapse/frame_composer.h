@@ -26,7 +26,8 @@ public:
     // The frame of `plant` (the framing's view drawn by the renderer) showing `record` in `pot`. Drops
     // the pieces and shots that are done and runs the clock while the scene grows. Never fails: without
     // a canvas the plant picture is the frame.
-    QImage compose(const QImage& plant, const HistoryRecord& record, const PotKind& pot, FilmScene& scene) const;
+    QImage compose(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
+                   FilmScene& scene) const;
 
     // The clock's run for one frame: 3 hours a second when fast (above 4 cycles a second), else half
     // the rate; only while growing.

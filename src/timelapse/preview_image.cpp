@@ -6,8 +6,8 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "render/camera3d.h"
-#include "render/drawn_model.h"
 #include "render/draw_state.h"
+#include "render/drawn_model.h"
 #include "render/scene_builder.h"
 #include "render/srgb_context.h"
 #include "timelapse/film_rounding.h"
@@ -44,13 +44,14 @@ void chooseRenderer(const GrowthModel& model, bool solid, PreviewCaches& caches)
 PreviewScene buildPreviewScene(const TimeLapsePlan& plan, const Framing& framing, bool solid) {
     PreviewScene built;
     built.anchor = framing.base;
-    built.record = std::make_shared<HistoryRecord>(HistoryRecord{.format = plan.last->format,
-                                                                 .kind = plan.last->kind,
-                                                                 .date = plan.last->date,
-                                                                 .cycle = plan.last->cycle,
-                                                                 .pot = plan.last->pot,
-                                                                 .model = GrowthModel::copying(plan.last->model),
-                                                                 .tool = plan.last->tool});
+    built.record =
+        std::make_shared<HistoryRecord>(HistoryRecord{.format = plan.last->format,
+                                                      .kind = plan.last->kind,
+                                                      .date = plan.last->date,
+                                                      .cycle = plan.last->cycle,
+                                                      .pot = plan.last->pot,
+                                                      .model = GrowthModel::copying(plan.last->model),
+                                                      .tool = plan.last->tool});
     GrowthModel& model = built.record->model;
     built.kind = PotKind::find(built.record->pot).value_or(PotKind::standard());
     if (framing.base) model.translate({framing.base->x - model.base.x, framing.base->y - model.base.y});
@@ -109,10 +110,16 @@ QImage previewImage(const TimeLapseOptions& options, const TimeLapsePlan& plan, 
     if (!caches.backdrop || !(caches.backdrop->key == key))
         caches.backdrop = PreviewBackdrop{key, backdropImage(options, W, H, framing)};
 
-    TimeLapseArt art{.o = options, .seed = seed, .W = W, .H = H, .shift = framing.shift,
-                     .backdrop = caches.backdrop->image, .dark = darkBackdrop(options)};
+    TimeLapseArt art{.o = options,
+                     .seed = seed,
+                     .W = W,
+                     .H = H,
+                     .shift = framing.shift,
+                     .backdrop = caches.backdrop->image,
+                     .dark = darkBackdrop(options)};
     if (options.signature)
-        art.logo = VerdanyLogo::image(int(roundedFrames(options.signatureSize * double(std::min(W, H)))), art.dark);
+        art.logo =
+            VerdanyLogo::image(int(roundedFrames(options.signatureSize * double(std::min(W, H)))), art.dark);
 
     auto ctx = sRGBContext(int(W), int(H), false);
     if (!ctx) return *plant;

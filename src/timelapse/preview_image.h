@@ -30,9 +30,9 @@ struct PreviewRenderer {
 // The plant prepared for a preview: the scene or mesh of the plan's last record, built for one anchor.
 struct PreviewScene {
     std::optional<Point> anchor;
-    std::optional<SceneData> scene;               // flat
-    std::shared_ptr<const Plant3DMesh> mesh;      // solid
-    std::shared_ptr<HistoryRecord> record;        // the last record with its model moved to the anchor
+    std::optional<SceneData> scene;           // flat
+    std::shared_ptr<const Plant3DMesh> mesh;  // solid
+    std::shared_ptr<HistoryRecord> record;    // the last record with its model moved to the anchor
     PotKind kind;
     double ground = 0;  // the model's base height less the pot's height
 };

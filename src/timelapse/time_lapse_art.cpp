@@ -54,12 +54,11 @@ void TimeLapseArt::drawIconColumn(BitmapContext& ctx) const {
         if (!o.iconNames || icon.name.empty()) continue;
         const double boxWidth = 1.375 * f;
         const double boxTop = top - f - 0.3 * g;
-        const QString name =
-            metrics.elidedText(QString::fromStdString(icon.name), Qt::ElideMiddle, boxWidth);
+        const QString name = metrics.elidedText(QString::fromStdString(icon.name), Qt::ElideMiddle, boxWidth);
         const double width = metrics.horizontalAdvance(name);
         ctx.save();
-        ctx.setShadow(Shadow{.offset = QPointF(0, -0.08 * g), .blur = 0.25 * g,
-                             .color = QColor::fromRgbF(0, 0, 0, 0.75f)});
+        ctx.setShadow(Shadow{
+            .offset = QPointF(0, -0.08 * g), .blur = 0.25 * g, .color = QColor::fromRgbF(0, 0, 0, 0.75f)});
         FilmText::draw(ctx, name, font, Qt::white, QPointF(centre - width / 2, boxTop - metrics.ascent()));
         ctx.restore();
     }

@@ -19,10 +19,10 @@ struct TimeLapseArt {
     struct ClockFace {
         enum class State { paused, playing, fast };
 
-        int64_t cycle = 0;   // the plant's day counter of the state shown
-        double hours = 0;    // the time on the face
+        int64_t cycle = 0;  // the plant's day counter of the state shown
+        double hours = 0;   // the time on the face
         State state = State::paused;
-        double rate = 0;     // growth cycles per second of film; 0 or less shows no rate
+        double rate = 0;  // growth cycles per second of film; 0 or less shows no rate
     };
 
     TimeLapseOptions o;

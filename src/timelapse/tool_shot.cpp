@@ -31,7 +31,8 @@ ToolPose ToolShot::pose(double t) const {
         return p;
     }
     if (t <= keys.front().t) return keys.front().pose;
-    const auto after = std::upper_bound(keys.begin(), keys.end(), t, [](double x, const Key& k) { return x < k.t; });
+    const auto after =
+        std::upper_bound(keys.begin(), keys.end(), t, [](double x, const Key& k) { return x < k.t; });
     const Key& k0 = *(after - 1);
     const Key& k1 = *after;
     const double v = smooth(std::clamp((t - k0.t) / std::max(k1.t - k0.t, 0.000001), 0.0, 1.0));
@@ -61,8 +62,8 @@ void ToolShot::draw(BitmapContext& ctx, int64_t frame, int64_t fps, ToolSprites&
             const double b = a + 2 * std::numbers::pi * double(i) / n;
             const QImage& disc = discs[i];
             const double x = ring->center.x + r * std::cos(b), y = ring->center.y + r * std::sin(b);
-            ctx.drawImage(QRectF(x - disc.width() / 2.0, y - disc.height() / 2.0, disc.width(), disc.height()),
-                          disc);
+            ctx.drawImage(
+                QRectF(x - disc.width() / 2.0, y - disc.height() / 2.0, disc.width(), disc.height()), disc);
         }
         ctx.restore();
         return;
@@ -142,9 +143,12 @@ ToolShot ToolShot::shovel(Point at, double size, double scale, int64_t start) {
     ToolShot shot;
     shot.kind = ToolKind::shovel;
     shot.start = start;
-    shot.keys = {{0, {{x + 1.6 * s, y + 1.2 * s}, 0, 1, 0}}, {0.2 * t, {{x, y}, 0, 1, 1}},
-                 {0.3 * t, {dig, -0.3, 1, 1}},                {0.4 * t, {{x, y}, 0.15, 1, 1}},
-                 {0.5 * t, {dig, -0.3, 1, 1}},                {0.6 * t, {{x, y}, 0, 1, 1}}};
+    shot.keys = {{0, {{x + 1.6 * s, y + 1.2 * s}, 0, 1, 0}},
+                 {0.2 * t, {{x, y}, 0, 1, 1}},
+                 {0.3 * t, {dig, -0.3, 1, 1}},
+                 {0.4 * t, {{x, y}, 0.15, 1, 1}},
+                 {0.5 * t, {dig, -0.3, 1, 1}},
+                 {0.6 * t, {{x, y}, 0, 1, 1}}};
     shot.away = {1.6 * s, 1.2 * s};
     shot.exitTime = 0.3 * t;
     shot.leaveAt = 0.6 * t;

@@ -68,7 +68,8 @@ std::optional<ToolSprites::Sprite> ToolSprites::pouring(const std::string& key, 
 
 Shift ToolSprites::spout(ToolKind kind) const {
     const bool water = kind == ToolKind::water;
-    const auto picture = ToolSymbols::symbol(water ? "drop.fill" : "bag.fill", 22, ToolSymbols::Weight::semibold);
+    const auto picture =
+        ToolSymbols::symbol(water ? "drop.fill" : "bag.fill", 22, ToolSymbols::Weight::semibold);
     if (!picture) return {};
     const double k = size * 1.05 / picture->height;
     if (water) return {0, 0.59 * picture->height * k};
@@ -86,8 +87,12 @@ const std::vector<QImage>& ToolSprites::ring() {
     const auto regular = [](const char* name) {
         return Entry{ToolSymbols::symbol(name, 22, ToolSymbols::Weight::regular), true};
     };
-    const Entry entries[] = {regular("hand.raised"), regular("drop"),  regular("bag"), regular("scissors"),
-                             {ToolIcons::axePicture(), false}, {ToolIcons::shovelPicture(), false}};
+    const Entry entries[] = {regular("hand.raised"),
+                             regular("drop"),
+                             regular("bag"),
+                             regular("scissors"),
+                             {ToolIcons::axePicture(), false},
+                             {ToolIcons::shovelPicture(), false}};
     std::vector<QImage> pictures;
     for (const Entry& entry : entries) {
         if (!entry.picture || side < 1) continue;
@@ -99,8 +104,8 @@ const std::vector<QImage>& ToolSprites::ring() {
         if (!tint) continue;
         const double c = side / 2.0;
         ctx->save();
-        ctx->setShadow(Shadow{.offset = QPointF(0, -0.03 * d), .blur = 0.1 * d,
-                              .color = QColor::fromRgbF(0, 0, 0, 0.3f)});
+        ctx->setShadow(Shadow{
+            .offset = QPointF(0, -0.03 * d), .blur = 0.1 * d, .color = QColor::fromRgbF(0, 0, 0, 0.3f)});
         ctx->setFillColor(QColor::fromRgbF(1, 1, 1, 0.92f));
         ctx->fillEllipse(QRectF(c - d / 2, c - d / 2, d, d));
         ctx->restore();

@@ -66,8 +66,8 @@ std::optional<QImage> image(int width, bool dark) {
     const auto bounds = alphaBounds(big);
     if (!bounds) return std::nullopt;
     const QImage trimmed = big.copy(*bounds);
-    const int tall = std::max(1, static_cast<int>(std::lround(double(trimmed.height()) * width /
-                                                             double(trimmed.width()))));
+    const int tall = std::max(
+        1, static_cast<int>(std::lround(double(trimmed.height()) * width / double(trimmed.width()))));
     return trimmed.scaled(width, tall, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }

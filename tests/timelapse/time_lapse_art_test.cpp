@@ -40,7 +40,9 @@ TEST(Backdrop, LightOrDarkDecorations) {
     } cases[] = {
         {"a transparent film is light", {}, false},
         {"a black colour is dark", {.background = QColor(0, 0, 0)}, true},
-        {"mid grey at exactly 0.5 counts as light", {.background = QColor::fromRgbF(0.5f, 0.5f, 0.5f)}, false},
+        {"mid grey at exactly 0.5 counts as light",
+         {.background = QColor::fromRgbF(0.5f, 0.5f, 0.5f)},
+         false},
         {"the picture wins over the colour",
          {.background = QColor(255, 255, 255), .picture = filled(QColor(10, 10, 40))},
          true},
@@ -99,7 +101,8 @@ TEST(VerdanyLogo, TheLetteringTakesTheBackdropsInk) {
         int least = 255;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (const QColor c = image.pixelColor(x, y); c.alpha() == 255) least = std::min(least, c.red());
+                if (const QColor c = image.pixelColor(x, y); c.alpha() == 255)
+                    least = std::min(least, c.red());
         return least;
     };
     EXPECT_NEAR(darkest(*light), 0x3b, 3);
@@ -165,9 +168,10 @@ TEST_F(Decorations, IconsInTheTopRightCornerAndNamelessIconsGetNoName) {
     EXPECT_EQ(image.pixelColor(int(1080 - 48.6 - 1.35 * 97.2 + 40), int(48.6 + 40)), QColor(200, 30, 30));
     const double g = 0.21 * 97.2, step = 1.4 * 97.2 + 2.8 * g;
     // Under the first icon no name; under the second one, shortened to fit its box.
-    EXPECT_FALSE(inked(image, QRect(int(1080 - 48.6 - 1.4 * 97.2), int(1920 - 48.6 - 97.2 - 2.6 * g), 130, int(2 * g))));
-    EXPECT_TRUE(inked(image, QRect(int(1080 - 48.6 - 1.4 * 97.2), int(1920 - 48.6 - step - 97.2 - 2.6 * g), 130,
-                                    int(2 * g))));
+    EXPECT_FALSE(inked(
+        image, QRect(int(1080 - 48.6 - 1.4 * 97.2), int(1920 - 48.6 - 97.2 - 2.6 * g), 130, int(2 * g))));
+    EXPECT_TRUE(inked(image, QRect(int(1080 - 48.6 - 1.4 * 97.2), int(1920 - 48.6 - step - 97.2 - 2.6 * g),
+                                   130, int(2 * g))));
     EXPECT_FALSE(inked(image, QRect(0, 0, 800, 1920)));
 }
 

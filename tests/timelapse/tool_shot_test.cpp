@@ -139,9 +139,9 @@ TEST_F(ToolShotDrawing, NothingBeforeItsStartAndTheFirstPoseAtIt) {
 }
 
 TEST_F(ToolShotDrawing, EverySpriteAndTheRingCanBeMade) {
-    for (const auto& [name, sprite] :
-         {std::pair{"shears", sprites.shears()}, std::pair{"axe", sprites.axe()},
-          std::pair{"shovel", sprites.shovel()}, std::pair{"drop", sprites.drop()}, std::pair{"bag", sprites.bag()}}) {
+    for (const auto& [name, sprite] : {std::pair{"shears", sprites.shears()}, std::pair{"axe", sprites.axe()},
+                                       std::pair{"shovel", sprites.shovel()},
+                                       std::pair{"drop", sprites.drop()}, std::pair{"bag", sprites.bag()}}) {
         ASSERT_TRUE(sprite) << name;
         EXPECT_GT(maxAlpha(sprite->image), 200) << name;
     }
