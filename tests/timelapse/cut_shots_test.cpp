@@ -57,8 +57,9 @@ protected:
     CutShots shots() const { return CutShots(plan, pace, framing, 40, 30); }
     std::vector<int64_t> cut(ToolKind tool, const std::vector<FoundCut>& cuts, size_t position, int64_t n) {
         const CutShots s = shots();
-        return s.cutShot(tool, cuts, n, before, PotKind::standard(), position,
-                         [&](const FoundCut& c, int64_t) { return s.flatSpot(c); }, scene);
+        return s.cutShot(
+            tool, cuts, n, before, PotKind::standard(), position,
+            [&](const FoundCut& c, int64_t) { return s.flatSpot(c); }, scene);
     }
 
     TimeLapsePlan plan;

@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "pianta.json") << R"({"id": ")" << folder.filename().string()
-                                          << R"(", "number": 1, "species": ")" << speciesID
-                                          << R"(", "cycle": 0})";
+    std::ofstream(folder / "pianta.json")
+        << R"({"id": ")" << folder.filename().string() << R"(", "number": 1, "species": ")" << speciesID
+        << R"(", "cycle": 0})";
     HistoryWriter writer(folder);
     GrowthModel model(*species, {700, 40}, 2024, 1);
     model.care.automatic = true;
