@@ -108,8 +108,7 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
     for (const FallingPiece& piece : scene.pieces) drawPiece(*ctx, piece, written, fps);
     ctx->restore();
     for (const ToolShot& shot : scene.shots) shot.draw(*ctx, written, fps, sprites_);
-    art_.drawIconColumn(*ctx);
-    art_.drawLogo(*ctx);
+    if (overlay_) ctx->drawImage(QRectF(0, 0, double(art_.W), double(art_.H)), *overlay_);
     if (o.clock) art_.drawClock(*ctx, scene.face);
     return ctx->makeImage();
 }

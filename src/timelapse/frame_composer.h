@@ -21,7 +21,7 @@ namespace verdany {
 class FrameComposer {
 public:
     FrameComposer(const TimeLapseArt& art, const Framing& framing, ToolSprites& sprites)
-        : art_(art), framing_(framing), sprites_(sprites) {}
+        : art_(art), framing_(framing), sprites_(sprites), overlay_(art.overlay()) {}
 
     // The frame of `plant` (the framing's view drawn by the renderer) showing `record` in `pot`. Drops
     // the pieces and shots that are done and runs the clock while the scene grows. Never fails: without
@@ -41,6 +41,7 @@ private:
     const TimeLapseArt& art_;
     const Framing& framing_;
     ToolSprites& sprites_;
+    std::optional<QImage> overlay_;  // icons and signature, the same in every frame
 };
 
 // Draws a backdrop, the plant and its pot into `ctx` (frame pixels of `art`, y up), the pot behind an

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "render/srgb_context.h"
 #include "timelapse/film_text.h"
 
 namespace verdany {
@@ -75,11 +76,18 @@ void TimeLapseArt::drawLogo(BitmapContext& ctx) const {
     ctx.restore();
 }
 
-void TimeLapseArt::drawClock(BitmapContext& ctx, const ClockFace& face) const {
+void TimeLapseArt::drawClock(BitmapContext& frame, const ClockFace& face) const {
     const double m = double(std::min(W, H));
     const double d = 0.075 * m, r = d / 2, e = 0.045 * m;
     const double cx = double(W) - e - r;
     const double cy = e + (logo ? logo->height() / 2.0 : r);
+    // The clock and its two lines fill a band along the bottom; its layer and glow are made in a
+    // canvas of that band alone, whose y-up coordinates are the frame's, and laid on the frame once.
+    const double F = 0.026 * m;
+    const int band = std::min(int(H), int(std::ceil(cy + std::max(r, 2.35 * F) + 0.05 * m)));
+    auto canvas = sRGBContext(int(W), band, false);
+    if (!canvas) return;
+    BitmapContext& ctx = *canvas;
     const QColor colour = dark ? grey(0.97) : grey(0.18);
     const auto at = [&](double radius, double turn) {
         return QPointF(cx + radius * std::sin(turn), cy + radius * std::cos(turn));
@@ -137,7 +145,6 @@ void TimeLapseArt::drawClock(BitmapContext& ctx, const ClockFace& face) const {
             break;
     }
 
-    const double F = 0.026 * m;
     const QFont medium = FilmText::font(F, QFont::Medium);
     const QFont digits = FilmText::font(F, QFont::DemiBold);
     const QString word = QString::fromStdString(o.dayWord) + " ";
@@ -160,6 +167,16 @@ void TimeLapseArt::drawClock(BitmapContext& ctx, const ClockFace& face) const {
     }
     ctx.endTransparencyLayer();
     ctx.restore();
+    frame.drawImage(QRectF(0, 0, double(W), double(band)), ctx.makeImage());
+}
+
+std::optional<QImage> TimeLapseArt::overlay() const {
+    if (o.icons.empty() && !logo) return std::nullopt;
+    auto ctx = sRGBContext(int(W), int(H), false);
+    if (!ctx) return std::nullopt;
+    drawIconColumn(*ctx);
+    drawLogo(*ctx);
+    return ctx->makeImage();
 }
 
 }  // namespace verdany

@@ -39,6 +39,9 @@ struct TimeLapseArt {
     void drawIconColumn(BitmapContext& ctx) const;
     // The signature in the bottom left corner at alpha 0.85, glowing on a transparent film.
     void drawLogo(BitmapContext& ctx) const;
+    // The icon column and the signature, which stay the same in every frame, drawn once into a
+    // transparent frame; none when there are neither.
+    std::optional<QImage> overlay() const;
     // The clock in the bottom right corner, level with the signature: face, hands, the state symbol
     // and the day with the film's rate.
     void drawClock(BitmapContext& ctx, const ClockFace& face) const;
