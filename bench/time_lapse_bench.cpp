@@ -170,10 +170,10 @@ public:
     void cancel() noexcept override {}
 };
 
-// Two seconds of film of the 60-day broadleaf at 30 fps with clock, icons and signature; `flat` draws
+// A second and a half of film of the 60-day broadleaf at 30 fps with clock, icons and signature; `flat` draws
 // the solid species flat.
 TimeLapseOptions filmOptions(bool flat) {
-    TimeLapseOptions options{.targetSeconds = 2.0,
+    TimeLapseOptions options{.targetSeconds = 1.5,
                              .holdEndSeconds = 0,
                              .clock = true,
                              .background = QColor(238, 240, 232),
@@ -210,18 +210,18 @@ void film(benchmark::State& state, bool flat, bool encoded) {
 void BM_FilmFrames3D(benchmark::State& state) {
     film(state, false, false);
 }
-BENCHMARK(BM_FilmFrames3D)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FilmFrames3D)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 void BM_FilmFramesFlat(benchmark::State& state) {
     film(state, true, false);
 }
-BENCHMARK(BM_FilmFramesFlat)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FilmFramesFlat)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 // The same film drawn, composed and encoded into H.264.
 void BM_FilmToH264(benchmark::State& state) {
     film(state, false, true);
 }
-BENCHMARK(BM_FilmToH264)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FilmToH264)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 // Composition alone of a 1080 × 1920 frame: backdrop, pot, plant, icons, signature and clock.
 void BM_ComposeFrame(benchmark::State& state) {

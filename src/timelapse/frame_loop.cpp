@@ -267,7 +267,8 @@ void FrameLoop::drawFlat(Shown& shown) {
                     *shown.tool, cuts, n, before, shown.pot, shown.position,
                     [&](const FoundCut& cut, int64_t) { return cutShots_->flatSpot(cut); }, scene_);
                 std::shared_ptr<const DrawState> showing = previousState_;
-                hold(n, *last_, shown.ground, [&](int64_t i) -> std::optional<SceneData> {
+                const Drawn pause{last_->record, shown.pot};
+                hold(n, pause, shown.ground, [&](int64_t i) -> std::optional<SceneData> {
                     bool changed = i == 0;
                     for (size_t k = 0; k < cuts.size(); ++k) {
                         if (dropped[k] || drops[k] > i) continue;

@@ -170,6 +170,25 @@ TEST_F(FilmedPlant, EveryDecorationAndWateringKeepTheFilmsLength) {
         << lines[0];
 }
 
+TEST_F(FilmedPlant, AnEmptyPlanWritesNothingAndSaysSo) {
+    const TimeLapseMaker maker(folder.plant());
+    TimeLapsePlan plan = maker.prepare(options, {}, {});
+    plan.files.clear();
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    RecordingSink sink;
+    FrameSink* sinks[] = {&sink};
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    const int64_t frames = maker.run(
+        options, plan, sinks, [&](int64_t done, int64_t total) { progress.emplace_back(done, total); }, {});
+    setLogSink({});
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(sink.frames, 0);
+    EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(": 0 stati, 1 tagli, 0 fotogrammi"), std::string::npos) << lines[0];
+}
+
 TEST_F(FilmedPlant, PreviewsAtTheirSizesAndACancelledPreviewStaysCancelled) {
     TimeLapsePreview preview(folder.plant());
     using Format = TimeLapseOptions::Format;
