@@ -24,12 +24,6 @@ Rect integralGrown(const Rect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-double pixelsPerPoint(const Rect& box, double scale) {
-    const double area = box.width * box.height;
-    if (scale * scale * area > maxPiecePixels) return std::sqrt(maxPiecePixels / area);
-    return scale;
-}
-
 // The fall of the nodes of `root`'s subtree in `piece` about `pivot`.
 FallTrack fallOf(const GrowthModel& piece, int64_t root, Point pivot, double ground) {
     std::vector<Point> points;
@@ -49,6 +43,12 @@ FallTrack fallOf(const GrowthModel& piece, int64_t root, Point pivot, double gro
 
 }  // namespace
 
+double piecePixelsPerPoint(const Rect& box, double scale) {
+    const double area = box.width * box.height;
+    if (scale * scale * area > maxPiecePixels) return std::sqrt(maxPiecePixels / area);
+    return scale;
+}
+
 std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const FoundCut& cut,
                                              const LightField& light, const TreeRenderer& renderer,
                                              const PieceFall& fall) {
@@ -59,7 +59,7 @@ std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const Fo
     if (state->bounds.isNull() || state->bounds.width <= 0 || state->bounds.height <= 0) return std::nullopt;
     const Rect box = integralGrown(state->bounds);
     const auto image =
-        renderer.image(buildScene(nullptr, *state), box, pixelsPerPoint(box, fall.scale), 1, 0);
+        renderer.image(buildScene(nullptr, *state), box, piecePixelsPerPoint(box, fall.scale), 1, 0);
     if (!image) return std::nullopt;
     return FallingPiece{*image, box, cut.point, fallOf(piece, cut.root, cut.point, fall.ground), fall.start};
 }
@@ -75,7 +75,7 @@ std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const F
     const Rect box = integralGrown(bounds);
     renderer.setMesh(mesh);
     const auto image = renderer.image(Camera3D::screen(box, mesh->base, yaw), {box.width, box.height},
-                                      pixelsPerPoint(box, fall.scale), 1);
+                                      piecePixelsPerPoint(box, fall.scale), 1);
     if (!image) return std::nullopt;
     GrowthModel turned = GrowthModel::copying(before);
     turned.viewAngle = yaw;

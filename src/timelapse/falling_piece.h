@@ -35,6 +35,10 @@ struct FallingPiece {
 // The most pixels a piece's picture may have; a larger piece is drawn at a lower resolution.
 inline constexpr double maxPiecePixels = 24'000'000;
 
+// The resolution of a piece's picture over `box`: the film's `scale`, lowered so that the picture keeps
+// within `maxPiecePixels`.
+double piecePixelsPerPoint(const Rect& box, double scale);
+
 // Where a piece falls from and to: the film's frame scale, the ground under the pot, the first frame.
 struct PieceFall {
     double scale = 1;

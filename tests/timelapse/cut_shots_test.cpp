@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/growth_model.h"
 #include "core/species.h"
 #include "timelapse/cut_shots.h"
 #include "timelapse/falling_piece.h"
+#include "timelapse/film_yaw.h"
 
 namespace verdany::test {
 namespace {
@@ -145,6 +147,53 @@ TEST(SolidWithout, RemovesThePieceAndLeavesTheStub) {
     EXPECT_TRUE(stub.buds.empty());
     EXPECT_EQ(stub.leafUntil, 0);
     EXPECT_FALSE(model.nodes[1].stub) << "the original is untouched";
+}
+
+TEST(PiecePixels, ALargePieceIsDrawnCoarserNotCropped) {
+    struct Case {
+        const char* name;
+        Rect box;
+        double scale;
+        double expected;
+    } cases[] = {
+        {"a small piece at the film's scale", {0, 0, 100, 100}, 3, 3},
+        {"exactly at the cap", {0, 0, 2000, 3000}, 2, 2},
+        {"beyond the cap", {0, 0, 4000, 6000}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(piecePixelsPerPoint(c.box, c.scale), c.expected) << c.name;
+        const double p = piecePixelsPerPoint(c.box, c.scale);
+        EXPECT_LE(p * p * c.box.width * c.box.height, maxPiecePixels * (1 + 1e-12)) << c.name;
+    }
+}
+
+TEST(FilmYaw, EverySide) {
+    using Side = TimeLapseOptions::Side;
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        Side side;
+        double previous, angle, f;
+        int64_t written;
+        double yaw;
+    } cases[] = {
+        {"fixed", Side::fixed(0.7), 0, 2, 0.5, 0, 0.7},
+        {"today's side", Side::current(), 0, 2, 0.5, 0, 1.5},
+        {"history halfway", Side::history(), 0, 1, 0.5, 0, 0.5},
+        {"history the shorter way round", Side::history(), 0.1, 2 * pi - 0.1, 0.5, 0, 0},
+        {"history clamps the fraction", Side::history(), 0, 1, 3, 0, 1},
+        {"orbit: half a turn after 12 s of 24", Side::orbit(), 0, 0, 1, 360, 1.5 + pi},
+    };
+    for (const Case& c : cases) {
+        const FilmYaw yaw{.side = c.side, .today = 1.5, .orbitSecondsPerTurn = 24, .fps = 30};
+        EXPECT_NEAR(yaw.of(c.previous, c.angle, c.f, c.written), c.yaw, 1e-12) << c.name;
+    }
+    // A cut's spot under the history side stands at the previous state's angle.
+    const FilmYaw history{.side = Side::history(), .today = 1.5};
+    EXPECT_DOUBLE_EQ(history.spot(0.3, 99), 0.3);
+    // An orbit never turns faster than once in half a second.
+    const FilmYaw quick{.side = Side::orbit(), .today = 0, .orbitSecondsPerTurn = 0.01, .fps = 30};
+    EXPECT_NEAR(quick.of(0, 0, 1, 15), 2 * pi, 1e-12);
 }
 
 }  // namespace
