@@ -72,7 +72,6 @@ void Plant::updateWear() {
                                            .broken = info_.potBroken,
                                            .bare = info_.potless || potLifted});
     }
-    // FIXME: the plant's layers in the open garden need the same update, unshifted at their own scale.
 }
 
 std::string Plant::defaultName() const {
