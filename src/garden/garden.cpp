@@ -132,8 +132,10 @@ void Garden::end() {
     potLayers_.clear();
     if (othersHidden_) {
         ShowingDesktop::request(false);
+        ShowingDesktop::restore(appsToRestore_);
         othersHidden_ = false;
     }
+    appsToRestore_.clear();
 }
 
 // The window manager hides the others once the garden window is active: when the application becomes
@@ -171,8 +173,12 @@ void Garden::hideStep(const char* reason) {
     }
     othersHidden_ = ShowingDesktop::request(true);
     // A window manager that shows the desktop hides the garden too; it comes back in front.
-    QTimer::singleShot(150, window_.get(), [this] { window_->showInFront(); });
-    log(std::string("nascondo le altre app (") + reason + "), " + std::to_string(appsToRestore_) +
+    // Mapped anew, it is the one window the window manager shows over the desktop.
+    QTimer::singleShot(150, window_.get(), [this] {
+        window_->hide();
+        window_->showInFront();
+    });
+    log(std::string("nascondo le altre app (") + reason + "), " + std::to_string(appsToRestore_.size()) +
         " da ripristinare");
 }
 

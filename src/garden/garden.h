@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desktop/garden_hooks.h"
 #include "desktop/lifetime.h"
@@ -115,7 +116,7 @@ private:
     bool undoEnabled_ = false;
     bool othersHidden_ = false;
     bool hideDone_ = false;
-    int appsToRestore_ = 0;
+    std::vector<uint32_t> appsToRestore_;
     double lastDrawMs_ = 0;
     double drawMsTotal_ = 0;
     int64_t draws_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/showing_desktop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -93,19 +94,41 @@ bool ShowingDesktop::request(bool on) {
     return true;
 }
 
-int ShowingDesktop::visibleOtherWindows() {
-    xcb_connection_t* c = connection();
-    if (!c) return 0;
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+static bool isHidden(xcb_connection_t* c, xcb_window_t window) {
     const xcb_atom_t hidden = atom(c, "_NET_WM_STATE_HIDDEN");
-    int count = 0;
-    for (uint32_t window : property(c, rootWindow(c), atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
-        if (isOwnWindow(window)) continue;
-        bool isHidden = false;
-        for (uint32_t item : property(c, window, state, XCB_ATOM_ATOM)) isHidden = isHidden || item == hidden;
-        if (!isHidden) ++count;
+    for (uint32_t item : property(c, window, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)) {
+        if (item == hidden) return true;
     }
-    return count;
+    return false;
+}
+
+// An application's window rather than a panel, a dock or the desktop: no type, or a normal one.
+static bool isNormal(xcb_connection_t* c, xcb_window_t window) {
+    const std::vector<uint32_t> types = property(c, window, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    return types.empty() || types.front() == atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+}
+
+std::vector<uint32_t> ShowingDesktop::visibleOtherWindows() {
+    std::vector<uint32_t> windows;
+    xcb_connection_t* c = connection();
+    if (!c) return windows;
+    for (uint32_t window : property(c, rootWindow(c), atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+        if (!isOwnWindow(window) && isNormal(c, window) && !isHidden(c, window)) windows.push_back(window);
+    }
+    return windows;
+}
+
+void ShowingDesktop::restore(const std::vector<uint32_t>& windows) {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    const std::vector<uint32_t> listed =
+        property(c, rootWindow(c), atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    for (uint32_t window : windows) {
+        // A window closed meanwhile is no longer listed; its id may belong to another by now.
+        if (std::find(listed.begin(), listed.end(), window) == listed.end()) continue;
+        if (isHidden(c, window)) xcb_map_window(c, window);
+    }
+    xcb_flush(c);
 }
 
 #else
@@ -119,9 +142,11 @@ bool ShowingDesktop::request(bool) {
     return false;
 }
 
-int ShowingDesktop::visibleOtherWindows() {
-    return 0;
+std::vector<uint32_t> ShowingDesktop::visibleOtherWindows() {
+    return {};
 }
+
+void ShowingDesktop::restore(const std::vector<uint32_t>&) {}
 
 #endif
 

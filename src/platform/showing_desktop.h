@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace verdany {
 
@@ -14,8 +16,11 @@ public:
     // Asks the window manager for the state; false, with nothing sent, when it is not offered.
     static bool request(bool on);
     // Other normal windows the window manager lists and shows now (not hidden), besides the
-    // application's own.
-    static int visibleOtherWindows();
+    // application's own, by their X11 ids.
+    static std::vector<uint32_t> visibleOtherWindows();
+    // Maps again those of `windows` that are hidden now: a window manager that showed one window over
+    // the desktop may have left the others iconified rather than hidden by the state.
+    static void restore(const std::vector<uint32_t>& windows);
 };
 
 }  // namespace verdany
