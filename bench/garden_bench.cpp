@@ -66,16 +66,21 @@ struct PannedGarden {
                                                                .work = work,
                                                                .jobs = jobs,
                                                                .clock = clock});
-        flowers = std::make_unique<FlowerGround>(FlowerGround::Services{
-            .desk = desk, .screen = screen, .windows = *windows, .garden = slot, .scenes = *scenes, .seed = 1});
+        flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
+                                                                        .screen = screen,
+                                                                        .windows = *windows,
+                                                                        .garden = slot,
+                                                                        .scenes = *scenes,
+                                                                        .seed = 1});
 
         GrowthModel model(Species::latifoglia(), {600, 170}, 2024, 1);
         model.care.automatic = true;
         LightField light({1440, 900}, 8);
         for (int cycle = 0; cycle < 600; ++cycle) model.step(light);
         auto renderer = TreeRenderer::make(model.species, model.form());
-        auto plant = std::make_shared<Plant>(1, "plant", 0.0, std::make_shared<PlantHistory>(folder / "plant"),
-                                             std::move(model), std::move(light), std::move(renderer));
+        auto plant =
+            std::make_shared<Plant>(1, "plant", 0.0, std::make_shared<PlantHistory>(folder / "plant"),
+                                    std::move(model), std::move(light), std::move(renderer));
         desk.add(plant);
         scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
         work.drain();

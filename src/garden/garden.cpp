@@ -290,7 +290,8 @@ void Garden::layout(const EmptyPot& pot) {
     v.refreshPreview();
 }
 
-void Garden::remove(const Plant& plant) {
+void Garden::remove(Plant& plant) {
+    if (services_.forgetPlant) services_.forgetPlant(plant.id);
     const auto found = plantLayers_.find(&plant);
     if (found == plantLayers_.end()) return;
     found->second->container->removeFromSuperlayer();
@@ -311,7 +312,11 @@ void Garden::refresh() {
         if (std::none_of(plants.begin(), plants.end(), [p = plant](const auto& q) { return q.get() == p; }))
             gone.push_back(plant);
     }
-    for (const Plant* plant : gone) remove(*plant);
+    for (const Plant* plant : gone) {
+        plantLayers_.at(plant)->container->removeFromSuperlayer();
+        plantLayers_.erase(plant);
+        if (view().hover && view().hover->plant.get() == plant) view().hover.reset();
+    }
     for (auto it = potLayers_.begin(); it != potLayers_.end();) {
         const auto pots = desk.emptyPots();
         if (std::none_of(pots.begin(), pots.end(),

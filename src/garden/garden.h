@@ -47,6 +47,8 @@ public:
         std::function<void()> showDebugPanel;
         // Empties the undo stack after a growth cycle.
         std::function<void()> clearUndo;
+        // Drops what the undo stack holds of a plant that left the desktop.
+        std::function<void(int64_t plant)> forgetPlant;
     };
 
     explicit Garden(Services services);
@@ -72,8 +74,8 @@ public:
     // Places an empty pot's garden layer; gives it one first when it has none.
     void layout(const EmptyPot& pot);
     void add(const EmptyPot& pot);
-    // The plant left the desktop: its garden layers go.
-    void remove(const Plant& plant);
+    // The plant left the desktop: its garden layers go, and so do its undo entries.
+    void remove(Plant& plant);
     // The view zoomed or panned: every plant laid out and drawn again.
     void viewChanged();
 

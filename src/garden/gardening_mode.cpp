@@ -45,15 +45,17 @@ GardeningMode::~GardeningMode() {
 void GardeningMode::startEditing() {
     if (garden_) return;
     undoStack_.clear();
-    garden_ = std::make_unique<Garden>(Garden::Services{.desk = services_.desk,
-                                                        .screen = services_.screen,
-                                                        .windows = services_.windows,
-                                                        .time = services_.time,
-                                                        .clock = services_.clock,
-                                                        .endEditing = [this] { endEditing(); },
-                                                        .undo = [this] { undo_.undoLast(); },
-                                                        .showDebugPanel = services_.showDebugPanel,
-                                                        .clearUndo = [this] { undoStack_.clear(); }});
+    garden_ = std::make_unique<Garden>(
+        Garden::Services{.desk = services_.desk,
+                         .screen = services_.screen,
+                         .windows = services_.windows,
+                         .time = services_.time,
+                         .clock = services_.clock,
+                         .endEditing = [this] { endEditing(); },
+                         .undo = [this] { undo_.undoLast(); },
+                         .showDebugPanel = services_.showDebugPanel,
+                         .clearUndo = [this] { undoStack_.clear(); },
+                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); }});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         if (plant->shown.window) plant->shown.window->hide();

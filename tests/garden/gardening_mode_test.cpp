@@ -216,6 +216,27 @@ TEST_F(GardeningModeTest, PlantLayersCoverOnlyTheVisiblePartOfThePlant) {
     EXPECT_EQ(sublayers[0], a->container) << "stacked back to front";
 }
 
+TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
+    auto leaving = addPlant(1);
+    auto staying = addPlant(1);
+    leaving->shown.viewRect = {100, 100, 200, 300};
+    staying->shown.viewRect = {500, 100, 200, 300};
+    Garden& g = open();
+    UndoStack& stack = mode->undoStack();
+    stack.push({GardenAction::Move{.plant = leaving->id}});
+    stack.push({GardenAction::Group{
+        {{GardenAction::Move{.plant = leaving->id}}, {GardenAction::Move{.plant = staying->id}}}}});
+    desk.remove(*leaving);
+    g.remove(*leaving);
+    EXPECT_EQ(g.layers(*leaving), nullptr);
+    EXPECT_EQ(g.view().plantsLayer()->sublayers().size(), 1u);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_FALSE(stack.entries()[0].touches(leaving->id));
+    EXPECT_TRUE(stack.entries()[0].touches(staying->id));
+    stack.dropPlant(staying->id);
+    EXPECT_FALSE(g.undoEnabled());
+}
+
 TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     desk.setEmptyPots({{.id = 4, .base = {300, 120}}});
     Garden& g = open();
