@@ -17,6 +17,7 @@
 #include "garden/garden.h"
 #include "garden/garden_keys.h"
 #include "platform/layer.h"
+#include "pots/broken_pot.h"
 
 namespace verdany {
 namespace {
@@ -320,6 +321,14 @@ QRectF GardenView::screenRect(const Rect& model) const {
     const Rect r = viewport_.toView(model);
     const QPointF topLeft = mapToGlobal(QPointF(r.minX(), height() - r.maxY()));
     return {topLeft, QSizeF(r.width, r.height)};
+}
+
+std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) const {
+    // FIXME: a solid plant's round pot leaks where it broke, turned by the plant's yaw; its pot is
+    // drawn flat for now, so its water takes the flat pot's routes.
+    return [kind = plant.pot(), base = plant.shown.base, seed = plant.id](double from) {
+        return brokenLeakRoutes(kind, base, seed, from);
+    };
 }
 
 void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {

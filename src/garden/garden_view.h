@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "garden/tool.h"
 #include "garden/tool_cursor.h"
 #include "platform/layer_host.h"
+#include "pots/leak_route.h"
 
 namespace verdany {
 
@@ -98,6 +100,8 @@ public:
     std::optional<Grabbed> grab(Point p) const;
     // A model rectangle on the screen, in Qt's global coordinates.
     QRectF screenRect(const Rect& model) const;
+    // The routes water poured at a model x takes out of the plant's broken pot.
+    std::function<LeakRoutes(double from)> brokenLeaks(const Plant& plant) const;
     // Takes cut pieces away: one falling now goes, one not yet dropped never falls.
     void withdrawPieces(const std::vector<int64_t>& ids);
 

@@ -10,6 +10,7 @@
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
 #include "platform/layer.h"
+#include "pots/broken_pot.h"
 
 namespace verdany {
 namespace {
@@ -235,6 +236,20 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
     EXPECT_TRUE(stack.entries()[0].touches(staying->id));
     stack.dropPlant(staying->id);
     EXPECT_FALSE(g.undoEnabled());
+}
+
+TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
+    auto plant = addPlant(1);
+    Garden& g = open();
+    const auto leaks = g.view().brokenLeaks(*plant);
+    const PotKind kind = plant->pot();
+    const double from = plant->shown.base.x + 5;
+    const LeakRoutes routes = leaks(from);
+    const LeakRoutes expected = brokenLeakRoutes(kind, plant->shown.base, plant->id, from);
+    ASSERT_EQ(routes.size(), expected.size());
+    ASSERT_FALSE(routes.empty());
+    EXPECT_EQ(routes.front().pts, expected.front().pts) << "the routes of the plant's own pot, by its seed";
+    EXPECT_NE(routes.front().pts, brokenLeakRoutes(kind, plant->shown.base, plant->id + 1, from).front().pts);
 }
 
 TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
