@@ -129,6 +129,24 @@ AppDelegate::AppDelegate()
               .saver = saver,
               .light = light,
               .work = work}),
+      gardening({.desk = desk,
+                 .screen = screen,
+                 .windows = windows,
+                 .time = time,
+                 .scenes = scenes,
+                 .flowers = flowers,
+                 .slot = garden,
+                 .jobs = jobs,
+                 .work = work,
+                 .history = historyQueue(),
+                 .clock = [this] { return now(); },
+                 .lightInputs = [this] { return light.lightInputs(); },
+                 .saveAll = [this] { saver.save(false); },
+                 .saveIndex = [this] { saver.saveIndex(); },
+                 .rebuildMenu = [this] { rebuildMenu(); },
+                 .scheduleFrame = [this] { frames.schedule(); },
+                 // FIXME: open the developer panel.
+                 .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); }}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -180,8 +198,10 @@ void AppDelegate::wire() {
     };
     // FIXME: show the moved empty pots on the desktop again.
     light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
-    // FIXME: end gardening mode when the screen changes under it; refresh the developer panel's icon
-    // status.
+    light.onEndGardening = [this] { gardening.endEditing(); };
+    desk.onEmptyPotsChanged = [this] { refreshGarden(); };
+    desk.onSelectionChanged = [this] { refreshGarden(); };
+    // FIXME: refresh the developer panel's icon status.
 }
 
 void AppDelegate::refreshGarden() {
@@ -485,12 +505,12 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
 }
 
 void AppDelegate::statusClicked() {
-    if (garden.open()) {
+    if (gardening.garden()) {
         // Turns still waiting for their settle time are rebuilt as the garden closes.
         turning.flush();
-        rooms.endEditing();
+        gardening.endEditing();
     } else {
-        rooms.startEditing();
+        gardening.startEditing();
     }
 }
 
@@ -498,7 +518,7 @@ void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded) return;
     time.stop();
     frames.stop();
-    // FIXME: end an open garden here, before the save.
+    gardening.endEditing();
     saver.save(false);
     // The save's work-queue job hands its history records on, so the work queue drains first. The
     // main thread goes on serving hand-backs meanwhile, so that no queued job can wait on it forever.

@@ -27,6 +27,7 @@
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
+#include "garden/gardening_mode.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -103,6 +104,7 @@ public:
     Lati turning;
     PlantSaver saver;
     PlantLoader loader;
+    GardeningMode gardening;
     RoomSeams rooms;
     Updates updates;
     StatusMenu statusMenu;

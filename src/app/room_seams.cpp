@@ -39,16 +39,6 @@ void RoomSeams::startGuide() {
     log("guida del primo avvio: non c'è ancora");
 }
 
-// FIXME: enter gardening mode.
-void RoomSeams::startEditing() {
-    log("giardinaggio: non c'è ancora");
-}
-
-// FIXME: leave gardening mode.
-void RoomSeams::endEditing() {
-    log("giardinaggio: non c'è ancora");
-}
-
 // FIXME: hand the code to the gift client.
 void RoomSeams::openGiftLink(const std::string& code) {
     log("regalo dal link" +

@@ -75,7 +75,6 @@ void Plant::updateWear() {
                                            .bare = info_.potless || potLifted,
                                            .yaw = yaw});
     }
-    // FIXME: the plant's layers in the open garden need the same update, unshifted at their own scale.
 }
 
 std::string Plant::defaultName() const {

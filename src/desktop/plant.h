@@ -44,8 +44,8 @@ public:
     // bar `top` points tall. Work queue; changes nothing.
     PlantInfo makeInfo(Size screen, double top) const;
 
-    // Brings the pot wear of the window and of the garden layers up to date with `info`, the pot, the
-    // base and the turn. Main thread.
+    // Brings the pot wear of the window up to date with `info`, the pot, the base and the turn; the
+    // open garden keeps its own pot layers up to date when it is refreshed. Main thread.
     void updateWear();
 
     // The species name of the shown model as the user reads it, a space and the plant's number.

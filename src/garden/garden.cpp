@@ -1,0 +1,462 @@
+#include "garden/garden.h"
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "base/elapsed.h"
+#include "base/log.h"
+#include "core/ivy_habit.h"
+#include "desktop/desk.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/plant.h"
+#include "desktop/plant_time.h"
+#include "desktop/plant_windows.h"
+#include "garden/garden_plant_layers.h"
+#include "garden/garden_view.h"
+#include "garden/garden_window.h"
+#include "platform/gpu_command_buffer.h"
+#include "platform/gpu_texture.h"
+#include "platform/layer.h"
+#include "platform/layer_transaction.h"
+#include "platform/showing_desktop.h"
+#include "pots/pot_image.h"
+#include "pots/pot_wear_stage.h"
+#include "render/camera3d.h"
+#include "render/gpu_shared.h"
+#include "render/plant3d_renderer.h"
+#include "render/tree_renderer.h"
+
+namespace verdany {
+namespace {
+
+QRect screenFrame(const DesktopScreen& screen) {
+    if (screen.screen()) return screen.screen()->geometry();
+    return {0, 0, static_cast<int>(screen.size().width), static_cast<int>(screen.size().height)};
+}
+
+double backingScale(const DesktopScreen& screen) {
+    return screen.screen() ? screen.screen()->devicePixelRatio() : 1.0;
+}
+
+// The floor line: how far the screen's usable area starts above its bottom (a panel along the bottom).
+double floorHeight(const DesktopScreen& screen) {
+    if (!screen.screen()) return 0;
+    const QRect frame = screen.screen()->geometry();
+    const QRect usable = screen.screen()->availableGeometry();
+    return static_cast<double>(frame.bottom() - usable.bottom());
+}
+
+bool climbs(const Plant& plant) {
+    return plant.shown.view.species.habit.as<IvyHabit>() != nullptr;
+}
+
+std::optional<Rect> intersected(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX());
+    const double y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX());
+    const double y1 = std::min(a.maxY(), b.maxY());
+    if (!(x0 < x1) || !(y0 < y1)) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Garden::Garden(Services services)
+    : services_(std::move(services)),
+      window_(std::make_unique<GardenWindow>(this, screenFrame(services_.screen), services_.screen.size(),
+                                             backingScale(services_.screen), floorHeight(services_.screen))),
+      hideLeaves_(gardenHideLeaves.get()) {}
+
+Garden::~Garden() {
+    window_->view->garden = nullptr;
+}
+
+GardenView& Garden::view() {
+    return *window_->view;
+}
+
+double Garden::zoom() const {
+    return window_->view->zoom();
+}
+
+double Garden::pixelScale() const {
+    return services_.windows.pixelScale();
+}
+
+GardenPlantLayers* Garden::layers(const Plant& plant) const {
+    const auto found = plantLayers_.find(&plant);
+    return found == plantLayers_.end() ? nullptr : found->second.get();
+}
+
+const std::shared_ptr<Layer>* Garden::potLayer(int64_t id) const {
+    const auto found = potLayers_.find(id);
+    return found == potLayers_.end() ? nullptr : &found->second;
+}
+
+void Garden::begin() {
+    appsToRestore_ = ShowingDesktop::visibleOtherWindows();
+    hideOtherAppsWhenActive();
+    for (const auto& plant : services_.desk.plants())
+        plantLayers_[plant.get()] = std::make_unique<GardenPlantLayers>(climbs(*plant));
+    layoutAll();
+    window_->showInFront();
+
+    GardenView& v = view();
+    v.tool = Tool::move;
+    v.hover.reset();
+    v.refreshPreview();
+    v.refreshZones();
+    v.refreshHandle();
+    v.updateCareTool();
+    v.updateCursor();
+    log(std::string("giardinaggio: attrezzo ") + std::string(toolName(v.tool)));
+    // FIXME: create the gardening palette as a child window over the garden, once it exists, and close
+    // an open shelf on a click in the garden.
+    showTimeStopped(stopsTime(v.tool));
+    refresh();
+    // Every renderer takes the garden's leaf hiding and draws its first frame into the garden.
+    services_.windows.setRender(std::nullopt, std::nullopt);
+}
+
+void Garden::end() {
+    // FIXME: close the utility panel, the time-lapse panel, a waiting question and the gardener's bubble.
+    window_->hide();
+    for (auto& [plant, layers] : plantLayers_) layers->container->removeFromSuperlayer();
+    plantLayers_.clear();
+    for (auto& [id, layer] : potLayers_) layer->removeFromSuperlayer();
+    potLayers_.clear();
+    if (othersHidden_) {
+        ShowingDesktop::request(false);
+        ShowingDesktop::restore(appsToRestore_);
+        othersHidden_ = false;
+    }
+    appsToRestore_.clear();
+}
+
+// The window manager hides the others once the garden window is active: when the application becomes
+// active, shortly after the window asked to be activated, or after a second at the latest.
+void Garden::hideOtherAppsWhenActive() {
+    std::weak_ptr<const void> alive = lifetime_.token();
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                     [this, alive](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive) return;
+                         QTimer::singleShot(100, window_.get(), [this, alive] {
+                             if (!alive.expired()) hideStep("dopo attivazione");
+                         });
+                     });
+    QTimer::singleShot(200, window_.get(), [this, alive] {
+        if (alive.expired()) return;
+        window_->activateWindow();
+        if (window_->isActiveWindow()) {
+            QTimer::singleShot(100, window_.get(), [this, alive] {
+                if (!alive.expired()) hideStep("già attiva");
+            });
+        }
+    });
+    QTimer::singleShot(1000, window_.get(), [this, alive] {
+        if (!alive.expired()) hideStep("timeout");
+    });
+}
+
+void Garden::hideStep(const char* reason) {
+    if (hideDone_ || !window_->isVisible()) return;
+    hideDone_ = true;
+    std::string why;
+    if (!ShowingDesktop::supported(&why)) {
+        log(std::string("altre app non nascoste (") + reason + "): " + why);
+        return;
+    }
+    othersHidden_ = ShowingDesktop::request(true);
+    // A window manager that shows the desktop hides the garden too; it comes back in front.
+    // Mapped anew, it is the one window the window manager shows over the desktop.
+    QTimer::singleShot(150, window_.get(), [this] {
+        window_->hide();
+        window_->showInFront();
+    });
+    log(std::string("nascondo le altre app (") + reason + "), " + std::to_string(appsToRestore_.size()) +
+        " da ripristinare");
+}
+
+void Garden::restack() {
+    std::vector<std::shared_ptr<Layer>> containers;
+    for (const auto& plant : services_.desk.plants()) {
+        if (GardenPlantLayers* l = layers(*plant)) containers.push_back(l->container);
+    }
+    view().plantsLayer()->setSublayers(std::move(containers));
+}
+
+void Garden::layout(Plant& plant, bool transaction) {
+    const Rect viewRect = plant.shown.viewRect;
+    if (viewRect.isNull()) return;
+    std::unique_ptr<GardenPlantLayers>& slot = plantLayers_[&plant];
+    if (!slot) slot = std::make_unique<GardenPlantLayers>(climbs(plant));
+    GardenPlantLayers& l = *slot;
+    const GardenView& v = view();
+    const double z = v.zoom();
+    const Point pan = v.pan();
+    const double s = pixelScale();
+    const Size screen = v.screenSize();
+    const std::optional<Rect> shown =
+        intersected(v.viewport().toView(viewRect), {0, 0, screen.width, screen.height});
+    if (!shown || shown->width < 1 || shown->height < 1) {
+        l.container->setHidden(true);
+    } else {
+        const double x0 = std::floor(s * shown->minX()) / s;
+        const double y0 = std::floor(s * shown->minY()) / s;
+        const Rect k{x0, y0, std::ceil(s * shown->maxX()) / s - x0, std::ceil(s * shown->maxY()) / s - y0};
+        l.container->setHidden(k.width < 1 || k.height < 1);
+        if (!l.container->hidden()) {
+            l.container->setBounds({0, 0, k.width, k.height});
+            l.container->setPosition({k.x, k.y});
+            l.container->setTransform(
+                LayerTransform::translation(z * plant.dragOffset.x, z * plant.dragOffset.y));
+            l.frame->setFrame({0, 0, k.width, k.height});
+            l.frame->setContentsScale(s);
+            l.modelRect = {(k.x - pan.x) / z, (k.y - pan.y) / z, k.width / z, k.height / z};
+            l.pot->setBounds({l.modelRect.x, l.modelRect.y, l.modelRect.width, l.modelRect.height});
+            l.pot->setPosition({0, 0});
+            l.pot->setTransform(LayerTransform::scale(z, z));
+            l.pot->setContentsScale(v.scale() * v.sharpness());
+            updatePot(plant, l);
+        }
+    }
+    if (transaction) restack();
+}
+
+void Garden::updatePot(const Plant& plant, GardenPlantLayers& l) {
+    const PlantInfo& info = plant.info();
+    // FIXME: a solid plant's pot is drawn flat; it should be drawn round, turned by the plant's yaw.
+    const bool drew = l.wear.update(plant.pot(), plant.shown.base,
+                                    {.stage = potWearStage(info.potCracked, info.potCrack, info.potBroken),
+                                     .trunk = info.trunk,
+                                     .seed = plant.id,
+                                     .scale = view().scale() * view().sharpness(),
+                                     .broken = info.potBroken,
+                                     .bare = info.potless || plant.potLifted});
+    const Rect& f = l.wear.frame();
+    l.potPicture->setFrame({f.x, f.y, f.width, f.height});
+    if (drew || l.potPicture->contents().isNull()) {
+        l.potPicture->setContents(l.wear.contents());
+        l.potPicture->setContentsScale(l.wear.contents().devicePixelRatio());
+    }
+}
+
+void Garden::layoutAll() {
+    for (const auto& plant : services_.desk.plants()) layout(*plant, false);
+    restack();
+    GardenView& v = view();
+    v.refreshHandle();
+    v.refreshZones();
+    v.refreshPreview();
+    // FIXME: refresh the outline of a carried pot or sprout.
+}
+
+void Garden::add(const EmptyPot& pot) {
+    if (auto found = potLayers_.find(pot.id); found != potLayers_.end())
+        found->second->removeFromSuperlayer();
+    GardenView& v = view();
+    const double scale = v.scale() * v.sharpness();
+    std::shared_ptr<Layer> layer = Layer::make();
+    layer->setAnchorPoint({0, 0});
+    layer->setContentsScale(scale);
+    std::shared_ptr<Layer> picture = Layer::make();
+    picture->setAnchorPoint({0, 0});
+    picture->setContentsScale(scale);
+    // FIXME: the empty pot's picture as the desktop shows it, once empty pots stand on the desktop.
+    if (std::optional<QImage> image = potImage(pot.kind, PotPicture{}, scale))
+        picture->setContents(std::move(*image));
+    layer->addSublayer(picture);
+    v.potsLayer()->addSublayer(layer);
+    potLayers_[pot.id] = layer;
+    layout(pot);
+}
+
+void Garden::layout(const EmptyPot& pot) {
+    const auto found = potLayers_.find(pot.id);
+    if (found == potLayers_.end()) return;
+    const Layer& layer = *found->second;
+    const Rect area = potArea(pot.kind, pot.base);
+    if (!layer.sublayers().empty())
+        layer.sublayers().front()->setFrame({area.x, area.y, area.width, area.height});
+    found->second->setTransform(LayerTransform::translation(pot.dragOffset.x, pot.dragOffset.y));
+    GardenView& v = view();
+    v.refreshHandle();
+    v.refreshZones();
+    v.refreshPreview();
+}
+
+void Garden::remove(Plant& plant) {
+    if (services_.forgetPlant) services_.forgetPlant(plant.id);
+    const auto found = plantLayers_.find(&plant);
+    if (found == plantLayers_.end()) return;
+    found->second->container->removeFromSuperlayer();
+    plantLayers_.erase(found);
+    GardenView& v = view();
+    if (v.hover && v.hover->plant.get() == &plant) v.hover.reset();
+    v.refreshHandle();
+    v.refreshZones();
+    v.refreshPreview();
+}
+
+void Garden::refresh() {
+    const Desk& desk = services_.desk;
+    // Layers of plants and pots that left the desktop go; pots that came get theirs.
+    std::vector<const Plant*> gone;
+    for (const auto& [plant, layers] : plantLayers_) {
+        const auto plants = desk.plants();
+        if (std::none_of(plants.begin(), plants.end(), [p = plant](const auto& q) { return q.get() == p; }))
+            gone.push_back(plant);
+    }
+    for (const Plant* plant : gone) {
+        plantLayers_.at(plant)->container->removeFromSuperlayer();
+        plantLayers_.erase(plant);
+        if (view().hover && view().hover->plant.get() == plant) view().hover.reset();
+    }
+    for (auto it = potLayers_.begin(); it != potLayers_.end();) {
+        const auto pots = desk.emptyPots();
+        if (std::none_of(pots.begin(), pots.end(),
+                         [id = it->first](const EmptyPot& p) { return p.id == id; })) {
+            it->second->removeFromSuperlayer();
+            it = potLayers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const EmptyPot& pot : desk.emptyPots()) {
+        if (!potLayers_.contains(pot.id)) {
+            add(pot);
+        } else {
+            layout(pot);
+        }
+    }
+    // An edit or a cycle may have changed a pot's look; the wear redraws only what changed.
+    for (const auto& plant : desk.plants()) {
+        GardenPlantLayers* l = layers(*plant);
+        if (l && !l->modelRect.isNull()) updatePot(*plant, *l);
+    }
+    refreshPalette();
+    GardenView& v = view();
+    v.refreshHandle();
+    v.refreshZones();
+    v.refreshPreview();
+}
+
+void Garden::refreshPalette() {
+    // FIXME: the plant cards, the speed and the care switches on the palette, once it exists.
+}
+
+void Garden::clearUndo() {
+    if (services_.clearUndo) services_.clearUndo();
+    refresh();
+}
+
+void Garden::viewChanged() {
+    layoutAll();
+    for (const auto& plant : services_.desk.plants()) draw(*plant);
+}
+
+void Garden::draw(Plant& plant) {
+    GardenPlantLayers* l = layers(plant);
+    if (!l || l->container->hidden() || l->modelRect.isNull()) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (!commands) return;
+    const double s = pixelScale();
+    const double z = view().zoom();
+    const Rect frame = {0, 0, l->frame->bounds().width(), l->frame->bounds().height()};
+    const int w = std::max(1, static_cast<int>(std::lround(s * frame.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(s * frame.height)));
+    if (!l->target || l->target->width() != w || l->target->height() != h) {
+        GpuTextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.renderTarget = true;
+        l->target = GpuTexture::make(desc);
+        if (!l->target) return;
+    }
+    const double now = services_.clock();
+    const double p = plant.shown.clock.progress(now);
+    const double pxPerPt = s * z;
+    if (services_.windows.active3D(plant)) {
+        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
+        const Camera3D camera =
+            Camera3D::screen(l->modelRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->encode(*commands, *l->target, camera, pxPerPt, p);
+    } else if (plant.shown.renderer) {
+        const double slowPerCycle = services_.windows.options().slowPerCycle;
+        std::optional<double> slow;
+        if (slowPerCycle > 0) slow = std::floor(p * slowPerCycle) / slowPerCycle;
+        plant.shown.renderer->encode(*commands, *l->target, l->modelRect, pxPerPt, p, slow, now,
+                                     plant.shown.base.y - plant.pot().height);
+    } else {
+        return;
+    }
+    commands->commit();
+    QImage picture = l->target->readImage();
+    if (picture.isNull()) return;
+    picture.setDevicePixelRatio(s);
+    l->frame->setContents(std::move(picture));
+    plant.shown.clock.lastProgress = p;
+    lastDrawMs_ = millisecondsSince(t0);
+    drawMsTotal_ += lastDrawMs_;
+    ++draws_;
+}
+
+void Garden::select(Tool tool) {
+    GardenView& v = view();
+    v.tool = tool;
+    v.hover.reset();
+    v.refreshPreview();
+    v.refreshZones();
+    v.refreshHandle();
+    v.updateCareTool();
+    v.updateCursor();
+    services_.time.holdTime(stopsTime(tool));
+    showTimeStopped(stopsTime(tool));
+    // FIXME: mark the tool on the palette.
+}
+
+void Garden::showTimeStopped(bool on) {
+    GardenView& v = view();
+    if (v.timeStopped != on) {
+        v.timeStopped = on;
+        LayerTransaction dimming({.duration = 0.25});
+        dimming.set(*v.dimLayer(), LayerProperty::backgroundColor, v.dimColor());
+        dimming.commit();
+    }
+    // FIXME: show the pause on the palette's speed button.
+}
+
+void Garden::setUndoEnabled(bool on) {
+    undoEnabled_ = on;
+    // FIXME: enable the palette's undo button at alpha 1, or dim it to 0.35.
+}
+
+void Garden::setHideLeaves(bool on) {
+    hideLeaves_ = on;
+    gardenHideLeaves.set(on);
+    // FIXME: show the state on the palette's leaf button.
+    services_.windows.setRender(std::nullopt, std::nullopt);
+    GardenView& v = view();
+    v.refreshHandle();
+    v.refreshZones();
+    v.refreshPreview();
+}
+
+void Garden::raiseOverPanels(bool) {
+    // FIXME: lift the garden window over an open shelf while something is dragged, once shelves exist.
+}
+
+void Garden::updatePointer() {
+    // FIXME: the pointer is over a panel when it lies on the palette, the debug panel or a shelf.
+    view().setPointerOverPanel(false);
+    view().updateCursor();
+}
+
+}  // namespace verdany

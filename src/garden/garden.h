@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "desktop/garden_hooks.h"
+#include "desktop/lifetime.h"
+#include "garden/tool.h"
+#include "platform/setting.h"
+
+namespace verdany {
+
+class Desk;
+class DesktopScreen;
+class GardenPlantLayers;
+class GardenView;
+class GardenWindow;
+class Layer;
+class Plant;
+class PlantTime;
+class PlantWindows;
+struct EmptyPot;
+
+// The setting of leaf hiding while gardening, kept from one entry into the mode to the next.
+inline constexpr Setting<bool> gardenHideLeaves{"gardenHideLeaves", false};
+
+// The gardening-mode controller, alive only while the mode is on. It owns the full-screen garden
+// window with its view and one set of garden layers per plant and empty pot, draws every plant into the
+// garden at the view's zoom and pan, and answers what desktop life asks of an open garden. Main thread.
+class Garden : public GardenHooks {
+public:
+    struct Services {
+        Desk& desk;
+        const DesktopScreen& screen;
+        PlantWindows& windows;
+        PlantTime& time;
+        std::function<double()> clock;
+        // Leaves gardening mode (Escape with nothing carried).
+        std::function<void()> endEditing;
+        // Reverts the last garden action.
+        std::function<void()> undo;
+        // Opens the developer panel.
+        std::function<void()> showDebugPanel;
+        // Empties the undo stack after a growth cycle.
+        std::function<void()> clearUndo;
+        // Drops what the undo stack holds of a plant that left the desktop.
+        std::function<void(int64_t plant)> forgetPlant;
+    };
+
+    explicit Garden(Services services);
+    ~Garden() override;
+    Garden(const Garden&) = delete;
+    Garden& operator=(const Garden&) = delete;
+
+    // The second half of entering the mode: the plants' garden layers, the window shown and the tool.
+    void begin();
+    // The first half of leaving it: the window hidden, the layers dropped, other windows shown again.
+    void end();
+
+    // GardenHooks.
+    void draw(Plant& plant) override;
+    void layout(Plant& plant, bool transaction) override;
+    void layoutAll() override;
+    void refresh() override;
+    void refreshPalette() override;
+    void clearUndo() override;
+    bool hideLeaves() const override { return hideLeaves_; }
+    double zoom() const override;
+
+    // Places an empty pot's garden layer; gives it one first when it has none.
+    void layout(const EmptyPot& pot);
+    void add(const EmptyPot& pot);
+    // The plant left the desktop: its garden layers go, and so do its undo entries.
+    void remove(Plant& plant);
+    // The view zoomed or panned: every plant laid out and drawn again.
+    void viewChanged();
+
+    void select(Tool tool);
+    void showTimeStopped(bool on);
+    void setUndoEnabled(bool on);
+    void setHideLeaves(bool on);
+    // Lifts the garden window over an open shelf while something is dragged, and lowers it again.
+    void raiseOverPanels(bool raise);
+    // The pointer moved anywhere in the application: the view's cursor and pour follow it.
+    void updatePointer();
+    // Whether the undo button is enabled.
+    bool undoEnabled() const { return undoEnabled_; }
+
+    GardenWindow& window() { return *window_; }
+    GardenView& view();
+    Desk& desk() const { return services_.desk; }
+    const Services& services() const { return services_; }
+    // A plant's garden layers; none before it has any.
+    GardenPlantLayers* layers(const Plant& plant) const;
+    // An empty pot's garden layer, by its id.
+    const std::shared_ptr<Layer>* potLayer(int64_t id) const;
+    // Milliseconds the last `draw` of a plant took, and the mean over every draw since the mode began.
+    double lastDrawMs() const { return lastDrawMs_; }
+    double meanDrawMs() const { return draws_ ? drawMsTotal_ / static_cast<double>(draws_) : 0; }
+    int64_t draws() const { return draws_; }
+
+private:
+    void hideOtherAppsWhenActive();
+    void hideStep(const char* reason);
+    void restack();
+    double pixelScale() const;
+    void updatePot(const Plant& plant, GardenPlantLayers& layers);
+
+    Services services_;
+    std::unique_ptr<GardenWindow> window_;
+    std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;
+    std::map<int64_t, std::shared_ptr<Layer>> potLayers_;
+    bool hideLeaves_ = false;
+    bool undoEnabled_ = false;
+    bool othersHidden_ = false;
+    bool hideDone_ = false;
+    std::vector<uint32_t> appsToRestore_;
+    double lastDrawMs_ = 0;
+    double drawMsTotal_ = 0;
+    int64_t draws_ = 0;
+    Lifetime lifetime_;
+};
+
+}  // namespace verdany

@@ -1,0 +1,461 @@
+#include "garden/garden_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "core/growth_model.h"
+#include "desktop/desk.h"
+#include "desktop/plant.h"
+#include "garden/garden.h"
+#include "garden/garden_keys.h"
+#include "platform/layer.h"
+#include "pots/broken_pot.h"
+
+namespace verdany {
+namespace {
+
+const QColor kWhiteZone = QColor::fromRgbF(1, 1, 1, 0.9);
+const QColor kGreen = QColor::fromRgbF(0.35, 0.95, 0.3, 1);
+
+std::shared_ptr<Layer> zoomedLayer(Size screen) {
+    std::shared_ptr<Layer> layer = Layer::make();
+    layer->setAnchorPoint({0, 0});
+    layer->setBounds({0, 0, screen.width, screen.height});
+    return layer;
+}
+
+// A shape layer over the whole model plane with no path yet.
+std::shared_ptr<Layer> overlay(Size screen, double contentsScale) {
+    std::shared_ptr<Layer> layer = zoomedLayer(screen);
+    layer->setContentsScale(contentsScale);
+    return layer;
+}
+
+// The layer's shape with `path`, keeping its style; no shape for an empty path.
+void setPath(Layer& layer, const LayerShape& style, const QPainterPath& path) {
+    if (path.isEmpty()) {
+        layer.setShape(std::nullopt);
+        return;
+    }
+    LayerShape shape = style;
+    shape.path = path;
+    layer.setShape(std::move(shape));
+}
+
+QCursor qtCursor(const CursorChoice& choice) {
+    // FIXME: the tools' own cursor pictures; the system's shapes stand in for them.
+    using Picture = CursorChoice::Picture;
+    switch (choice.picture) {
+        case Picture::glove:
+            return choice.frame == 0 ? Qt::OpenHandCursor : Qt::ClosedHandCursor;
+        case Picture::scissors:
+        case Picture::saw:
+            return Qt::CrossCursor;
+        case Picture::repot:
+            return choice.frame == 0 ? Qt::PointingHandCursor : Qt::ClosedHandCursor;
+        case Picture::resizeLeftRight:
+            return Qt::SizeHorCursor;
+        case Picture::pour:
+        case Picture::arrow:
+            return Qt::ArrowCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+QPainterPath circles(const std::vector<Point>& points, double radius) {
+    QPainterPath path;
+    for (const Point& p : points) path.addEllipse(QPointF(p.x, p.y), radius, radius);
+    return path;
+}
+
+}  // namespace
+
+GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, QWidget* parent)
+    : QWidget(parent),
+      garden(garden),
+      viewport_{.screen = size},
+      scale_(scale),
+      floorY_(floorY),
+      layers_({.repaint = [this](const QRectF& rect) { update(rect.toAlignedRect()); }}) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    buildLayers();
+    layoutContent();
+    applyLineWidths();
+}
+
+GardenView::~GardenView() = default;
+
+void GardenView::buildLayers() {
+    const Size screen = viewport_.screen;
+    dim_ = Layer::make();
+    pots_ = zoomedLayer(screen);
+    plants_ = Layer::make();
+    content_ = zoomedLayer(screen);
+    handle_ = overlay(screen, scale_);
+    ghost_ = overlay(screen, scale_);
+    target_ = overlay(screen, scale_);
+    zonePot_ = overlay(screen, scale_);
+    zonePlant_ = overlay(screen, scale_);
+    piecesLayer_ = zoomedLayer(screen);
+    highlight_ = zoomedLayer(screen);
+    highlight_->setOpacity(0.7);
+    wakeBuds_ = overlay(screen, scale_);
+    newBuds_ = overlay(screen, scale_);
+    marker_ = overlay(screen, scale_);
+    const LayerShadow outlineShadow{.color = Qt::black, .opacity = 0.6, .radius = 1.5, .offset = {0, 0}};
+    zonePot_->setShadow(outlineShadow);
+    zonePlant_->setShadow(outlineShadow);
+    marker_->setShadow({.color = Qt::black, .opacity = 0.7, .radius = 1.5, .offset = {0, 0}});
+    for (const auto& layer : {handle_, ghost_, target_, zonePot_, zonePlant_, piecesLayer_, highlight_,
+                              wakeBuds_, newBuds_, marker_})
+        content_->addSublayer(layer);
+    const std::shared_ptr<Layer>& root = layers_.root();
+    for (const auto& layer : {dim_, pots_, plants_, content_}) root->addSublayer(layer);
+}
+
+void GardenView::setPointerOverPanel(bool over) {
+    if (over == pointerOverPanel_) return;
+    pointerOverPanel_ = over;
+    updateCursor();
+}
+
+void GardenView::setZoom(double zoom, Point at) {
+    viewport_ = zoomedAt(viewport_, zoom, at);
+    applyZoom();
+}
+
+void GardenView::applyZoom() {
+    viewport_ = clampedPan(viewport_);
+    layoutContent();
+    applyLineWidths();
+    if (garden) garden->viewChanged();
+    // FIXME: with the scissors, find the cut under the pointer's model point again.
+    updateCursor();
+}
+
+void GardenView::layoutContent() {
+    const LayerTransform zoomed = LayerTransform::scale(viewport_.zoom, viewport_.zoom);
+    for (const auto& layer : {content_, pots_}) {
+        layer->setPosition({viewport_.pan.x, viewport_.pan.y});
+        layer->setTransform(zoomed);
+    }
+    const QRectF bounds(0, 0, viewport_.screen.width, viewport_.screen.height);
+    dim_->setFrame(bounds);
+    plants_->setFrame(bounds);
+    dim_->setBackgroundColor(dimColor());
+}
+
+QColor GardenView::dimColor() const {
+    return QColor::fromRgbF(0, 0, 0, static_cast<float>(dimAlpha(viewport_.zoom, timeStopped)));
+}
+
+void GardenView::applyLineWidths() {
+    const double z = viewport_.zoom;
+    const std::vector<double> dash{6 / z, 4 / z};
+    auto restroke = [](Layer& layer, double width, const std::vector<double>& pattern) {
+        if (!layer.shape()) return;
+        LayerShape shape = *layer.shape();
+        shape.lineWidth = width;
+        shape.dash = pattern;
+        layer.setShape(std::move(shape));
+    };
+    restroke(*wakeBuds_, 1 / z, {});
+    restroke(*newBuds_, 1.5 / z, {});
+    restroke(*marker_, 2.5 / z, {});
+    restroke(*handle_, 1.5 / z, dash);
+    restroke(*target_, 2.5 / z, {});
+    restroke(*zonePot_, 2 / z, dash);
+    restroke(*zonePlant_, 2 / z, dash);
+    restroke(*ghost_, 1.5 / z, {});
+
+    const double step = sharpnessStep(z);
+    if (step == sharpness_) return;
+    sharpness_ = step;
+    for (const auto& layer : highlight_->sublayers()) layer->setContentsScale(step * scale_);
+    for (const auto& layer : {handle_, ghost_, wakeBuds_, newBuds_, marker_, zonePot_, zonePlant_})
+        layer->setContentsScale(step * scale_);
+    for (const auto& layer : pots_->sublayers()) layer->setContentsScale(step * scale_);
+}
+
+std::optional<GardenView::Grabbed> GardenView::grab(Point p) const {
+    if (!garden) return std::nullopt;
+    const Desk& desk = garden->desk();
+    std::vector<GrabPlant> plants;
+    plants.reserve(desk.plants().size());
+    for (const auto& plant : desk.plants()) {
+        plants.push_back({.base = plant->shown.base,
+                          .potRect = plant->pot().rect(plant->shown.base),
+                          .potless = plant->info().potless,
+                          .trunk = trunkSegments(plant->shown.view)});
+    }
+    std::vector<Rect> pots;
+    for (const EmptyPot& pot : desk.emptyPots()) pots.push_back(pot.kind.rect(pot.base));
+    const std::optional<Grab> found = grabAt(p, plants, pots);
+    if (!found) return std::nullopt;
+    if (found->kind == Grab::Kind::emptyPot)
+        return Grabbed{found->kind, nullptr, desk.emptyPots()[found->index].id};
+    return Grabbed{found->kind, desk.plants()[found->index], std::nullopt};
+}
+
+void GardenView::refreshZones() {
+    const double z = viewport_.zoom;
+    zonePot_->setShape(std::nullopt);
+    zonePlant_->setShape(std::nullopt);
+    // FIXME: no outline while something is carried or dragged, or while a question waits.
+    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse) return;
+    const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
+    if (!g) return;
+    const LayerShape white{
+        .fill = std::nullopt, .stroke = kWhiteZone, .lineWidth = 2 / z, .dash = {6 / z, 4 / z}};
+    LayerShape green = white;
+    green.stroke = kGreen;
+    if (g->kind == Grab::Kind::emptyPot) {
+        for (const EmptyPot& pot : garden->desk().emptyPots()) {
+            if (pot.id == *g->pot)
+                setPath(*zonePot_, white, roundedPath(grownBy(pot.kind.rect(pot.base), 10), 10));
+        }
+        return;
+    }
+    const Plant& plant = *g->plant;
+    const Rect potRect = plant.pot().rect(plant.shown.base);
+    const bool potless = plant.info().potless;
+    const std::vector<TrunkSegment> segments = trunkSegments(plant.shown.view);
+    const QPainterPath potZone = roundedPath(grownBy(potRect, 10), 10);
+    if (tool == Tool::repot && g->kind == Grab::Kind::pot) {
+        setPath(*zonePot_, white, potZone);
+        return;
+    }
+    if (plant.shown.view.isAnchored()) return;
+    if (tool == Tool::move) {
+        const std::optional<QPainterPath> zone = trunkZone(segments, potless, potRect);
+        if (!zone) return;
+        setPath(*zonePot_, white, potless ? *zone : zone->united(potZone));
+        setPath(*zonePlant_, white, *zone);
+        return;
+    }
+    if (g->kind == Grab::Kind::trunk) {
+        if (const std::optional<QPainterPath> zone = plantZone(segments, potless, potRect))
+            setPath(*zonePlant_, green, *zone);
+    }
+}
+
+void GardenView::refreshHandle() {
+    const double z = viewport_.zoom;
+    handle_->setShape(std::nullopt);
+    if (!garden || grabs(tool) || garden->desk().plants().size() < 2) return;
+    const std::shared_ptr<Plant> selected = garden->desk().selected();
+    if (!selected) return;
+    Rect r = selected->pot().rect(selected->shown.base);
+    r.x += selected->dragOffset.x;
+    r.y += selected->dragOffset.y;
+    const LayerShape style{.fill = std::nullopt,
+                           .stroke = QColor::fromRgbF(1, 1, 1, 0.85),
+                           .lineWidth = 1.5 / z,
+                           .dash = {6 / z, 4 / z}};
+    setPath(*handle_, style, roundedPath(grownBy(r, 10), 10));
+}
+
+void GardenView::refreshPreview() {
+    const double z = viewport_.zoom;
+    const bool shows = tool == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
+                       hover->node < static_cast<int64_t>(hover->plant->shown.view.nodes.size()) &&
+                       !hover->plant->shown.view.nodes[hover->node].removed;
+    if (!shows) {
+        // FIXME: with the saw, the preview of the cuts its line would make.
+        for (const auto& layer : {highlight_, marker_, wakeBuds_, newBuds_}) layer->setHidden(true);
+        return;
+    }
+    const GrowthModel& model = hover->plant->shown.view;
+    const Node& node = model.nodes[hover->node];
+    const bool protectedNode = model.isProtected(hover->node);
+    GrowthModel::RegrowthPreview preview;
+    // FIXME: the outline of the piece the cut would take away.
+    if (!protectedNode) preview = model.regrowthPreview(hover->node);
+    setPath(*wakeBuds_, {.fill = kGreen, .stroke = QColor::fromRgbF(0.1, 0.1, 0.1, 0.8), .lineWidth = 1 / z},
+            circles(preview.buds, 3.5 / z));
+    setPath(*newBuds_, {.fill = std::nullopt, .stroke = kGreen, .lineWidth = 1.5 / z},
+            circles(preview.newBuds, 3.5 / z));
+    const double length = std::max(std::hypot(node.pos.x - node.start.x, node.pos.y - node.start.y), 0.001);
+    const Point n{-(node.pos.y - node.start.y) / length, (node.pos.x - node.start.x) / length};
+    const double d = node.width * 0.5 + 6 / z;
+    const Point c = hover->point;
+    QPainterPath marker(QPointF(c.x - n.x * d, c.y - n.y * d));
+    marker.lineTo(c.x + n.x * d, c.y + n.y * d);
+    if (protectedNode) marker.addEllipse(QPointF(c.x, c.y), d, d);
+    setPath(*marker_,
+            {.fill = std::nullopt,
+             .stroke = protectedNode ? QColor(Qt::red) : QColor(Qt::white),
+             .lineWidth = 2.5 / z,
+             .cap = LineCap::round},
+            marker);
+    for (const auto& layer : {marker_, wakeBuds_, newBuds_}) layer->setHidden(false);
+}
+
+void GardenView::updateCareTool() {
+    // FIXME: the watering can's and the fertilizer's pour, kept in step with the tool.
+}
+
+CursorChoice GardenView::toolCursor() const {
+    return verdany::toolCursor({.tool = tool, .pressing = pressing});
+}
+
+void GardenView::updateCursor() {
+    if (pointerOverPanel_) {
+        unsetCursor();
+        return;
+    }
+    setCursor(qtCursor(toolCursor()));
+}
+
+QRectF GardenView::screenRect(const Rect& model) const {
+    const Rect r = viewport_.toView(model);
+    const QPointF topLeft = mapToGlobal(QPointF(r.minX(), height() - r.maxY()));
+    return {topLeft, QSizeF(r.width, r.height)};
+}
+
+std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) const {
+    // FIXME: a solid plant's round pot leaks where it broke, turned by the plant's yaw; its pot is
+    // drawn flat for now, so its water takes the flat pot's routes.
+    return [kind = plant.pot(), base = plant.shown.base, seed = plant.id](double from) {
+        return brokenLeakRoutes(kind, base, seed, from);
+    };
+}
+
+void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {
+    for (int64_t id : ids) {
+        if (auto found = pieces.find(id); found != pieces.end()) {
+            found->second->removeFromSuperlayer();
+            pieces.erase(found);
+        } else {
+            cancelledPieces.insert(id);
+        }
+    }
+}
+
+Point GardenView::viewPoint(QPointF widget) const {
+    return {widget.x(), height() - widget.y()};
+}
+
+void GardenView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    layers_.paint(painter, event->rect());
+}
+
+void GardenView::resizeEvent(QResizeEvent* event) {
+    layers_.setSize(size());
+    QWidget::resizeEvent(event);
+}
+
+void GardenView::pointerMoved(Point at) {
+    lastMouse = at;
+    if (tool == Tool::scissors) {
+        // FIXME: find the cut target under the pointer.
+        refreshPreview();
+    } else if (grabs(tool)) {
+        refreshZones();
+    }
+    updateCursor();
+}
+
+void GardenView::mouseMoveEvent(QMouseEvent* event) {
+    if (!garden) return;
+    pointerMoved(viewPoint(event->position()));
+}
+
+void GardenView::mousePressEvent(QMouseEvent* event) {
+    if (!garden || event->button() != Qt::LeftButton) return;
+    // FIXME: the press of each tool: grabbing, cutting, pouring and panning.
+    pressing = true;
+    updateCursor();
+}
+
+void GardenView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!garden || event->button() != Qt::LeftButton) return;
+    pressing = false;
+    updateCursor();
+}
+
+void GardenView::leaveEvent(QEvent* event) {
+    lastMouse.reset();
+    hover.reset();
+    refreshPreview();
+    refreshZones();
+    QWidget::leaveEvent(event);
+}
+
+void GardenView::wheelEvent(QWheelEvent* event) {
+    if (!garden) return;
+    const bool precise = !event->pixelDelta().isNull();
+    const QPointF delta = precise ? QPointF(event->pixelDelta()) : QPointF(event->angleDelta()) / 120.0;
+    const WheelStep step{.precise = precise,
+                         .deltaX = delta.x(),
+                         .deltaY = delta.y(),
+                         .zoomKey = event->modifiers().testFlag(Qt::ControlModifier)};
+    viewport_ = afterWheel(viewport_, step, viewPoint(event->position()));
+    applyZoom();
+    event->accept();
+}
+
+bool GardenView::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture && garden) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(viewport_.zoom * (1 + gesture->value()), viewPoint(gesture->position()));
+            return true;
+        }
+        // FIXME: a rotate gesture turns the selected plant, once plants can be turned.
+    }
+    return QWidget::event(event);
+}
+
+void GardenView::keyPressEvent(QKeyEvent* event) {
+    if (!garden) return;
+    using Action = GardenKey::Action;
+    const GardenKey key = gardenKeyOf(event->key(), event->modifiers());
+    const Garden::Services& services = garden->services();
+    switch (key.action) {
+        case Action::selectTool:
+            garden->select(*key.tool);
+            return;
+        case Action::resetZoom:
+            setZoom(1, {0, 0});
+            return;
+        case Action::toggleLeaves:
+            garden->setHideLeaves(!garden->hideLeaves());
+            return;
+        case Action::turnLeft:
+        case Action::turnRight:
+            // FIXME: turn the selected plant by 15 degrees, once plants can be turned.
+            break;
+        case Action::escape:
+            // Ending the mode destroys this view, so it waits until the key's event has returned.
+            if (services.endEditing) QTimer::singleShot(0, services.endEditing);
+            return;
+        case Action::undo:
+            if (services.undo) services.undo();
+            return;
+        case Action::debugPanel:
+            if (services.showDebugPanel) services.showDebugPanel();
+            return;
+        case Action::none:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace verdany

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QColor>
+#include <QWidget>
+
+#include "core/point.h"
+#include "garden/garden_viewport.h"
+#include "garden/hit_zones.h"
+#include "garden/tool.h"
+#include "garden/tool_cursor.h"
+#include "platform/layer_host.h"
+#include "pots/leak_route.h"
+
+namespace verdany {
+
+class Garden;
+class Layer;
+class Plant;
+struct EmptyPot;
+
+// The one view of the garden window. It draws nothing itself: a tree of layers dims the desktop and
+// holds the pots, the plants and the overlays that show what a tool would do. It takes every pointer,
+// wheel, gesture and key event of the mode, maps them through its zoom and pan to model points (y up,
+// origin at the lower left of the screen) and finds what lies under the pointer. Main thread.
+class GardenView : public QWidget {
+public:
+    // What a press would take: a plant by its trunk (or bare root ball), a plant by its pot, an empty pot.
+    struct Grabbed {
+        Grab::Kind kind = Grab::Kind::trunk;
+        std::shared_ptr<Plant> plant;
+        std::optional<int64_t> pot;  // the empty pot's id
+    };
+
+    // A view of `size` screen points drawn at `scale` pixels per point; `floorY` is the height of the
+    // floor line above the screen's bottom.
+    GardenView(Garden* garden, Size size, double scale, double floorY, QWidget* parent);
+    ~GardenView() override;
+
+    // The controller; cleared when it goes, after which every handler does nothing.
+    Garden* garden = nullptr;
+
+    const GardenViewport& viewport() const { return viewport_; }
+    double zoom() const { return viewport_.zoom; }
+    Point pan() const { return viewport_.pan; }
+    double scale() const { return scale_; }
+    double floorY() const { return floorY_; }
+    double sharpness() const { return sharpness_; }
+    Size screenSize() const { return viewport_.screen; }
+    LayerHost& layers() { return layers_; }
+
+    // Where the scissors would cut under the pointer: the plant, the internode's index in its shown
+    // model and the point on it.
+    struct CutHover {
+        std::shared_ptr<Plant> plant;
+        int64_t node = 0;
+        Point point;
+    };
+
+    Tool tool = Tool::scissors;
+    std::optional<CutHover> hover;
+    bool timeStopped = false;
+    bool pressing = false;
+    // The last pointer position in view points; none while the pointer is outside the view.
+    std::optional<Point> lastMouse;
+    // The ids of cut pieces taken back before they fell.
+    std::set<int64_t> cancelledPieces;
+    // The layers of falling pieces by piece id.
+    std::map<int64_t, std::shared_ptr<Layer>> pieces;
+
+    bool pointerOverPanel() const { return pointerOverPanel_; }
+    void setPointerOverPanel(bool over);
+
+    // Zooms to `zoom` (clamped) about the view point `at`, keeping the model point under it in place.
+    void setZoom(double zoom, Point at);
+    // Keeps the pan inside its limits, lays out the zoomed layers and lets the controller lay out and
+    // redraw the plants.
+    void applyZoom();
+    void layoutContent();
+    void applyLineWidths();
+    QColor dimColor() const;
+
+    void refreshPreview();
+    void refreshZones();
+    void refreshHandle();
+    // Keeps the care tool in step with the chosen tool.
+    void updateCareTool();
+    CursorChoice toolCursor() const;
+    // Sets the cursor for the pointer's state.
+    void updateCursor();
+
+    // What a press at the model point `p` would take.
+    std::optional<Grabbed> grab(Point p) const;
+    // A model rectangle on the screen, in Qt's global coordinates.
+    QRectF screenRect(const Rect& model) const;
+    // The routes water poured at a model x takes out of the plant's broken pot.
+    std::function<LeakRoutes(double from)> brokenLeaks(const Plant& plant) const;
+    // Takes cut pieces away: one falling now goes, one not yet dropped never falls.
+    void withdrawPieces(const std::vector<int64_t>& ids);
+
+    // The layers the controller fills.
+    const std::shared_ptr<Layer>& dimLayer() const { return dim_; }
+    const std::shared_ptr<Layer>& potsLayer() const { return pots_; }
+    const std::shared_ptr<Layer>& plantsLayer() const { return plants_; }
+    const std::shared_ptr<Layer>& zonePotLayer() const { return zonePot_; }
+    const std::shared_ptr<Layer>& zonePlantLayer() const { return zonePlant_; }
+    const std::shared_ptr<Layer>& handleLayer() const { return handle_; }
+
+    // A view point from a position in the widget (y down).
+    Point viewPoint(QPointF widget) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildLayers();
+    void pointerMoved(Point at);
+
+    GardenViewport viewport_;
+    double scale_ = 1;
+    double floorY_ = 0;
+    double sharpness_ = 1;
+    bool pointerOverPanel_ = false;
+    LayerHost layers_;
+    std::shared_ptr<Layer> dim_;
+    std::shared_ptr<Layer> pots_;
+    std::shared_ptr<Layer> plants_;
+    std::shared_ptr<Layer> content_;
+    std::shared_ptr<Layer> handle_;
+    std::shared_ptr<Layer> ghost_;
+    std::shared_ptr<Layer> target_;
+    std::shared_ptr<Layer> zonePot_;
+    std::shared_ptr<Layer> zonePlant_;
+    std::shared_ptr<Layer> piecesLayer_;
+    std::shared_ptr<Layer> highlight_;
+    std::shared_ptr<Layer> wakeBuds_;
+    std::shared_ptr<Layer> newBuds_;
+    std::shared_ptr<Layer> marker_;
+};
+
+}  // namespace verdany

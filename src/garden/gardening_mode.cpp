@@ -1,0 +1,92 @@
+#include "garden/gardening_mode.h"
+
+#include "base/log.h"
+#include "desktop/desk.h"
+#include "desktop/flower_ground.h"
+#include "desktop/garden_hooks.h"
+#include "desktop/plant.h"
+#include "desktop/plant_time.h"
+#include "desktop/plant_windows.h"
+#include "garden/garden.h"
+#include "garden/garden_view.h"
+
+namespace verdany {
+
+GardeningMode::GardeningMode(Services services)
+    : services_(std::move(services)),
+      undo_({.desk = services_.desk,
+             .screen = services_.screen,
+             .scenes = services_.scenes,
+             .jobs = services_.jobs,
+             .work = services_.work,
+             .history = services_.history,
+             .stack = undoStack_,
+             .clock = services_.clock,
+             .lightInputs = services_.lightInputs,
+             .saveIndex = services_.saveIndex,
+             .withdrawPieces =
+                 [this](const std::vector<int64_t>& pieces) {
+                     if (garden_) garden_->view().withdrawPieces(pieces);
+                 },
+             // FIXME: take a plant off the desktop and delete its folder, and set a plant aside, once
+             // the desk's removal and the plants set aside exist.
+             .removePlant = nullptr,
+             .deleteFolder = nullptr,
+             .putAside = nullptr}) {
+    undoStack_.onChanged = [this](bool canUndo) {
+        if (garden_) garden_->setUndoEnabled(canUndo);
+    };
+}
+
+GardeningMode::~GardeningMode() {
+    if (garden_) services_.slot.set(nullptr);
+}
+
+void GardeningMode::startEditing() {
+    if (garden_) return;
+    undoStack_.clear();
+    garden_ = std::make_unique<Garden>(
+        Garden::Services{.desk = services_.desk,
+                         .screen = services_.screen,
+                         .windows = services_.windows,
+                         .time = services_.time,
+                         .clock = services_.clock,
+                         .endEditing = [this] { endEditing(); },
+                         .undo = [this] { undo_.undoLast(); },
+                         .showDebugPanel = services_.showDebugPanel,
+                         .clearUndo = [this] { undoStack_.clear(); },
+                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); }});
+    services_.slot.set(garden_.get());
+    for (const auto& plant : services_.desk.plants()) {
+        if (plant->shown.window) plant->shown.window->hide();
+    }
+    if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
+    // FIXME: hide the empty pots' desktop windows, once empty pots stand on the desktop.
+    garden_->begin();
+    services_.time.holdTime(stopsTime(garden_->view().tool));
+    services_.rebuildMenu();
+    // FIXME: raise the developer panel to the palette's level and refresh its values.
+    log("giardinaggio: inizio");
+}
+
+void GardeningMode::endEditing() {
+    if (!garden_) return;
+    // FIXME: settle every pending turn of a plant at once, once plants can be turned.
+    garden_->end();
+    services_.slot.set(nullptr);
+    garden_.reset();
+    undoStack_.clear();
+    services_.time.holdTime(false);
+    PlantWindows& windows = services_.windows;
+    // Every renderer takes the application's own leaf hiding back and draws into its window again.
+    for (const auto& plant : services_.desk.plants()) windows.layoutLayers(*plant);
+    windows.setRender(std::nullopt, std::nullopt);
+    windows.orderWindows();
+    // FIXME: show the empty pots on the desktop again, once they stand there.
+    services_.rebuildMenu();
+    log("giardinaggio: fine");
+    services_.saveAll();
+    services_.scheduleFrame();
+}
+
+}  // namespace verdany

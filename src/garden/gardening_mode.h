@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "desktop/shared_light.h"
+#include "garden/garden_undo.h"
+#include "garden/undo_stack.h"
+
+namespace verdany {
+
+class Desk;
+class DesktopScreen;
+class FlowerGround;
+class Garden;
+class GardenSlot;
+class PendingJobs;
+class Plant;
+class PlantTime;
+class PlantWindows;
+class SceneUpdater;
+class SerialQueue;
+
+// Gardening mode switched on and off: it makes the one `Garden` on entry and ends it on exit, hides
+// the desktop windows meanwhile and puts every plant back into its window afterwards, and owns the
+// undo stack, which lives only while the mode is on. Main thread.
+class GardeningMode {
+public:
+    struct Services {
+        Desk& desk;
+        const DesktopScreen& screen;
+        PlantWindows& windows;
+        PlantTime& time;
+        SceneUpdater& scenes;
+        FlowerGround& flowers;
+        GardenSlot& slot;
+        const PendingJobs& jobs;
+        SerialQueue& work;
+        SerialQueue& history;
+        std::function<double()> clock;
+        std::function<SharedLight::Inputs()> lightInputs;
+        // Saves every plant, changed or not.
+        std::function<void()> saveAll;
+        std::function<void()> saveIndex;
+        std::function<void()> rebuildMenu;
+        std::function<void()> scheduleFrame;
+        std::function<void()> showDebugPanel;
+    };
+    explicit GardeningMode(Services services);
+    ~GardeningMode();
+    GardeningMode(const GardeningMode&) = delete;
+    GardeningMode& operator=(const GardeningMode&) = delete;
+
+    // Enters gardening mode; nothing when it is on.
+    void startEditing();
+    // Leaves it, saving every plant; nothing when it is off.
+    void endEditing();
+
+    // The open garden; none while the mode is off.
+    Garden* garden() const { return garden_.get(); }
+    UndoStack& undoStack() { return undoStack_; }
+    GardenUndo& undo() { return undo_; }
+
+private:
+    Services services_;
+    UndoStack undoStack_;
+    GardenUndo undo_;
+    std::unique_ptr<Garden> garden_;
+};
+
+}  // namespace verdany

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# A real run of gardening mode under Xvfb with Openbox, a tray and a clock window: two grown plants on
+# the desktop, a click on the tray icon opens the garden, the pointer hovers a trunk, wheel notches zoom
+# in and Escape leaves. Passes when the garden opened and closed, the clock was hidden while it was open
+# and shown again afterwards. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
+#
+#     garden_run.sh <verdany> <verdany_grown_plant> <output folder>
+set -euo pipefail
+program="$1"
+grow="$2"
+out="$3"
+for tool in Xvfb openbox xcompmgr trayer xclock xdotool xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "garden_run: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+mkdir -p "$out"
+rm -f "$out"/shot-*.png "$out/verdany.log"
+
+home="$(mktemp -d)"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb
+unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/Verdany"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Natural speed: no cycle runs while the garden is looked at.
+printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
+"$grow" "$XDG_DATA_HOME/Verdany" latifoglia 160 0 1 600 >/dev/null
+"$grow" "$XDG_DATA_HOME/Verdany" prunus 120 0 1 1300 >/dev/null
+log="$XDG_STATE_HOME/Verdany/verdany.log"
+
+number=140
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+pids=()
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  for ((k = ${#pids[@]} - 1; k >= 0; k--)); do kill "${pids[k]}" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+export DISPLAY=":$number"
+openbox >"$out/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+xcompmgr >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
+  --tint 0xdddddd >/dev/null 2>&1 &
+pids+=($!)
+xclock -geometry 300x300+800+200 >/dev/null 2>&1 &
+pids+=($!)
+
+# Waits up to $2 seconds for the log to hold $1.
+wait_for() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -q "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$app" 2>/dev/null || { echo "garden_run: verdany ended early" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "garden_run: the log never said \"$1\"" >&2
+  return 1
+}
+clock_state() {
+  xwininfo -id "$(xdotool search --class xclock | head -1)" | sed -n 's/.*Map State: //p'
+}
+
+"$program" >"$out/stdout.log" 2>&1 &
+app=$!
+status=0
+wait_for "Prunus 2: finestra" 240 || status=1
+sleep 2
+import -window root "$out/shot-1-desktop.png"
+
+# The tray icon stands in the tray's window at the top right.
+tray="$(for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
+  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' | head -1)"
+[ -n "$tray" ] || { echo "garden_run: no tray icon" >&2; status=1; }
+if [ "$status" -eq 0 ]; then
+  xdotool mousemove $tray click 1
+  wait_for "nascondo le altre app" 30 || status=1
+  sleep 2
+  during="$(clock_state)"
+  [ "$during" != "IsViewable" ] || { echo "garden_run: the clock stayed over the garden" >&2; status=1; }
+  import -window root "$out/shot-2-garden.png"
+  # On the first plant's trunk, 40 points above its base at 170 points from the bottom.
+  xdotool mousemove 600 $((1080 - 210))
+  sleep 0.3
+  xdotool mousemove 601 $((1080 - 211))
+  sleep 1
+  import -window root "$out/shot-3-hover.png"
+  xdotool mousemove 640 600
+  for _ in 1 2 3 4 5 6; do xdotool click 4; sleep 0.4; done
+  sleep 2
+  import -window root "$out/shot-4-zoomed.png"
+  xdotool key Escape
+  wait_for "giardinaggio: fine" 30 || status=1
+  sleep 2
+  after="$(clock_state)"
+  [ "$after" = "IsViewable" ] || { echo "garden_run: the clock is $after after the garden" >&2; status=1; }
+  import -window root "$out/shot-5-after.png"
+fi
+kill -TERM "$app"
+wait "$app" || true
+app=""
+cp "$log" "$out/verdany.log"
+grep -q "giardinaggio: inizio" "$out/verdany.log" || { echo "garden_run: the garden never opened" >&2; status=1; }
+[ "$status" -eq 0 ] || cat "$out/verdany.log" >&2
+exit "$status"
