@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
@@ -115,6 +116,7 @@ AppDelegate::AppDelegate()
               .flowers = flowers,
               .work = work,
               .clock = [this] { return now(); }}),
+      emptyPots(desk, screen, garden),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -124,6 +126,16 @@ AppDelegate::AppDelegate()
               .saver = saver,
               .light = light,
               .work = work}),
+      removal({.desk = desk,
+               .store = store,
+               .flowers = flowers,
+               .garden = garden,
+               .light = light,
+               .work = work,
+               .confirm = confirm,
+               .saveIndex = [this] { saver.saveIndex(); },
+               .pointer = [] { return QCursor::pos(); }}),
+      care({.desk = desk, .scenes = scenes, .light = light}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -139,6 +151,11 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::wire() {
     desk.onPlantsChanged = [this] { rebuildMenu(); };
+    // FIXME: refresh the developer panel's values when the selection changes.
+    desk.onSelectionChanged = [this] { refreshGarden(); };
+    // The pots' windows follow the desk wherever the pots come from: the launch, a screen change, the
+    // garden.
+    desk.onEmptyPotsChanged = [this] { emptyPots.showOnDesktop(); };
     desk.onOrderChanged = [this] {
         if (GardenHooks* open = garden.open()) {
             open->layoutAll();
@@ -173,7 +190,6 @@ void AppDelegate::wire() {
     time.onTimeResumed = [this] {
         if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
     };
-    // FIXME: show the moved empty pots on the desktop again.
     light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
     // FIXME: end gardening mode when the screen changes under it; refresh the developer panel's icon
     // status.
@@ -241,7 +257,10 @@ void AppDelegate::watchScreen() {
             if (self) self->time.setScreen(asleep, saver);
         },
         [self] {
-            if (self) self->light.screenChanged();
+            if (!self) return;
+            self->light.screenChanged();
+            // A screen that moved or changed its density moves or redraws the pots that stayed put.
+            self->emptyPots.showOnDesktop();
         });
     for (const std::string& problem : screenWatch_->problems()) log(problem);
 }
