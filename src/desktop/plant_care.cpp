@@ -18,7 +18,8 @@ PlantCare::PlantCare(Services services) : services_(std::move(services)) {}
 
 void PlantCare::setCareAll(const std::string& message, Change change) {
     for (const auto& plant : services_.desk.plants()) {
-        services_.scenes.modifyQuiet(plant, std::nullopt, [plant, change] { change(plant->growth.model.care); });
+        services_.scenes.modifyQuiet(plant, std::nullopt,
+                                     [plant, change] { change(plant->growth.model.care); });
     }
     log(message + " (tutte le piante)");
 }
@@ -33,19 +34,19 @@ void PlantCare::setCare(const std::string& message, Change change) {
 void PlantCare::care(bool water) {
     const std::shared_ptr<Plant> plant = services_.desk.selected();
     if (!plant) return;
-    services_.scenes.modify(plant,
-                            {.message = water ? "innaffiata" : "concimata",
-                             .passage = services_.light.settlePassage(*plant)},
-                            [plant, water] {
-                                GrowthModel& model = plant->growth.model;
-                                if (model.pour(water, 1.0) > 0)
-                                    model.record({.cycle = model.cycle,
-                                                  .kind = water ? EventKind::water() : EventKind::feed()});
-                            });
+    services_.scenes.modify(
+        plant,
+        {.message = water ? "innaffiata" : "concimata", .passage = services_.light.settlePassage(*plant)},
+        [plant, water] {
+            GrowthModel& model = plant->growth.model;
+            if (model.pour(water, 1.0) > 0)
+                model.record({.cycle = model.cycle, .kind = water ? EventKind::water() : EventKind::feed()});
+        });
 }
 
 void PlantCare::setAutoCare(bool on) {
-    setCareAll(std::string("cura automatica: ") + (on ? "sì" : "no"), [on](Care& care) { care.automatic = on; });
+    setCareAll(std::string("cura automatica: ") + (on ? "sì" : "no"),
+               [on](Care& care) { care.automatic = on; });
 }
 
 std::optional<double> PlantCare::severityToKeep(std::span<const double> severities) {
@@ -70,8 +71,8 @@ void PlantCare::setGentle(bool on) {
 
 bool PlantCare::autoCareOn() const {
     const auto plants = services_.desk.plants();
-    return !plants.empty() &&
-           std::all_of(plants.begin(), plants.end(), [](const auto& plant) { return plant->info().automatic; });
+    return !plants.empty() && std::all_of(plants.begin(), plants.end(),
+                                          [](const auto& plant) { return plant->info().automatic; });
 }
 
 bool PlantCare::gentleOn() const {

@@ -68,14 +68,17 @@ void PlantRemoval::deletePlant(int64_t id) {
               });
 }
 
-void PlantRemoval::askDelete(const std::string& name, int64_t day, bool withPot, std::function<void()> action) {
+void PlantRemoval::askDelete(const std::string& name, int64_t day, bool withPot,
+                             std::function<void()> action) {
     const std::string detail =
-        withPot ? localizedFormat("La pianta (giorno %lld), il suo vaso e la sua storia spariscono per sempre: "
-                                  "non si potrà annullare.",
-                                  {day})
-                : localizedFormat("La pianta (giorno %lld) e la sua storia spariscono per sempre: non si potrà "
-                                  "annullare.",
-                                  {day});
+        withPot ? localizedFormat(
+                      "La pianta (giorno %lld), il suo vaso e la sua storia spariscono per sempre: "
+                      "non si potrà annullare.",
+                      {day})
+                : localizedFormat(
+                      "La pianta (giorno %lld) e la sua storia spariscono per sempre: non si potrà "
+                      "annullare.",
+                      {day});
     services_.confirm.ask({.title = localizedFormat("Eliminare %@?", {name}),
                            .detail = detail,
                            .ok = localized("Elimina"),

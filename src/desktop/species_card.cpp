@@ -6,17 +6,18 @@ namespace verdany {
 
 const std::vector<SpeciesCard>& SpeciesCard::catalog() {
     static const std::vector<SpeciesCard> cards{
-        {Species::latifoglia(), 3.0, 4.5, 3.0, 4.5},  {Species::bonsai(), 2.5, 4.5, 2.5, 4.0},
-        {Species::ficus(), 4.0, 3.5, 4.0, 3.0},       {Species::edera(), 4.5, 3.0, 4.5, 4.0},
-        {Species::prunus(), 2.5, 3.5, 3.5, 3.5},      {Species::abete(), 3.0, 4.0, 3.0, 3.5},
-        {Species::bonsaiB(), 2.5, 4.0, 2.0, 4.0},     {Species::latifogliaB(), 3.0, 4.5, 3.0, 3.5},
+        {Species::latifoglia(), 3.0, 4.5, 3.0, 4.5}, {Species::bonsai(), 2.5, 4.5, 2.5, 4.0},
+        {Species::ficus(), 4.0, 3.5, 4.0, 3.0},      {Species::edera(), 4.5, 3.0, 4.5, 4.0},
+        {Species::prunus(), 2.5, 3.5, 3.5, 3.5},     {Species::abete(), 3.0, 4.0, 3.0, 3.5},
+        {Species::bonsaiB(), 2.5, 4.0, 2.0, 4.0},    {Species::latifogliaB(), 3.0, 4.5, 3.0, 3.5},
         {Species::yucca(), 4.5, 3.0, 4.0, 2.5},
     };
     return cards;
 }
 
 const std::set<std::string>& SpeciesCard::inTrial() {
-    static const std::set<std::string> ids{Species::yucca().id, Species::bonsaiB().id, Species::latifogliaB().id};
+    static const std::set<std::string> ids{Species::yucca().id, Species::bonsaiB().id,
+                                           Species::latifogliaB().id};
     return ids;
 }
 

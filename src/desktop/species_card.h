@@ -10,6 +10,12 @@
 
 namespace verdany {
 
+// Which species the shelf offers.
+struct CatalogOptions {
+    // A development build offers the species still being tested too.
+    bool development = false;
+};
+
 // A species offered on the species shelf, with the four ratings its card shows.
 struct SpeciesCard {
     Species species;
@@ -17,11 +23,6 @@ struct SpeciesCard {
     double water = 0;
     double nutrients = 0;
     double roots = 0;
-
-    struct CatalogOptions {
-        // A development build offers the species still being tested too.
-        bool development = false;
-    };
 
     // The cards of the shelf in catalogue order, those of species in trial left out unless asked for.
     static std::vector<SpeciesCard> all(const CatalogOptions& options = {});

@@ -17,6 +17,7 @@
 #include "desktop/plant_history.h"
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
+#include "platform/main_thread.h"
 #include "store/history_file.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,9 @@ protected:
         delegate->showAlert = [](const std::string&, const std::string&) {};
         delegate->terminate = [] {};
         delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate->loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) { return true; };
+        delegate->loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
+            return true;
+        };
         run([&] { delegate->applicationDidFinishLaunching(); });
     }
     void TearDown() override {
@@ -58,12 +61,18 @@ protected:
         EXPECT_TRUE(test::processEventsUntil([&] { return delegate->jobs.count() == 0; }));
         delegate->work.drain();
         historyQueue().drain();
+        // Quiet edits hand their cards back without counting as jobs; this marker runs after them.
+        bool done = false;
+        onMainThread([&done] { done = true; });
+        EXPECT_TRUE(test::processEventsUntil([&] { return done; }));
         return ::testing::internal::GetCapturedStdout();
     }
 
     std::shared_ptr<Plant> add(Point base, std::optional<double> severity) {
         std::shared_ptr<Plant> plant;
-        run([&] { plant = delegate->loader.addPlant(Species::edera(), base, PotKind::standard(), severity); });
+        run([&] {
+            plant = delegate->loader.addPlant(Species::edera(), base, PotKind::standard(), severity);
+        });
         return plant;
     }
 
@@ -133,7 +142,8 @@ TEST_F(PlantManagementTest, TwoPlantsAddedOneRemovedThenDeleted) {
 
     // Removing the selected plant selects the first; its folder stays.
     const std::string removed = run([&] { delegate->removal.remove(*second); });
-    EXPECT_NE(removed.find("pianta tolta dalla Scrivania: " + second->shownName()), std::string::npos) << removed;
+    EXPECT_NE(removed.find("pianta tolta dalla Scrivania: " + second->shownName()), std::string::npos)
+        << removed;
     EXPECT_EQ(delegate->desk.selectedID(), first->id);
     index = delegate->store.readIndex().index;
     ASSERT_TRUE(index);

@@ -21,7 +21,7 @@ TEST(EmptyPotWindowTest, TheWindowCoversThePotAreaGrownToWholePoints) {
     const Case cases[] = {
         {"whole points", {100, 50, 80, 40}, {98, 48, 84, 44}},
         {"fractions go outward", {100.5, 50.25, 80, 40.5}, {98, 48, 85, 45}},
-        {"below zero", {-10.5, -3.2, 20, 10}, {-13, -6, 25, 16}},
+        {"below zero", {-10.5, -3.2, 20, 10}, {-13, -6, 25, 15}},
     };
     for (const Case& c : cases) EXPECT_EQ(EmptyPotWindow::contentAround(c.area), c.content) << c.name;
 }
@@ -54,10 +54,12 @@ TEST_F(EmptyPotWindowsTest, APotStandsInItsOwnWindowThatIgnoresTheMouse) {
     const Rect content = EmptyPotWindow::contentAround(area);
     EXPECT_EQ(window->contentRect(), content);
     // y up on a 900-point screen: the window's top is 900 - (minY + height) in Qt's coordinates.
-    EXPECT_EQ(window->geometry(), DesktopCoordinates(QRect(0, 0, 1440, 900))
-                                      .windowFrame(QRectF(content.x, content.y, content.width, content.height)));
+    EXPECT_EQ(window->geometry(),
+              DesktopCoordinates(QRect(0, 0, 1440, 900))
+                  .windowFrame(QRectF(content.x, content.y, content.width, content.height)));
     ASSERT_FALSE(window->picture().isNull());
-    EXPECT_EQ(window->pictureFrame(), (Rect{area.x - content.x, area.y - content.y, area.width, area.height}));
+    EXPECT_EQ(window->pictureFrame(),
+              (Rect{area.x - content.x, area.y - content.y, area.width, area.height}));
     // Something of the pot is drawn, and its corners stay clear.
     const QImage& picture = window->picture();
     EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);

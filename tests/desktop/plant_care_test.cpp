@@ -11,6 +11,7 @@
 #include "desktop/light_fixture.h"
 #include "desktop/plant_care.h"
 #include "desktop/prefs.h"
+#include "platform/main_thread.h"
 
 namespace verdany {
 namespace {
@@ -26,13 +27,23 @@ protected:
     void SetUp() override {
         test::DesktopTest::SetUp();
         light = test::quietLight(*this);
-        care = std::make_unique<PlantCare>(PlantCare::Services{.desk = desk, .scenes = *scenes, .light = *light});
+        care = std::make_unique<PlantCare>(
+            PlantCare::Services{.desk = desk, .scenes = *scenes, .light = *light});
     }
     void TearDown() override {
         settle();
         care.reset();
         light.reset();
         test::DesktopTest::TearDown();
+    }
+
+    // Every quiet edit in flight has changed its model and installed its card: the marker handed to the
+    // main thread after the work queue drained runs after their hand-backs.
+    void settleCards() {
+        settle();
+        bool done = false;
+        onMainThread([&done] { done = true; });
+        ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
     }
 
     // A plant whose model and card say `severity`.
@@ -55,7 +66,7 @@ TEST_F(PlantCareTest, AutomaticCareReachesEveryPlantQuietlyWithOneLogLine) {
         care->setAutoCare(true);
         // Quiet edits hold back no growth cycle.
         EXPECT_EQ(jobs.count(), 0);
-        settle();
+        settleCards();
     });
     EXPECT_EQ(count(out, "cura automatica: sì (tutte le piante)"), 1u) << out;
     EXPECT_EQ(count(out, "cura automatica"), 1u) << out;
@@ -68,7 +79,7 @@ TEST_F(PlantCareTest, AutomaticCareReachesEveryPlantQuietlyWithOneLogLine) {
     EXPECT_TRUE(care->autoCareOn());
 
     care->setAutoCare(false);
-    settle();
+    settleCards();
     EXPECT_FALSE(care->autoCareOn());
 }
 
@@ -87,14 +98,14 @@ TEST_F(PlantCareTest, GentleModeOffGivesBackTheLargestSeverityItPutAside) {
     auto plants = {plantWith(0.5), plantWith(1.0), plantWith(0.8)};
     Prefs::severitaVera.set(0.3);
     care->setGentle(true);
-    settle();
+    settleCards();
     EXPECT_EQ(Prefs::severitaVera.get(), 1.0);
     for (const auto& plant : plants) EXPECT_EQ(plant->growth.model.care.severity, 0);
     EXPECT_TRUE(care->gentleOn());
 
     const std::string out = logged([&] {
         care->setGentle(false);
-        settle();
+        settleCards();
     });
     EXPECT_NE(out.find("modalità Gentile: no (severità 1.00) (tutte le piante)"), std::string::npos) << out;
     for (const auto& plant : plants) {
@@ -109,10 +120,10 @@ TEST_F(PlantCareTest, GentleModeOverGentlePlantsKeepsTheSeverityPutAsideBefore) 
     plantWith(0);
     Prefs::severitaVera.set(0.7);
     care->setGentle(true);
-    settle();
+    settleCards();
     EXPECT_EQ(Prefs::severitaVera.get(), 0.7);
     care->setGentle(false);
-    settle();
+    settleCards();
     for (const auto& plant : desk.plants()) EXPECT_EQ(plant->growth.model.care.severity, 0.7);
 }
 
@@ -161,7 +172,8 @@ TEST_F(PlantCareTest, AFullDoseFillsThePotOfTheSelectedPlantAndRecordsItWhenTheP
             EXPECT_EQ(jobs.count(), 1) << c.name;
             settle();
         });
-        EXPECT_NE(out.find(plant->shownName() + (c.water ? ": innaffiata (" : ": concimata (")), std::string::npos)
+        EXPECT_NE(out.find(plant->shownName() + (c.water ? ": innaffiata (" : ": concimata (")),
+                  std::string::npos)
             << c.name << out;
         EXPECT_EQ(c.water ? model.care.water : model.care.nutrients, c.after) << c.name;
         ASSERT_EQ(model.events.size(), events + (c.event ? 1 : 0)) << c.name;

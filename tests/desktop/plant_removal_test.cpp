@@ -35,15 +35,16 @@ protected:
     void SetUp() override {
         test::DesktopTest::SetUp();
         light = test::quietLight(*this);
-        removal = std::make_unique<PlantRemoval>(PlantRemoval::Services{.desk = desk,
-                                                                        .store = store,
-                                                                        .flowers = *flowers,
-                                                                        .garden = garden,
-                                                                        .light = *light,
-                                                                        .work = work,
-                                                                        .confirm = bubble,
-                                                                        .saveIndex = [this] { ++indexSaves; },
-                                                                        .pointer = [] { return QPoint(70, 80); }});
+        removal =
+            std::make_unique<PlantRemoval>(PlantRemoval::Services{.desk = desk,
+                                                                  .store = store,
+                                                                  .flowers = *flowers,
+                                                                  .garden = garden,
+                                                                  .light = *light,
+                                                                  .work = work,
+                                                                  .confirm = bubble,
+                                                                  .saveIndex = [this] { ++indexSaves; },
+                                                                  .pointer = [] { return QPoint(70, 80); }});
     }
     void TearDown() override {
         settle();
@@ -71,7 +72,7 @@ TEST_F(PlantRemovalTest, RemovingTheSelectedPlantSelectsTheFirstAndTellsTheGarde
     auto second = addPlant(1.0);
     auto third = addPlant(1.0);
     desk.select(third->id);
-    RecordingGarden& open = openGarden();
+    test::RecordingGarden& open = openGarden();
 
     const std::string out = logged([&] { removal->remove(*third); });
     EXPECT_FALSE(desk.contains(third));

@@ -20,10 +20,11 @@ TEST(SpeciesCardTest, TheShelfOffersSixSpeciesAndADevelopmentBuildAllNine) {
     EXPECT_EQ(idsOf(SpeciesCard::all()),
               (std::vector<std::string>{Species::latifoglia().id, Species::bonsai().id, Species::ficus().id,
                                         Species::edera().id, Species::prunus().id, Species::abete().id}));
-    EXPECT_EQ(idsOf(SpeciesCard::all({.development = true})),
-              (std::vector<std::string>{Species::latifoglia().id, Species::bonsai().id, Species::ficus().id,
-                                        Species::edera().id, Species::prunus().id, Species::abete().id,
-                                        Species::bonsaiB().id, Species::latifogliaB().id, Species::yucca().id}));
+    EXPECT_EQ(
+        idsOf(SpeciesCard::all({.development = true})),
+        (std::vector<std::string>{Species::latifoglia().id, Species::bonsai().id, Species::ficus().id,
+                                  Species::edera().id, Species::prunus().id, Species::abete().id,
+                                  Species::bonsaiB().id, Species::latifogliaB().id, Species::yucca().id}));
     EXPECT_EQ(SpeciesCard::inTrial(),
               (std::set<std::string>{Species::yucca().id, Species::bonsaiB().id, Species::latifogliaB().id}));
 }

@@ -63,7 +63,10 @@ TEST(DrawnIconTest, EveryIconIsInkedInItsColourAtItsSizeAndDensity) {
         {"sprout", [&] { return DrawnIcon::sprout(20, ink); }},
         {"camera", [&] { return DrawnIcon::camera(20, ink); }},
         {"pause", [&] { return DrawnIcon::speedPause(20, ink); }},
-        {"triangles", [&] { return DrawnIcon::speedTriangles({2, 3, true}, 20, ink); }},
+        {"triangles",
+         [&] {
+             return DrawnIcon::speedTriangles({2, 3, true}, 20, ink);
+         }},
     };
     for (const Case& c : cases) {
         const QImage image = c.make();
