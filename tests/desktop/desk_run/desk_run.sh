@@ -51,6 +51,12 @@ status=0
 for start in 1 2; do
   "$program" >"$out/stdout-$start.log" 2>&1 &
   app=$!
+  # A sanitized build on a busy machine may take many seconds to load; the time to grow counts from then.
+  for _ in $(seq 240); do
+    grep -q " piante caricate (" "$out/stdout-$start.log" && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+  done
   sleep "$seconds"
   kill -0 "$app" 2>/dev/null || { echo "desk_run: verdany ended early" >&2; cat "$out/stdout-$start.log" >&2; exit 1; }
   import -window root "$out/shot-$start.png"
