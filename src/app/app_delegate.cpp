@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
@@ -120,6 +121,7 @@ AppDelegate::AppDelegate()
                .scenes = scenes,
                .garden = garden,
                .clock = [this] { return now(); }}),
+      emptyPots(desk, screen, garden),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -146,7 +148,20 @@ AppDelegate::AppDelegate()
                  .rebuildMenu = [this] { rebuildMenu(); },
                  .scheduleFrame = [this] { frames.schedule(); },
                  // FIXME: open the developer panel.
-                 .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); }}),
+                 .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
+                 .hideDesktopPots = [this] { emptyPots.hide(); },
+                 .showDesktopPots = [this] { emptyPots.showOnDesktop(); },
+                 .settleTurns = [this] { turning.flush(); }}),
+      removal({.desk = desk,
+               .store = store,
+               .flowers = flowers,
+               .garden = garden,
+               .light = light,
+               .work = work,
+               .confirm = confirm,
+               .saveIndex = [this] { saver.saveIndex(); },
+               .pointer = [] { return QCursor::pos(); }}),
+      care({.desk = desk, .scenes = scenes, .light = light}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -162,6 +177,14 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::wire() {
     desk.onPlantsChanged = [this] { rebuildMenu(); };
+    // FIXME: refresh the developer panel's values when the selection changes.
+    desk.onSelectionChanged = [this] { refreshGarden(); };
+    // The pots' windows follow the desk wherever the pots come from: the launch, a screen change, the
+    // garden.
+    desk.onEmptyPotsChanged = [this] {
+        emptyPots.showOnDesktop();
+        refreshGarden();
+    };
     desk.onOrderChanged = [this] {
         if (GardenHooks* open = garden.open()) {
             open->layoutAll();
@@ -196,11 +219,8 @@ void AppDelegate::wire() {
     time.onTimeResumed = [this] {
         if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
     };
-    // FIXME: show the moved empty pots on the desktop again.
     light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
     light.onEndGardening = [this] { gardening.endEditing(); };
-    desk.onEmptyPotsChanged = [this] { refreshGarden(); };
-    desk.onSelectionChanged = [this] { refreshGarden(); };
     // FIXME: refresh the developer panel's icon status.
 }
 
@@ -266,7 +286,10 @@ void AppDelegate::watchScreen() {
             if (self) self->time.setScreen(asleep, saver);
         },
         [self] {
-            if (self) self->light.screenChanged();
+            if (!self) return;
+            self->light.screenChanged();
+            // A screen that moved or changed its density moves or redraws the pots that stayed put.
+            self->emptyPots.showOnDesktop();
         });
     for (const std::string& problem : screenWatch_->problems()) log(problem);
 }
@@ -506,8 +529,6 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
 
 void AppDelegate::statusClicked() {
     if (gardening.garden()) {
-        // Turns still waiting for their settle time are rebuilt as the garden closes.
-        turning.flush();
         gardening.endEditing();
     } else {
         gardening.startEditing();

@@ -10,6 +10,7 @@
 
 #include "app/menu_state.h"
 #include "app/performance_report.h"
+#include "app/plain_confirm_bubble.h"
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
@@ -18,12 +19,15 @@
 #include "desktop/desk.h"
 #include "desktop/desktop_light.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/empty_pot_windows.h"
 #include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
 #include "desktop/lati.h"
 #include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
+#include "desktop/plant_care.h"
+#include "desktop/plant_removal.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
@@ -34,6 +38,7 @@
 #include "platform/screen_wait.h"
 #include "platform/screen_watch.h"
 #include "platform/serial_queue.h"
+#include "render/thumbnails.h"
 #include "store/plant_store.h"
 
 namespace verdany {
@@ -102,9 +107,15 @@ public:
     FlowerGround flowers;
     LeafFall leaves;
     Lati turning;
+    EmptyPotWindows emptyPots;
     PlantSaver saver;
     PlantLoader loader;
     GardeningMode gardening;
+    PlainConfirmBubble confirm;
+    PlantRemoval removal;
+    PlantCare care;
+    // The pictures of the shelves' pots and sprouts.
+    Thumbnails thumbnails;
     RoomSeams rooms;
     Updates updates;
     StatusMenu statusMenu;

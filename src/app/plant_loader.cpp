@@ -91,8 +91,8 @@ bool PlantLoader::loadPlants() {
     desk.replaceAll(std::move(plants));
     desk.select(selectedID);
 
-    // The empty pots come before a new plant, whose index write would otherwise leave them out.
-    // FIXME: show the empty pots on the desktop.
+    // The empty pots come before a new plant, whose index write would otherwise leave them out. The
+    // desk's announcement puts them on the desktop.
     std::vector<EmptyPot> pots;
     for (const PlantIndex::PotEntry& entry : index.pots) {
         pots.push_back(EmptyPot{

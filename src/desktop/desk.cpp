@@ -73,6 +73,13 @@ void Desk::setEmptyPots(std::vector<EmptyPot> pots) {
     announce(onEmptyPotsChanged);
 }
 
+int64_t Desk::putEmptyPot(const PotKind& kind, Point base) {
+    const int64_t id = nextPotID_++;
+    emptyPots_.push_back({.id = id, .kind = kind, .base = base});
+    announce(onEmptyPotsChanged);
+    return id;
+}
+
 void Desk::setNumbering(int64_t nextID, int64_t nextPotID) {
     nextID_ = nextID;
     nextPotID_ = nextPotID;

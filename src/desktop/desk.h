@@ -46,6 +46,9 @@ public:
 
     std::span<const EmptyPot> emptyPots() const { return emptyPots_; }
     void setEmptyPots(std::vector<EmptyPot> pots);
+    // Puts a new empty pot of `kind` on `base` in front of the others, under the next pot id; returns
+    // the id.
+    int64_t putEmptyPot(const PotKind& kind, Point base);
 
     // The next plant number and pot id to hand out.
     int64_t nextID() const { return nextID_; }

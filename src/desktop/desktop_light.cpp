@@ -77,6 +77,11 @@ void DesktopLight::lightNewPlant(const std::shared_ptr<Plant>& plant) {
     });
 }
 
+void DesktopLight::lightAfterRemoval() {
+    services_.work.async([plants = snapshotOf(services_.desk), screen = services_.screen.size(),
+                          top = services_.screen.topBar()] { SharedLight::refresh(plants, screen, top); });
+}
+
 Passage DesktopLight::settlePassage(const Plant& plant) const {
     if (plant.shown.clock.progress(services_.clock()) < 1) return Passage::keep();
     // Every edit queued before counts as pending, so in a pass over all plants only the first can morph.

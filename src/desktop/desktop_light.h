@@ -79,6 +79,11 @@ public:
     void lightAtLaunch();
     // A plant just put on the desk: its own light, then the pass over all plants.
     void lightNewPlant(const std::shared_ptr<Plant>& plant);
+    // A plant was taken off the desk: the pass over the plants left, which share what it leaves.
+    void lightAfterRemoval();
+    // How a plant settles into a changed light or care: a short morph for the first plant of a pass
+    // that has finished its cycle, else the running clock kept.
+    Passage settlePassage(const Plant& plant) const;
 
     // Reads the desktop icons again and, when their places changed, lights every plant anew. Returns at
     // once; one reading at a time.
@@ -116,7 +121,6 @@ public:
     std::function<void()> onEmptyPotsMoved;
 
 private:
-    Passage settlePassage(const Plant& plant) const;
     void settingsEdit(const std::shared_ptr<Plant>& plant);
     void iconsRead(DesktopIcons::Result result);
     void pushInside(const std::shared_ptr<Plant>& plant);

@@ -20,6 +20,9 @@ public:
     virtual void refresh() = 0;
     // Refreshes the palette's cards, speed key and care buttons.
     virtual void refreshPalette() = 0;
+    // The plant left the desktop: its layers go with whatever the garden showed for it, and so do the
+    // undo entries that concern it (a group keeps its other entries); undo is disabled when none is left.
+    virtual void remove(Plant& plant) = 0;
     // A growth cycle ran: what the undo stack held no longer applies, so it is emptied and the undo
     // button disabled.
     virtual void clearUndo() = 0;

@@ -75,7 +75,7 @@ public:
     void layout(const EmptyPot& pot);
     void add(const EmptyPot& pot);
     // The plant left the desktop: its garden layers go, and so do its undo entries.
-    void remove(Plant& plant);
+    void remove(Plant& plant) override;
     // The view zoomed or panned: every plant laid out and drawn again.
     void viewChanged();
 

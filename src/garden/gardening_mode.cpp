@@ -61,7 +61,7 @@ void GardeningMode::startEditing() {
         if (plant->shown.window) plant->shown.window->hide();
     }
     if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
-    // FIXME: hide the empty pots' desktop windows, once empty pots stand on the desktop.
+    if (services_.hideDesktopPots) services_.hideDesktopPots();
     garden_->begin();
     services_.time.holdTime(stopsTime(garden_->view().tool));
     services_.rebuildMenu();
@@ -71,7 +71,7 @@ void GardeningMode::startEditing() {
 
 void GardeningMode::endEditing() {
     if (!garden_) return;
-    // FIXME: settle every pending turn of a plant at once, once plants can be turned.
+    if (services_.settleTurns) services_.settleTurns();
     garden_->end();
     services_.slot.set(nullptr);
     garden_.reset();
@@ -82,7 +82,7 @@ void GardeningMode::endEditing() {
     for (const auto& plant : services_.desk.plants()) windows.layoutLayers(*plant);
     windows.setRender(std::nullopt, std::nullopt);
     windows.orderWindows();
-    // FIXME: show the empty pots on the desktop again, once they stand there.
+    if (services_.showDesktopPots) services_.showDesktopPots();
     services_.rebuildMenu();
     log("giardinaggio: fine");
     services_.saveAll();

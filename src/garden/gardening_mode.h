@@ -45,6 +45,11 @@ public:
         std::function<void()> rebuildMenu;
         std::function<void()> scheduleFrame;
         std::function<void()> showDebugPanel;
+        // The empty pots' desktop windows, hidden while the garden draws the pots and shown after it.
+        std::function<void()> hideDesktopPots;
+        std::function<void()> showDesktopPots;
+        // Rebuilds at once every turned plant still waiting for its settle time.
+        std::function<void()> settleTurns;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();

@@ -34,6 +34,7 @@ struct RecordingGarden : GardenHooks {
     int refreshes = 0;
     int paletteRefreshes = 0;
     int undoClears = 0;
+    std::vector<int64_t> removed;
     double zoomValue = 1;
 
     void draw(Plant& plant) override {
@@ -44,6 +45,7 @@ struct RecordingGarden : GardenHooks {
     void layoutAll() override {}
     void refresh() override { ++refreshes; }
     void refreshPalette() override { ++paletteRefreshes; }
+    void remove(Plant& plant) override { removed.push_back(plant.id); }
     void clearUndo() override { ++undoClears; }
     bool hideLeaves() const override { return false; }
     double zoom() const override { return zoomValue; }

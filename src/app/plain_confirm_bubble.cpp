@@ -1,0 +1,48 @@
+#include "app/plain_confirm_bubble.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace verdany {
+
+PlainConfirmBubble::~PlainConfirmBubble() {
+    answer_ = nullptr;
+    if (box_) delete box_.data();
+}
+
+void PlainConfirmBubble::cancel() {
+    std::function<void(bool)> answer = std::move(answer_);
+    answer_ = nullptr;
+    if (box_) box_->close();
+    if (answer) answer(false);
+}
+
+void PlainConfirmBubble::ask(const ConfirmQuestion& question, std::function<void(bool)> answer) {
+    cancel();
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(question.title),
+                                QString::fromStdString(question.title));
+    box->setInformativeText(QString::fromStdString(question.detail));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* ok = box->addButton(QString::fromStdString(question.ok), QMessageBox::AcceptRole);
+    if (question.cancel) {
+        box->addButton(QString::fromStdString(*question.cancel), QMessageBox::RejectRole);
+    } else {
+        box->addButton(QMessageBox::Cancel);
+    }
+    box->setDefaultButton(ok);
+    box_ = box;
+    answer_ = std::move(answer);
+    QObject::connect(box, &QMessageBox::finished, box, [this, box, ok] {
+        if (box_ != box) return;
+        std::function<void(bool)> answer = std::move(answer_);
+        answer_ = nullptr;
+        box_ = nullptr;
+        if (answer) answer(box->clickedButton() == ok);
+    });
+    box->adjustSize();
+    box->move(question.near - QPoint(box->width() / 2, box->height() + 8));
+    box->open();
+}
+
+}  // namespace verdany

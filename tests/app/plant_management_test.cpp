@@ -1,0 +1,198 @@
+// Adding, removing and deleting plants and their care, through the application's own objects over a
+// store folder of the test's own: what reaches the desk, the log and the disk.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/application_log.h"
+#include "base/log.h"
+#include "desktop/empty_pot_window.h"
+#include "desktop/history_queue.h"
+#include "desktop/plant.h"
+#include "desktop/plant_history.h"
+#include "desktop/prefs.h"
+#include "platform/defaults_store.h"
+#include "platform/main_thread.h"
+#include "store/history_file.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlantManagementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::qtApp();
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        DefaultsStore::useStandard(dir_ / "impostazioni.json");
+        setLogSink(writeApplicationLog);
+        // A first run: the launch plants nothing of its own.
+        delegate = std::make_unique<AppDelegate>();
+        delegate->showAlert = [](const std::string&, const std::string&) {};
+        delegate->terminate = [] {};
+        delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
+        delegate->loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
+            return true;
+        };
+        run([&] { delegate->applicationDidFinishLaunching(); });
+    }
+    void TearDown() override {
+        run([&] { delegate->applicationWillTerminate(); });
+        delegate.reset();
+    }
+
+    fs::path storeDir() const { return dir_ / "data" / appFolder; }
+
+    // Runs `body`, lets the main thread install what the queues hand back and waits for both queues;
+    // returns what was logged meanwhile.
+    template <class Body>
+    std::string run(Body body) {
+        ::testing::internal::CaptureStdout();
+        body();
+        delegate->work.drain();
+        EXPECT_TRUE(test::processEventsUntil([&] { return delegate->jobs.count() == 0; }));
+        delegate->work.drain();
+        historyQueue().drain();
+        // Quiet edits hand their cards back without counting as jobs; this marker runs after them.
+        bool done = false;
+        onMainThread([&done] { done = true; });
+        EXPECT_TRUE(test::processEventsUntil([&] { return done; }));
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    std::shared_ptr<Plant> add(Point base, std::optional<double> severity) {
+        std::shared_ptr<Plant> plant;
+        run([&] {
+            plant = delegate->loader.addPlant(Species::edera(), base, PotKind::standard(), severity);
+        });
+        return plant;
+    }
+
+    // The open confirmation, answered with the button of `title`.
+    bool answer(const QString& title) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() != title) continue;
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(PlantManagementTest, TwoPlantsAddedOneRemovedThenDeleted) {
+    ASSERT_TRUE(delegate->firstRun);
+    const Size screen = delegate->screen.size();
+
+    // The first plant: its base kept inside the margins, the default care, its start recorded.
+    auto first = add({0, 0}, std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->shown.base, (Point{40, Desk::lowestBase}));
+    EXPECT_EQ(first->growth.model.care.severity, 1.0);
+    EXPECT_EQ(first->growth.model.care.water, 0.8);
+    EXPECT_FALSE(first->growth.model.care.automatic);
+    EXPECT_EQ(delegate->desk.selectedID(), first->id);
+    ASSERT_EQ(HistoryFile::all(storeDir() / first->uid).size(), 1u);
+    EXPECT_EQ(HistoryFile::all(storeDir() / first->uid)[0].kind, HistoryKind::start);
+
+    // Automatic and gentle care for all, then a second plant inherits both from the selected one.
+    run([&] {
+        delegate->care.setAutoCare(true);
+        delegate->care.setGentle(true);
+    });
+    EXPECT_TRUE(delegate->care.autoCareOn());
+    EXPECT_TRUE(delegate->care.gentleOn());
+    auto second = add({5000, 5000}, std::nullopt);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->shown.base, (Point{screen.width - 40, screen.height - 120}));
+    EXPECT_TRUE(second->growth.model.care.automatic);
+    EXPECT_EQ(second->growth.model.care.severity, 0);
+    EXPECT_EQ(delegate->desk.selectedID(), second->id);
+    EXPECT_EQ(second->id, first->id + 1);
+
+    std::optional<PlantIndex> index = delegate->store.readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->desktop, (std::vector<std::string>{first->uid, second->uid}));
+    EXPECT_EQ(index->selected, second->uid);
+
+    // Gentle mode off gives both plants the severity that was put aside.
+    run([&] { delegate->care.setGentle(false); });
+    EXPECT_EQ(first->growth.model.care.severity, 1.0);
+    EXPECT_EQ(second->growth.model.care.severity, 1.0);
+
+    // Watering the selected plant records it.
+    run([&] { delegate->care.care(true); });
+    ASSERT_FALSE(second->growth.model.events.empty());
+    EXPECT_EQ(second->growth.model.events.back().kind, EventKind::water());
+    EXPECT_EQ(second->growth.model.care.water, 1.0);
+
+    // Removing the selected plant selects the first; its folder stays.
+    const std::string removed = run([&] { delegate->removal.remove(*second); });
+    EXPECT_NE(removed.find("pianta tolta dalla Scrivania: " + second->shownName()), std::string::npos)
+        << removed;
+    EXPECT_EQ(delegate->desk.selectedID(), first->id);
+    index = delegate->store.readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->desktop, std::vector<std::string>{first->uid});
+    EXPECT_EQ(index->selected, first->uid);
+    EXPECT_TRUE(fs::exists(storeDir() / second->uid));
+
+    const std::string deleted = run([&] { delegate->removal.deleteFolder(second->uid, second->history); });
+    EXPECT_FALSE(fs::exists(storeDir() / second->uid));
+    EXPECT_NE(deleted.find("cartella " + second->uid + " cancellata"), std::string::npos) << deleted;
+    EXPECT_TRUE(fs::exists(storeDir() / first->uid));
+}
+
+TEST_F(PlantManagementTest, TheTrashAsksInABoxAndDeletesOnlyOnYes) {
+    auto plant = add({300, 100}, std::nullopt);
+    ASSERT_TRUE(plant);
+    const fs::path folder = storeDir() / plant->uid;
+
+    delegate->removal.deletePlant(plant->id);
+    ASSERT_TRUE(answer("Annulla"));
+    run([] {});
+    EXPECT_TRUE(delegate->desk.contains(plant));
+    EXPECT_TRUE(fs::exists(folder));
+
+    delegate->removal.deletePlant(plant->id);
+    ASSERT_TRUE(answer("Elimina"));
+    run([] {});
+    EXPECT_FALSE(delegate->desk.contains(plant));
+    EXPECT_FALSE(fs::exists(folder));
+    std::optional<PlantIndex> index = delegate->store.readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->desktop.empty());
+}
+
+TEST_F(PlantManagementTest, EmptyPotsStandOnTheDesktopAndComeBackAfterARestart) {
+    const int64_t id = delegate->desk.putEmptyPot(PotKind::standard(), {600, 80});
+    ASSERT_NE(delegate->emptyPots.window(id), nullptr);
+    EXPECT_TRUE(delegate->emptyPots.window(id)->isVisible());
+    run([&] { delegate->saver.saveIndex(); });
+    run([&] { delegate->applicationWillTerminate(); });
+    delegate.reset();
+
+    SetUp();
+    ASSERT_EQ(delegate->desk.emptyPots().size(), 1u);
+    EXPECT_EQ(delegate->desk.emptyPots()[0].base, (Point{600, 80}));
+    ASSERT_NE(delegate->emptyPots.window(id), nullptr);
+    EXPECT_TRUE(delegate->emptyPots.window(id)->isVisible());
+    EXPECT_EQ(delegate->desk.nextPotID(), id + 1);
+}
+
+}  // namespace
+}  // namespace verdany
