@@ -116,6 +116,89 @@ TEST_F(GpuRenderTest, MarkedStencilConfinesLaterDraws) {
     EXPECT_EQ(rgba(image, 0, 3), (std::array<int, 4>{0, 255, 0, 255}));
 }
 
+// A second colour target keeps, per pixel, the largest value any draw wrote to output 1, whatever the
+// order of the draws and whatever the first output's blending.
+TEST_F(GpuRenderTest, TheLargestTargetKeepsTheLargestValueWritten) {
+    const char* valueFS = R"(#version 450 core
+layout(std140, binding = 1) uniform U { vec4 color; };
+layout(location = 0) out vec4 result;
+layout(location = 1) out float value;
+void main() { result = color; value = color.a * 8.0; }
+)";
+    // Shows the values of texture unit 0, an eighth per red level.
+    const char* showFS = R"(#version 450 core
+layout(binding = 0) uniform sampler2D values;
+out vec4 result;
+void main() { result = vec4(texelFetch(values, ivec2(gl_FragCoord.xy), 0).r / 8.0, 0.0, 0.0, 1.0); }
+)";
+    auto writes = pipeline(rectVS, valueFS, GpuBlend::premultiplied);
+    auto shows = pipeline(rectVS, showFS);
+    ASSERT_TRUE(writes && shows);
+    GpuTextureDesc desc;
+    desc.format = GpuPixelFormat::r32f;
+    desc.width = 4;
+    desc.height = 1;
+    desc.renderTarget = true;
+    auto values = GpuTexture::make(desc);
+    auto out = target(4, 1);
+    ASSERT_TRUE(values && out);
+    EXPECT_TRUE(values->readImage().isNull()) << "float pictures are read by shaders only";
+
+    auto commands = context->makeCommandBuffer();
+    {
+        GpuRenderPass both{out.get()};
+        both.largest = values.get();
+        auto pass = GpuRenderEncoder::make(*commands, both);
+        ASSERT_NE(pass, nullptr);
+        fill(*pass, *writes, {-1, -1, 0.5f, 1}, {0, 0, 0, 0.75f});  // 6 in the first three pixels
+        fill(*pass, *writes, {-0.5f, -1, 1, 1}, {0, 0, 0, 0.25f});  // 2 in the last three
+    }
+    {
+        auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+        pass->setTexture(0, *values);
+        fill(*pass, *shows, {-1, -1, 1, 1}, {0, 0, 0, 0});
+    }
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    EXPECT_EQ(rgba(image, 0, 0)[0], 191);
+    EXPECT_EQ(rgba(image, 1, 0)[0], 191) << "the later, smaller value does not lower it";
+    EXPECT_EQ(rgba(image, 2, 0)[0], 191);
+    EXPECT_EQ(rgba(image, 3, 0)[0], 64);
+
+    auto wide = target(8, 1);
+    GpuRenderPass misfit{wide.get()};
+    misfit.largest = values.get();
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, misfit), nullptr) << "sizes differ";
+    GpuRenderPass notFloat{out.get()};
+    notFloat.largest = wide.get();
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, notFloat), nullptr) << "not a float target";
+}
+
+// Framebuffers belong to one context; each keeps one per set of targets and lets it go with the targets.
+TEST_F(GpuRenderTest, AContextKeepsOneFramebufferPerSetOfTargets) {
+    auto out = target(4, 4);
+    auto draw = [&](GpuTexture& into) {
+        auto commands = context->makeCommandBuffer();
+        {
+            auto pass = GpuRenderEncoder::make(*commands, {&into});
+            ASSERT_NE(pass, nullptr);
+            fill(*pass, *plain, {-1, -1, 1, 1}, {0, 1, 0, 1});
+        }
+        commands->commit();
+    };
+    draw(*out);
+    const size_t kept = context->framebufferCount();
+    draw(*out);
+    draw(*out);
+    EXPECT_EQ(context->framebufferCount(), kept) << "the same targets reuse their framebuffer";
+    out.reset();
+    auto other = target(4, 4);
+    draw(*other);
+    EXPECT_EQ(context->framebufferCount(), kept) << "the first target's framebuffer went with it";
+    context->finish();
+    EXPECT_EQ(rgba(other->readImage(), 2, 2), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
 TEST_F(GpuRenderTest, PassesRefuseTargetsThatDoNotFit) {
     auto out = target(4, 4);
     GpuTextureDesc sampledOnly;
