@@ -10,6 +10,7 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "frame_cost.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "render/camera3d.h"
@@ -21,8 +22,6 @@
 
 namespace verdany {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A screen-sized window of open light with 8 pt cells; the plant stands at its foot, tended by
 // automatic care, as the growth step's benchmark grows it.
@@ -88,8 +87,9 @@ void buildMesh(benchmark::State& state, const Species& species, int64_t days) {
     state.counters["leaves"] = static_cast<double>(leaves);
 }
 
-// One frame of the thousand-day broadleaf into a 1000 by 1000 pixel target: the CPU time of `encode`
-// alone is the benchmark's time, the GPU time of the frame from the timer queries a counter.
+// One frame of the thousand-day broadleaf into a 1000 by 1000 pixel target: the wall time of recording and
+// committing it is the benchmark's time; the CPU of the calling thread, of the whole process until the GPU
+// is done, and the GPU time from the timer queries are counters.
 void BM_EncodeFrame3D(benchmark::State& state) {
     useBuiltTextures();
     const Species& species = Species::latifoglia();
@@ -115,17 +115,17 @@ void BM_EncodeFrame3D(benchmark::State& state) {
         commands->waitUntilCompleted();
     }
     renderer->takeStats();
+    bench::FrameCost cost;
     double frame = 0;
     for (auto _ : state) {
         frame += 1;
         auto commands = shared->makeCommandBuffer();
-        const auto start = Clock::now();
-        renderer->encode(*commands, *target, camera, 2, std::fmod(frame * 0.01, 1.0));
-        const auto end = Clock::now();
-        commands->commit();
-        commands->waitUntilCompleted();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        cost.measure(*commands, [&](GpuCommandBuffer& c) {
+            renderer->encode(c, *target, camera, 2, std::fmod(frame * 0.01, 1.0));
+        });
+        state.SetIterationTime(cost.lastCallWall());
     }
+    cost.report(state);
     const auto stats = renderer->takeStats();
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
     state.counters["indices"] = double(mesh->woodIndices.size());

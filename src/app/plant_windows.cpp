@@ -73,9 +73,8 @@ void AppDelegate::install(Plant& plant, SceneData scene) {
             plant.renderer->load(scene);
         }
     }
-    for (auto* list : {&scene.wood, &scene.slowWood, &scene.fastWood}) std::vector<WoodInst>().swap(*list);
-    for (auto* list : {&scene.fastLeaves, &scene.movingLeaves, &scene.stillLeaves, &scene.leaves})
-        std::vector<LeafInst>().swap(*list);
+    std::vector<WoodInst>().swap(scene.wood);
+    std::vector<LeafInst>().swap(scene.leaves);
     plant.scene = std::move(scene);
 
     const Rect need = grown(plant.scene.bounds, kSceneMargin).united(potRoom(plant.pot(), plant.base));
@@ -190,8 +189,14 @@ void AppDelegate::drawFrame(Plant& plant) {
     } else if (plant.renderer) {
         std::optional<double> slow;
         if (slowPerCycle > 0) slow = std::floor(p * slowPerCycle) / slowPerCycle;
-        plant.renderer->encode(*commands, *plant.frameTarget, plant.viewRect, scale, p, slow, t,
-                               plant.base.y - plant.pot().height);
+        plant.renderer->encode(*commands, *plant.frameTarget,
+                               {.view = plant.viewRect,
+                                .pxPerPt = scale,
+                                .progress = p,
+                                .slowProgress = slow,
+                                .slowSteps = slowPerCycle,
+                                .now = t,
+                                .ground = plant.base.y - plant.pot().height});
     }
     commands->commit();
     QImage picture = plant.frameTarget->readImage();

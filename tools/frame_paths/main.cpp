@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     auto target = GpuTexture::make(desc);
     auto encode = [&](int i) {
         auto commands = shared->makeCommandBuffer();
-        renderer->encode(*commands, *target, view, 1, static_cast<double>(i) / frames, std::nullopt, 0, 0);
+        renderer->encode(*commands, *target, {.view = view, .progress = static_cast<double>(i) / frames});
         commands->commit();
     };
 
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
                 GpuDevice::shared()->renderer().c_str(), GpuDevice::shared()->platform().c_str());
     report("readback: draw + read", readBack, frames);
     report("readback: Qt paint + flush", painted, frames);
-    report("readback: whole frame", {readBack.wallMs + painted.wallMs, readBack.cpuMs + painted.cpuMs}, frames);
+    report("readback: whole frame", {readBack.wallMs + painted.wallMs, readBack.cpuMs + painted.cpuMs},
+           frames);
 
     // An EGL window surface on the window's own visual: translucent first, then, when no config draws
     // into a translucent window, an opaque one, which shows what the path would cost.
@@ -205,8 +206,8 @@ int main(int argc, char** argv) {
         const double c0 = cpuSeconds();
         encode(i);
         // Texture rows run top first, the window's framebuffer bottom first.
-        glBlitNamedFramebuffer(readFramebuffer, 0, 0, 0, kSide, kSide, 0, kSide, kSide, 0, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
+        glBlitNamedFramebuffer(readFramebuffer, 0, 0, 0, kSide, kSide, 0, kSide, kSide, 0,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         eglSwapBuffers(display, surface);
         QApplication::sync();
         swapped.wallMs += (wallSeconds() - w0) * 1000;
