@@ -103,10 +103,14 @@ void BM_EncodeFrame3D(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    // Framed whole in 500 by 500 points at two pixels per point; the mesh is cut as finely as this
+    // machine's renderer draws best at the pixel size the framing gives.
     const auto previous = std::make_shared<const Plant3DMesh>(*plant.before, nullptr, nullptr, false);
-    const auto mesh = std::make_shared<const Plant3DMesh>(*plant.now, nullptr, &previous->past, false);
+    const Camera3D camera = Camera3D::framing(*previous, {500, 500}, 10, 0.4, 0.17);
+    const MeshDetail detail = Plant3DRenderer::meshDetail(2 * camera.zoom);
+    const auto mesh =
+        std::make_shared<const Plant3DMesh>(*plant.now, nullptr, &previous->past, false, detail);
     renderer->setMesh(mesh);
-    const Camera3D camera = Camera3D::framing(*mesh, {500, 500}, 10, 0.4, 0.17);
     GpuShared* shared = GpuShared::shared();
     {
         // The driver compiles its shader variants at the first draws; keep that out of the figures.
@@ -130,14 +134,18 @@ void BM_EncodeFrame3D(benchmark::State& state) {
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
     state.counters["indices"] = double(mesh->woodIndices.size());
     state.counters["leaves"] = double(mesh->leaves.size());
+    state.counters["samples"] = renderer->samples();
+    state.counters["px_per_pt"] = 2 * camera.zoom;
 
     // Kept for looking at, beside the benchmark program.
     std::error_code failed;
     const auto here = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
     if (auto image = renderer->image(camera, {500, 500}, 2, 1); image && !failed)
         image->save(QString::fromStdString((here / "plant3d_bench.png").string()));
+    if (auto image = GpuShared::readImage(*target); image && !failed)
+        image->save(QString::fromStdString((here / "plant3d_bench_frame.png").string()));
 }
-BENCHMARK(BM_EncodeFrame3D)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeFrame3D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Registered before main runs: one benchmark per solid species and age.
 const bool registered = [] {

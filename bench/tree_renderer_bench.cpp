@@ -166,6 +166,11 @@ void encodeFrame(benchmark::State& state, bool redrawCache) {
     }
     state.SetLabel(f.shared->device->renderer());
     cost.report(state);
+    // The last frame, kept for looking at beside the benchmark program.
+    if (auto image = GpuShared::readImage(*f.target)) {
+        const char* name = redrawCache ? "tree_renderer_bench_redrawn.png" : "tree_renderer_bench_frame.png";
+        image->save(QString::fromStdString((program().parent_path() / name).string()));
+    }
     const auto stats = f.renderer->takeStats();
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
     state.counters["nodes"] = double(f.nodes);
