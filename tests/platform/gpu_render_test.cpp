@@ -6,6 +6,7 @@
 
 #include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
+#include "platform/gpu_readback.h"
 #include "platform/gpu_stencil_state.h"
 
 namespace verdany::testing {
@@ -197,6 +198,34 @@ TEST_F(GpuRenderTest, AContextKeepsOneFramebufferPerSetOfTargets) {
     EXPECT_EQ(context->framebufferCount(), kept) << "the first target's framebuffer went with it";
     context->finish();
     EXPECT_EQ(rgba(other->readImage(), 2, 2), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// A frame drawn here is read on a worker, which waits for the GPU in this thread's stead.
+TEST_F(GpuRenderTest, AReadbackWaitsForTheDrawingOnTheThreadThatReads) {
+    auto out = target(64, 64);
+    std::vector<float> rects;
+    for (int i = 0; i < 2000; ++i) rects.insert(rects.end(), {-1, -1, 1, 1});
+    auto commands = context->makeCommandBuffer();
+    {
+        auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+        fill(*pass, *plain, rects, {1, 0, 0, 1});  // red, two thousand times over
+        fill(*pass, *blended, {-1, -1, 0, 1}, {0, 0.5f, 0, 0.5f});
+    }
+    EXPECT_EQ(GpuReadback::after(*commands, out), nullptr) << "nothing committed yet";
+    commands->commit();
+    auto readback = GpuReadback::after(*commands, out);
+    ASSERT_NE(readback, nullptr);
+    auto floats = stencil(4, 4);
+    EXPECT_EQ(GpuReadback::after(*commands, floats), nullptr) << "only colour pictures are read";
+
+    QImage image;
+    std::thread([&] { image = readback->read(); }).join();
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(rgba(image, 50, 30), (std::array<int, 4>{255, 0, 0, 255}));
+    const auto left = rgba(image, 10, 30);
+    EXPECT_NEAR(left[0], 128, 1) << "half green over the red";
+    EXPECT_NEAR(left[1], 128, 1);
+    EXPECT_EQ(left[3], 255);
 }
 
 TEST_F(GpuRenderTest, PassesRefuseTargetsThatDoNotFit) {
