@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <random>
 
-#include "app/plant_history.h"
 #include "bench_models.h"
+#include "desktop/plant_history.h"
 
 namespace verdany {
 namespace {

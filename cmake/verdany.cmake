@@ -1,10 +1,15 @@
 # Helpers shared by the subsystem folders.
 
-# verdany_library(NAME <target> LINKS <deps...>)
-# A static library from every source in the calling folder; includes are by path from src/.
+# verdany_library(NAME <target> [SOURCES <files...>] LINKS <deps...>)
+# A static library from the given sources, or from every source in the calling folder; includes are by
+# path from src/.
 function(verdany_library)
-  cmake_parse_arguments(ARG "" "NAME" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LINKS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${ARG_NAME} STATIC ${sources})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LINKS})

@@ -6,27 +6,23 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/app_globals.h"
-#include "app/c_format.h"
-#include "app/history_queue.h"
-#include "app/log.h"
-#include "app/mac_model.h"
-#include "app/plant.h"
-#include "app/prefs.h"
 #include "app/store_at_launch.h"
-#include "platform/defaults_store.h"
+#include "base/c_format.h"
+#include "base/log.h"
+#include "desktop/history_queue.h"
+#include "desktop/plant.h"
+#include "desktop/prefs.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
 #include "render/renderer_probe.h"
-#include "render/tree_renderer.h"
 #include "store/reference_date.h"
-#include "store/render_log.h"
 
 namespace verdany {
 namespace {
@@ -40,92 +36,105 @@ void showModalAlert(const std::string& message, const std::string& informative) 
 }  // namespace
 
 AppDelegate::AppDelegate()
-    : speedIndex(Prefs::speed()),
-      lastRunning(Prefs::lastRunning()),
-      retina(Prefs::retina()),
-      maxFps(Prefs::doubleValue("maxFps", 0)),
-      slowPerCycle(Prefs::doubleValue("slowSteps", 12)),
-      store(storeAtLaunch()),
-      clock(referenceNow),
+    : clock(referenceNow),
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
       probeGpu(probeRenderer),
-      makeRenderer([](const GrowthModel& model, std::shared_ptr<TreeRenderer>& renderer) {
-          renderer = TreeRenderer::make(model.species, model.form());
-          return renderer != nullptr;
-      }) {}
+      store(storeAtLaunch()),
+      windows(desk, screen, garden, work, [this] { return now(); }),
+      scenes({.desk = desk,
+              .screen = screen,
+              .windows = windows,
+              .work = work,
+              .jobs = jobs,
+              .clock = [this] { return now(); }}),
+      time({.desk = desk,
+            .screen = screen,
+            .windows = windows,
+            .garden = garden,
+            .work = work,
+            .jobs = jobs,
+            .clock = [this] { return now(); }}),
+      frames(desk, windows, time, garden, [this] { return now(); }),
+      saver({.store = store, .desk = desk, .time = time, .work = work}),
+      loader({.store = store,
+              .desk = desk,
+              .screen = screen,
+              .windows = windows,
+              .scenes = scenes,
+              .saver = saver,
+              .work = work}) {
+    wire();
+}
 
 AppDelegate::~AppDelegate() {
-    // Jobs still queued may use any field, and the tray icon refers to its menu.
-    quitting = true;
+    // Jobs still queued may use any object, and the tray icon refers to its menu.
+    time.stop();
+    frames.stop();
     drainServingMainThread(work);
-    statusItem.reset();
+    statusItem_.reset();
 }
 
-std::shared_ptr<Plant> AppDelegate::selected() const {
-    if (plants.empty()) return nullptr;
-    if (selectedID) {
-        if (auto chosen = plant(*selectedID)) return chosen;
-    }
-    return plants.front();
+void AppDelegate::wire() {
+    desk.onOrderChanged = [this] {
+        if (GardenHooks* open = garden.open()) {
+            open->layoutAll();
+            open->refresh();
+        } else {
+            windows.orderWindows();
+        }
+        saver.saveIndex();
+    };
+    scenes.onEdited = [this] {
+        rebuildMenu();
+        refreshGarden();
+        frames.schedule();
+    };
+    scenes.onCardChanged = [this] { refreshGarden(); };
+    time.onClocksChanged = [this] { frames.schedule(); };
+    time.onSpeedChanged = [this] {
+        if (GardenHooks* open = garden.open()) open->refreshPalette();
+        rebuildMenu();
+    };
+    time.onCycleInstalled = [this] {
+        rebuildMenu();
+        refreshGarden();
+    };
+    time.onScreenWoke = [this] { screenChanged(); };
 }
 
-std::shared_ptr<Plant> AppDelegate::plant(int64_t id) const {
-    for (const auto& candidate : plants) {
-        if (candidate->id == id) return candidate;
-    }
-    return nullptr;
+void AppDelegate::refreshGarden() {
+    if (GardenHooks* open = garden.open()) open->refresh();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    routeLayerLogs();
+    if (!waitForScreen()) return;
+    windows.setUse3D(windows.options().use3D);
+    logStartLine();
+    // Linux has no Applications folder to move into, so this copy always goes on.
+    if (!requireGpu()) return;
+    watchScreen();
+    setGrowthTunables();
+    if (!takeLock()) return;
+    loadPlants();
+    firstScenes();
+    // FIXME: start the gift client.
+    createStatusItem();
+    startTimers();
+    // FIXME: start the timer of falling leaves and lay out the fallen flowers.
+    frames.schedule();
+    // FIXME: on a first run, open the first-run guide one second after this.
+}
 
+bool AppDelegate::waitForScreen() {
     QScreen* first = firstScreen();
     if (!first) {
         log("nessuno schermo: aspetto");
         screenWait_.start([this] { screenAppeared(); });
-        return;
+        return false;
     }
-
-    mirrorDrawingSwitches();
-    log("Verdany " + appVersion + ", " + systemVersionText() + ", " + macModel());
-    // Linux has no Applications folder to move into, so this copy always goes on.
-
-    screen = first;
-    QRect frame = first->geometry();
-    screenSize = Size{static_cast<double>(frame.width()), static_cast<double>(frame.height())};
-    topBar = std::max(0, first->availableGeometry().top() - frame.top());
-
-    GpuProbe gpu = probeGpu();
-    if (!gpu.available) {
-        if (!gpu.problem.empty()) log("contesto OpenGL non creato: " + gpu.problem);
-        log("OpenGL non disponibile");
-        terminate();
-        return;
-    }
-
-    watchScreen();
-    setGrowthTunables();
-    if (!takeLock()) return;
-
-    loadPlants();
-    plantsLoaded = true;
-    resumeCycle();
-    logLoadSummary();
-    // The light pass of every plant goes to the work queue here, before the first scenes.
-    for (const auto& plant : plants) modify(plant, std::nullopt, Passage::reset(), false, false, nullptr, nullptr);
-    // The gift client starts here.
-
-    createStatusItem();
-    startTimers();
-    startLeafTimer();
-    // Fallen flowers are laid out here, before the first frame.
-    scheduleFrame();
-    // On a first run the first-run guide opens one second after this.
-}
-
-void AppDelegate::routeLayerLogs() {
-    render_log::setLogHandler([](const std::string& line) { log(line); });
+    screen.use(first);
+    return true;
 }
 
 void AppDelegate::screenAppeared() {
@@ -133,6 +142,35 @@ void AppDelegate::screenAppeared() {
     screenWait_.stop();
     applicationDidFinishLaunching();
 }
+
+void AppDelegate::logStartLine() {
+    log("Verdany " + appVersion + ", " + systemVersionText() + ", " + machineModelName());
+}
+
+bool AppDelegate::requireGpu() {
+    GpuProbe gpu = probeGpu();
+    if (gpu.available) return true;
+    if (!gpu.problem.empty()) log("contesto OpenGL non creato: " + gpu.problem);
+    log("OpenGL non disponibile");
+    terminate();
+    return false;
+}
+
+void AppDelegate::watchScreen() {
+    QPointer<AppDelegate> self(this);
+    screenWatch_ = std::make_unique<ScreenWatch>(
+        [self](std::optional<bool> asleep, std::optional<bool> saver) {
+            if (self) self->time.setScreen(asleep, saver);
+        },
+        [self] {
+            if (self) self->screenChanged();
+        });
+    for (const std::string& problem : screenWatch_->problems()) log(problem);
+}
+
+// FIXME: set LightField's `foreignShade` and `foreignSpace` from `Prefs::foreignShade` and
+// `Prefs::foreignSpace`.
+void AppDelegate::setGrowthTunables() {}
 
 bool AppDelegate::takeLock() {
     std::filesystem::path file = store.dir / ".aperta";
@@ -160,56 +198,80 @@ bool AppDelegate::takeLock() {
     return false;
 }
 
+void AppDelegate::loadPlants() {
+    firstRun = loader.loadPlants();
+    plantsLoaded = true;
+    time.resumeCycle();
+    logLoadSummary();
+}
+
+void AppDelegate::firstScenes() {
+    // FIXME: queue the light pass of every plant on the work queue before the first scenes.
+    for (const auto& plant : desk.plants()) scenes.modify(plant, {.passage = Passage::reset()}, nullptr);
+}
+
 void AppDelegate::logLoadSummary() {
     std::optional<int64_t> footprint = physicalFootprintBytes();
     double megabytes = footprint ? static_cast<double>(*footprint) / 1048576.0 : -1.0;
     char memory[32];
     std::snprintf(memory, sizeof memory, "%.0f", megabytes);
     std::string descriptions;
-    for (const auto& plant : plants) {
+    for (const auto& plant : desk.plants()) {
         if (!descriptions.empty()) descriptions += "; ";
-        descriptions +=
-            cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
-                    static_cast<long long>(plant->view.cycle), static_cast<long long>(plant->view.alive()));
+        descriptions += cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
+                                static_cast<long long>(plant->shown.view.cycle),
+                                static_cast<long long>(plant->shown.view.alive()));
     }
-    log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(plants.size()),
+    log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(desk.plants().size()),
                 descriptions.c_str(), memory));
 }
 
 void AppDelegate::createStatusItem() {
-    statusItem = TrayIcon::create();
-    if (!statusItem) {
+    statusItem_ = TrayIcon::create();
+    if (!statusItem_) {
         log("area di notifica assente: Verdany resta senza icona");
         return;
     }
     statusMenu_ = std::make_unique<QMenu>();
     QObject::connect(statusMenu_->addAction(QString::fromStdString(localized("Esci da Verdany"))),
                      &QAction::triggered, this, [this] { terminate(); });
-    statusItem->setMenu(statusMenu_.get());
-    statusItem->setToolTip("Verdany");
-    statusItem->show();
+    statusItem_->setMenu(statusMenu_.get());
+    statusItem_->setToolTip("Verdany");
+    statusItem_->show();
 }
 
 void AppDelegate::startTimers() {
     repeatTimer(30, 5, [this] { report(true); });
-    repeatTimer(600, 60, [this] { save(true); });
-    if (firstRun) DefaultsStore::standard().set("luceIconeFinder", false);
-    if (Prefs::finderIcons()) readIcons();
+    repeatTimer(600, 60, [this] { saver.save(true); });
+    if (firstRun) Prefs::finderIcons.set(false);
+    if (Prefs::finderIcons.get()) readIcons();
     repeatTimer(300, 30, [this] {
-        if (Prefs::finderIcons() && !screenOffSince) readIcons();
+        if (Prefs::finderIcons.get() && !time.screenOffSince()) readIcons();
     });
 }
+
+// FIXME: read the desktop icons that shade the plants and carry the climbers.
+void AppDelegate::readIcons() {}
 
 void AppDelegate::repeatTimer(double interval, double tolerance, std::function<void()> body) {
     startRepeatingTimer(this, interval, tolerance, std::move(body));
 }
 
+// FIXME: the 30-second performance report.
+void AppDelegate::report(bool /*quiet*/) {}
+
+// FIXME: follow a change of the screens' sizes and arrangement with the plants' light and windows.
+void AppDelegate::screenChanged() {}
+
+// FIXME: rebuild the tray menu from the plants and the speed.
+void AppDelegate::rebuildMenu() {}
+
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded) return;
-    quitting = true;
-    scheduleFrame();
-    // An open garden is ended here, before the save.
-    save(false);
+    time.stop();
+    frames.stop();
+    // FIXME: end an open garden here, before the save.
+    saver.save(false);
     // The save's work-queue job hands its history records on, so the work queue drains first. The
     // main thread goes on serving hand-backs meanwhile, so that no queued job can wait on it forever.
     drainServingMainThread(work);

@@ -17,13 +17,6 @@ bool sviluppo = false;
 std::string appFolder = "Verdany";
 std::string appVersion = "?";
 std::string textureDir;
-int treeLevel = desktopIconLevel - 1;
-int editLevel = 3;
-int paletteLevel = 8;
-double lowestBase = 10;
-double lightCell = 8;
-QApplication* app = nullptr;
-AppDelegate* delegate = nullptr;
 
 void setProcessValues() {
     logDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -39,11 +32,6 @@ void setProcessValues() {
         // A program run from its build folder takes the texture folder that the build painted.
         textureDir = VERDANY_BUILT_TEXTURES;
     }
-    treeLevel = desktopIconLevel - 1;
-    editLevel = 3;
-    paletteLevel = 8;
-    lowestBase = 10;
-    lightCell = 8;
 }
 
 }  // namespace verdany

@@ -10,13 +10,14 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/log.h"
+#include "app/application_log.h"
+#include "app/texture_folder.h"
+#include "base/log.h"
 #include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
 #include "platform/resource_folder.h"
 #include "platform/xdg_folders.h"
-#include "app/texture_folder.h"
 
 namespace verdany {
 namespace {
@@ -36,6 +37,7 @@ std::vector<std::string> preferredLanguages() {
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    setLogSink(writeApplicationLog);
     setProcessValues();
     if (!textureDir.empty()) useTextureFolder(textureDir);
     QApplication application(argc, argv);
@@ -45,7 +47,6 @@ int runApplication(int argc, char** argv) {
     application.setApplicationVersion(QString::fromStdString(appVersion));
     // An accessory: closing its last window (an alert, a panel) does not end it.
     application.setQuitOnLastWindowClosed(false);
-    app = &application;
 
     DefaultsStore::useStandard(XdgFolders::configHome() / appFolder / "impostazioni.json");
     std::string problem = DefaultsStore::standard().loadProblem();
@@ -56,7 +57,6 @@ int runApplication(int argc, char** argv) {
     if (!tableProblem.empty()) log(tableProblem);
 
     AppDelegate appDelegate;
-    delegate = &appDelegate;
     installQuitSignals([](int signal) {
         log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
         QCoreApplication::quit();
@@ -66,8 +66,6 @@ int runApplication(int argc, char** argv) {
     QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });
 
     int status = application.exec();
-    delegate = nullptr;
-    app = nullptr;
     return status;
 }
 

@@ -39,10 +39,10 @@ struct EventKind {
 
 // One entry of a plant's history of events.
 struct GrowthEvent {
-    int64_t cycle = 0;             // model cycle in which it happened
+    int64_t cycle = 0;  // model cycle in which it happened
     EventKind kind;
-    std::optional<int64_t> node;   // id of the node concerned, where there is one
-    std::optional<double> value;   // an amount whose meaning depends on the kind
+    std::optional<int64_t> node;  // id of the node concerned, where there is one
+    std::optional<double> value;  // an amount whose meaning depends on the kind
 
     friend bool operator==(const GrowthEvent&, const GrowthEvent&) = default;
 };

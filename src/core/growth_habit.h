@@ -78,7 +78,9 @@ public:
 
     const Kind& kind() const { return kind_; }
     template <class H>
-    const H* as() const { return std::get_if<H>(&kind_); }
+    const H* as() const {
+        return std::get_if<H>(&kind_);
+    }
 
 private:
     Kind kind_;

@@ -14,27 +14,39 @@ namespace {
 
 // Bounds of what a plant can reach. Stored models also arrive from other gardens, so anything past
 // these is refused by the consistency check before it can size a grid or a loop.
-constexpr double kMaxCoordinate = 1e7;   // points; screens are a few thousand across
-constexpr double kMaxWidth = 1e5;        // points of internode or ring width
-constexpr double kMaxForce = 1e3;        // rosette bud force, normally around 1
+constexpr double kMaxCoordinate = 1e7;  // points; screens are a few thousand across
+constexpr double kMaxWidth = 1e5;       // points of internode or ring width
+constexpr double kMaxForce = 1e3;       // rosette bud force, normally around 1
 constexpr double kMaxScale = 1e3;
 constexpr int64_t kMaxCount = int64_t{1} << 40;  // cycles, ids and step counters
 
-bool finite(double v) { return std::isfinite(v); }
-bool within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
-bool within(Point p, double limit) { return within(p.x, limit) && within(p.y, limit); }
+bool finite(double v) {
+    return std::isfinite(v);
+}
+bool within(double v, double limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
+bool within(Point p, double limit) {
+    return within(p.x, limit) && within(p.y, limit);
+}
 bool within(const Vec3& v, double limit) {
     return within(v.x, limit) && within(v.y, limit) && within(v.z, limit);
 }
-bool count(int64_t v) { return v >= -kMaxCount && v <= kMaxCount; }
-bool count(const std::optional<int64_t>& v) { return !v || count(*v); }
+bool count(int64_t v) {
+    return v >= -kMaxCount && v <= kMaxCount;
+}
+bool count(const std::optional<int64_t>& v) {
+    return !v || count(*v);
+}
 template <class T, class F>
-bool absentOr(const std::optional<T>& v, F&& test) { return !v || test(*v); }
+bool absentOr(const std::optional<T>& v, F&& test) {
+    return !v || test(*v);
+}
 
 bool budInRange(const Bud& b) {
     return finite(b.angle) && count(b.born) && finite(b.light) && finite(b.optimal) && finite(b.vigor) &&
-           absentOr(b.heading, [](const Vec3& h) { return within(h, kMaxCoordinate); }) &&
-           count(b.serial) && absentOr(b.force, [](double f) { return within(f, kMaxForce); });
+           absentOr(b.heading, [](const Vec3& h) { return within(h, kMaxCoordinate); }) && count(b.serial) &&
+           absentOr(b.force, [](double f) { return within(f, kMaxForce); });
 }
 
 bool ivyInRange(const IvyNode& v) {
@@ -47,8 +59,9 @@ bool ivyInRange(const IvyNode& v) {
 bool yuccaLeafInRange(const YuccaLeaf& l) {
     auto length = [](double x) { return within(x, kMaxCoordinate); };
     return count(l.born) && l.k >= 0 && l.k <= kMaxCount && finite(l.azimuth) && length(l.length) &&
-           absentOr(l.width, [](double w) { return within(w, kMaxWidth); }) && absentOr(l.cutLength, length) &&
-           count(l.died) && absentOr(l.lag, [](double x) { return finite(x); });
+           absentOr(l.width, [](double w) { return within(w, kMaxWidth); }) &&
+           absentOr(l.cutLength, length) && count(l.died) &&
+           absentOr(l.lag, [](double x) { return finite(x); });
 }
 
 bool yuccaRingInRange(const YuccaRing& r) {
@@ -147,7 +160,9 @@ int64_t GrowthModel::alive() const {
     return live;
 }
 
-Species GrowthModel::form() const { return species.scaled(scale); }
+Species GrowthModel::form() const {
+    return species.scaled(scale);
+}
 
 double GrowthModel::crownScale() const {
     return species.ageGrowth * std::log(static_cast<double>(cycle) / 200.0 + 1.0) + 1.0;

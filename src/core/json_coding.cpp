@@ -6,9 +6,9 @@
 namespace verdany::json_coding {
 
 void typeMismatch(const std::string& path, const char* expected) {
-    throw DecodingError(DecodingError::Kind::typeMismatch, path,
-                        "tipo non valido in " + (path.empty() ? std::string("(radice)") : path) +
-                            ": atteso " + expected);
+    throw DecodingError(
+        DecodingError::Kind::typeMismatch, path,
+        "tipo non valido in " + (path.empty() ? std::string("(radice)") : path) + ": atteso " + expected);
 }
 
 void keyNotFound(const std::string& path) {
@@ -115,8 +115,12 @@ bool Object::has(const char* key) const {
     return it != json_.end() && !it->is_null();
 }
 
-Json point(Point p) { return Json::array({p.x, p.y}); }
+Json point(Point p) {
+    return Json::array({p.x, p.y});
+}
 
-Json vec3(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json vec3(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 }  // namespace verdany::json_coding

@@ -27,19 +27,19 @@ struct Twig {
 // The appearance of a species.
 struct Look {
     LeafShape shape = LeafShape::ovate;
-    double length = 0;                          // nominal leaf length in points
-    double widthRatio = 0;                      // leaf width over its length
-    double spread = 0;                          // turn of leaves away from their internode (radians)
-    double droop = 0;                           // share of the remaining turn toward straight down
-    RGB leaf;                                   // mature leaf
-    RGB young;                                  // new leaf
-    RGB barkOld;                                // thick old wood; tint of the bark picture
-    RGB barkYoung;                              // thin young wood
+    double length = 0;      // nominal leaf length in points
+    double widthRatio = 0;  // leaf width over its length
+    double spread = 0;      // turn of leaves away from their internode (radians)
+    double droop = 0;       // share of the remaining turn toward straight down
+    RGB leaf;               // mature leaf
+    RGB young;              // new leaf
+    RGB barkOld;            // thick old wood; tint of the bark picture
+    RGB barkYoung;          // thin young wood
     std::optional<Twig> twig;
-    double barkLift = 0;                        // lightening of the bark picture toward white
-    std::optional<double> barkTintOverride;     // replaces the kit's bark tint amount
-    double scale = 1;                           // size factor; widths are compared in units of it
-    double leafScale = 1;                       // extra size factor of leaves only
+    double barkLift = 0;                     // lightening of the bark picture toward white
+    std::optional<double> barkTintOverride;  // replaces the kit's bark tint amount
+    double scale = 1;                        // size factor; widths are compared in units of it
+    double leafScale = 1;                    // extra size factor of leaves only
 
     friend bool operator==(const Look&, const Look&) = default;
 };

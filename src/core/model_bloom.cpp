@@ -30,7 +30,9 @@ int64_t later(int64_t cycle, int64_t delta) {
     return cycle + delta;
 }
 
-bool flowering(const Node& n) { return !n.removed && !n.stub; }
+bool flowering(const Node& n) {
+    return !n.removed && !n.stub;
+}
 
 // Node ids for membership tests, sorted once.
 class IdSet {
@@ -65,8 +67,8 @@ public:
         const IdSet ids(state.nodes);
         for (Node& n : m_.nodes) {
             if (n.removed || n.leafUntil < m_.cycle || !ids.contains(n.id)) continue;
-            const auto k = std::min(b_.shed - 1, static_cast<int64_t>(stableHash01(n.id, 204) *
-                                                                      static_cast<double>(b_.shed)));
+            const auto k = std::min(
+                b_.shed - 1, static_cast<int64_t>(stableHash01(n.id, 204) * static_cast<double>(b_.shed)));
             if (m_.cycle - t0 >= k) n.leafUntil = m_.cycle - 1;
         }
     }

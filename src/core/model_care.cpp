@@ -12,9 +12,13 @@ struct BudRef {
     Bud* bud = nullptr;
 };
 
-double fillOf(double roots, double capacity) { return roots / std::max(capacity, 1e-6); }
+double fillOf(double roots, double capacity) {
+    return roots / std::max(capacity, 1e-6);
+}
 
-bool finitePoint(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finitePoint(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 }  // namespace
 
@@ -97,7 +101,9 @@ double GrowthModel::potCrackProgress() const {
     return std::clamp(std::min(byFill, byAge), 0.0, 1.0);
 }
 
-double GrowthModel::potFill() const { return potCapacity ? fillOf(roots, *potCapacity) : 0; }
+double GrowthModel::potFill() const {
+    return potCapacity ? fillOf(roots, *potCapacity) : 0;
+}
 
 double GrowthModel::pour(bool water, double amount) {
     if (potBroken || potless || !(amount > 0)) return 0;

@@ -8,7 +8,9 @@ namespace verdany {
 
 namespace {
 
-double nodeLength(const Node& n) { return std::hypot(n.pos.x - n.start.x, n.pos.y - n.start.y); }
+double nodeLength(const Node& n) {
+    return std::hypot(n.pos.x - n.start.x, n.pos.y - n.start.y);
+}
 
 Point along(const Node& n, double t) {
     return {n.start.x + (n.pos.x - n.start.x) * t, n.start.y + (n.pos.y - n.start.y) * t};
@@ -127,7 +129,9 @@ std::vector<bool> GrowthModel::shedsNext() const {
     return next;
 }
 
-bool GrowthModel::canRevive() const { return dead && !potBroken && !potless; }
+bool GrowthModel::canRevive() const {
+    return dead && !potBroken && !potless;
+}
 
 std::optional<GrowthModel::StumpPlan> GrowthModel::stumpPlan(double length) const {
     const int64_t count = std::ssize(nodes);
@@ -225,8 +229,8 @@ std::optional<GrowthModel::GardenerPruned> GrowthModel::gardenerPrune(double stu
 
 void GrowthModel::gardenerShoot(int64_t stump, LightField& light) {
     if (dead) return;
-    const auto at = std::find_if(nodes.begin(), nodes.end(),
-                                 [&](const Node& n) { return !n.removed && n.id == stump; });
+    const auto at =
+        std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return !n.removed && n.id == stump; });
     if (at == nodes.end()) return;
     const auto index = static_cast<int64_t>(at - nodes.begin());
     // The new shoot looks for light in a field that knows the plant has lost its crown.

@@ -27,8 +27,11 @@ json array(const std::vector<T>& items) {
 }  // namespace
 
 json toJson(const Bud& bud) {
-    json j = {{"angle", bud.angle}, {"born", bud.born}, {"light", bud.light},
-              {"optimal", bud.optimal}, {"vigor", bud.vigor}};
+    json j = {{"angle", bud.angle},
+              {"born", bud.born},
+              {"light", bud.light},
+              {"optimal", bud.optimal},
+              {"vigor", bud.vigor}};
     put(j, "dead", bud.dead);
     putVec3(j, "heading", bud.heading);
     put(j, "woken", bud.woken);
@@ -138,12 +141,10 @@ void read(const json& j, const std::string& path, GrowthEvent& out) {
 }
 
 json toJson(const Care& c) {
-    return json{{"water", c.water},           {"nutrients", c.nutrients}, {"severity", c.severity},
-                {"automatic", c.automatic},   {"autoThreshold", c.autoThreshold},
-                {"thirst", c.thirst},         {"thirstDays", c.thirstDays},
-                {"riseDays", c.riseDays},     {"dryDays", c.dryDays},
-                {"starveDays", c.starveDays}, {"sinceFall", c.sinceFall},
-                {"calmDays", c.calmDays}};
+    return json{{"water", c.water},           {"nutrients", c.nutrients},         {"severity", c.severity},
+                {"automatic", c.automatic},   {"autoThreshold", c.autoThreshold}, {"thirst", c.thirst},
+                {"thirstDays", c.thirstDays}, {"riseDays", c.riseDays},           {"dryDays", c.dryDays},
+                {"starveDays", c.starveDays}, {"sinceFall", c.sinceFall},         {"calmDays", c.calmDays}};
 }
 
 void read(const json& j, const std::string& path, Care& out) {
@@ -180,8 +181,11 @@ void read(const json& j, const std::string& path, FallenFlower& out) {
 }
 
 json toJson(const BloomState& b) {
-    json j = {{"next", b.next}, {"span", b.span}, {"nodes", b.nodes},
-              {"skipped", b.skipped}, {"fallen", array(b.fallen)}};
+    json j = {{"next", b.next},
+              {"span", b.span},
+              {"nodes", b.nodes},
+              {"skipped", b.skipped},
+              {"fallen", array(b.fallen)}};
     put(j, "start", b.start);
     put(j, "leafStart", b.leafStart);
     put(j, "ended", b.ended);
@@ -202,8 +206,7 @@ void read(const json& j, const std::string& path, BloomState& out) {
 }
 
 json toJson(const IvyNode& v) {
-    json j = {{"mode", static_cast<int64_t>(v.mode)}, {"free", v.free}, {"dirX", v.dirX},
-              {"count", v.count}};
+    json j = {{"mode", static_cast<int64_t>(v.mode)}, {"free", v.free}, {"dirX", v.dirX}, {"count", v.count}};
     put(j, "wall", v.wall);
     putPoint(j, "on", v.on);
     putPoint(j, "skip", v.skip);

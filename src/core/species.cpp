@@ -400,15 +400,42 @@ std::optional<Rosette> Species::rosette() const {
 
 // Function-local statics are built once, on first use, and thread-safely; a derived preset's maker
 // asks for the presets it copies, which builds them first.
-const Species& Species::latifoglia() { static const Species s = makeLatifoglia(); return s; }
-const Species& Species::ficus() { static const Species s = makeFicus(); return s; }
-const Species& Species::edera() { static const Species s = makeEdera(); return s; }
-const Species& Species::prunus() { static const Species s = makePrunus(); return s; }
-const Species& Species::abete() { static const Species s = makeAbete(); return s; }
-const Species& Species::bonsai() { static const Species s = makeBonsai(); return s; }
-const Species& Species::bonsaiB() { static const Species s = makeBonsaiB(); return s; }
-const Species& Species::latifogliaB() { static const Species s = makeLatifogliaB(); return s; }
-const Species& Species::yucca() { static const Species s = makeYucca(); return s; }
+const Species& Species::latifoglia() {
+    static const Species s = makeLatifoglia();
+    return s;
+}
+const Species& Species::ficus() {
+    static const Species s = makeFicus();
+    return s;
+}
+const Species& Species::edera() {
+    static const Species s = makeEdera();
+    return s;
+}
+const Species& Species::prunus() {
+    static const Species s = makePrunus();
+    return s;
+}
+const Species& Species::abete() {
+    static const Species s = makeAbete();
+    return s;
+}
+const Species& Species::bonsai() {
+    static const Species s = makeBonsai();
+    return s;
+}
+const Species& Species::bonsaiB() {
+    static const Species s = makeBonsaiB();
+    return s;
+}
+const Species& Species::latifogliaB() {
+    static const Species s = makeLatifogliaB();
+    return s;
+}
+const Species& Species::yucca() {
+    static const Species s = makeYucca();
+    return s;
+}
 
 const std::vector<Species>& Species::presets() {
     static const std::vector<Species> list{latifoglia(), ficus(),   edera(),       prunus(), abete(),

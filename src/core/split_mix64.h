@@ -26,7 +26,8 @@ struct SplitMix64 {
 // A stable hash of two integers into [0, 1) that needs no generator state; the simulation draws its
 // per-node chances from it with a node id and a salt.
 inline double stableHash01(int64_t a, int64_t b) {
-    uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(b) * 0xD1B54A32D192ED03ull;
+    uint64_t h =
+        static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(b) * 0xD1B54A32D192ED03ull;
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/atomic_write.h"
+#include "base/atomic_file.h"
 #include "platform/xdg_folders.h"
 
 namespace verdany {
@@ -219,7 +219,8 @@ bool DefaultsStore::save() {
     }
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    writeProblem_ = writeFileAtomically(file_, values_.dump(2) + "\n");
+    const std::error_code written = writeFileAtomically(file_, values_.dump(2) + "\n", {.permissions = 0600});
+    writeProblem_ = written ? "impostazioni non scritte in " + file_.string() + ": " + written.message() : "";
     return writeProblem_.empty();
 }
 

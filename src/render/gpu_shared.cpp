@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 
+#include "base/log.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_context.h"
@@ -16,7 +17,6 @@
 #include "render/instances.h"
 #include "render/photo_kit.h"
 #include "render/plant_shader_source.h"
-#include "store/render_log.h"
 
 namespace verdany {
 
@@ -124,7 +124,7 @@ GpuShared* GpuShared::shared() {
     static GpuShared* const instance = [] {
         std::string error;
         std::unique_ptr<GpuShared> made = make(GpuDevice::shared(), &error);
-        if (made == nullptr && !error.empty()) render_log::log("errore negli shader: " + error);
+        if (made == nullptr && !error.empty()) log("errore negli shader: " + error);
         // Kept until the process ends, like the device whose objects it holds.
         return made.release();
     }();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
@@ -14,8 +15,8 @@
 #include "render/looks.h"
 #include "render/photo_kit.h"
 #include "render/plant3d_shader_source.h"
+#include "render/snapshot_side.h"
 #include "render/thirst.h"
-#include "store/render_log.h"
 
 namespace verdany {
 
@@ -44,7 +45,7 @@ struct Plant3DRenderer::Pipes {
                                                         &error);
             }
             if (made->woodPipe == nullptr || made->leafPipe == nullptr || made->leafBlendPipe == nullptr) {
-                render_log::log("errore negli shader 3D: " + error);
+                log("errore negli shader 3D: " + error);
                 return nullptr;
             }
             // Kept until the process ends, like the device whose programs it holds.
@@ -66,14 +67,6 @@ std::shared_ptr<GpuTexture> renderTarget(GpuPixelFormat format, int w, int h, in
     desc.renderTarget = true;
     desc.sampleCount = samples;
     return GpuTexture::make(desc);
-}
-
-// The pixel count along one side of a snapshot, or 0 when it would be empty or absurdly large; checked
-// before any conversion so that a huge or non-finite size never reaches an integer.
-int snapshotSide(double points, double pxPerPt) {
-    const double side = std::round(points * pxPerPt);
-    if (!(side >= 1) || side > 1 << 15) return 0;
-    return static_cast<int>(side);
 }
 
 Float4 rgbw(const RGB& c, double w) {

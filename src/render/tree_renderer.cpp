@@ -13,6 +13,7 @@
 #include "render/colors.h"
 #include "render/looks.h"
 #include "render/photo_kit.h"
+#include "render/snapshot_side.h"
 
 namespace verdany {
 
@@ -33,14 +34,6 @@ std::shared_ptr<GpuTexture> makeTarget(GpuPixelFormat format, int w, int h) {
     desc.height = h;
     desc.renderTarget = true;
     return GpuTexture::make(desc);
-}
-
-// The pixel count along one side of a snapshot, or 0 when it would be empty or absurdly large; checked
-// before any conversion so that a huge or non-finite size never reaches an integer.
-int snapshotSide(double pxPerPt, double points) {
-    const double side = std::round(pxPerPt * points);
-    if (!(side >= 1) || side > 1 << 15) return 0;
-    return static_cast<int>(side);
 }
 
 }  // namespace
@@ -270,8 +263,8 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
 
 std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& view, double pxPerPt,
                                           double progress, double ground) const {
-    const int w = snapshotSide(pxPerPt, view.width);
-    const int h = snapshotSide(pxPerPt, view.height);
+    const int w = snapshotSide(view.width, pxPerPt);
+    const int h = snapshotSide(view.height, pxPerPt);
     if (w <= 0 || h <= 0) return std::nullopt;
     auto color = makeTarget(GpuPixelFormat::rgba8, w, h);
     auto commands = m_.makeCommandBuffer();

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <random>
+
+#include "base/atomic_file.h"
 
 namespace verdany::file_io {
 
@@ -19,62 +19,10 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return lastError();
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return {};
-}
-
-// A name no other writer in this or another process picks at the same time. It starts with a dot
-// and ends in ".tmp", so that neither the history listing nor the plant listing takes it for theirs.
-fs::path temporaryBeside(const fs::path& path) {
-    static std::atomic<uint64_t> counter{0};
-    static const uint64_t salt = std::random_device{}();
-    const uint64_t n = counter.fetch_add(1) ^ (salt << 20);
-    std::string name = ".";
-    name += path.filename().string();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(n);
-    name += ".tmp";
-    return path.parent_path() / name;
-}
-
 }  // namespace
 
-std::error_code tryWriteAtomically(const fs::path& path, std::string_view bytes) noexcept {
-    try {
-        fs::path temporary;
-        int fd = -1;
-        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-            temporary = temporaryBeside(path);
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) return lastError();
-        }
-        if (fd < 0) return std::make_error_code(std::errc::file_exists);
-        std::error_code error = writeAll(fd, bytes);
-        if (!error && ::fsync(fd) != 0) error = lastError();
-        if (::close(fd) != 0 && !error) error = lastError();
-        if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();
-        if (error) ::unlink(temporary.c_str());
-        return error;
-    } catch (const std::bad_alloc&) {
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
-}
-
 void writeAtomically(const fs::path& path, std::string_view bytes) {
-    if (std::error_code error = tryWriteAtomically(path, bytes))
+    if (std::error_code error = writeFileAtomically(path, bytes))
         throw std::system_error(error, "scrittura di " + path.filename().string());
 }
 

@@ -9,12 +9,9 @@
 // File access of the store: atomic replacement, size-capped reading and moves that never overwrite.
 namespace verdany::file_io {
 
-// Writes `bytes` to a new temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so that a crash leaves either the old or the new file. Throws `std::system_error`.
+// `writeFileAtomically` for the history, which handles a failed write as an exception: throws
+// `std::system_error` naming the file.
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes);
-
-// The same without throwing; the error, or an empty code.
-std::error_code tryWriteAtomically(const std::filesystem::path& path, std::string_view bytes) noexcept;
 
 struct ReadResult {
     enum class Status { ok, missing, unreadable, tooLarge };

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/decimal.h"
+
 namespace verdany {
 
 using nlohmann::json;
@@ -182,21 +184,6 @@ std::optional<json> diffAt(const json& old, const json& now, int depth) {
 
 // ---- apply ----
 
-// Swift-style integer text: an optional sign and decimal digits, nothing else.
-std::optional<int64_t> parseIndex(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-') return std::nullopt;
-    }
-    if (first == last) return std::nullopt;
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return value;
-}
-
 bool isIntegerRuns(const json& ids) {
     if (!ids.is_array()) return false;
     for (const json& run : ids) {
@@ -255,7 +242,7 @@ void applyByIndex(json& slot, bool present, const json& members, int64_t n, int 
     std::vector<std::pair<int64_t, const json*>> changes;
     changes.reserve(members.size());
     for (auto it = members.begin(); it != members.end(); ++it) {
-        auto i = parseIndex(it.key());
+        auto i = parseDecimal(it.key());
         if (!i || *i < 0 || *i >= n) throw Corrupt("indice " + it.key() + " fuori dall'array");
         changes.emplace_back(*i, &it.value());
     }

@@ -1,10 +1,10 @@
 #include "store/history_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <system_error>
 
+#include "base/decimal.h"
 #include "store/file_io.h"
 #include "store/history_codec.h"
 #include "store/history_delta.h"
@@ -22,21 +22,6 @@ constexpr size_t kMaxCompressed = HistoryCodec::maxUnzipped + HistoryCodec::maxU
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// A base-10 integer with an optional sign, as a sequence number is written.
-std::optional<int64_t> parseInteger(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-') return std::nullopt;
-    }
-    if (first == last) return std::nullopt;
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -62,7 +47,7 @@ std::optional<HistoryFile> HistoryFile::parse(const fs::path& url) {
     if (first == std::string::npos) return std::nullopt;
     const size_t dash = rest.find('-', first);
     if (dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
-    const auto seq = parseInteger(rest.substr(first, dash - first));
+    const auto seq = parseDecimal(rest.substr(first, dash - first));
     const auto kind = historyKindFromString(rest.substr(dash + 1));
     if (!seq || !kind) return std::nullopt;
     return HistoryFile{*seq, *kind, url, delta};

@@ -10,13 +10,14 @@
 #include <random>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/log.h"
 #include "core/json_coding.h"
 #include "store/file_io.h"
 #include "store/history_file.h"
 #include "store/history_writer.h"
 #include "store/json_text.h"
 #include "store/reference_date.h"
-#include "store/render_log.h"
 
 namespace verdany {
 
@@ -150,10 +151,10 @@ bool PlantStore::setAside(const fs::path& url) const {
     const std::string asideName = url.stem().string() + "-rovinato-" + localStamp("%Y%m%d-%H%M%S") + ".json";
     // Never onto an existing name: an earlier copy set aside in the same second must survive.
     if (std::error_code error = file_io::moveNoReplace(url, url.parent_path() / asideName)) {
-        render_log::log(name + " rovinato, non spostato: " + error.message());
+        log(name + " rovinato, non spostato: " + error.message());
         return false;
     }
-    render_log::log(name + " rovinato: spostato in " + asideName);
+    log(name + " rovinato: spostato in " + asideName);
     return true;
 }
 
@@ -175,7 +176,7 @@ PlantStore::IndexRead PlantStore::readIndex() const {
         const file_io::ReadResult previous = file_io::readFile(previousIndexURL(), kMaxJSONFile);
         if (previous.ok()) {
             if (auto restored = tryDecode<PlantIndex>(tryParse(previous.bytes))) {
-                render_log::log("indice ripreso dalla copia precedente (indice.prec.json)");
+                log("indice ripreso dalla copia precedente (indice.prec.json)");
                 return {std::move(restored), false};
             }
         }
@@ -184,9 +185,8 @@ PlantStore::IndexRead PlantStore::readIndex() const {
 
     if (index->version >= 3) {
         const std::string copyName = "indice-v" + text(index->version) + ".json";
-        if (!file_io::exists(dir / copyName)) (void)file_io::tryWriteAtomically(dir / copyName, file.bytes);
-        render_log::log("indice di una versione più nuova (" + text(index->version) + "): copia in " +
-                        copyName);
+        if (!file_io::exists(dir / copyName)) (void)writeFileAtomically(dir / copyName, file.bytes);
+        log("indice di una versione più nuova (" + text(index->version) + "): copia in " + copyName);
     }
     return {std::move(index), false};
 }
@@ -205,13 +205,13 @@ void PlantStore::writeIndex(const PlantIndex& index) const {
         const bool readable = version.decoded && version.version && *version.version >= PlantIndex::current &&
                               tryDecode<PlantIndex>(tree).has_value();
         if (readable) {
-            (void)file_io::tryWriteAtomically(previousIndexURL(), present.bytes);
+            (void)writeFileAtomically(previousIndexURL(), present.bytes);
         } else if (!setAside(indexURL())) {
             // A damaged or older index that could not be moved is kept rather than replaced.
             return;
         }
     }
-    (void)file_io::tryWriteAtomically(indexURL(), bytes);
+    (void)writeFileAtomically(indexURL(), bytes);
 }
 
 PlantStore::StateFile PlantStore::readStateFile(std::string_view id) const {
@@ -246,7 +246,7 @@ void PlantStore::writeState(const PlantState& state) const {
     } catch (const std::exception&) {
         return;
     }
-    (void)file_io::tryWriteAtomically(*url, bytes);
+    (void)writeFileAtomically(*url, bytes);
 }
 
 std::vector<PlantState> PlantStore::allStates(bool repair) const {
@@ -278,8 +278,8 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
                 break;
             case StateFile::Kind::newer:
                 if (repair)
-                    render_log::log("pianta " + entry.name + ": file di stato di una versione più nuova (" +
-                                    text(file.version) + "), lasciata com'è");
+                    log("pianta " + entry.name + ": file di stato di una versione più nuova (" +
+                        text(file.version) + "), lasciata com'è");
                 break;
             case StateFile::Kind::damaged:
                 // A damaged file that stays in place is never written over by a rebuilt state.
@@ -305,10 +305,10 @@ std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
         return std::nullopt;
     const std::string name(id);
     HistoryWriter writer(*plantFolder);
-    std::optional<HistoryRecord> record = writer.latest(
-        [&](const std::string& problem) { render_log::log("pianta " + name + ": " + problem); });
+    std::optional<HistoryRecord> record =
+        writer.latest([&](const std::string& problem) { log("pianta " + name + ": " + problem); });
     if (!record) {
-        render_log::log("pianta " + name + ": file di stato mancante e nessuno stato leggibile");
+        log("pianta " + name + ": file di stato mancante e nessuno stato leggibile");
         return std::nullopt;
     }
     PlantState state;
@@ -322,8 +322,8 @@ std::optional<PlantState> PlantStore::rebuildState(std::string_view id) const {
     state.onDesktop = true;
     state.created = birthTime(*plantFolder).value_or(record->date);
     writeState(state);
-    render_log::log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " +
-                    text(state.cycle) + ", giorno " + text(*state.days / 2) + ")");
+    log("pianta " + name + ": file di stato rifatto dall'ultimo stato (passo " + text(state.cycle) +
+        ", giorno " + text(*state.days / 2) + ")");
     return state;
 }
 

@@ -10,9 +10,11 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/history_queue.h"
+#include "app/application_log.h"
 #include "app/log_file.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "desktop/history_queue.h"
+#include "desktop/prefs.h"
 #include "platform/defaults_store.h"
 #include "platform/system_info.h"
 #include "support/qt_app.h"
@@ -46,9 +48,11 @@ std::unique_ptr<AppDelegate> makeDelegate(Recorded& recorded, bool gpu = true) {
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        verdany::testing::qtApp();
+        verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
+        // The entry point routes the one log to the application's sink before the delegate exists.
+        setLogSink(writeApplicationLog);
     }
 
     // Runs `body` and returns what it printed.
@@ -61,7 +65,7 @@ protected:
 
     std::filesystem::path storeDir() const { return dir_ / "data" / appFolder; }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
@@ -72,11 +76,11 @@ TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
     DefaultsStore::standard().set("slowSteps", std::string("24"));
     Recorded recorded;
     auto delegate = makeDelegate(recorded);
-    EXPECT_EQ(delegate->speedIndex, 5);
-    EXPECT_EQ(delegate->lastRunning, 1);
-    EXPECT_FALSE(delegate->retina);
-    EXPECT_EQ(delegate->maxFps, 2.0);
-    EXPECT_EQ(delegate->slowPerCycle, 12.0);
+    EXPECT_EQ(delegate->time.speedIndex(), 5);
+    EXPECT_EQ(delegate->time.lastRunning(), 1);
+    EXPECT_FALSE(delegate->windows.options().sharp);
+    EXPECT_EQ(delegate->windows.options().maxFps, 2.0);
+    EXPECT_EQ(delegate->windows.options().slowPerCycle, 12.0);
     EXPECT_EQ(delegate->store.dir, storeDir());
     EXPECT_TRUE(std::filesystem::is_directory(storeDir()));
     EXPECT_FALSE(delegate->plantsLoaded);
@@ -94,9 +98,9 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     EXPECT_EQ(recorded.terminations, 0);
     EXPECT_TRUE(delegate->plantsLoaded);
     EXPECT_TRUE(std::filesystem::exists(storeDir() / ".aperta"));
-    EXPECT_NE(delegate->screen, nullptr);
-    EXPECT_GT(delegate->screenSize.width, 0);
-    EXPECT_GE(delegate->topBar, 0);
+    EXPECT_NE(delegate->screen.screen(), nullptr);
+    EXPECT_GT(delegate->screen.size().width, 0);
+    EXPECT_GE(delegate->screen.topBar(), 0);
 
     // An empty store is a first run: the desktop icons wait for the first-run guide.
     EXPECT_TRUE(delegate->firstRun);

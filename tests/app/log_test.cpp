@@ -7,8 +7,9 @@
 
 #include <QDateTime>
 
-#include "app/log.h"
+#include "app/application_log.h"
 #include "app/log_file.h"
+#include "base/log.h"
 #include "platform/xdg_folders.h"
 #include "support/temp_dir.h"
 #include "test_home.h"
@@ -23,67 +24,25 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(LogTest, ALineIsTheLocalDateAndTimeASpaceAndTheMessage) {
+TEST(LogTest, ALineIsTheLocalDateAndTimeASpaceAndTheEscapedMessage) {
     QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
     EXPECT_EQ(logLine(when, "pianta 3 innaffiata"), "2024-03-05 07:08:09 pianta 3 innaffiata");
     EXPECT_EQ(logLine(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), ""), "1999-12-31 23:59:59 ");
-}
-
-TEST(LogTest, OutsideTextCannotBreakTheOneLineForm) {
-    struct Row {
-        const char* name;
-        std::string message;
-        std::string expected;
-    };
-    const Row rows[] = {
-        {"plain Italian stays", "Però è già così", "Però è già così"},
-        {"newline", "Ficus\n2024-01-01 00:00:00 falso", "Ficus\\n2024-01-01 00:00:00 falso"},
-        {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
-        {"escape and NUL", std::string("\x1b[31mrosso\0", 11), "\\x1b[31mrosso\\x00"},
-        {"delete", "a\x7f", "a\\x7f"},
-        {"next line (C1)",
-         "a\xc2\x85"
-         "b",
-         "a\\u0085b"},
-        {"line and paragraph separators",
-         "a\xe2\x80\xa8"
-         "b\xe2\x80\xa9",
-         "a\\u2028b\\u2029"},
-        {"other three-byte characters stay", "\xe2\x80\x94 \xe2\x82\xac", "\xe2\x80\x94 \xe2\x82\xac"},
-        {"backslash stays", "C:\\cartella", "C:\\cartella"},
-        {"cut-off sequence stays", "a\xc2", "a\xc2"},
-    };
-    for (const Row& row : rows) EXPECT_EQ(escapeControls(row.message), row.expected) << row.name;
     EXPECT_EQ(logLine(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), "a\nb"), "2024-01-02 03:04:05 a\\nb");
-}
-
-TEST(LogTest, TheHomeFolderIsShownAsTilde) {
-    struct Row {
-        const char* line;
-        const char* home;
-        const char* expected;
-    };
-    const Row rows[] = {
-        {"salvato in /home/ada/Video/x.mp4", "/home/ada", "salvato in ~/Video/x.mp4"},
-        {"/home/ada e /home/ada/b", "/home/ada", "~ e ~/b"},
-        {"/home/ada/x", "/home/ada/", "~/x"},
-        {"/home/adamo/x", "/home/ada", "~mo/x"},
-        {"/etc/x", "/home/ada", "/etc/x"},
-        {"/etc/x", "/", "/etc/x"},
-        {"/etc/x", "", "/etc/x"},
-    };
-    for (const Row& row : rows) EXPECT_EQ(homeAsTilde(row.line, row.home), row.expected) << row.line;
 }
 
 TEST(LogTest, PrintsTheFullPathAndWritesTildeToTheFileItCreates) {
     const std::filesystem::path folder = XdgFolders::stateHome() / "Verdany";
     const std::string home = XdgFolders::home().string();
-    ASSERT_EQ(home, (testing::testHome() / "home").string());
+    ASSERT_EQ(home, (test::testHome() / "home").string());
     const std::string message = "foto salvata in " + home + "/Immagini/Verdany/a.png";
 
+    // The application points the one log at its own sink; lines of every subsystem come through it.
+    setLogSink(writeApplicationLog);
     ::testing::internal::CaptureStdout();
     log(message);
     std::string printed = ::testing::internal::GetCapturedStdout();
+    setLogSink(nullptr);
     LogFile::shared().flush();
 
     ASSERT_GE(printed.size(), 20u);
@@ -99,7 +58,7 @@ TEST(LogTest, PrintsTheFullPathAndWritesTildeToTheFileItCreates) {
 }
 
 TEST(LogTest, LinesOfManyThreadsStayWhole) {
-    testing::TempDir dir;
+    test::TempDir dir;
     {
         LogFile file(dir / "logs", "/nessuna");
         std::vector<std::thread> threads;
@@ -127,7 +86,7 @@ TEST(LogTest, LinesOfManyThreadsStayWhole) {
 }
 
 TEST(LogFileTest, RotatesAfterTheLineThatCrossesFiveMegabytes) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto folder = dir / "logs";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "verdany.log") << "riga di ieri\n";
@@ -161,7 +120,7 @@ TEST(LogFileTest, RotatesAfterTheLineThatCrossesFiveMegabytes) {
 }
 
 TEST(LogFileTest, AnUnusableFolderLosesFileLinesUntilItCanBeCreated) {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "occupied") << "un file, non una cartella";
     LogFile file(dir / "occupied" / "Verdany", "/nessuna");
     file.write("persa\n");

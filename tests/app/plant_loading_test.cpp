@@ -9,9 +9,11 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
-#include "app/history_queue.h"
-#include "app/plant.h"
-#include "app/plant_fixtures.h"
+#include "app/application_log.h"
+#include "base/log.h"
+#include "desktop/history_queue.h"
+#include "desktop/plant.h"
+#include "desktop/plant_fixtures.h"
 #include "platform/defaults_store.h"
 #include "store/history_codec.h"
 #include "store/history_reader.h"
@@ -39,10 +41,12 @@ size_t count(const std::string& text, const std::string& part) {
 class PlantLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        verdany::testing::qtApp();
+        verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         DefaultsStore::useStandard(dir_ / "impostazioni.json");
         fs::create_directories(storeDir());
+        // The entry point routes the one log to the application's sink before the delegate exists.
+        setLogSink(writeApplicationLog);
     }
 
     fs::path storeDir() const { return dir_ / "data" / appFolder; }
@@ -54,7 +58,7 @@ protected:
         delegate->showAlert = [](const std::string&, const std::string&) {};
         delegate->terminate = [] {};
         delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate->makeRenderer = [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
+        delegate->loader.makeRenderer = [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
             return renderers;
         };
         return delegate;
@@ -72,7 +76,7 @@ protected:
 
     void settle(AppDelegate& delegate) {
         delegate.work.drain();
-        EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return delegate.pending() == 0; }));
+        EXPECT_TRUE(verdany::test::processEventsUntil([&] { return delegate.jobs.count() == 0; }));
         delegate.work.drain();
         historyQueue().drain();
     }
@@ -91,7 +95,7 @@ protected:
     void storedPlant(const std::string& id, int64_t number, bool onDesktop, int64_t cycle = 0) const {
         store().createFolder(id);
         PlantHistory history(storeDir() / id);
-        GrowthModel model = testing::broadleaf({300, 150});
+        GrowthModel model = test::broadleaf({300, 150});
         model.cycle = cycle;
         ASSERT_TRUE(history.append(HistoryKind::start, model, "grande", std::nullopt).written);
         PlantState state;
@@ -104,7 +108,7 @@ protected:
         store().writeState(state);
     }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
@@ -112,7 +116,7 @@ TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     auto delegate = make();
     const std::string out = launch(*delegate);
     EXPECT_TRUE(delegate->firstRun);
-    EXPECT_TRUE(delegate->plants.empty());
+    EXPECT_TRUE(delegate->desk.empty());
     EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
 
     quit(*delegate);
@@ -126,33 +130,33 @@ TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     auto next = make();
     launch(*next);
     EXPECT_FALSE(next->firstRun);
-    EXPECT_EQ(next->plants.size(), 1u);
+    EXPECT_EQ(next->desk.plants().size(), 1u);
 }
 
 TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFilesWritten) {
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    const auto plant = delegate->plants.front();
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    const auto plant = delegate->desk.plants().front();
     EXPECT_EQ(plant->id, 1);
-    EXPECT_EQ(delegate->nextID, 2);
-    EXPECT_EQ(delegate->selectedID, 1);
-    EXPECT_EQ(plant->view.species.id, "latifogliaB");
+    EXPECT_EQ(delegate->desk.nextID(), 2);
+    EXPECT_EQ(delegate->desk.selectedID(), 1);
+    EXPECT_EQ(plant->shown.view.species.id, "latifogliaB");
     EXPECT_EQ(plant->pot(), PotKind::standard());
-    EXPECT_EQ(plant->base, (Point{std::round(delegate->screenSize.width / 2), 170}));
-    EXPECT_EQ(plant->view.care.severity, 1.0);
-    EXPECT_EQ(plant->view.care.water, 0.8);
-    EXPECT_FALSE(plant->view.care.automatic);
+    EXPECT_EQ(plant->shown.base, (Point{std::round(delegate->screen.size().width / 2), 170}));
+    EXPECT_EQ(plant->shown.view.care.severity, 1.0);
+    EXPECT_EQ(plant->shown.view.care.water, 0.8);
+    EXPECT_FALSE(plant->shown.view.care.automatic);
     EXPECT_TRUE(PlantStore::isID(plant->uid));
 
     // The card is built on the work queue and installed.
     EXPECT_EQ(plant->info().speciesID, "latifogliaB");
     EXPECT_FALSE(plant->info().text.empty());
-    EXPECT_NE(
-        out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
-                 std::to_string(static_cast<int>(plant->base.x)) + ", 170, cartella " + plant->uid + " ("),
-        std::string::npos)
+    EXPECT_NE(out.find(" Latifoglia 1: nuovo vaso (Latifoglia) a " +
+                       std::to_string(static_cast<int>(plant->shown.base.x)) + ", 170, cartella " +
+                       plant->uid + " ("),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find(" storia " + plant->uid + ": inizio 1 (ciclo 0), completo "), std::string::npos)
         << out;
@@ -177,12 +181,12 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     {
         auto delegate = make();
         launch(*delegate);
-        ASSERT_EQ(delegate->plants.size(), 1u);
-        auto plant = delegate->plants.front();
+        ASSERT_EQ(delegate->desk.plants().size(), 1u);
+        auto plant = delegate->desk.plants().front();
         uid = plant->uid;
         delegate->work.sync([&] {
-            plant->model.cycle = 5;
-            plant->model.days = 10;
+            plant->growth.model.cycle = 5;
+            plant->growth.model.days = 10;
         });
         plant->setPot(*PotKind::find(std::string("plastica-grande")));
         plant->customName = "Ugo";
@@ -192,12 +196,12 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     }
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    const auto plant = delegate->plants.front();
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    const auto plant = delegate->desk.plants().front();
     EXPECT_EQ(plant->uid, uid);
     EXPECT_EQ(plant->id, 1);
-    EXPECT_EQ(plant->model.cycle, 5);
-    EXPECT_EQ(plant->model.days, 10);
+    EXPECT_EQ(plant->growth.model.cycle, 5);
+    EXPECT_EQ(plant->growth.model.days, 10);
     EXPECT_EQ(plant->pot().id, "plastica-grande");
     EXPECT_EQ(plant->customName, "Ugo");
     EXPECT_NE(out.find(" pianta " + uid + " letta: ciclo 5, 1 stati nella storia\n"), std::string::npos)
@@ -210,11 +214,11 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    const auto plant = delegate->plants.front();
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    const auto plant = delegate->desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
 
-    std::string out = run(*delegate, [&] { delegate->save(true); });
+    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_FALSE(plant->unsaved);
 
@@ -222,24 +226,24 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     const auto stateTime = fs::last_write_time(folder / "pianta.json");
     const auto indexTime = fs::last_write_time(storeDir() / "indice.json");
     const auto currentTime = fs::last_write_time(HistoryFile::currentURL(folder));
-    out = run(*delegate, [&] { delegate->save(true); });
+    out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     EXPECT_EQ(fs::last_write_time(storeDir() / "indice.json"), indexTime);
 
     // A changed plant with unchanged files: only its record goes; a rename changes only the files.
     plant->unsaved = true;
-    out = run(*delegate, [&] { delegate->save(true); });
+    out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     plant->customName = "Ugo";
-    out = run(*delegate, [&] { delegate->save(true); });
+    out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
     EXPECT_EQ(store().readState(plant->uid)->name, "Ugo");
 
     // Without `onlyChanged` everything goes again; an unchanged record is skipped by its digest.
-    out = run(*delegate, [&] { delegate->save(false); });
+    out = run(*delegate, [&] { delegate->saver.save(false); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(HistoryFile::currentURL(folder)), currentTime);
@@ -250,22 +254,22 @@ TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    const auto plant = delegate->plants.front();
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    const auto plant = delegate->desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
-    delegate->work.sync([&] { plant->model.cycle = 3; });
+    delegate->work.sync([&] { plant->growth.model.cycle = 3; });
     plant->unsaved = true;
 
     fs::rename(folder, dir_ / "aside");
     std::ofstream(folder) << "un file al posto della cartella";
-    std::string out = run(*delegate, [&] { delegate->save(true); });
+    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_NE(out.find(" storia non scritta (" + plant->uid + ", salvato): "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, "), std::string::npos) << out;
-    EXPECT_TRUE(verdany::testing::processEventsUntil([&] { return plant->unsaved; }));
+    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
 
     fs::remove(folder);
     fs::rename(dir_ / "aside", folder);
-    out = run(*delegate, [&] { delegate->save(true); });
+    out = run(*delegate, [&] { delegate->saver.save(true); });
     EXPECT_NE(out.find(" (1 cambiate, "), std::string::npos) << out;
     EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 3);
 }
@@ -280,11 +284,11 @@ TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {
 
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    EXPECT_EQ(delegate->plants.front()->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->plants.front()->model.cycle, 4);
-    EXPECT_EQ(delegate->plants.front()->id, 2);
-    EXPECT_EQ(delegate->nextID, 3);
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    EXPECT_EQ(delegate->desk.plants().front()->uid, "bbbbbbbbbb");
+    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 4);
+    EXPECT_EQ(delegate->desk.plants().front()->id, 2);
+    EXPECT_EQ(delegate->desk.nextID(), 3);
     EXPECT_NE(out.find(" pianta.json rovinato: spostato in pianta-rovinato-"), std::string::npos) << out;
     EXPECT_NE(out.find(" pianta bbbbbbbbbb: file di stato rifatto dall'ultimo stato (passo 4, giorno 0)"),
               std::string::npos)
@@ -309,18 +313,18 @@ TEST_F(PlantLoadingTest, NumbersDesktopOrderSelectionAndEmptyPotsComeBackMended)
     // Unnumbered states take numbers from past the largest in use, in the store's order.
     EXPECT_EQ(store().readState("aaaaaaaaaa")->number, 5);
     EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 6);
-    EXPECT_EQ(delegate->nextID, 7);
+    EXPECT_EQ(delegate->desk.nextID(), 7);
     // The index's plants that are on the desktop, once each, then the others on the desktop.
-    ASSERT_EQ(delegate->plants.size(), 2u);
-    EXPECT_EQ(delegate->plants[0]->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->plants[1]->uid, "aaaaaaaaaa");
-    EXPECT_EQ(delegate->selectedID, 6);
-    EXPECT_EQ(delegate->plants[0]->pot().id, "grande");
-    ASSERT_EQ(delegate->emptyPots.size(), 2u);
-    EXPECT_EQ(delegate->emptyPots[0].kind, PotKind::standard());
-    EXPECT_EQ(delegate->emptyPots[1].kind.id, "medio");
-    EXPECT_EQ(delegate->emptyPots[0].base, (Point{500, 60}));
-    EXPECT_EQ(delegate->nextPotID, 8);
+    ASSERT_EQ(delegate->desk.plants().size(), 2u);
+    EXPECT_EQ(delegate->desk.plants()[0]->uid, "bbbbbbbbbb");
+    EXPECT_EQ(delegate->desk.plants()[1]->uid, "aaaaaaaaaa");
+    EXPECT_EQ(delegate->desk.selectedID(), 6);
+    EXPECT_EQ(delegate->desk.plants()[0]->pot().id, "grande");
+    ASSERT_EQ(delegate->desk.emptyPots().size(), 2u);
+    EXPECT_EQ(delegate->desk.emptyPots()[0].kind, PotKind::standard());
+    EXPECT_EQ(delegate->desk.emptyPots()[1].kind.id, "medio");
+    EXPECT_EQ(delegate->desk.emptyPots()[0].base, (Point{500, 60}));
+    EXPECT_EQ(delegate->desk.nextPotID(), 8);
     EXPECT_EQ(count(out, " letta: ciclo 0, 1 stati nella storia"), 2u) << out;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "fuori"));
 
@@ -349,7 +353,7 @@ TEST_F(PlantLoadingTest, PlantsOfANewerFormatStayUntouchedAndNoPlantIsAddedForTh
     for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
         auto delegate = make();
         const std::string out = launch(*delegate);
-        EXPECT_TRUE(delegate->plants.empty());
+        EXPECT_TRUE(delegate->desk.empty());
         EXPECT_NE(
             out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
             std::string::npos)
@@ -370,7 +374,7 @@ TEST_F(PlantLoadingTest, AStateWhoseIdIsNoFolderNameIsNotLoaded) {
     state.id = "../fuori";
     state.number = 9;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(delegate->loadPlant(state, std::nullopt), nullptr);
+    EXPECT_EQ(delegate->loader.loadPlant(state, std::nullopt), nullptr);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(" pianta ../fuori (senza nome): nome di cartella non valido, lasciata com'è"),
               std::string::npos)
@@ -382,19 +386,19 @@ TEST_F(PlantLoadingTest, APlantLoadedAtAPointIsMovedThere) {
     storedPlant("aaaaaaaaaa", 3, false);
     auto delegate = make();
     launch(*delegate);
-    auto plant = delegate->loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
+    auto plant = delegate->loader.loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
     ASSERT_NE(plant, nullptr);
-    EXPECT_EQ(plant->model.base, (Point{120, 80}));
-    EXPECT_EQ(plant->base, (Point{120, 80}));
-    EXPECT_EQ(plant->model.nodes.front().start, (Point{120, 80}));
+    EXPECT_EQ(plant->growth.model.base, (Point{120, 80}));
+    EXPECT_EQ(plant->shown.base, (Point{120, 80}));
+    EXPECT_EQ(plant->growth.model.nodes.front().start, (Point{120, 80}));
 }
 
 TEST_F(PlantLoadingTest, WithoutARendererNoPlantIsMadeAndTheNewFolderGoes) {
     usedStore();
     auto delegate = make(/*renderers=*/false);
     launch(*delegate);
-    EXPECT_TRUE(delegate->plants.empty());
-    EXPECT_EQ(delegate->nextID, 1);
+    EXPECT_TRUE(delegate->desk.empty());
+    EXPECT_EQ(delegate->desk.nextID(), 1);
     for (const auto& entry : fs::directory_iterator(storeDir()))
         EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
@@ -403,27 +407,27 @@ TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->plants.size(), 1u);
-    const auto& plant = *delegate->plants.front();
-    ASSERT_TRUE(plant.window);
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    const auto& plant = *delegate->desk.plants().front();
+    ASSERT_TRUE(plant.shown.window);
     // The terracotta medium pot on (x, 170) needs (x - 106, 106, 212, 88), enlarged to the 64-pt grid.
-    const double x = plant.base.x;
+    const double x = plant.shown.base.x;
     const double left = std::floor((x - 106) / 64) * 64;
     const double right = std::ceil((x + 106) / 64) * 64;
-    EXPECT_EQ(plant.viewRect, (Rect{left, 64, right - left, 192}));
-    const QRect screen = delegate->screen->geometry();
-    EXPECT_EQ(plant.window->geometry(),
+    EXPECT_EQ(plant.shown.viewRect, (Rect{left, 64, right - left, 192}));
+    const QRect screen = delegate->screen.screen()->geometry();
+    EXPECT_EQ(plant.shown.window->geometry(),
               QRect(screen.x() + static_cast<int>(left), screen.y() + screen.height() - 256,
                     static_cast<int>(right - left), 192));
-    EXPECT_TRUE(plant.window->isVisible());
-    EXPECT_TRUE(plant.window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_TRUE(plant.shown.window->isVisible());
+    EXPECT_TRUE(plant.shown.window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
     EXPECT_NE(
         out.find(" Latifoglia 1: finestra " + std::to_string(static_cast<int>(right - left)) + "×192 pt\n"),
         std::string::npos)
         << out;
 
     // The pot layer holds the pot: its body is opaque, the space beside it clear.
-    const QImage& pot = plant.window->view->pot.contents;
+    const QImage& pot = plant.shown.window->view->pot.contents;
     ASSERT_FALSE(pot.isNull());
     const double ratio = pot.devicePixelRatio();
     auto pixel = [&](Point p) {

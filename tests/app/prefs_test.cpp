@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/prefs.h"
+#include "app/app_prefs.h"
+#include "desktop/prefs.h"
 #include "support/temp_dir.h"
 
 namespace verdany {
@@ -17,106 +18,45 @@ protected:
         defaults().set(key, DefaultsData(text.begin(), text.end()));
     }
 
-    verdany::testing::TempDir dir_;
+    verdany::test::TempDir dir_;
 };
 
 TEST_F(PrefsTest, AnEmptyDomainReadsEveryDefault) {
-    EXPECT_EQ(Prefs::speed(), 1);
-    EXPECT_EQ(Prefs::lastRunning(), 1);
-    EXPECT_TRUE(Prefs::retina());
-    EXPECT_TRUE(Prefs::finderIcons());
-    EXPECT_EQ(Prefs::turboBack(), -1);
-    EXPECT_TRUE(Prefs::infoTips());
-    EXPECT_EQ(Prefs::language(), AppLanguage::system);
-    EXPECT_EQ(Prefs::timeLapse(), TimeLapseChoice{});
-    const std::pair<const char*, double> doubles[] = {
-        {"plantSize", 1.25}, {"quota", 0},  {"foreignShade", 0.5}, {"foreignSpace", 0.6},
-        {"iconLight", 0.25}, {"maxFps", 0}, {"slowSteps", 12},     {"severitaVera", 1},
+    EXPECT_EQ(Prefs::speed.get(), 1);
+    EXPECT_EQ(Prefs::lastRunning.get(), 1);
+    EXPECT_TRUE(Prefs::retina.get());
+    EXPECT_TRUE(Prefs::finderIcons.get());
+    EXPECT_EQ(Prefs::turboBack.get(), -1);
+    EXPECT_TRUE(Prefs::infoTips.get());
+    EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
+    EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
+    const std::pair<Setting<double>, double> doubles[] = {
+        {Prefs::plantSize, 1.25}, {Prefs::quota, 0},  {Prefs::foreignShade, 0.5}, {Prefs::foreignSpace, 0.6},
+        {Prefs::iconLight, 0.25}, {Prefs::maxFps, 0}, {Prefs::slowSteps, 12},     {Prefs::severitaVera, 1},
     };
-    for (auto [key, value] : doubles) EXPECT_EQ(Prefs::doubleValue(key, value), value) << key;
+    for (auto [setting, value] : doubles) EXPECT_EQ(setting.get(), value) << setting.key;
     EXPECT_EQ(defaults().object("speed"), std::nullopt);  // reading writes nothing back
 }
 
-TEST_F(PrefsTest, TypedGettersFollowTheConditionalCasts) {
-    struct Row {
-        const char* name;
-        const char* key;
-        DefaultsValue stored;
-        int64_t (*readInt)();
-        bool (*readBool)();
-        int64_t expectedInt;
-        bool expectedBool;
-    };
-    const Row rows[] = {
-        {"integer", "speed", int64_t{3}, Prefs::speed, nullptr, 3, false},
-        {"integer stored as a string", "speed", std::string("3"), Prefs::speed, nullptr, 1, false},
-        {"real that is not an integer", "speed", 2.5, Prefs::speed, nullptr, 1, false},
-        {"integral real", "lastRunning", 4.0, Prefs::lastRunning, nullptr, 4, false},
-        {"real beyond any integer", "lastRunning", 1e300, Prefs::lastRunning, nullptr, 1, false},
-        {"bool as integer", "turboRitorno", true, Prefs::turboBack, nullptr, 1, false},
-        {"negative integer", "turboRitorno", int64_t{-1}, Prefs::turboBack, nullptr, -1, false},
-        {"data is no number", "speed", DefaultsData{'3'}, Prefs::speed, nullptr, 1, false},
-        {"bool false", "retina", false, nullptr, Prefs::retina, 0, false},
-        {"bool stored as 2", "retina", int64_t{2}, nullptr, Prefs::retina, 0, true},
-        {"bool stored as 0", "retina", int64_t{0}, nullptr, Prefs::retina, 0, false},
-        {"bool stored as 1.0", "luceIconeFinder", 1.0, nullptr, Prefs::finderIcons, 0, true},
-        {"bool stored as 0.5", "luceIconeFinder", 0.5, nullptr, Prefs::finderIcons, 0, true},
-        {"bool stored as a string", "infoTips", std::string("false"), nullptr, Prefs::infoTips, 0, true},
-        {"bool stored as 0 for tips", "infoTips", int64_t{0}, nullptr, Prefs::infoTips, 0, false},
-    };
-    for (const Row& row : rows) {
-        defaults().removeAll();
-        defaults().set(row.key, row.stored);
-        if (row.readInt) {
-            EXPECT_EQ(row.readInt(), row.expectedInt) << row.name;
-        } else {
-            EXPECT_EQ(row.readBool(), row.expectedBool) << row.name;
-        }
-        EXPECT_EQ(defaults().object(row.key), row.stored) << row.name << ": the stored value stays";
-    }
-}
-
-TEST_F(PrefsTest, RealSettingsAcceptOnlyNumbersARealHoldsExactly) {
-    struct Row {
-        const char* name;
-        DefaultsValue stored;
-        double expected;
-    };
-    const Row rows[] = {
-        {"real", 1.5, 1.5},
-        {"integer 2 is 2.0", int64_t{2}, 2.0},
-        {"integer a real holds exactly", int64_t{9007199254740992}, 9007199254740992.0},
-        {"integer a real cannot hold", int64_t{9007199254740993}, 1.25},
-        {"largest integer", std::numeric_limits<int64_t>::max(), 1.25},
-        {"bool", true, 1.0},
-        {"string", std::string("2"), 1.25},
-        {"list", std::vector<std::string>{"2"}, 1.25},
-    };
-    for (const Row& row : rows) {
-        defaults().set("plantSize", row.stored);
-        EXPECT_EQ(Prefs::doubleValue("plantSize", 1.25), row.expected) << row.name;
-    }
-}
-
 TEST_F(PrefsTest, TheLanguageIsStoredWithTheMatchingLanguageOrder) {
-    Prefs::setLanguage(AppLanguage::english);
+    AppPrefs::setLanguage(AppLanguage::english);
     EXPECT_EQ(defaults().string("lingua"), "en");
     EXPECT_EQ(defaults().object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"en"}));
-    EXPECT_EQ(Prefs::language(), AppLanguage::english);
+    EXPECT_EQ(AppPrefs::language(), AppLanguage::english);
 
-    Prefs::setLanguage(AppLanguage::italian);
+    AppPrefs::setLanguage(AppLanguage::italian);
     EXPECT_EQ(defaults().string("lingua"), "it");
     EXPECT_EQ(defaults().object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"it"}));
-    EXPECT_EQ(Prefs::language(), AppLanguage::italian);
+    EXPECT_EQ(AppPrefs::language(), AppLanguage::italian);
 
-    Prefs::setLanguage(AppLanguage::system);
+    AppPrefs::setLanguage(AppLanguage::system);
     EXPECT_EQ(defaults().string("lingua"), "");
     EXPECT_FALSE(defaults().object("AppleLanguages"));
-    EXPECT_EQ(Prefs::language(), AppLanguage::system);
+    EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
 
     for (const DefaultsValue& odd : {DefaultsValue(std::string("fr")), DefaultsValue(int64_t{1})}) {
         defaults().set("lingua", odd);
-        EXPECT_EQ(Prefs::language(), AppLanguage::system);
+        EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
     }
 }
 
@@ -136,12 +76,12 @@ TEST_F(PrefsTest, TheTimeLapseChoiceRoundTripsWhole) {
     choice.sideDegrees = 45;
     choice.music = "pioggia";
     choice.clock = false;
-    Prefs::setTimeLapse(choice);
-    EXPECT_EQ(Prefs::timeLapse(), choice);
+    AppPrefs::setTimeLapse(choice);
+    EXPECT_EQ(AppPrefs::timeLapse(), choice);
     ASSERT_TRUE(defaults().data("timeLapse"));
 
-    Prefs::setTimeLapse(TimeLapseChoice{});
-    EXPECT_EQ(Prefs::timeLapse(), TimeLapseChoice{});
+    AppPrefs::setTimeLapse(TimeLapseChoice{});
+    EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
 }
 
 TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
@@ -162,29 +102,29 @@ TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
     };
     for (const auto& [name, text] : rows) {
         storeBytes("timeLapse", text);
-        EXPECT_EQ(Prefs::timeLapse(), fallback) << name;
+        EXPECT_EQ(AppPrefs::timeLapse(), fallback) << name;
     }
     defaults().set("timeLapse", std::string(R"({"format":"16:9"})"));
-    EXPECT_EQ(Prefs::timeLapse(), fallback) << "a string is not data";
+    EXPECT_EQ(AppPrefs::timeLapse(), fallback) << "a string is not data";
 }
 
 TEST_F(PrefsTest, AChoiceThatCannotBeEncodedRemovesTheStoredOne) {
     TimeLapseChoice choice;
     choice.seconds = 60;
-    Prefs::setTimeLapse(choice);
-    ASSERT_EQ(Prefs::timeLapse().seconds, 60);
+    AppPrefs::setTimeLapse(choice);
+    ASSERT_EQ(AppPrefs::timeLapse().seconds, 60);
     for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-        Prefs::setTimeLapse(choice);
+        AppPrefs::setTimeLapse(choice);
         TimeLapseChoice broken = choice;
         broken.sideDegrees = odd;
-        Prefs::setTimeLapse(broken);
+        AppPrefs::setTimeLapse(broken);
         EXPECT_FALSE(defaults().object("timeLapse"));
-        EXPECT_EQ(Prefs::timeLapse(), TimeLapseChoice{});
+        EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
     }
     TimeLapseChoice brokenPlace;
     brokenPlace.place = TimeLapseChoice::Place{0, std::numeric_limits<double>::infinity(), 1};
-    Prefs::setTimeLapse(choice);
-    Prefs::setTimeLapse(brokenPlace);
+    AppPrefs::setTimeLapse(choice);
+    AppPrefs::setTimeLapse(brokenPlace);
     EXPECT_FALSE(defaults().object("timeLapse"));
 }
 

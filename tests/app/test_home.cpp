@@ -5,7 +5,7 @@
 
 #include "support/temp_dir.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 struct Home {
@@ -36,4 +36,4 @@ const std::filesystem::path& testHome() {
     return home().dir.path();
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -52,9 +52,9 @@ TEST(BloomTest, APrunusBloomRunsItsPhasesCycleByCycle) {
         double open;  // 0: no flowers
     };
     const Row rows[] = {
-        {BloomPhase::shedding, 0},    {BloomPhase::shedding, 0},    {BloomPhase::bare, 0},
+        {BloomPhase::shedding, 0},      {BloomPhase::shedding, 0},      {BloomPhase::bare, 0},
         {BloomPhase::opening, 1 / 3.0}, {BloomPhase::opening, 2 / 3.0}, {BloomPhase::opening, 1},
-        {BloomPhase::full, 1},        {BloomPhase::full, 1},        {BloomPhase::full, 1},
+        {BloomPhase::full, 1},          {BloomPhase::full, 1},          {BloomPhase::full, 1},
         {BloomPhase::leafing, 1},
     };
     for (int64_t c = 1; c <= 10; ++c) {
@@ -229,7 +229,7 @@ TEST(BloomTest, ThirstSkipsTheBloomAndDropsEveryFlowerAtOnce) {
         const int64_t end = r.dryAt + m.bloom->span - 1;
         for (++m.cycle; m.cycle <= end; ++m.cycle) m.bloomStep();
         EXPECT_EQ(kinds(m), (std::vector<EventKind>{EventKind::bloomStart(), EventKind::bloomSkipped(),
-                                                     EventKind::bloomEnd()}))
+                                                    EventKind::bloomEnd()}))
             << r.dryAt;
         EXPECT_EQ(m.bloom->ended, end) << r.dryAt;
         for (int64_t i = 0; i < 5; ++i)

@@ -104,12 +104,9 @@ TEST(PotTest, CrackProgress) {
         double expected;
     };
     const Row rows[] = {
-        {"no crack", 10, 9, std::nullopt, false, 5, 0},
-        {"broken", 10, 9, 0, true, 5, 1},
-        {"limited by age", 10, 10, 10, false, 17, 0.5},
-        {"limited by fill", 10, 8.5, 0, false, 100, 0.25},
-        {"full and old", 10, 20, 0, false, 100, 1},
-        {"just cracked", 10, 9, 4, false, 4, 0},
+        {"no crack", 10, 9, std::nullopt, false, 5, 0},     {"broken", 10, 9, 0, true, 5, 1},
+        {"limited by age", 10, 10, 10, false, 17, 0.5},     {"limited by fill", 10, 8.5, 0, false, 100, 0.25},
+        {"full and old", 10, 20, 0, false, 100, 1},         {"just cracked", 10, 9, 4, false, 4, 0},
         {"no capacity", std::nullopt, 9, 0, false, 100, 0},
     };
     for (const Row& r : rows) {

@@ -5,7 +5,7 @@
 
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
-#include "core/model_fixtures.h"
+#include "core/model_fixture.h"
 
 namespace verdany {
 namespace {
@@ -33,7 +33,7 @@ GrowthModel chain(int count) {
 
 TEST(ConsistencyTest, AWellFormedModelPasses) {
     EXPECT_EQ(chain(6).inconsistency(), std::nullopt);
-    EXPECT_EQ(testing::everyRecordModel().inconsistency(), std::nullopt);
+    EXPECT_EQ(test::everyRecordModel().inconsistency(), std::nullopt);
 }
 
 TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
@@ -48,34 +48,57 @@ TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
         {"nan water", [](GrowthModel& m) { m.care.water = kNaN; }, "valori della pianta fuori dai limiti"},
         {"infinite base", [](GrowthModel& m) { m.base.x = kInf; }, "valori della pianta fuori dai limiti"},
         {"far base", [](GrowthModel& m) { m.base.y = 1e12; }, "valori della pianta fuori dai limiti"},
-        {"huge cycle", [](GrowthModel& m) { m.cycle = int64_t{1} << 62; }, "valori della pianta fuori dai limiti"},
+        {"huge cycle", [](GrowthModel& m) { m.cycle = int64_t{1} << 62; },
+         "valori della pianta fuori dai limiti"},
         {"own parent", [](GrowthModel& m) { m.nodes[2].parent = 2; }, "nodo 2: padre 2"},
         {"later parent", [](GrowthModel& m) { m.nodes[1].parent = 3; }, "nodo 1: padre 3"},
         {"axis child behind", [](GrowthModel& m) { m.nodes[3].axisChild = 3; }, "nodo 3: prosecuzione 3"},
         {"axis child past end", [](GrowthModel& m) { m.nodes[4].axisChild = 9; }, "nodo 4: prosecuzione 9"},
-        {"lateral not above", [](GrowthModel& m) { m.nodes[2].laterals = {4, 1}; }, "nodo 2: laterale 1"},
+        {"lateral not above",
+         [](GrowthModel& m) {
+             m.nodes[2].laterals = {4, 1};
+         },
+         "nodo 2: laterale 1"},
         {"duplicate id", [](GrowthModel& m) { m.nodes[3].id = 1; }, "nodo 3: id 1"},
         {"id at nextID", [](GrowthModel& m) { m.nodes[5].id = m.nextID; }, "nodo 5: id 6"},
-        {"negative width", [](GrowthModel& m) { m.nodes[1].width = -0.1; }, "nodo 1: valori fuori dai limiti"},
+        {"negative width", [](GrowthModel& m) { m.nodes[1].width = -0.1; },
+         "nodo 1: valori fuori dai limiti"},
         {"nan dir", [](GrowthModel& m) { m.nodes[1].dir = kNaN; }, "nodo 1: valori fuori dai limiti"},
         {"zero span", [](GrowthModel& m) { m.nodes[2].span = 0; }, "nodo 2: valori fuori dai limiti"},
         {"far pos", [](GrowthModel& m) { m.nodes[2].pos.x = -1e15; }, "nodo 2: valori fuori dai limiti"},
         {"huge width", [](GrowthModel& m) { m.nodes[2].width = 1e30; }, "nodo 2: valori fuori dai limiti"},
-        {"nan heading", [](GrowthModel& m) { m.nodes[3].heading = Vec3{0, kNaN, 0}; },
+        {"nan heading",
+         [](GrowthModel& m) {
+             m.nodes[3].heading = Vec3{0, kNaN, 0};
+         },
          "nodo 3: valori fuori dai limiti"},
-        {"huge bud force", [](GrowthModel& m) { m.nodes[3].tip->force = 1e9; }, "nodo 3: valori fuori dai limiti"},
-        {"ivy far off", [](GrowthModel& m) { m.nodes[4].ivy = IvyNode(IvyNode::Mode::climb, 0);
-                                             m.nodes[4].ivy->wall = 1e300; },
+        {"huge bud force", [](GrowthModel& m) { m.nodes[3].tip->force = 1e9; },
+         "nodo 3: valori fuori dai limiti"},
+        {"ivy far off",
+         [](GrowthModel& m) {
+             m.nodes[4].ivy = IvyNode(IvyNode::Mode::climb, 0);
+             m.nodes[4].ivy->wall = 1e300;
+         },
          "nodo 4: valori fuori dai limiti"},
-        {"ivy hanging forever", [](GrowthModel& m) { m.nodes[4].ivy = IvyNode(IvyNode::Mode::free, 0);
-                                                     m.nodes[4].ivy->limit = int64_t{1} << 60; },
+        {"ivy hanging forever",
+         [](GrowthModel& m) {
+             m.nodes[4].ivy = IvyNode(IvyNode::Mode::free, 0);
+             m.nodes[4].ivy->limit = int64_t{1} << 60;
+         },
          "nodo 4: valori fuori dai limiti"},
-        {"rosette leaf far", [](GrowthModel& m) { m.nodes[1].yuccaLeaf = YuccaLeaf{0, 0, 0, 1e300}; },
+        {"rosette leaf far",
+         [](GrowthModel& m) {
+             m.nodes[1].yuccaLeaf = YuccaLeaf{0, 0, 0, 1e300};
+         },
          "nodo 1: valori fuori dai limiti"},
         {"rosette ring nan", [](GrowthModel& m) { m.nodes[1].yuccaRing = YuccaRing{kNaN}; },
          "nodo 1: valori fuori dai limiti"},
         // Tests run in order: a bad parent is reported before a bad value of the same node.
-        {"parent before values", [](GrowthModel& m) { m.nodes[2].parent = 5; m.nodes[2].width = kNaN; },
+        {"parent before values",
+         [](GrowthModel& m) {
+             m.nodes[2].parent = 5;
+             m.nodes[2].width = kNaN;
+         },
          "nodo 2: padre 5"},
     };
     for (const Row& row : rows) {
@@ -107,10 +130,8 @@ TEST(CompactionTest, ThresholdsAndForce) {
     };
     const Row rows[] = {
         {1000, 600, false, false},  // under 1001 nodes only a forced compaction runs
-        {1001, 501, false, true},
-        {1001, 500, false, false},  // removed must outnumber the live nodes
-        {10, 1, true, true},
-        {10, 0, true, false},
+        {1001, 501, false, true},  {1001, 500, false, false},  // removed must outnumber the live nodes
+        {10, 1, true, true},       {10, 0, true, false},
     };
     for (const Row& row : rows) {
         GrowthModel m = chain(row.nodes);
@@ -159,7 +180,7 @@ TEST(CompactionTest, DecodingCompactsAWastefulList) {
 }
 
 TEST(GrowthModelTest, CopyIsDeepAndResetsWorkingState) {
-    GrowthModel source = testing::everyRecordModel();
+    GrowthModel source = test::everyRecordModel();
     source.crowding = 0.3;
     source.brake = {1, 2};
     source.sun = Point{1, 2};
@@ -219,7 +240,7 @@ TEST(GrowthModelTest, StochasticRoundDrawsOneNumber) {
 }
 
 TEST(GrowthModelTest, PlantResetsTheModelButKeepsCareScaleAndGenerator) {
-    GrowthModel m = testing::everyRecordModel();
+    GrowthModel m = test::everyRecordModel();
     const uint64_t state = m.rng.state;
     m.plant();
     EXPECT_EQ(m.cycle, 0);

@@ -160,11 +160,11 @@ TEST(CutTest, ShedsNextMarksTheBranchesAboutToBeShed) {
 
 TEST(GardenerTest, ATallPlantIsPrunedToAStumpPartWayUpAnInternode) {
     GrowthModel m = potted();
-    addTrunk(m, 10, 10);                         // 0..9, 100 points
-    addShoot(m, 2, {90, 85}, true);               // 10
-    addShoot(m, 10, {82, 92});                    // 11
-    addShoot(m, 8, {110, 145}, true);             // 12, above the stump
-    addShoot(m, 7, {95, 135}, true);              // 13, beside it
+    addTrunk(m, 10, 10);               // 0..9, 100 points
+    addShoot(m, 2, {90, 85}, true);    // 10
+    addShoot(m, 10, {82, 92});         // 11
+    addShoot(m, 8, {110, 145}, true);  // 12, above the stump
+    addShoot(m, 7, {95, 135}, true);   // 13, beside it
     m.nodes[3].starving = 5;
 
     const auto plan = m.stumpPlan(GrowthModel::stumpLength);
@@ -215,9 +215,9 @@ TEST(GardenerTest, ATallPlantIsPrunedToAStumpPartWayUpAnInternode) {
 
 TEST(GardenerTest, AShortPlantKeepsItsWholeTrunk) {
     GrowthModel m = potted();
-    addTrunk(m, 5, 10);              // 0..4, 50 points
-    addShoot(m, 1, {112, 66}, true);  // 5
-    addShoot(m, 4, {106, 104}, true); // 6
+    addTrunk(m, 5, 10);                // 0..4, 50 points
+    addShoot(m, 1, {112, 66}, true);   // 5
+    addShoot(m, 4, {106, 104}, true);  // 6
     const auto plan = m.stumpPlan(GrowthModel::stumpLength);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->top, 4);
@@ -241,7 +241,7 @@ TEST(GardenerTest, AShortPlantKeepsItsWholeTrunk) {
 
 TEST(GardenerTest, TheStumpFollowsALeaderRegrownFromASideBud) {
     GrowthModel m = potted();
-    addTrunk(m, 4, 10);                      // 0..3
+    addTrunk(m, 4, 10);  // 0..3
     const int64_t leader = addShoot(m, 3, {102, 100}, true);
     m.nodes[static_cast<size_t>(leader)].order = 0;
     addShoot(m, leader, {104, 150});

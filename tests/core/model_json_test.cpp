@@ -2,16 +2,18 @@
 
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
+#include "core/model_fixture.h"
 #include "core/model_json.h"
-#include "core/model_fixtures.h"
 
 namespace verdany {
 namespace {
 
 using nlohmann::json;
-using testing::everyRecordModel;
+using test::everyRecordModel;
 
-std::string text(const GrowthModel& m) { return m.encode().dump(); }
+std::string text(const GrowthModel& m) {
+    return m.encode().dump();
+}
 
 TEST(ModelJsonTest, RoundTripKeepsEveryRecordToTheLastBit) {
     GrowthModel original = everyRecordModel();
@@ -69,8 +71,8 @@ TEST(ModelJsonTest, MissingKeysTakeTheirDefaults) {
     m.cycle = 17;
     m.nodes[0].id = 5;  // ids need not be dense
     json j = m.encode();
-    for (const char* key : {"nextID", "dead", "scale", "roots", "potBroken", "potless", "viewAngle", "days",
-                            "paceCredit"})
+    for (const char* key :
+         {"nextID", "dead", "scale", "roots", "potBroken", "potless", "viewAngle", "days", "paceCredit"})
         j.erase(key);
     j["care"] = json::object();
     j["nodes"][0]["tip"]["optimal"] = 0;  // integers are accepted for real fields
@@ -156,8 +158,11 @@ TEST(ModelJsonTest, StructuralErrorsNameTheirKindAndPath) {
         {"node without id", [](json& j) { j["nodes"][1].erase("id"); }, K::keyNotFound, "nodes[1].id"},
         {"bud without born", [](json& j) { j["nodes"][1]["buds"][0].erase("born"); }, K::keyNotFound,
          "nodes[1].buds[0].born"},
-        {"vec3 of two", [](json& j) { j["nodes"][0]["heading"] = json::array({0, 1}); }, K::valueNotFound,
-         "nodes[0].heading[2]"},
+        {"vec3 of two",
+         [](json& j) {
+             j["nodes"][0]["heading"] = json::array({0, 1});
+         },
+         K::valueNotFound, "nodes[0].heading[2]"},
         {"ivy mode 5", [](json& j) { j["nodes"][1]["ivy"]["mode"] = 5; }, K::dataCorrupted,
          "nodes[1].ivy.mode"},
         {"ivy without count", [](json& j) { j["nodes"][1]["ivy"].erase("count"); }, K::keyNotFound,

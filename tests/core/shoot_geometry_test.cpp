@@ -25,7 +25,9 @@ double wrapped(double a) {
 }
 
 // How far apart two angles are around the circle: an azimuth just below 2 pi is close to 0.
-double angleGap(double a, double b) { return std::abs(std::remainder(a - b, 2 * kPi)); }
+double angleGap(double a, double b) {
+    return std::abs(std::remainder(a - b, 2 * kPi));
+}
 
 // A model with one upright trunk internode of order `order` standing `height` pt above the base.
 GrowthModel withStem(const Species& s, double height = 40, int64_t order = 0) {

@@ -9,12 +9,15 @@ TEST(SpeciesTest, PresetsComeInTheirFixedOrderWithCrossedBroadleafIds) {
     const auto& presets = Species::presets();
     std::vector<std::pair<std::string, std::string>> idsAndNames;
     for (const Species& s : presets) idsAndNames.emplace_back(s.id, s.name);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"latifogliaB", "Latifoglia"}, {"ficus", "Ficus"},
-        {"edera", "Edera"},            {"prunus", "Prunus"},
-        {"abete", "Abete"},            {"bonsai", "Bonsai (ficus)"},
-        {"bonsai-b", "Bonsai (ficus-B)"}, {"latifoglia", "Latifoglia del Nord"},
-        {"yucca", "Yucca"}};
+    const std::vector<std::pair<std::string, std::string>> expected{{"latifogliaB", "Latifoglia"},
+                                                                    {"ficus", "Ficus"},
+                                                                    {"edera", "Edera"},
+                                                                    {"prunus", "Prunus"},
+                                                                    {"abete", "Abete"},
+                                                                    {"bonsai", "Bonsai (ficus)"},
+                                                                    {"bonsai-b", "Bonsai (ficus-B)"},
+                                                                    {"latifoglia", "Latifoglia del Nord"},
+                                                                    {"yucca", "Yucca"}};
     EXPECT_EQ(idsAndNames, expected);
 }
 

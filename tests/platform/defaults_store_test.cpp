@@ -23,7 +23,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 TEST(DefaultsStoreTest, KeepsEveryKindApartAcrossARestart) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / "sub" / "impostazioni.json";
     const std::vector<std::pair<std::string, DefaultsValue>> rows{
         {"bool", true},
@@ -54,7 +54,7 @@ TEST(DefaultsStoreTest, KeepsEveryKindApartAcrossARestart) {
 }
 
 TEST(DefaultsStoreTest, RefusesNonFiniteRealsAndKeepsTheOldValue) {
-    testing::TempDir dir;
+    test::TempDir dir;
     DefaultsStore store(dir / "d.json");
     ASSERT_TRUE(store.set("x", 1.5));
     EXPECT_FALSE(store.set("x", std::numeric_limits<double>::infinity()));
@@ -63,7 +63,7 @@ TEST(DefaultsStoreTest, RefusesNonFiniteRealsAndKeepsTheOldValue) {
 }
 
 TEST(DefaultsStoreTest, RemoveAndRemoveAllReachTheFile) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / "d.json";
     {
         DefaultsStore store(file);
@@ -84,7 +84,7 @@ TEST(DefaultsStoreTest, RemoveAndRemoveAllReachTheFile) {
 }
 
 TEST(DefaultsStoreTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / "impostazioni.json";
     const std::vector<std::string> damaged{"{\"speed\": 3", "[1, 2]", "\x89PNG"};
     std::vector<std::filesystem::path> asides{dir / "impostazioni.danneggiato.json",
@@ -102,7 +102,7 @@ TEST(DefaultsStoreTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
 }
 
 TEST(DefaultsStoreTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / "d.json";
     writeFile(file, R"({"odd": {"x": 1}, "nothing": null, "mixed": [1, "a"], "huge": 18446744073709551615})");
     {
@@ -118,7 +118,7 @@ TEST(DefaultsStoreTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {
 }
 
 TEST(DefaultsStoreTest, AFailedWriteIsReportedAndTheValueKeptInMemory) {
-    testing::TempDir dir;
+    test::TempDir dir;
     writeFile(dir / "plain", "not a folder");
     DefaultsStore store(dir / "plain" / "d.json");
     EXPECT_FALSE(store.set("speed", int64_t{3}));
@@ -127,7 +127,7 @@ TEST(DefaultsStoreTest, AFailedWriteIsReportedAndTheValueKeptInMemory) {
 }
 
 TEST(DefaultsStoreTest, WritesLeaveNoTemporaryFilesAndSeveralThreadsLoseNothing) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / "d.json";
     {
         DefaultsStore store(file);

@@ -41,7 +41,7 @@ TEST(DesktopCoordinatesTest, InsideAViewTheFlipIsItsOwnInverse) {
 }
 
 TEST(DesktopWindowTest, TheWindowIsFramelessTranslucentAndIgnoresInput) {
-    testing::qtApp();
+    test::qtApp();
     DesktopWindow window;
     const Qt::WindowFlags flags = window.windowFlags();
     for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnBottomHint,

@@ -7,7 +7,7 @@
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_stencil_state.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 // Triangles whose clip-space corners (x, y, z, w) come one vec4 per vertex id from storage buffer 0.
@@ -190,4 +190,4 @@ TEST_F(GpuDepthTest, PassesRefuseMismatchedSamplesAndResolves) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -11,7 +11,7 @@
 #include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 using GpuDeviceTest = GpuTest;
@@ -89,4 +89,4 @@ TEST(GpuDeviceAbsent, WithoutADriverThereIsNoDeviceAndNothingCrashes) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

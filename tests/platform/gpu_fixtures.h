@@ -13,7 +13,7 @@
 #include "platform/gpu_render_encoder.h"
 #include "platform/gpu_texture.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // Every machine the tests run on has Mesa's surfaceless EGL; a missing context is a failure, not a skip.
 class GpuTest : public ::testing::Test {
@@ -79,4 +79,4 @@ out vec4 result;
 void main() { result = color; }
 )";
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

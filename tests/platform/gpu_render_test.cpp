@@ -9,7 +9,7 @@
 #include "platform/gpu_readback.h"
 #include "platform/gpu_stencil_state.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 class GpuRenderTest : public GpuTest {
@@ -291,4 +291,4 @@ TEST_F(GpuRenderTest, CompletionHandlersRunOnceWithGpuTimes) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -9,7 +9,7 @@
 #include "platform/gpu_sampler.h"
 #include "platform/gpu_texture.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 using GpuTextureTest = GpuTest;
@@ -178,4 +178,4 @@ void main() { result = texture(picture, vec2(1.25, 0.5)); }
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

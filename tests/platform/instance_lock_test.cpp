@@ -13,7 +13,7 @@ namespace verdany {
 namespace {
 
 TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / ".aperta";
     auto first = std::make_unique<InstanceLock>();
     ASSERT_EQ(first->acquire(file), InstanceLock::Outcome::locked);
@@ -33,7 +33,7 @@ TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST(InstanceLockTest, AnotherProcessIsRefusedWhileTheLockIsHeld) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto file = dir / ".aperta";
     InstanceLock lock;
     ASSERT_EQ(lock.acquire(file), InstanceLock::Outcome::locked);
@@ -50,7 +50,7 @@ TEST(InstanceLockTest, AnotherProcessIsRefusedWhileTheLockIsHeld) {
 }
 
 TEST(InstanceLockTest, AFileThatCannotBeOpenedIsToldApartFromAHeldLock) {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "plain") << "x";
     InstanceLock lock;
     EXPECT_EQ(lock.acquire(dir / "plain" / ".aperta"), InstanceLock::Outcome::cannotOpen);

@@ -94,7 +94,7 @@ TEST(LocalizationTest, EveryEnglishTextKeepsThePlaceholdersOfItsKey) {
 }
 
 TEST(LocalizationTest, AMissingOrDamagedTableGivesTheItalianTextsAndSaysWhy) {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "en.json") << "{ not json";
     for (const auto& folder : {dir.path(), dir / "missing"}) {
         std::string problem;

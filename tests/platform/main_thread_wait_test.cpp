@@ -14,7 +14,7 @@ namespace verdany {
 namespace {
 
 TEST(MainThreadWait, ADrainOnTheMainThreadServesAJobThatWaitsForIt) {
-    verdany::testing::qtApp();
+    verdany::test::qtApp();
     SerialQueue queue("verdany.prova");
     bool answered = false;
     queue.async([&] {
@@ -29,7 +29,7 @@ TEST(MainThreadWait, ADrainOnTheMainThreadServesAJobThatWaitsForIt) {
 }
 
 TEST(MainThreadWait, ADrainOffTheMainThreadWaitsForTheQueue) {
-    verdany::testing::qtApp();
+    verdany::test::qtApp();
     SerialQueue queue("verdany.prova");
     bool ran = false;
     std::thread([&] {
@@ -40,10 +40,11 @@ TEST(MainThreadWait, ADrainOffTheMainThreadWaitsForTheQueue) {
 }
 
 TEST(ScreenWatchTest, SleepAndScreenSaverReachTheHandlerAsTheirOwnValues) {
-    verdany::testing::qtApp();
+    verdany::test::qtApp();
     std::vector<std::pair<std::optional<bool>, std::optional<bool>>> seen;
-    ScreenWatch watch([&](std::optional<bool> asleep, std::optional<bool> saver) { seen.emplace_back(asleep, saver); },
-                      nullptr);
+    ScreenWatch watch(
+        [&](std::optional<bool> asleep, std::optional<bool> saver) { seen.emplace_back(asleep, saver); },
+        nullptr);
     watch.prepareForSleep(true);
     watch.screenSaverActive(true);
     watch.prepareForSleep(false);

@@ -14,7 +14,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/atomic_write.h"
 #include "platform/gpu_probe.h"
 #include "platform/main_thread.h"
 #include "platform/quit_signals.h"
@@ -83,26 +82,6 @@ TEST(XdgFoldersTest, UseAbsoluteVariablesAndOtherwiseTheDefaultsUnderHome) {
     EXPECT_TRUE(XdgFolders::home().is_absolute());
 }
 
-TEST(AtomicWriteTest, ReplacesTheFileAndLeavesItAloneWhenWritingFails) {
-    testing::TempDir dir;
-    const auto file = dir / "indice.json";
-    EXPECT_EQ(writeFileAtomically(file, "uno"), "");
-    EXPECT_EQ(writeFileAtomically(file, "due", 0644), "");
-    EXPECT_EQ(readFile(file), "due");
-    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0644));
-    // A folder where the file should be: the rename fails and nothing stays behind.
-    std::filesystem::create_directory(dir / "occupied");
-    std::ofstream(dir / "occupied" / "x") << "x";
-    EXPECT_NE(writeFileAtomically(dir / "occupied", "tre"), "");
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        (void)entry;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 2);
-}
-
 TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
     struct Row {
         double interval;
@@ -118,16 +97,16 @@ TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
     for (const Row& row : rows) {
         EXPECT_EQ(timerTypeFor(row.interval, row.tolerance), row.expected) << row.interval;
     }
-    testing::qtApp();
+    test::qtApp();
     QObject owner;
     int fired = 0;
     QTimer* timer = startRepeatingTimer(&owner, 0.01, 0, [&] { ++fired; });
     EXPECT_TRUE(timer->isActive());
-    EXPECT_TRUE(testing::processEventsUntil([&] { return fired >= 3; }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return fired >= 3; }));
 }
 
 TEST(SystemInfoTest, MachineModelIsTheProductNameWithoutItsLineEnd) {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "product_name") << "ThinkPad X1 Carbon\n";
     EXPECT_EQ(machineModelName(dir / "product_name"), "ThinkPad X1 Carbon");
     std::ofstream(dir / "zero", std::ios::binary) << std::string("Model\0junk", 10);
@@ -153,7 +132,7 @@ TEST(GpuProbeTest, MakesAnOpenGLContextWithoutADisplay) {
 }
 
 TEST(MainThreadTest, JobsFromOtherThreadsRunOnTheMainThreadInOrder) {
-    testing::qtApp();
+    test::qtApp();
     EXPECT_TRUE(isMainThread());
     std::vector<int> order;
     std::atomic<bool> allOnMain{true};
@@ -168,14 +147,14 @@ TEST(MainThreadTest, JobsFromOtherThreadsRunOnTheMainThreadInOrder) {
         onMainThreadAfter(0.05, [&] { order.push_back(100); });
     });
     worker.join();
-    ASSERT_TRUE(testing::processEventsUntil([&] { return order.size() == 21; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return order.size() == 21; }));
     EXPECT_TRUE(allOnMain);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(order.back(), 100);
 }
 
 TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
-    testing::qtApp();
+    test::qtApp();
     std::vector<int> received;
     bool onMain = true;
     ASSERT_TRUE(installQuitSignals([&](int signal) {
@@ -184,9 +163,9 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
     }));
     std::thread sender([] { ::kill(::getpid(), SIGTERM); });
     sender.join();
-    ASSERT_TRUE(testing::processEventsUntil([&] { return received.size() == 1; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return received.size() == 1; }));
     ::raise(SIGINT);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT}));
     EXPECT_TRUE(onMain);
     EXPECT_STREQ(signalName(SIGTERM), "SIGTERM");
@@ -194,7 +173,7 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
 }
 
 TEST(TrayIconTest, ExistsOnlyWithATrayHostAndHasAGlyphAtEverySize) {
-    testing::qtApp();
+    test::qtApp();
     EXPECT_EQ(TrayIcon::create() != nullptr, TrayIcon::hostAvailable());
     QIcon glyph = TrayIcon::treeGlyph();
     for (int side : {16, 22, 32, 64}) {

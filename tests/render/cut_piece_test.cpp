@@ -9,8 +9,8 @@
 namespace verdany {
 namespace {
 
-using testing::add;
-using testing::flatModel;
+using test::add;
+using test::flatModel;
 
 TEST(CutPieceTest, PieceKeepsTheSubtreeFromTheCutPoint) {
     GrowthModel m = flatModel();

@@ -12,7 +12,7 @@
 #include "core/test_models.h"
 #include "render/photo_kit.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A kit of `pictures` plain leaf pictures and a bark repeat of 20 points.
 inline PhotoKit plainKit(int pictures = 1) {
@@ -53,4 +53,4 @@ inline GrowthModel flatModel() {
     return m;
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -14,10 +14,10 @@
 namespace verdany {
 namespace {
 
-using testing::add;
-using testing::flatModel;
-using testing::openLight;
-using testing::plainKit;
+using test::add;
+using test::flatModel;
+using test::openLight;
+using test::plainKit;
 
 constexpr double pi = std::numbers::pi;
 

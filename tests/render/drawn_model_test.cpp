@@ -12,8 +12,8 @@
 namespace verdany {
 namespace {
 
-using testing::add;
-using testing::flatModel;
+using test::add;
+using test::flatModel;
 
 const AxisSamples* axisWithID(const std::vector<AxisSamples>& axes, int64_t id) {
     for (const AxisSamples& a : axes)

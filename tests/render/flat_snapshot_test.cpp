@@ -29,7 +29,7 @@
 #define VERDANY_SNAPSHOT_SUITE FlatSnapshotShortRun
 #endif
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 constexpr int64_t kDays = VERDANY_SNAPSHOT_DAYS;
@@ -226,4 +226,4 @@ TEST(VERDANY_SNAPSHOT_SUITE, WritesEverySpeciesGrownDayByDay) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -12,7 +12,7 @@
 #include "render/render_fixtures.h"
 #include "render/renderer_probe.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 using GpuSharedTest = RendererTest;
@@ -171,4 +171,4 @@ TEST(GpuSharedAbsent, WithoutADriverNothingIsMadeNothingIsLoggedAndNothingCrashe
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

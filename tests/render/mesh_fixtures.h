@@ -14,7 +14,7 @@
 #include "render/photo_kit.h"
 #include "render/rosette_fixture.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A solid plant of `species` with no nodes at cycle 50, its base at `base`, fully watered.
 inline GrowthModel solidPlant(const Species& species = test::plainSpecies(true), Point base = {0, 0}) {
@@ -78,4 +78,4 @@ inline GrowthModel grownPlant(const Species& species, int64_t nodes, uint64_t se
     return m;
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

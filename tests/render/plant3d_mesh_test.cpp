@@ -11,7 +11,7 @@
 #include "render/plant3d_renderer.h"
 #include "render/shade_volume.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -587,4 +587,4 @@ TEST(ShadeVolume, APointAstrayDoesNotSpanTheGrid) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -13,7 +13,7 @@
 #include "render/render_fixtures.h"
 #include "render/texture_files.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -320,4 +320,4 @@ TEST_F(Plant3DRendererTest, RenderersForTheSpeciesComeFromItsKit) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -23,7 +23,7 @@
 #define VERDANY_SNAPSHOT_SUITE Plant3DSnapshotTest
 #endif
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 constexpr int64_t kDays = VERDANY_SNAPSHOT_DAYS;
@@ -94,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(Solid, VERDANY_SNAPSHOT_SUITE, ::testing::ValuesIn(soli
                          });
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

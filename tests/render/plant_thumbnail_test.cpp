@@ -13,7 +13,7 @@
 #include "render/render_fixtures.h"
 #include "render/texture_files.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 // Sets the process-wide 3D switch for one test and puts it back after.
@@ -180,4 +180,4 @@ TEST_F(PlantThumbnailTest, NothingToDrawAndNoPotGivesNoThumbnail) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -20,7 +20,7 @@
 #include "render/scene_fixtures.h"
 #include "render/tree_renderer.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A picture filled with one opaque colour, with a full mask, its base at the middle of its left edge
 // and its tip at the middle of its right edge.
@@ -112,4 +112,4 @@ protected:
     std::shared_ptr<GpuTexture> target;
 };
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

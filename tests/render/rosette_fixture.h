@@ -10,7 +10,7 @@
 #include "core/growth_model.h"
 #include "core/species.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A rosette trunk of `rings` rings of the yucca, each with one strap leaf of six segments arching out
 // at the golden angle, the youngest on top. The leaves of rings older than the species' leaf life have
@@ -86,4 +86,4 @@ inline GrowthModel rosettePlant(int rings, int64_t cycle = 40) {
     return m;
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -17,10 +17,10 @@
 namespace verdany {
 namespace {
 
-using testing::add;
-using testing::flatModel;
-using testing::openLight;
-using testing::plainKit;
+using test::add;
+using test::flatModel;
+using test::openLight;
+using test::plainKit;
 
 Float4 f4(double x, double y, double z, double w) {
     return {float(x), float(y), float(z), float(w)};
@@ -95,7 +95,7 @@ TEST(SceneTest, WithoutAnOldStateNothingMoves) {
 // A rosette's leaves are drawn flat as straps of their own green, as wide as the leaf and pointed at the
 // tip; the rings of its trunk stay bark.
 TEST(SceneTest, RosetteLeavesAreStrapsOfTheirOwnColour) {
-    const GrowthModel m = testing::rosettePlant(6);
+    const GrowthModel m = test::rosettePlant(6);
     std::set<int64_t> leaves;  // node ids of the leaves' first segments
     for (const Node& n : m.nodes)
         if (n.yuccaLeaf && n.yuccaLeaf->k == 0) leaves.insert(n.id);

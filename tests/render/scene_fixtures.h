@@ -15,7 +15,7 @@
 #include "core/split_mix64.h"
 #include "render/scene_data.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 
 inline Look testLook() {
     Look look;
@@ -143,4 +143,4 @@ inline SceneData syntheticPlant(double baseX, double height, int depth, int spri
     return scene;
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

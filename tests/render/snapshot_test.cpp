@@ -10,7 +10,7 @@
 #include "render/render_fixtures.h"
 #include "render/texture_files.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 // A leaf picture: an ellipse with a lighter middle, a midrib and a soft mask; its edge field is the
@@ -159,4 +159,4 @@ TEST_F(SnapshotTest, WritesEverySpeciesKitOnASyntheticPlant) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -10,7 +10,7 @@
 #include "render/sprout_image.h"
 #include "render/texture_files.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 int64_t painted(const QImage& image) {
@@ -90,4 +90,4 @@ TEST(SproutImageKitTest, TheYuccaIgnoresItsKitsPictures) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

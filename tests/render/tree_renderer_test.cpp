@@ -7,7 +7,7 @@
 #include "platform/gpu_texture.h"
 #include "render/render_fixtures.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 // The pixel of an image of `view` at `pxPerPt` that holds the plant point (x, y).
@@ -429,4 +429,4 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
 }
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

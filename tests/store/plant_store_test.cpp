@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "store/file_io.h"
 #include "store/history_file.h"
 #include "store/history_writer.h"
 #include "store/plant_store.h"
 #include "store/reference_date.h"
-#include "store/render_log.h"
 #include "store_test_support.h"
 
 namespace verdany {
@@ -429,22 +429,6 @@ TEST_F(PlantStoreTest, ADamagedStateThatCannotBeSetAsideIsLeftAlone) {
     EXPECT_EQ(readText(*store_.stateURL("abc")), "damaged");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("pianta.json rovinato, non spostato: ", 0), 0u) << log.lines()[0];
-}
-
-TEST(RenderLogTest, WithoutAHandlerLinesGoToStandardOutputWithTheTime) {
-    render_log::setLogHandler(nullptr);
-    ::testing::internal::CaptureStdout();
-    render_log::log("prova di riga");
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_match(out, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9] prova di riga\n"))) << out;
-
-    std::vector<std::string> seen;
-    render_log::setLogHandler([&](const std::string& line) { seen.push_back(line); });
-    ::testing::internal::CaptureStdout();
-    render_log::log("al gestore");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    render_log::setLogHandler(nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>{"al gestore"});
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "core/growth_model.h"
 #include "core/species.h"
-#include "store/render_log.h"
 
 namespace verdany::test_support {
 
@@ -41,12 +41,12 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        render_log::setLogHandler([this](const std::string& line) {
+        setLogSink([this](const std::string& line) {
             std::lock_guard guard(lock_);
             lines_.push_back(line);
         });
     }
-    ~LogCapture() { render_log::setLogHandler(nullptr); }
+    ~LogCapture() { setLogSink(nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

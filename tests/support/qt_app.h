@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // The test program's one application object, made on first use on the offscreen platform.
 inline QApplication& qtApp() {
@@ -33,4 +33,4 @@ bool processEventsUntil(Predicate done, double seconds = 5) {
     return true;
 }
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -32,7 +32,9 @@ inline std::string sha256Hex(std::string_view data) {
     for (size_t block = 0; block < padded.size(); block += 64) {
         uint32_t w[64];
         for (int i = 0; i < 16; ++i) {
-            const auto byte = [&](int j) { return static_cast<uint32_t>(static_cast<uint8_t>(padded[block + j])); };
+            const auto byte = [&](int j) {
+                return static_cast<uint32_t>(static_cast<uint8_t>(padded[block + j]));
+            };
             w[i] = byte(4 * i) << 24 | byte(4 * i + 1) << 16 | byte(4 * i + 2) << 8 | byte(4 * i + 3);
         }
         for (int i = 16; i < 64; ++i) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace verdany::testing {
+namespace verdany::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
@@ -30,4 +30,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace verdany::testing
+}  // namespace verdany::test

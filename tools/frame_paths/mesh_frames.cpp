@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
     using namespace verdany;
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <texture folder> <plant folder> [first cycle [width height bottom]]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <texture folder> <plant folder> [first cycle [width height bottom]]\n",
+                     argv[0]);
         return 2;
     }
     setTextureDir(argv[1]);
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
         for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
             const auto start = std::chrono::steady_clock::now();
             renderer->image(camera, {view.width, view.height}, 1, p);
-            std::printf(" %.0f", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::printf(
+                " %.0f",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             std::fflush(stdout);
         }
         std::printf(" ms\n");

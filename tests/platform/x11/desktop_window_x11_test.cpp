@@ -45,7 +45,7 @@ std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t window, const c
 }
 
 TEST(DesktopWindowX11Test, TheWindowManagerIsAskedToKeepTheWindowBelowOnEveryDesktop) {
-    testing::qtApp();
+    test::qtApp();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr);
@@ -54,7 +54,7 @@ TEST(DesktopWindowX11Test, TheWindowManagerIsAskedToKeepTheWindowBelowOnEveryDes
     DesktopWindow window;
     window.setGeometry(30, 40, 64, 128);
     window.showOnDesktop();
-    ASSERT_TRUE(testing::processEventsUntil([&] { return window.isVisible(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return window.isVisible(); }));
     QCoreApplication::processEvents();
     const auto id = static_cast<xcb_window_t>(window.winId());
 

@@ -18,7 +18,7 @@
 #include "render/texture_files.h"
 #include "render/tree_renderer.h"
 
-namespace verdany::testing {
+namespace verdany::test {
 namespace {
 
 constexpr int64_t kDays = 300;
@@ -116,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(Presets, SpeciesPictures, ::testing::ValuesIn(presetIDs
                          });
 
 }  // namespace
-}  // namespace verdany::testing
+}  // namespace verdany::test

@@ -1,0 +1,93 @@
+#include "base/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <new>
+#include <random>
+#include <string>
+
+namespace verdany {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+std::error_code writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return {};
+}
+
+// A serial that no other writer of this process takes, salted so that a reused pid of an earlier
+// process that crashed does not meet its leftovers.
+unsigned long long nextSerial() {
+    static std::atomic<unsigned long long> counter{0};
+    static const unsigned long long salt = std::random_device{}();
+    return counter.fetch_add(1) ^ (salt << 20);
+}
+
+void syncFolder(const fs::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+std::string atomicTemporaryName(const fs::path& path, long pid, unsigned long long serial) {
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += std::to_string(pid);
+    name += '-';
+    name += std::to_string(serial);
+    name += ".tmp";
+    return name;
+}
+
+std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes,
+                                    const AtomicWriteOptions& options) noexcept {
+    try {
+        const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+        fs::path temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            temporary = folder / atomicTemporaryName(path, ::getpid(), nextSerial());
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        static_cast<mode_t>(options.permissions));
+            if (fd < 0 && errno != EEXIST) return lastError();
+        }
+        if (fd < 0) return std::make_error_code(std::errc::file_exists);
+        std::error_code error = writeAll(fd, bytes);
+        if (!error && ::fsync(fd) != 0) error = lastError();
+        if (::close(fd) != 0 && !error) error = lastError();
+        if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();
+        if (error) {
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        syncFolder(folder);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
+}  // namespace verdany

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace verdany {
+
+struct AtomicWriteOptions {
+    // Permissions of a new file before the process's umask; the settings ask for 0600.
+    unsigned permissions = 0666;
+};
+
+// Replaces the file at `path` with `bytes` so that a crash or a power cut at any moment leaves either
+// the old or the new file: a temporary file beside it is written and synchronised, renamed over the
+// file, and the folder is synchronised so that the rename itself is on disk. Returns the error, or an
+// empty code; on failure the old file is untouched and the temporary file is removed.
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    const AtomicWriteOptions& options = {}) noexcept;
+
+// The name of a temporary file that `writeFileAtomically` makes for `path` in process `pid`, with
+// `serial` distinguishing writers of one process: ".<file name>.<pid>-<serial>.tmp". It starts with a
+// dot and ends in ".tmp" so that no listing of the store takes it for one of its own files.
+std::string atomicTemporaryName(const std::filesystem::path& path, long pid, unsigned long long serial);
+
+}  // namespace verdany

@@ -1,0 +1,53 @@
+#include "desktop/next_scene.h"
+
+#include "desktop/plant_growth.h"
+#include "render/draw_state.h"
+#include "render/drawn_model.h"
+#include "render/plant3d_mesh.h"
+#include "render/scene_builder.h"
+
+namespace verdany {
+
+NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap,
+                    bool resize) {
+    const GrowthModel& model = growth.model;
+    GrowthModel view = drawnModel(model);
+    std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light);
+
+    const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
+    std::shared_ptr<const DrawState> old;
+    std::optional<Plant3DPast> old3;
+    switch (kind) {
+        case Passage::Kind::cycle:
+        case Passage::Kind::morph:
+            old = growth.drawn;
+            old3 = growth.drawn3;
+            break;
+        case Passage::Kind::keep:
+            old = growth.prevDrawn;
+            old3 = growth.prevDrawn3;
+            break;
+        case Passage::Kind::reset:
+            break;
+    }
+    if (old && remap) old = remap(old);
+
+    NextScene result{buildScene(old.get(), *next), std::move(view), nullptr};
+    if (resize && old) result.scene.bounds = result.scene.bounds.united(old->bounds);
+
+    if (model.solid()) {
+        auto mesh = std::make_shared<const Plant3DMesh>(model, &growth.light, old3 ? &*old3 : nullptr, false);
+        growth.prevDrawn3 = kind == Passage::Kind::reset ? std::optional(mesh->past) : old3;
+        growth.drawn3 = mesh->past;
+        result.scene.maxMove = std::max(result.scene.maxMove, mesh->maxMove);
+        result.mesh = std::move(mesh);
+    } else {
+        growth.drawn3.reset();
+        growth.prevDrawn3.reset();
+    }
+    growth.prevDrawn = kind == Passage::Kind::reset ? next : old;
+    growth.drawn = std::move(next);
+    return result;
+}
+
+}  // namespace verdany

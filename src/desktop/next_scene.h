@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/growth_model.h"
+#include "desktop/passage.h"
+#include "render/scene_data.h"
+
+namespace verdany {
+
+class Plant3DMesh;
+struct DrawState;
+struct PlantGrowth;
+
+// What a plant's next scene brings: the scene, the model as drawn and, for a solid species, its mesh.
+struct NextScene {
+    SceneData scene;
+    GrowthModel view;
+    std::shared_ptr<const Plant3DMesh> mesh;
+};
+
+// A change applied to the state an animation starts from (a cut piece taken away, a move).
+using SceneRemap = std::function<std::shared_ptr<const DrawState>(const std::shared_ptr<const DrawState>&)>;
+
+// The plant's next scene from its growing model and light field, animated from where `passage` says
+// (cycle and morph: the end of the last animation; keep and none: its start; reset: nothing), with
+// `remap` applied to that start state and, with `resize`, the scene's bounds grown over it. Updates the
+// flat and solid draw states in `growth`. Work queue.
+NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap,
+                    bool resize);
+
+}  // namespace verdany

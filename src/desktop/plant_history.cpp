@@ -1,0 +1,99 @@
+#include "desktop/plant_history.h"
+
+#include <chrono>
+#include <exception>
+
+#include <QCryptographicHash>
+
+#include "base/c_format.h"
+#include "base/log.h"
+#include "core/growth_model.h"
+#include "desktop/history_queue.h"
+#include "desktop/plant.h"
+#include "platform/main_thread.h"
+#include "platform/serial_queue.h"
+#include "store/reference_date.h"
+
+namespace verdany {
+
+QByteArray PlantHistory::digest(const std::string& modelJSON, const std::string& pot) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(modelJSON.data(), static_cast<qsizetype>(modelJSON.size())));
+    hash.addData(QByteArrayView(pot.data(), static_cast<qsizetype>(pot.size())));
+    return hash.result();
+}
+
+PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel& model,
+                                            const std::string& pot, std::optional<CutTool> tool) {
+    if (closed) return {};
+    std::string json;
+    try {
+        // nlohmann::json keeps its keys sorted.
+        json = model.encode().dump();
+    } catch (const std::exception&) {
+        return {};
+    }
+    QByteArray sum = digest(json, pot);
+    if (lastDigest && *lastDigest == sum) {
+        // A saved record writes only the current state, so the same state still goes into the numbered
+        // history when it comes as a record of another kind.
+        if (kind == HistoryKind::saved || lastKind != HistoryKind::saved) return {};
+    }
+    try {
+        HistoryWriter::Written written = writer.append(kind, json, model.cycle, pot, tool, referenceNow());
+        lastDigest = std::move(sum);
+        lastKind = kind;
+        return {written, false};
+    } catch (const std::exception& error) {
+        log("storia non scritta (" + writer.folder().filename().string() + ", " + toString(kind) +
+            "): " + error.what());
+        return {std::nullopt, true};
+    }
+}
+
+namespace {
+
+// The history-queue half of a record: the copy is already taken.
+void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<GrowthModel> model, std::string pot,
+                HistoryKind kind, std::optional<CutTool> tool, HistoryDone done) {
+    historyQueue().async([history = plant->history, owner = std::weak_ptr<Plant>(plant), uid = plant->uid,
+                          model = std::move(model), pot = std::move(pot), kind, tool,
+                          done = std::move(done)] {
+        const auto start = std::chrono::steady_clock::now();
+        PlantHistory::Appended appended = history->append(kind, *model, pot, tool);
+        if (appended.failed) {
+            onMainThread([owner] {
+                if (auto plant = owner.lock()) plant->unsaved = true;
+            });
+            return;
+        }
+        if (!appended.written) return;
+        const HistoryWriter::Written& written = *appended.written;
+        if (kind != HistoryKind::saved) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            log(cFormat("storia %s: %s %lld (ciclo %lld), %s %.0f KB in %.0f ms", uid.c_str(), toString(kind),
+                        static_cast<long long>(written.seq), static_cast<long long>(model->cycle),
+                        written.delta ? "cambiamenti" : "completo", static_cast<double>(written.bytes) / 1024,
+                        ms));
+        }
+        if (done) done(written);
+    });
+}
+
+}  // namespace
+
+void recordHistory(SerialQueue& work, const std::shared_ptr<Plant>& plant, HistoryKind kind,
+                   std::optional<CutTool> tool, HistoryDone done) {
+    auto take = [plant, kind, tool, done = std::move(done)]() mutable {
+        auto copy = std::make_shared<GrowthModel>(GrowthModel::copying(plant->growth.model));
+        recordCopy(plant, std::move(copy), plant->pot().id, kind, tool, std::move(done));
+    };
+    if (work.isCurrent()) {
+        take();
+    } else {
+        work.async(std::move(take));
+    }
+}
+
+}  // namespace verdany

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/growth_model.h"
+#include "core/point.h"
+#include "core/rect.h"
+#include "desktop/plant_clock.h"
+#include "desktop/tree_window.h"
+#include "render/scene_data.h"
+
+namespace verdany {
+
+class GpuTexture;
+class Plant3DRenderer;
+class TreeRenderer;
+
+// What the main thread owns of a plant for drawing it: the renderers with the installed scene, the
+// model as that scene shows it, the window and the passage's clock.
+struct PlantShown {
+    // The flat renderer, and the 3D renderer of a solid plant.
+    std::shared_ptr<TreeRenderer> renderer;
+    std::shared_ptr<Plant3DRenderer> renderer3;
+    // The installed scene without its instances, which live in the renderer's buffers.
+    SceneData scene;
+    std::optional<double> liveYaw;  // the side angle while the plant is turned
+    GrowthModel view;               // the model as the installed scene shows it
+    Point base;                     // foot of the trunk on the pot's soil line, desktop points
+    TreeWindowPtr window;
+    // What the window's frames are drawn into before they are shown.
+    std::shared_ptr<GpuTexture> frameTarget;
+    Rect viewRect = Rect::null();  // the window's content in desktop points; null until it exists
+    PlantClock clock;
+};
+
+}  // namespace verdany

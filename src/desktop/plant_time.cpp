@@ -1,0 +1,293 @@
+#include "desktop/plant_time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "base/c_format.h"
+#include "base/elapsed.h"
+#include "base/log.h"
+#include "desktop/desk.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/garden_hooks.h"
+#include "desktop/next_scene.h"
+#include "desktop/pending_jobs.h"
+#include "desktop/plant.h"
+#include "desktop/plant_history.h"
+#include "desktop/plant_windows.h"
+#include "desktop/prefs.h"
+#include "desktop/shared_light.h"
+#include "platform/main_thread.h"
+#include "platform/serial_queue.h"
+
+namespace verdany {
+namespace {
+
+// Natural speed during the fast start.
+const Speed kFastStart{"Naturale (partenza)", 4800};
+
+}  // namespace
+
+PlantTime::PlantTime(Services services)
+    : services_(std::move(services)),
+      speedIndex_(Prefs::speed.get()),
+      lastRunning_(Prefs::lastRunning.get()) {}
+
+void PlantTime::announce(const std::function<void()>& handler) const {
+    if (handler) handler();
+}
+
+Speed PlantTime::speed() const {
+    const Speed& chosen = Speed::at(speedIndex_);
+    if (chosen.seconds == Speed::naturalSeconds && now() < fastStartUntilSetting.get()) return kFastStart;
+    return chosen;
+}
+
+bool PlantTime::cyclesCanStart() const {
+    return !stopped_ && services_.jobs.count() == 0 && !timeHeld_ && !screenOffSince_ &&
+           !services_.desk.empty() && speed().seconds > 0;
+}
+
+void PlantTime::setSpeed(int64_t index) {
+    const double t = now();
+    const double old = speed().seconds;
+    if (Prefs::turboBack.get() >= 0) {
+        Prefs::turboBack.set(-1);
+        log("turbo fermato");
+    }
+    speedIndex_ = index;
+    const double pace = speed().seconds;
+    if (t < holdUntil_ && old > 0 && pace > 0) holdUntil_ = t + (holdUntil_ - t) * pace / old;
+    Prefs::speed.set(index);
+
+    for (const auto& plant : services_.desk.plants()) {
+        PlantClock& clock = plant->shown.clock;
+        const double p = clock.progress(t);
+        if (timeHeld_) {
+            if (pace > 0 && p < 1 && clock.cycleDuration > 2) clock.cycleDuration = pace;
+        } else if (pace <= 0) {
+            if (p < 1) clock.frozenProgress = p;
+        } else if (p < 1 && (!clock.runs() || clock.cycleDuration > 2)) {
+            // A morph of 2 s or less keeps its own clock; finished plants wait for the next cycle.
+            clock.start(t - p * pace, pace);
+        }
+    }
+
+    if (speed().seconds > 0) {
+        lastRunning_ = index;
+        Prefs::lastRunning.set(index);
+        startCycleIfPlaying(false);
+    }
+    log("velocità: " + speed().label);
+    announce(onSpeedChanged);
+    announce(onClocksChanged);
+}
+
+void PlantTime::startTurbo() {
+    const double last = turboLastSetting.get();
+    if (!(last + Turbo::every - now() <= 0) || Prefs::turboBack.get() >= 0) return;
+    const int64_t back = speedIndex_;
+    // The speed changes before the turbo is recorded, so the cycle it may start is not counted.
+    setSpeed(Turbo::speedIndex());
+    Prefs::turboBack.set(back);
+    turboCyclesSetting.set(Turbo::cycles);
+    turboLastSetting.set(now());
+    log(cFormat("turbo: %lld cicli da 3 s", static_cast<long long>(Turbo::cycles)));
+    announce(onSpeedChanged);
+}
+
+void PlantTime::startCycleIfPlaying(bool /*force*/) {
+    if (!cyclesCanStart()) return;
+    const double t = now();
+    if (t < holdUntil_) return;
+    for (const auto& plant : services_.desk.plants()) {
+        if (plant->shown.clock.progress(t) < 1) return;
+    }
+    if (Prefs::turboBack.get() >= 0) {
+        const int64_t left = turboCyclesSetting.get();
+        if (left < 1) {
+            const int64_t back = Prefs::turboBack.get();
+            Prefs::turboBack.set(-1);
+            log("turbo finito");
+            setSpeed(back);
+            return;
+        }
+        turboCyclesSetting.set(left - 1);
+    }
+    runCycles(1, Passage::cycle(speed().seconds));
+}
+
+void PlantTime::advance(int64_t n) {
+    if (timeHeld_ || services_.jobs.count() != 0) return;
+    const double t = now();
+    double latest = 0;
+    for (const auto& plant : services_.desk.plants()) {
+        const PlantClock& clock = plant->shown.clock;
+        if (clock.runs() && clock.progress(t) < 1)
+            latest = std::max(latest, clock.cycleStart + clock.cycleDuration);
+    }
+    holdUntil_ = std::max(holdUntil_, latest);
+    runCycles(n, Passage::morph(n == 1 ? 1 : 3));
+}
+
+void PlantTime::holdTime(bool on) {
+    if (on == timeHeld_) return;
+    timeHeld_ = on;
+    const double t = now();
+    for (const auto& plant : services_.desk.plants()) {
+        PlantClock& clock = plant->shown.clock;
+        if (on && clock.runs()) {
+            const double p = clock.progress(t);
+            if (p < 1) clock.frozenProgress = p;
+        } else if (!on && !clock.runs()) {
+            const double p = *clock.frozenProgress;
+            if (p < 1 && speed().seconds > 0) clock.start(t - p * clock.cycleDuration, clock.cycleDuration);
+        }
+    }
+    log(on ? "tempo fermo (attrezzo di taglio)" : "il tempo scorre");
+    if (!on) startCycleIfPlaying(false);
+    announce(onClocksChanged);
+}
+
+void PlantTime::saveCycleRemaining() {
+    // Time stands still while the screen is off.
+    const double ref = screenOffSince_.value_or(now());
+    double remaining = std::max(0.0, holdUntil_ - ref);
+    for (const auto& plant : services_.desk.plants()) {
+        const PlantClock& clock = plant->shown.clock;
+        remaining = std::max(remaining, (1 - clock.progress(ref)) * clock.cycleDuration);
+    }
+    cycleRemainingSetting.set(remaining);
+}
+
+void PlantTime::resumeCycle() {
+    const double remaining = cycleRemainingSetting.get();
+    if (services_.desk.empty() || !(remaining > 0)) return;
+    holdUntil_ = now() + remaining;
+    log(cFormat("ciclo ripreso: mancano %.0f s di schermo acceso", remaining));
+}
+
+void PlantTime::setScreen(std::optional<bool> asleep, std::optional<bool> saver) {
+    if (asleep && *asleep != screenAsleep_) {
+        screenAsleep_ = *asleep;
+        log(std::string("schermo ") + (screenAsleep_ ? "spento" : "acceso"));
+    }
+    if (saver && *saver != screenSaverOn_) {
+        screenSaverOn_ = *saver;
+        log(std::string("screensaver ") + (screenSaverOn_ ? "avviato" : "finito"));
+    }
+    if (screenAsleep_ || screenSaverOn_) {
+        if (!screenOffSince_) {
+            screenOffSince_ = now();
+            log("tempo delle piante fermo");
+            announce(onClocksChanged);
+        }
+    } else {
+        resumeFromScreen();
+    }
+    if (asleep && !*asleep) announce(onScreenWoke);
+}
+
+void PlantTime::resumeFromScreen() {
+    if (!screenOffSince_) return;
+    const double off = *screenOffSince_;
+    screenOffSince_.reset();
+    const double pause = std::max(0.0, now() - off);
+    for (const auto& plant : services_.desk.plants()) {
+        if (plant->shown.clock.runs()) plant->shown.clock.cycleStart += pause;
+    }
+    if (off < holdUntil_) holdUntil_ += pause;
+    const double fastUntil = fastStartUntilSetting.get();
+    if (off < fastUntil) fastStartUntilSetting.set(fastUntil + pause);
+    log(cFormat("il tempo delle piante riparte dopo %.0f s di pausa", pause));
+    startCycleIfPlaying(false);
+    announce(onClocksChanged);
+    // FIXME: read the desktop icons again when they are older than 300 s.
+}
+
+void PlantTime::runCycles(int64_t n, Passage passage) {
+    std::shared_ptr<PendingJobs::Job> job = services_.jobs.begin();
+    const std::span<const std::shared_ptr<Plant>> onDesk = services_.desk.plants();
+    std::vector<std::shared_ptr<Plant>> snapshot(onDesk.begin(), onDesk.end());
+    for (const auto& plant : snapshot) plant->unsaved = true;
+    SerialQueue& work = services_.work;
+    work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
+                top = services_.screen.topBar(), &work] {
+        std::vector<double> modelMs(snapshot.size(), 0.0);
+        double modelTotal = 0;
+        double lightTotal = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            const auto lightStart = std::chrono::steady_clock::now();
+            shareLight(snapshot, screen, top);
+            lightTotal += millisecondsSince(lightStart);
+            for (size_t k = 0; k < snapshot.size(); ++k) {
+                Plant& plant = *snapshot[k];
+                const PotKind pot = plant.pot();
+                plant.growth.model.potCapacity = pot.capacity;
+                plant.growth.model.potSize = Size{pot.width + 8, pot.height + 2};
+                const auto start = std::chrono::steady_clock::now();
+                plant.growth.model.step(plant.growth.light);
+                const double ms = millisecondsSince(start);
+                modelMs[k] += ms;
+                modelTotal += ms;
+            }
+        }
+        for (const auto& plant : snapshot) recordHistory(work, plant, HistoryKind::cycle);
+
+        const auto sceneStart = std::chrono::steady_clock::now();
+        auto results = std::make_shared<std::vector<CycleResult>>();
+        for (const auto& plant : snapshot) {
+            NextScene next = nextScene(plant->growth, Passage::cycle(passage.seconds), nullptr, false);
+            results->push_back({std::move(next), plant->makeInfo(screen, top)});
+        }
+        const double sceneTotal = millisecondsSince(sceneStart);
+
+        onMainThread([this, alive, job, snapshot, n, passage, results, modelMs, modelTotal, lightTotal,
+                      sceneTotal] {
+            if (alive.expired()) return;
+            installCycle(snapshot, *results, passage);
+            sceneMs_ = sceneTotal;
+            job->end();
+
+            int64_t cycle = 0;
+            std::string parts;
+            for (size_t k = 0; k < snapshot.size(); ++k) {
+                cycle = std::max(cycle, (*results)[k].info.cycle);
+                if (!parts.empty()) parts += ", ";
+                parts += cFormat("%s %lld nodi %.0f ms", snapshot[k]->shownName().c_str(),
+                                 static_cast<long long>((*results)[k].info.alive), modelMs[k]);
+            }
+            const std::string prefix = n == 1 ? "" : cFormat("+%lld cicli, ", static_cast<long long>(n));
+            log(cFormat("%spasso %lld, %lld piante: modelli %.0f ms, luce comune %.0f ms, scene %.0f ms; %s",
+                        prefix.c_str(), static_cast<long long>(cycle),
+                        static_cast<long long>(snapshot.size()), modelTotal, lightTotal, sceneTotal,
+                        parts.c_str()));
+            announce(onCycleInstalled);
+            announce(onClocksChanged);
+        });
+    });
+}
+
+void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
+                             std::vector<CycleResult>& results, Passage passage) {
+    PlantWindows& windows = services_.windows;
+    const double t = now();
+    for (size_t k = 0; k < plants.size(); ++k) {
+        Plant& plant = *plants[k];
+        CycleResult& result = results[k];
+        windows.setMesh3(plant, result.next.mesh, false);
+        plant.setInfo(result.info);
+        plant.shown.view = std::move(result.next.view);
+        plant.shown.base = plant.shown.view.base;
+        if (plant.shown.view.solid()) plant.updateWear();
+        // FIXME: bring the fallen flowers up to date.
+        plant.shown.clock.start(t, passage.seconds);
+        if (timeHeld_) plant.shown.clock.frozenProgress = 0.0;
+        // A plant taken off the desktop while the cycle ran grew, but is not put back on screen.
+        if (services_.desk.contains(plants[k])) windows.install(plant, std::move(result.next.scene));
+    }
+    if (GardenHooks* garden = services_.garden.open()) garden->clearUndo();
+    windows.releaseFreedMemory();
+}
+
+}  // namespace verdany

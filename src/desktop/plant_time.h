@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "desktop/lifetime.h"
+#include "desktop/next_scene.h"
+#include "desktop/passage.h"
+#include "desktop/plant_info.h"
+#include "desktop/speed.h"
+#include "platform/setting.h"
+
+namespace verdany {
+
+class Desk;
+class DesktopScreen;
+class GardenSlot;
+class PendingJobs;
+class Plant;
+class PlantWindows;
+class SerialQueue;
+
+// Plant time: the speed, the turbo, time held by a cutting tool, the cycle that survives a restart, the
+// pause while the screen is off, and the growth cycle of all plants. Main thread; the growth itself runs
+// on the work queue.
+class PlantTime {
+public:
+    // Turbo cycles still to run, and when the turbo last started (seconds since the reference date).
+    static constexpr Setting<int64_t> turboCyclesSetting{"turboCicli", 0};
+    static constexpr Setting<double> turboLastSetting{"turboUltimo", 0};
+    // Screen-on seconds left in the cycle that ran when the application quit.
+    static constexpr Setting<double> cycleRemainingSetting{"cicloResiduo", 0};
+    // Natural speed runs faster until this time, so that a new plant is seen growing.
+    static constexpr Setting<double> fastStartUntilSetting{"partenzaVeloceFino", 0};
+
+    struct Services {
+        Desk& desk;
+        const DesktopScreen& screen;
+        PlantWindows& windows;
+        GardenSlot& garden;
+        SerialQueue& work;
+        PendingJobs& jobs;
+        std::function<double()> clock;
+    };
+    explicit PlantTime(Services services);
+
+    // The effective speed: the chosen one, natural speed running three times faster during the fast start.
+    Speed speed() const;
+    int64_t speedIndex() const { return speedIndex_; }
+    // The last speed that was not stopped.
+    int64_t lastRunning() const { return lastRunning_; }
+    // Chooses speed `index` (stopping a running turbo) and moves every plant's clock to the new pace.
+    void setSpeed(int64_t index);
+    // Twenty cycles of 3 s, once every 86400 s of wall-clock time.
+    void startTurbo();
+    // Starts the next growth cycle of all plants when it is due.
+    void startCycleIfPlaying(bool force);
+    // Developer step of n cycles at once, shown as one morph.
+    void advance(int64_t n);
+    // Holds plant time (a cutting tool in use) or releases it.
+    void holdTime(bool on);
+    bool timeHeld() const { return timeHeld_; }
+    // Holds the next cycle back until `until`, seconds since the reference date.
+    void holdCyclesUntil(double until) { holdUntil_ = until; }
+    double holdUntil() const { return holdUntil_; }
+    // Stores the screen-on seconds left in the running cycle ("cicloResiduo").
+    void saveCycleRemaining();
+    // Holds the next cycle back for the stored remaining seconds; at launch, after loading.
+    void resumeCycle();
+    // Records a screen or screen-saver change; an absent value is unchanged.
+    void setScreen(std::optional<bool> asleep, std::optional<bool> saver);
+    // Since when the screen is off or the screen saver runs; none while the screen is on.
+    std::optional<double> screenOffSince() const { return screenOffSince_; }
+    // n growth steps of every plant, on the work queue, installed on the main thread with `passage`.
+    void runCycles(int64_t n, Passage passage);
+    // Whether a cycle could start now but for the plants' progress and the hold.
+    bool cyclesCanStart() const;
+    // From the start of the quit no cycle starts.
+    void stop() { stopped_ = true; }
+    bool stopped() const { return stopped_; }
+    // Milliseconds the scenes of the last cycle took.
+    double sceneMs() const { return sceneMs_; }
+
+    // A plant's clock moved or time stopped or started: frames are planned again.
+    std::function<void()> onClocksChanged;
+    // The chosen speed changed (the menu and the palette show it).
+    std::function<void()> onSpeedChanged;
+    // A cycle's scenes were installed.
+    std::function<void()> onCycleInstalled;
+    // The screen woke from sleep: its size and arrangement may have changed.
+    std::function<void()> onScreenWoke;
+
+private:
+    // What the work stage of a growth cycle hands back for one plant.
+    struct CycleResult {
+        NextScene next;
+        PlantInfo info;
+    };
+
+    void installCycle(const std::vector<std::shared_ptr<Plant>>& plants, std::vector<CycleResult>& results,
+                      Passage passage);
+    void resumeFromScreen();
+    void announce(const std::function<void()>& handler) const;
+    double now() const { return services_.clock(); }
+
+    Services services_;
+    int64_t speedIndex_;
+    int64_t lastRunning_;
+    double holdUntil_ = 0;
+    bool timeHeld_ = false;
+    bool screenAsleep_ = false;
+    bool screenSaverOn_ = false;
+    std::optional<double> screenOffSince_;
+    bool stopped_ = false;
+    double sceneMs_ = 0;
+    Lifetime lifetime_;
+};
+
+}  // namespace verdany

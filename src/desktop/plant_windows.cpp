@@ -1,0 +1,309 @@
+#include "desktop/plant_windows.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <QScreen>
+
+#include "base/c_format.h"
+#include "base/log.h"
+#include "desktop/desk.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/garden_hooks.h"
+#include "desktop/plant.h"
+#include "platform/bitmap_context.h"
+#include "platform/desktop_coordinates.h"
+#include "platform/gpu_command_buffer.h"
+#include "platform/gpu_texture.h"
+#include "platform/serial_queue.h"
+#include "render/camera3d.h"
+#include "render/gpu_shared.h"
+#include "render/plant3d_renderer.h"
+#include "render/tree_renderer.h"
+
+namespace verdany {
+namespace {
+
+// Plant windows grow in steps of this many points, so that they are not resized at every cycle.
+constexpr double kWindowGrid = 64;
+// Room around a scene's bounds that its window covers.
+constexpr double kSceneMargin = 8;
+
+std::optional<Rect> intersection(const Rect& a, const Rect& b) {
+    if (a.isNull() || b.isNull()) return std::nullopt;
+    const double x0 = std::max(a.minX(), b.minX());
+    const double y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX());
+    const double y1 = std::min(a.maxY(), b.maxY());
+    if (x0 > x1 || y0 > y1) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+Rect grown(const Rect& r, double by) {
+    if (r.isNull()) return r;
+    return {r.minX() - by, r.minY() - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// The room the pot of a plant standing on `base` takes, with its spill and shadow around it.
+Rect potRoom(const PotKind& kind, Point base) {
+    const double w = kind.width;
+    const double h = kind.height;
+    const double m = 0.6 * w + 12;
+    return grown(Rect{base.x - w / 2 - 4 - m, base.y - h - 6, w + 8 + 2 * m, h + 28}, 2);
+}
+
+QRectF toQRectF(const Rect& r) {
+    return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
+}
+
+int pixels(double points, double scale) {
+    return std::max(1, static_cast<int>(std::lround(points * scale)));
+}
+
+}  // namespace
+
+PlantWindows::PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
+                           std::function<double()> clock)
+    : desk_(desk), screen_(screen), garden_(garden), work_(work), clock_(std::move(clock)) {}
+
+void PlantWindows::install(Plant& plant, SceneData scene) {
+    if (plant.shown.renderer) {
+        if (active3D(plant)) {
+            plant.shown.renderer->unload();
+        } else {
+            plant.shown.renderer->load(scene);
+        }
+    }
+    std::vector<WoodInst>().swap(scene.wood);
+    std::vector<LeafInst>().swap(scene.leaves);
+    plant.shown.scene = std::move(scene);
+
+    const Rect need =
+        grown(plant.shown.scene.bounds, kSceneMargin).united(potRoom(plant.pot(), plant.shown.base));
+    if (!intersection(need, screen_.rect())) {
+        log(plant.shownName() + ": fuori dallo schermo");
+        return;
+    }
+    growWindow(plant, need);
+    if (GardenHooks* garden = garden_.open()) {
+        garden->layout(plant, true);
+        garden->draw(plant);
+    } else {
+        layoutLayers(plant);
+        drawFrame(plant);
+    }
+}
+
+bool PlantWindows::growWindow(Plant& plant, const Rect& need) {
+    const Rect screenRect = screen_.rect();
+    const std::optional<Rect> t = intersection(need, screenRect);
+    if (!t) return false;
+    if (!plant.shown.viewRect.isNull() && contains(plant.shown.viewRect, *t)) return false;
+    const Rect u = plant.shown.viewRect.isNull() ? *t : plant.shown.viewRect.united(*t);
+    const double x0 = std::floor(u.minX() / kWindowGrid) * kWindowGrid;
+    const double y0 = std::floor(u.minY() / kWindowGrid) * kWindowGrid;
+    const double x1 = std::ceil(u.maxX() / kWindowGrid) * kWindowGrid;
+    const double y1 = std::ceil(u.maxY() / kWindowGrid) * kWindowGrid;
+    plant.shown.viewRect = *intersection(Rect{x0, y0, x1 - x0, y1 - y0}, screenRect);
+
+    const QRect origin = screen_.screen() ? screen_.screen()->geometry()
+                                          : QRect(0, 0, static_cast<int>(screen_.size().width),
+                                                  static_cast<int>(screen_.size().height));
+    const QRect frame = DesktopCoordinates(origin).windowFrame(toQRectF(plant.shown.viewRect));
+    if (plant.shown.window) {
+        plant.shown.window->setGeometry(frame);
+    } else {
+        plant.shown.window.reset(new TreeWindow(frame));
+        plant.shown.window->setWindowTitle(QString::fromStdString(plant.shownName()));
+        // A climbing plant grows over its pot; every other plant stands behind it.
+        plant.shown.window->view->potBelow = plant.shown.view.species.habit.as<IvyHabit>() != nullptr;
+        if (!garden_.open()) orderWindows();
+    }
+    log(cFormat("%s: finestra %.0f×%.0f pt", plant.shownName().c_str(), plant.shown.viewRect.width,
+                plant.shown.viewRect.height));
+    return true;
+}
+
+void PlantWindows::layoutLayers(Plant& plant) {
+    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
+    TreeView& view = *plant.shown.window->view;
+    const Rect whole{0, 0, plant.shown.viewRect.width, plant.shown.viewRect.height};
+    view.plantLayer.frame = whole;
+    view.pot.frame = whole;
+    drawPotLayer(plant);
+    plant.updateWear();
+}
+
+void PlantWindows::orderWindows() {
+    // Later plants stand in front of earlier ones; the fallen flowers' window goes in front of all.
+    for (const auto& plant : desk_.plants()) {
+        if (!plant->shown.window) continue;
+        if (!plant->shown.window->isVisible()) plant->shown.window->showOnDesktop();
+        plant->shown.window->raise();
+    }
+}
+
+// A frame goes to the window as a picture: the renderers draw into an offscreen target on the main
+// thread's context, and the picture read back is what the window's plant layer paints, under or over
+// the pot layer. The window itself stays an ordinary translucent Qt window.
+void PlantWindows::drawFrame(Plant& plant) {
+    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
+    const double scale = pixelScale();
+    const int w = pixels(plant.shown.viewRect.width, scale);
+    const int h = pixels(plant.shown.viewRect.height, scale);
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
+                     plant.shown.frameTarget->height() != h)) {
+        GpuTextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.renderTarget = true;
+        plant.shown.frameTarget = GpuTexture::make(desc);
+    }
+    if (!commands || !plant.shown.frameTarget) {
+        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
+        return;
+    }
+
+    const double t = clock_();
+    const double p = plant.shown.clock.progress(t);
+    if (active3D(plant)) {
+        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
+        const Camera3D camera =
+            Camera3D::screen(plant.shown.viewRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, scale, p);
+    } else if (plant.shown.renderer) {
+        std::optional<double> slow;
+        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
+        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget,
+                                     {.view = plant.shown.viewRect,
+                                      .pxPerPt = scale,
+                                      .progress = p,
+                                      .slowProgress = slow,
+                                      .slowSteps = options_.slowPerCycle,
+                                      .now = t,
+                                      .ground = plant.shown.base.y - plant.pot().height});
+    }
+    commands->commit();
+    QImage picture = plant.shown.frameTarget->readImage();
+    if (picture.isNull()) {
+        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
+        return;
+    }
+    picture.setDevicePixelRatio(scale);
+    TreeView& view = *plant.shown.window->view;
+    view.plantLayer.contents = std::move(picture);
+    view.update();
+    if (!plant.shown.window->isVisible() && !garden_.open()) plant.shown.window->showOnDesktop();
+    plant.shown.clock.lastProgress = p;
+}
+
+// A plain fill of the pot's outline in its colour stands in for the pot drawing.
+void PlantWindows::drawPotLayer(Plant& plant) {
+    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
+    const double scale = pixelScale();
+    BitmapContext context(pixels(plant.shown.viewRect.width, scale),
+                          pixels(plant.shown.viewRect.height, scale), false);
+    if (!context.isValid()) return;
+    const PotKind kind = plant.pot();
+    context.scale(scale, scale);
+    context.translate(-plant.shown.viewRect.x, -plant.shown.viewRect.y);
+    context.setFillColor(kind.color());
+    context.fill(kind.path(plant.shown.base));
+    QImage picture = context.makeImage();
+    picture.setDevicePixelRatio(scale);
+    TreeView& view = *plant.shown.window->view;
+    view.pot.contents = std::move(picture);
+    view.update();
+}
+
+double PlantWindows::pixelScale() const {
+    return screen_.pixelScale(options_.sharp);
+}
+
+bool PlantWindows::active3D(const Plant& plant) const {
+    return options_.use3D && plant.shown.renderer3 && plant.shown.renderer3->mesh();
+}
+
+bool PlantWindows::leavesHidden() const {
+    const GardenHooks* garden = garden_.open();
+    return options_.hideLeaves || (garden && garden->hideLeaves());
+}
+
+void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer) {
+    if (!mesh) {
+        plant.shown.renderer3.reset();
+        return;
+    }
+    if (!plant.shown.renderer3 || newRenderer) {
+        plant.shown.renderer3 = Plant3DRenderer::make(plant.shown.view.species, plant.shown.view.form());
+        if (!plant.shown.renderer3) return;
+    }
+    plant.shown.renderer3->skipLeaves = leavesHidden();
+    plant.shown.renderer3->setMesh(std::move(mesh));
+}
+
+void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {
+    plant.shown.renderer = std::move(renderer);
+    if (!plant.shown.renderer) return;
+    plant.shown.renderer->skipWood = options_.hideWood;
+    plant.shown.renderer->skipLeaves = leavesHidden();
+}
+
+void PlantWindows::releaseFreedMemory() {
+    work_.async([] { malloc_trim(0); });
+}
+
+void PlantWindows::draw(Plant& plant) {
+    if (GardenHooks* garden = garden_.open()) {
+        garden->draw(plant);
+    } else {
+        drawFrame(plant);
+    }
+}
+
+void PlantWindows::redrawAll() {
+    for (const auto& plant : desk_.plants()) draw(*plant);
+}
+
+void PlantWindows::setRender(std::optional<bool> wood, std::optional<bool> leaves) {
+    if (wood) options_.hideWood = *wood;
+    if (leaves) options_.hideLeaves = *leaves;
+    const bool noLeaves = leavesHidden();
+    for (const auto& plant : desk_.plants()) {
+        if (plant->shown.renderer) {
+            plant->shown.renderer->skipWood = options_.hideWood;
+            plant->shown.renderer->skipLeaves = noLeaves;
+            plant->shown.renderer->dropCache();
+        }
+        if (plant->shown.renderer3) plant->shown.renderer3->skipLeaves = noLeaves;
+    }
+    redrawAll();
+}
+
+void PlantWindows::setUse3D(bool on) {
+    options_.use3D = on;
+    draw3D = on;
+}
+
+void PlantWindows::setSlowSteps(double steps) {
+    options_.slowPerCycle = steps;
+    Prefs::slowSteps.set(steps);
+    log(cFormat("ritmo lento: %.0f passi per ciclo", steps));
+    redrawAll();
+}
+
+void PlantWindows::setPacing(bool sharp, double maxFps) {
+    options_.sharp = sharp;
+    options_.maxFps = maxFps;
+}
+
+}  // namespace verdany

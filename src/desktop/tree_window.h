@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QWidget>
+
+#include "core/rect.h"
+#include "platform/desktop_window.h"
+
+namespace verdany {
+
+// One picture in a plant window: an image placed in the view's points (origin at its lower left,
+// y up). The image's device pixel ratio says how many of its pixels make a point.
+struct ViewLayer {
+    QImage contents;
+    Rect frame;
+    bool hidden = false;
+};
+
+// The content of a plant window: the plant's picture with the pot's picture over it, or under it for
+// a climbing plant that grows over its pot.
+class TreeView : public QWidget {
+public:
+    explicit TreeView(QWidget* parent);
+
+    // The plant's last frame, drawn offscreen and read back.
+    ViewLayer plantLayer;
+    // The pot drawing of the plant window.
+    ViewLayer pot;
+    // The pot drawn below the plant rather than over it.
+    bool potBelow = false;
+    // FIXME: the pot wear layers over `pot`.
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The transparent window of one plant on the desktop, and of the fallen flowers.
+class TreeWindow : public DesktopWindow {
+public:
+    // A window whose content has `frame`, in Qt's global coordinates; not shown yet.
+    explicit TreeWindow(const QRect& frame);
+
+    TreeView* const view;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// Plant windows are destroyed on the main thread even when the last reference to their plant goes
+// away in a job on another queue.
+struct TreeWindowDeleter {
+    void operator()(TreeWindow* window) const;
+};
+using TreeWindowPtr = std::unique_ptr<TreeWindow, TreeWindowDeleter>;
+
+}  // namespace verdany

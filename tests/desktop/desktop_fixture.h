@@ -1,0 +1,150 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/desk.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/frame_timer.h"
+#include "desktop/garden_hooks.h"
+#include "desktop/pending_jobs.h"
+#include "desktop/plant.h"
+#include "desktop/plant_fixtures.h"
+#include "desktop/plant_time.h"
+#include "desktop/plant_windows.h"
+#include "desktop/prefs.h"
+#include "desktop/scene_updater.h"
+#include "platform/defaults_store.h"
+#include "platform/serial_queue.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany::test {
+
+// A garden that records what desktop life asks of it; its draw stands for a drawn frame.
+struct RecordingGarden : GardenHooks {
+    int draws = 0;
+    int refreshes = 0;
+    int paletteRefreshes = 0;
+    int undoClears = 0;
+    double zoomValue = 1;
+
+    void draw(Plant& plant) override {
+        ++draws;
+        plant.shown.clock.lastProgress = plant.shown.clock.progress(clock());
+    }
+    void layout(Plant&, bool) override {}
+    void layoutAll() override {}
+    void refresh() override { ++refreshes; }
+    void refreshPalette() override { ++paletteRefreshes; }
+    void clearUndo() override { ++undoClears; }
+    bool hideLeaves() const override { return false; }
+    double zoom() const override { return zoomValue; }
+
+    std::function<double()> clock;
+};
+
+// Desktop life wired as the application wires it, never launched: a clock the test moves, settings of
+// its own, a 1440 × 900 screen and plants that have no renderer or window until a scene gives them one.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        DefaultsStore::useStandard(dir_ / "impostazioni.json");
+        Prefs::speed.set(6);
+        screen.set({1440, 900}, 0);
+        makeDesktop();
+    }
+
+    void TearDown() override {
+        settle();
+        dropDesktop();
+    }
+
+public:
+    std::function<double()> clock() {
+        return [this] { return t; };
+    }
+
+    // The objects of desktop life made afresh over the same desk, as a new launch makes them.
+    void makeDesktop() {
+        windows = std::make_unique<PlantWindows>(desk, screen, garden, work, clock());
+        scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{.desk = desk,
+                                                                       .screen = screen,
+                                                                       .windows = *windows,
+                                                                       .work = work,
+                                                                       .jobs = jobs,
+                                                                       .clock = clock()});
+        time = std::make_unique<PlantTime>(PlantTime::Services{.desk = desk,
+                                                               .screen = screen,
+                                                               .windows = *windows,
+                                                               .garden = garden,
+                                                               .work = work,
+                                                               .jobs = jobs,
+                                                               .clock = clock()});
+        frames = std::make_unique<FrameTimer>(desk, *windows, *time, garden, clock());
+        time->onClocksChanged = [this] { frames->schedule(); };
+        scenes->onEdited = [this] { frames->schedule(); };
+    }
+
+    void dropDesktop() {
+        work.drain();
+        frames.reset();
+        time.reset();
+        scenes.reset();
+        windows.reset();
+    }
+
+    // A running plant at `progress` of a passage of `seconds`, in front of the others.
+    std::shared_ptr<Plant> addPlant(double progress, double seconds = 14400) {
+        const auto number = static_cast<int64_t>(desk.plants().size() + 1);
+        auto plant = plantIn(dir_ / ("p" + std::to_string(number)), number);
+        PlantClock& clock = plant->shown.clock;
+        clock.start(t - progress * seconds, seconds);
+        desk.add(plant);
+        return plant;
+    }
+
+    RecordingGarden& openGarden() {
+        openedGarden = std::make_unique<RecordingGarden>();
+        openedGarden->clock = clock();
+        garden.set(openedGarden.get());
+        return *openedGarden;
+    }
+
+    // Runs `body` and returns what it logged.
+    template <class Body>
+    std::string logged(Body body) {
+        ::testing::internal::CaptureStdout();
+        body();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    // Lets every job in flight finish on the work queue and be installed.
+    bool settle() {
+        work.drain();
+        return processEventsUntil([&] { return jobs.count() == 0; });
+    }
+
+    DefaultsStore& defaults() { return DefaultsStore::standard(); }
+
+    TempDir dir_;
+    double t = 800'000'000;
+    std::shared_ptr<PendingJobs::Job> heldJob;
+    SerialQueue work{"verdany.modello.prova"};
+    PendingJobs jobs;
+    Desk desk;
+    DesktopScreen screen;
+    GardenSlot garden;
+    std::unique_ptr<RecordingGarden> openedGarden;
+    std::unique_ptr<PlantWindows> windows;
+    std::unique_ptr<SceneUpdater> scenes;
+    std::unique_ptr<PlantTime> time;
+    std::unique_ptr<FrameTimer> frames;
+};
+
+}  // namespace verdany::test

@@ -1,0 +1,188 @@
+// The frame timer's wake-time rule as a policy over values, what a tick draws, and the plant windows.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/frame_policy.h"
+
+namespace verdany {
+namespace {
+
+constexpr double kNow = 800'000'000;
+
+// A plant running at `progress` of a passage of `seconds`, whose parts move `maxMove` points.
+FramePlant running(double progress, double seconds, double maxMove = 10, double last = -1) {
+    FramePlant plant{.maxMove = maxMove};
+    plant.clock.start(kNow - progress * seconds, seconds);
+    plant.clock.lastProgress = last;
+    return plant;
+}
+
+TEST(FramePolicyTest, TheBudgetIsOneFramePerPixelAtLeastTwentyAtMostTheCap) {
+    struct Row {
+        const char* name;
+        double seconds;
+        double maxMove;
+        FramePolicy policy;
+        double budget;
+    };
+    const Row rows[] = {
+        {"few pixels: twenty frames", 14400, 10, {}, 20},
+        {"a short morph: the default cap", 1, 200, {}, 30},
+        {"the cap chosen", 2, 500, {.maxFps = 10}, 20},
+        {"the garden's zoom magnifies the move", 14400, 10, {.zoom = 4}, 40},
+        {"two pixels per point", 14400, 30, {.pixelScale = 2}, 60},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(frameBudget(running(0.1, row.seconds, row.maxMove), row.policy), row.budget) << row.name;
+}
+
+TEST(FramePolicyTest, TheNextWakeKeepsEverySlowStep) {
+    struct Row {
+        const char* name;
+        double last;
+        double steps;
+        double target;  // progress at which the plant wakes the timer
+    };
+    const Row rows[] = {
+        {"one budget frame ahead", 0.10, 12, 0.15},
+        {"held at the next slow step", 0.15, 12, 2.0 / 12},
+        {"without slow steps", 0.15, 0, 0.20},
+    };
+    for (const Row& row : rows) {
+        const FramePlant plant =
+            running(row.target - 0.0005, 14400, 10, row.last);  // wakes within the minute
+        const FramePlant plants[] = {plant};
+        EXPECT_NEAR(frameWake(plants, {.slowPerCycle = row.steps}, {}, kNow),
+                    plant.clock.cycleStart + 14400 * row.target + 0.001, 1e-6)
+            << row.name;
+    }
+}
+
+TEST(FramePolicyTest, AWakeInThePastOrAfterTheProgressWentBackIsOneBudgetFrameFromNow) {
+    for (double last : {-1.0, 0.9, 0.02}) {
+        const FramePlant plants[] = {running(0.5, 100, 10, last)};
+        EXPECT_NEAR(frameWake(plants, {}, {}, kNow), kNow + 100.0 / 20, 1e-9) << last;
+    }
+}
+
+TEST(FramePolicyTest, StillPlantsWakeTheTimerOnlyToShowTheirLastState) {
+    FramePlant frozen = running(0.3, 14400);
+    frozen.clock.frozenProgress = 0.3;
+    frozen.clock.lastProgress = 0.2;
+    EXPECT_EQ(frameWake({&frozen, 1}, {}, {}, kNow), kNow + 5);
+    frozen.clock.lastProgress = 0.3;
+    EXPECT_EQ(frameWake({&frozen, 1}, {}, {}, kNow), kNow + 60);
+}
+
+TEST(FramePolicyTest, ADueCycleWakesTheTimerSoon) {
+    const FramePlant done = running(1.0, 10, 10, 1);
+    struct Row {
+        const char* name;
+        CycleOutlook cycle;
+        double wake;
+    };
+    const Row rows[] = {
+        {"every plant finished", {.canStart = true}, kNow + 0.25},
+        {"a short hold", {.canStart = true, .holdUntil = kNow + 7}, kNow + 7.001},
+        {"a long hold", {.canStart = true, .holdUntil = kNow + 700}, kNow + 60},
+        {"no cycle can start", {.canStart = false}, kNow + 60},
+    };
+    for (const Row& row : rows) EXPECT_EQ(frameWake({&done, 1}, {}, row.cycle, kNow), row.wake) << row.name;
+}
+
+TEST(FramePolicyTest, ATickDrawsOnlyWhatVisiblyChanged) {
+    FramePlant plant = running(0.52, 100, 10, 0.5);  // 20 frames, one slow step from 0.5 to 0.5833
+    const FramePolicy policy{.slowPerCycle = 12};
+    EXPECT_FALSE(frameDue(plant, policy, kNow)) << "0.02 is less than three quarters of a budget frame";
+    EXPECT_TRUE(frameDue(plant, policy, kNow + 2)) << "0.54";
+    plant.clock.lastProgress = 0.54;
+    EXPECT_FALSE(frameDue(plant, policy, kNow + 2)) << "nothing moved";
+    plant.clock.lastProgress = 0.58;
+    EXPECT_TRUE(frameDue(plant, policy, plant.clock.cycleStart + 100 * 0.59)) << "a new slow step";
+    plant.drawn3D = true;
+    EXPECT_FALSE(frameDue(plant, policy, plant.clock.cycleStart + 100 * 0.59)) << "3D has no slow steps";
+    plant.clock.frozenProgress = 0.2;
+    EXPECT_TRUE(frameDue(plant, policy, kNow)) << "a frozen plant showing another frame";
+}
+
+class FrameTimerTest : public test::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        windows->setPacing(false, 0);  // one pixel per point
+    }
+};
+
+TEST_F(FrameTimerTest, TheTimerIsArmedForTheWakeButNotWhileTheScreenIsOff) {
+    auto plant = addPlant(1.0, 10);
+    plant->shown.clock.lastProgress = 1;
+    frames->schedule();
+    ASSERT_NE(frames->armed(), nullptr);
+    EXPECT_TRUE(frames->armed()->isSingleShot());
+    EXPECT_EQ(frames->armed()->interval(), 250);
+
+    // Never shorter than a thirtieth of a second.
+    auto fast = addPlant(0.5, 0.1);
+    fast->shown.clock.lastProgress = 0.5;
+    frames->schedule();
+    EXPECT_EQ(frames->armed()->interval(), 34);
+
+    logged([&] { time->setScreen(true, std::nullopt); });
+    frames->schedule();
+    EXPECT_EQ(frames->armed(), nullptr);
+}
+
+TEST_F(FrameTimerTest, ATickDrawsInTheGardenWhileItIsOpen) {
+    test::RecordingGarden& open = openGarden();
+    auto plant = addPlant(0.52, 100);
+    plant->shown.scene.maxMove = 10;
+    plant->shown.clock.lastProgress = 0.5;
+    time->setSpeed(0);
+    plant->shown.clock.start(t - 0.52 * 100, 100);
+    frames->tick();
+    EXPECT_EQ(open.draws, 0);
+    t += 2;
+    frames->tick();
+    EXPECT_EQ(open.draws, 1);
+    EXPECT_NEAR(plant->shown.clock.lastProgress, 0.54, 1e-9);
+    frames->tick();
+    EXPECT_EQ(open.draws, 1);
+}
+
+TEST_F(FrameTimerTest, AWindowIsSizedOnTheGridAndOnlyGrows) {
+    auto plant = addPlant(1.0);
+    std::string out = logged([&] { EXPECT_TRUE(windows->growWindow(*plant, Rect{10, 10, 100, 100})); });
+    EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 128, 128}));
+    EXPECT_NE(out.find("Latifoglia 1: finestra 128×128 pt"), std::string::npos) << out;
+    ASSERT_TRUE(plant->shown.window);
+    EXPECT_FALSE(windows->growWindow(*plant, Rect{20, 20, 50, 50}));
+    EXPECT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
+    EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 256, 256}));
+    EXPECT_FALSE(windows->growWindow(*plant, Rect{-500, -500, 10, 10}));
+    // Clipped to the screen.
+    EXPECT_TRUE(windows->growWindow(*plant, Rect{1400, 850, 100, 100}));
+    EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 1440, 900}));
+}
+
+TEST_F(FrameTimerTest, ReorderingMovesAPlantWithinTheStackAndAnnouncesIt) {
+    auto first = addPlant(1.0);
+    auto second = addPlant(1.0);
+    int announced = 0;
+    desk.onOrderChanged = [&] { ++announced; };
+    std::string out = logged([&] {
+        EXPECT_FALSE(desk.reorder(*second, 1));
+        EXPECT_FALSE(desk.reorder(*first, -1));
+    });
+    EXPECT_TRUE(out.empty()) << out;
+    EXPECT_EQ(announced, 0);
+    out = logged([&] { EXPECT_TRUE(desk.reorder(*first, 1)); });
+    EXPECT_EQ(desk.plants().front(), second);
+    EXPECT_EQ(announced, 1);
+    EXPECT_NE(out.find("Latifoglia 1: più avanti (1 → 2 di 2)"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace verdany

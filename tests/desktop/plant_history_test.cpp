@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "desktop/history_queue.h"
+#include "desktop/plant_fixtures.h"
+#include "platform/serial_queue.h"
+#include "store/history_reader.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+using test::broadleaf;
+using test::historyFiles;
+
+class PlantHistoryTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder() const { return dir_ / "abcdefghjk"; }
+    verdany::test::TempDir dir_;
+};
+
+TEST_F(PlantHistoryTest, ARecordThatRepeatsTheLastOneIsSkipped) {
+    struct Step {
+        HistoryKind kind;
+        int64_t cycle;
+        const char* pot;
+        bool written;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"an unchanged cycle",
+         {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", false}}},
+        {"a changed model", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 4, "medio", true}}},
+        {"another pot", {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::cycle, 3, "grande", true}}},
+        {"a cycle after a save",
+         {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::cycle, 3, "medio", true}}},
+        {"a save after a cycle",
+         {{HistoryKind::cycle, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
+        {"a save after a save",
+         {{HistoryKind::saved, 3, "medio", true}, {HistoryKind::saved, 3, "medio", false}}},
+        {"a cut after a start",
+         {{HistoryKind::start, 0, "medio", true}, {HistoryKind::beforeCut, 0, "medio", false}}},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove_all(folder());
+        PlantHistory history(folder());
+        GrowthModel model = broadleaf();
+        for (const Step& step : row.steps) {
+            model.cycle = step.cycle;
+            PlantHistory::Appended appended = history.append(step.kind, model, step.pot, std::nullopt);
+            EXPECT_EQ(appended.written.has_value(), step.written) << row.name;
+            EXPECT_FALSE(appended.failed) << row.name;
+        }
+    }
+}
+
+TEST_F(PlantHistoryTest, TheDigestCoversTheSortedModelTextAndThePot) {
+    PlantHistory history(folder());
+    GrowthModel model = broadleaf();
+    ASSERT_TRUE(history.append(HistoryKind::start, model, "medio", std::nullopt).written);
+    EXPECT_EQ(history.lastDigest, PlantHistory::digest(model.encode().dump(), "medio"));
+    EXPECT_EQ(history.lastKind, HistoryKind::start);
+    EXPECT_NE(PlantHistory::digest("{}", "medio"), PlantHistory::digest("{}", "grande"));
+    EXPECT_EQ(PlantHistory::digest("", "").toHex(),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    // What was written is the model itself, read back through the store.
+    HistoryReader reader(folder());
+    ASSERT_EQ(reader.files().size(), 1u);
+    HistoryRecord record = reader.read(0);
+    EXPECT_EQ(record.kind, "inizio");
+    EXPECT_EQ(record.pot, "medio");
+    EXPECT_EQ(record.model.encode(), HistoryReader::record(reader.tree(0)).model.encode());
+}
+
+TEST_F(PlantHistoryTest, AClosedHistoryWritesNothing) {
+    PlantHistory history(folder());
+    history.closed = true;
+    EXPECT_FALSE(history.append(HistoryKind::start, broadleaf(), "medio", std::nullopt).written);
+    EXPECT_FALSE(std::filesystem::exists(HistoryFile::currentURL(folder())));
+    EXPECT_EQ(historyFiles(folder()), 0u);
+}
+
+TEST_F(PlantHistoryTest, AFailedWriteIsLoggedAndTheSameStateIsTriedAgain) {
+    std::ofstream(folder()) << "un file al posto della cartella";
+    PlantHistory history(folder());
+    GrowthModel model = broadleaf();
+    ::testing::internal::CaptureStdout();
+    PlantHistory::Appended appended = history.append(HistoryKind::cycle, model, "medio", std::nullopt);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(appended.failed);
+    EXPECT_FALSE(appended.written);
+    EXPECT_NE(out.find(" storia non scritta (abcdefghjk, ciclo): "), std::string::npos) << out;
+    EXPECT_FALSE(history.lastDigest);
+
+    std::filesystem::remove(folder());
+    appended = history.append(HistoryKind::cycle, model, "medio", std::nullopt);
+    EXPECT_TRUE(appended.written);
+    EXPECT_EQ(historyFiles(folder()), 1u);
+}
+
+class RecordHistoryTest : public PlantHistoryTest {
+protected:
+    void SetUp() override { verdany::test::qtApp(); }
+    SerialQueue work_{"verdany.modello.prova"};
+};
+
+TEST_F(RecordHistoryTest, TheCopyIsTakenOnTheWorkQueueAfterTheJobsBeforeIt) {
+    auto plant = test::plantIn(folder());
+    // A growth step still running when the main thread asks for a record.
+    work_.async([plant] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        plant->growth.model.cycle = 42;
+    });
+    std::optional<HistoryWriter::Written> seen;
+    ::testing::internal::CaptureStdout();
+    recordHistory(work_, plant, HistoryKind::cycle, std::nullopt,
+                  [&](const HistoryWriter::Written& written) { seen = written; });
+    work_.drain();
+    historyQueue().drain();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->seq, 1);
+    EXPECT_FALSE(seen->delta);
+    EXPECT_EQ(HistoryReader(folder()).read(0).cycle, 42);
+    EXPECT_NE(out.find(" storia abcdefghjk: ciclo 1 (ciclo 42), completo "), std::string::npos) << out;
+    EXPECT_NE(out.find(" KB in "), std::string::npos) << out;
+}
+
+TEST_F(RecordHistoryTest, ASkippedRecordLogsNothingAndCallsNoCompletion) {
+    auto plant = test::plantIn(folder());
+    int calls = 0;
+    auto count = [&](const HistoryWriter::Written&) { ++calls; };
+    recordHistory(work_, plant, HistoryKind::cycle, std::nullopt, count);
+    work_.drain();
+    historyQueue().drain();
+    ::testing::internal::CaptureStdout();
+    recordHistory(work_, plant, HistoryKind::cycle, std::nullopt, count);
+    work_.sync([&] { recordHistory(work_, plant, HistoryKind::saved, std::nullopt, count); });
+    historyQueue().drain();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RecordHistoryTest, AFailedRecordMarksThePlantUnsaved) {
+    auto plant = test::plantIn(folder());
+    plant->unsaved = false;
+    std::filesystem::remove_all(folder());
+    std::ofstream(folder()) << "un file al posto della cartella";
+    ::testing::internal::CaptureStdout();
+    recordHistory(work_, plant, HistoryKind::saved);
+    work_.drain();
+    historyQueue().drain();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
+}
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,160 @@
+// The one-plant edit, the quiet edit and what each passage does to a plant's draw states and clock.
+
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/next_scene.h"
+#include "render/draw_state.h"
+#include "render/plant3d_mesh.h"
+
+namespace verdany {
+namespace {
+
+using SceneUpdateTest = test::DesktopTest;
+
+TEST_F(SceneUpdateTest, EachPassageStartsTheAnimationWhereItSays) {
+    auto plant = addPlant(1.0);
+    nextScene(plant->growth, Passage::reset(), nullptr, false);
+    const auto first = plant->growth.drawn;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(plant->growth.prevDrawn, first);
+
+    plant->growth.model.step(plant->growth.light);
+    nextScene(plant->growth, Passage::cycle(10), nullptr, false);
+    const auto second = plant->growth.drawn;
+    EXPECT_EQ(plant->growth.prevDrawn, first);
+    EXPECT_NE(second, first);
+
+    // `keep` pairs the same start with a new end; so does an absent passage.
+    nextScene(plant->growth, Passage::keep(), nullptr, false);
+    EXPECT_EQ(plant->growth.prevDrawn, first);
+    nextScene(plant->growth, std::nullopt, nullptr, false);
+    EXPECT_EQ(plant->growth.prevDrawn, first);
+
+    // Only a solid species keeps a 3D past.
+    EXPECT_EQ(plant->growth.drawn3.has_value(), plant->growth.model.solid());
+    auto ivy = test::plantIn(dir_ / "ivy", 9);
+    ivy->growth.model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
+    ivy->growth.drawn3 = Plant3DPast{};
+    ivy->growth.prevDrawn3 = Plant3DPast{};
+    NextScene next = nextScene(ivy->growth, Passage::cycle(10), nullptr, false);
+    EXPECT_FALSE(ivy->growth.drawn3);
+    EXPECT_FALSE(ivy->growth.prevDrawn3);
+    EXPECT_FALSE(next.mesh);
+}
+
+TEST_F(SceneUpdateTest, ASolidPlantGetsAMeshAtEveryScene) {
+    auto plant = addPlant(1.0);
+    plant->growth.model = GrowthModel(Species::latifoglia(), {300, 170}, 7, 1.0);
+    if (!plant->growth.model.solid()) GTEST_SKIP() << "the broadleaf is drawn flat";
+    NextScene first = nextScene(plant->growth, Passage::reset(), nullptr, false);
+    ASSERT_TRUE(first.mesh);
+    EXPECT_EQ(plant->growth.prevDrawn3, plant->growth.drawn3);
+    plant->growth.model.step(plant->growth.light);
+    NextScene second = nextScene(plant->growth, Passage::cycle(10), nullptr, false);
+    ASSERT_TRUE(second.mesh);
+    EXPECT_GE(second.scene.maxMove, second.mesh->maxMove);
+    EXPECT_EQ(plant->growth.drawn3, second.mesh->past);
+}
+
+TEST_F(SceneUpdateTest, RemapMovesTheStartAndResizeCoversIt) {
+    auto plant = addPlant(1.0);
+    nextScene(plant->growth, Passage::reset(), nullptr, false);
+    auto moved = [](const std::shared_ptr<const DrawState>& old) { return old->translated({-300, 0}); };
+    NextScene next = nextScene(plant->growth, Passage::morph(1), moved, true);
+    EXPECT_LE(next.scene.bounds.minX(), plant->growth.prevDrawn->bounds.minX());
+    EXPECT_LT(next.scene.bounds.minX(), plant->growth.drawn->bounds.minX() - 250);
+}
+
+TEST_F(SceneUpdateTest, TheEditSetsTheClockAsItsPassageAsks) {
+    auto plant = addPlant(0.4, 100);
+    const double start = plant->shown.clock.cycleStart;
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    EXPECT_EQ(jobs.count(), 1);
+    EXPECT_TRUE(plant->unsaved);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(plant->shown.clock.cycleStart, start);
+    EXPECT_NEAR(plant->shown.clock.progress(t), 0.4, 1e-6);
+
+    // A morph runs also while time is held.
+    time->holdTime(true);
+    scenes->modify(plant, {.passage = Passage::morph(0.6)}, nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(plant->shown.clock.cycleDuration, 0.6);
+    EXPECT_EQ(plant->shown.clock.cycleStart, t);
+    EXPECT_FALSE(plant->shown.clock.frozenProgress);
+
+    scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(plant->shown.clock.frozenProgress, 1.0);
+    EXPECT_EQ(plant->growth.prevDrawn, plant->growth.drawn);
+}
+
+TEST_F(SceneUpdateTest, TheEditChangesTheModelLogsAndRunsItsCompletionAfterTheInstall) {
+    auto plant = addPlant(1.0);
+    bool changedOnWorkQueue = false;
+    int64_t cycleSeen = -1;
+    std::string out = logged([&] {
+        scenes->modifyThen(plant, {.message = "innaffiata", .passage = Passage::reset(), .resize = true},
+                           [&] {
+                               changedOnWorkQueue = work.isCurrent();
+                               plant->growth.model.step(plant->growth.light);
+                               return [&] { cycleSeen = plant->shown.view.cycle; };
+                           });
+        EXPECT_TRUE(settle());
+    });
+    EXPECT_TRUE(changedOnWorkQueue);
+    EXPECT_EQ(cycleSeen, 1);
+    EXPECT_EQ(plant->info().cycle, 1);
+    EXPECT_NE(out.find("Latifoglia 1: innaffiata ("), std::string::npos) << out;
+    EXPECT_NE(out.find(" ms)"), std::string::npos) << out;
+    // With resize the window was sized afresh from the new scene.
+    EXPECT_FALSE(plant->shown.viewRect.isNull());
+}
+
+TEST_F(SceneUpdateTest, TheQuietEditTouchesNeitherTheJobsNorTheClock) {
+    auto plant = addPlant(0.4, 100);
+    const double start = plant->shown.clock.cycleStart;
+    std::string out = logged([&] {
+        scenes->modifyQuiet(plant, "acqua", SceneUpdater::setPotFill(plant, 0.79));
+        EXPECT_EQ(jobs.count(), 0);
+        work.drain();
+        EXPECT_TRUE(test::processEventsUntil([&] { return plant->info().potFill > 0.5; }));
+    });
+    EXPECT_NEAR(plant->info().potFill, 0.79, 0.01);
+    EXPECT_EQ(plant->shown.clock.cycleStart, start);
+    EXPECT_FALSE(plant->growth.drawn);
+    EXPECT_NE(out.find("Latifoglia 1: acqua\n"), std::string::npos) << out;
+}
+
+// Growth stops while a job is pending, so a job must leave the count exactly once.
+TEST_F(SceneUpdateTest, AJobIsUncountedOnceWhateverBecomesOfIt) {
+    PendingJobs counted;
+    auto job = counted.begin();
+    EXPECT_EQ(counted.count(), 1);
+    job->end();
+    job->end();
+    EXPECT_EQ(counted.count(), 0);
+    {
+        auto dropped = counted.begin();
+        auto copy = dropped;
+        EXPECT_EQ(counted.count(), 1);
+    }
+    EXPECT_EQ(counted.count(), 0);
+
+    // An edit of a plant taken off the desktop while its job runs still ends, and the next cycle starts.
+    time->setSpeed(7);
+    auto plant = addPlant(1.0, 1);
+    scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+    desk.remove(*plant);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(jobs.count(), 0);
+    desk.add(plant);
+    time->startCycleIfPlaying(false);
+    EXPECT_EQ(jobs.count(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(plant->shown.view.cycle, 1);
+}
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,1 @@
+#include "store/plant_store.h"
