@@ -1,5 +1,7 @@
 #include "desktop/tree_window.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "platform/desktop_coordinates.h"
@@ -20,6 +22,10 @@ void TreeView::paintEvent(QPaintEvent*) {
         if (layer->hidden || layer->contents.isNull()) continue;
         const QRectF frame(layer->frame.x, layer->frame.y, layer->frame.width, layer->frame.height);
         painter.drawImage(DesktopCoordinates::inView(frame, height()), layer->contents);
+    }
+    if (onFirstPicture && !plantLayer.contents.isNull()) {
+        // Handed on, so that whatever it does to the window happens after this paint has been flushed.
+        onMainThread(std::exchange(onFirstPicture, nullptr));
     }
 }
 

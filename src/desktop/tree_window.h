@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -31,6 +32,9 @@ public:
     // The pot drawn below the plant rather than over it.
     bool potBelow = false;
     // FIXME: the pot wear layers over `pot`.
+
+    // Runs once, after the first paint that had a plant picture to show.
+    std::function<void()> onFirstPicture;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

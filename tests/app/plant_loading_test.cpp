@@ -76,7 +76,8 @@ protected:
 
     void settle(AppDelegate& delegate) {
         delegate.work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil([&] { return delegate.jobs.count() == 0; }));
+        EXPECT_TRUE(verdany::test::processEventsUntil(
+            [&] { return delegate.jobs.count() == 0 && delegate.windows.framesInFlight() == 0; }));
         delegate.work.drain();
         historyQueue().drain();
     }

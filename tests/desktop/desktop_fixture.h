@@ -124,10 +124,12 @@ public:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    // Lets every job in flight finish on the work queue and be installed.
+    // Lets every job in flight finish on the work queue and be installed, and every frame drawn meanwhile
+    // reach its window.
     bool settle() {
         work.drain();
-        return processEventsUntil([&] { return jobs.count() == 0; });
+        return processEventsUntil(
+            [&] { return jobs.count() == 0 && (!windows || windows->framesInFlight() == 0); });
     }
 
     DefaultsStore& defaults() { return DefaultsStore::standard(); }
