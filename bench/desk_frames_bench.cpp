@@ -93,12 +93,8 @@ void threePlants(benchmark::State& state, bool in3D) {
     {
         PlantWindows windows(desk, screen, garden, work, now);
         windows.setUse3D(in3D);
-        SceneUpdater scenes({.desk = desk,
-                             .screen = screen,
-                             .windows = windows,
-                             .work = work,
-                             .jobs = jobs,
-                             .clock = now});
+        SceneUpdater scenes(
+            {.desk = desk, .screen = screen, .windows = windows, .work = work, .jobs = jobs, .clock = now});
         PlantTime time({.desk = desk,
                         .screen = screen,
                         .windows = windows,
@@ -147,7 +143,8 @@ void threePlants(benchmark::State& state, bool in3D) {
             const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const auto wall0 = std::chrono::steady_clock::now();
             run(kSeconds);
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
             const double frames = double(framesSoFar());
             state.SetIterationTime(wall);
             state.counters["fps_per_plant"] = frames / 3 / wall;

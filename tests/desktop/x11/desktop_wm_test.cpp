@@ -200,12 +200,10 @@ protected:
         Prefs::speed.set(0);
         screen.use(QGuiApplication::primaryScreen());
         windows = std::make_unique<PlantWindows>(desk, screen, garden, work, [] { return 800'000'000.0; });
-        scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{.desk = desk,
-                                                                       .screen = screen,
-                                                                       .windows = *windows,
-                                                                       .work = work,
-                                                                       .jobs = jobs,
-                                                                       .clock = [] { return 800'000'000.0; }});
+        scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{
+            .desk = desk, .screen = screen, .windows = *windows, .work = work, .jobs = jobs, .clock = [] {
+                return 800'000'000.0;
+            }});
         GrowthModel model(Species::latifoglia(), {400, 170}, 77, 1);
         model.care.automatic = true;
         LightField light({1280, 800}, 8);
@@ -214,8 +212,8 @@ protected:
         fs::create_directories(folder);
         std::shared_ptr<TreeRenderer> renderer = TreeRenderer::make(model.species, model.form());
         ASSERT_NE(renderer, nullptr);
-        plant = std::make_shared<Plant>(1, "pianta", 0.0, std::make_shared<PlantHistory>(folder), std::move(model),
-                                        std::move(light), renderer);
+        plant = std::make_shared<Plant>(1, "pianta", 0.0, std::make_shared<PlantHistory>(folder),
+                                        std::move(model), std::move(light), renderer);
         desk.add(plant);
         scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
         ASSERT_TRUE(settle());
@@ -234,9 +232,8 @@ protected:
 
     bool settle() {
         work.drain();
-        return waitFor([&] {
-            return jobs.count() == 0 && windows->framesInFlight() == 0 && !plant->shown.retiring;
-        });
+        return waitFor(
+            [&] { return jobs.count() == 0 && windows->framesInFlight() == 0 && !plant->shown.retiring; });
     }
 
     static bool framed(QWidget& window) {
@@ -252,7 +249,8 @@ protected:
     // Lets the compositor show what was last drawn.
     static void letTheCompositorPaint() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     test::TempDir dir_;
@@ -310,7 +308,8 @@ TEST_F(PlantWindowTest, AWindowThatGrowsIsNeverSeenWhiteOrShifted) {
     reading = false;
     readerThread.join();
 
-    EXPECT_EQ(plant->shown.windowRect, (Rect{before.x - 128, before.y, before.width + 256, before.height + 128}));
+    EXPECT_EQ(plant->shown.windowRect,
+              (Rect{before.x - 128, before.y, before.width + 256, before.height + 128}));
     EXPECT_EQ(plant->shown.window->geometry(), onScreen(plant->shown.windowRect));
     const QImage after = reader.read(area);
     after.save(QString::fromStdString((fs::current_path() / "plant-window-after-growing.png").string()));
@@ -318,7 +317,8 @@ TEST_F(PlantWindowTest, AWindowThatGrowsIsNeverSeenWhiteOrShifted) {
     EXPECT_EQ(end.farOff + end.newWhite, 0) << "the grown window shows the plant where it was";
     EXPECT_GT(readings.load(), 20) << "the screen was read while the window grew";
     if (!worstSeen.isNull())
-        worstSeen.save(QString::fromStdString((fs::current_path() / "plant-window-while-growing.png").string()));
+        worstSeen.save(
+            QString::fromStdString((fs::current_path() / "plant-window-while-growing.png").string()));
     // A reading may catch the new window over the old one for a moment, whose soft edges then show twice;
     // a window moved, empty or white would be thousands of pixels off.
     EXPECT_LT(worst.farOff, 60) << "a reading showed the plant out of its place or missing";
