@@ -296,20 +296,22 @@ TEST_F(PlantWindowTest, AWindowThatGrowsIsNeverSeenWhiteOrShifted) {
         }
     });
 
-    for (int step = 0; step < 3; ++step) {
-        const Rect need = step == 0   ? Rect{before.x - 128, before.y, before.width + 128, before.height}
-                          : step == 1 ? Rect{before.x, before.y, before.width + 128, before.height + 128}
-                                      : grown;
-        ASSERT_TRUE(windows->growWindow(*plant, need));
+    // Each step adds room on one more side: to the left, above, to the right.
+    const Rect needs[] = {{before.x - 128, before.y, before.width + 128, before.height},
+                          {before.x, before.y, before.width, before.height + 128},
+                          {before.x, before.y, before.width + 128, before.height}};
+    bool grewEach = true;
+    for (const Rect& need : needs) {
+        grewEach = grewEach && windows->growWindow(*plant, need);
         windows->drawFrame(*plant);
-        ASSERT_TRUE(settle());
+        grewEach = settle() && grewEach;
         letTheCompositorPaint();
     }
     reading = false;
     readerThread.join();
+    ASSERT_TRUE(grewEach) << "every step grew the window and its frame reached it";
 
-    EXPECT_EQ(plant->shown.windowRect,
-              (Rect{before.x - 128, before.y, before.width + 256, before.height + 128}));
+    EXPECT_EQ(plant->shown.windowRect, grown);
     EXPECT_EQ(plant->shown.window->geometry(), onScreen(plant->shown.windowRect));
     const QImage after = reader.read(area);
     after.save(QString::fromStdString((fs::current_path() / "plant-window-after-growing.png").string()));
