@@ -68,10 +68,19 @@ double cpuSeconds(clockid_t id) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// How the three plants move while they are measured.
+enum class Motion {
+    // They grow on at one cycle a second, as fast as the work queue makes their scenes.
+    growing,
+    // Time is held and each plant replays its last cycle's animation once a second, so that every
+    // frame is one a user would see animating, whatever the scenes cost.
+    replaying,
+};
+
 // Three broadleaves grown forty cycles stand side by side on the desktop, wired as the application
-// wires desktop life, and grow on at one cycle a second for twenty seconds; the frames each plant's
-// renderer finished are counted.
-void threePlants(benchmark::State& state, bool in3D) {
+// wires desktop life, and move as `motion` says for twenty seconds; the frames each plant's renderer
+// finished are counted.
+void threePlants(benchmark::State& state, bool in3D, Motion motion) {
     QApplication& app = application();
     setTextureDir(VERDANY_TEXTURE_DIR);
     const fs::path dir = fs::temp_directory_path() / ("verdany-bench-desk-" + std::to_string(::getpid()));
@@ -137,6 +146,26 @@ void threePlants(benchmark::State& state, bool in3D) {
             app.exec();
         };
         run(3);  // the first cycles and the driver's first draws
+        QTimer replay;
+        if (motion == Motion::replaying) {
+            // Each plant replays a cycle in which it grew, not the still scene it was loaded with.
+            for (int wait = 0; wait < 30; ++wait) {
+                bool grown = true;
+                for (const auto& plant : desk.plants()) grown = grown && plant->shown.scene.maxMove > 0;
+                if (grown) break;
+                run(1);
+            }
+            time.holdTime(true);
+            work.drain();
+            run(1);
+            auto replayOnce = [&] {
+                for (const auto& plant : desk.plants()) plant->shown.clock.start(now(), 1.0);
+                frames.schedule();
+            };
+            QObject::connect(&replay, &QTimer::timeout, replayOnce);
+            replay.start(1000);
+            replayOnce();
+        }
         framesSoFar();
         for (auto _ : state) {
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -150,12 +179,19 @@ void threePlants(benchmark::State& state, bool in3D) {
             state.counters["fps_per_plant"] = frames / 3 / wall;
             state.counters["cpu_percent"] = 100 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / wall;
             state.counters["main_cpu_percent"] = 100 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) / wall;
+            // On a machine shared with other work the frame rate follows the share of the processor the
+            // program gets; the processor time of a frame does not.
+            state.counters["cpu_ms_per_frame"] =
+                1000 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / std::max(frames, 1.0);
+            double load = 0;
+            if (getloadavg(&load, 1) == 1) state.counters["load_average"] = load;
         }
         int64_t nodes = 0;
         for (const auto& plant : desk.plants()) nodes += plant->shown.view.alive();
         state.counters["nodes_per_plant"] = double(nodes) / 3;
         state.SetLabel(QGuiApplication::platformName().toStdString() + ", " +
                        (GpuDevice::shared() ? GpuDevice::shared()->renderer() : std::string("no GPU")));
+        replay.stop();
         frames.stop();
         time.holdTime(true);
         work.drain();
@@ -168,13 +204,21 @@ void threePlants(benchmark::State& state, bool in3D) {
 }
 
 void BM_ThreePlantsAtOneCycleASecond2D(benchmark::State& state) {
-    threePlants(state, false);
+    threePlants(state, false, Motion::growing);
 }
 void BM_ThreePlantsAtOneCycleASecond3D(benchmark::State& state) {
-    threePlants(state, true);
+    threePlants(state, true, Motion::growing);
+}
+void BM_ThreePlantsReplayingACycleASecond2D(benchmark::State& state) {
+    threePlants(state, false, Motion::replaying);
+}
+void BM_ThreePlantsReplayingACycleASecond3D(benchmark::State& state) {
+    threePlants(state, true, Motion::replaying);
 }
 BENCHMARK(BM_ThreePlantsAtOneCycleASecond2D)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ThreePlantsAtOneCycleASecond3D)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThreePlantsReplayingACycleASecond2D)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThreePlantsReplayingACycleASecond3D)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace verdany
