@@ -11,11 +11,13 @@
 
 #include "app/app_globals.h"
 #include "app/store_at_launch.h"
+#include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
@@ -116,6 +118,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     watchScreen();
     setGrowthTunables();
     if (!takeLock()) return;
+    removeStaleTemporaries();
     loadPlants();
     firstScenes();
     // FIXME: start the gift client.
@@ -196,6 +199,17 @@ bool AppDelegate::takeLock() {
             return false;
     }
     return false;
+}
+
+// Temporary files of writes that a crash or a power cut interrupted. Only this copy, holding the lock,
+// may clear them, and only those older than its lock: any newer one belongs to a write under way.
+void AppDelegate::removeStaleTemporaries() {
+    store.removeStaleTemporaries(lock_.heldSince());
+    const std::filesystem::path settings = DefaultsStore::standard().file().parent_path();
+    const std::vector<std::string> removed = verdany::removeStaleTemporaries(settings, lock_.heldSince());
+    if (!removed.empty())
+        log(cFormat("%lld file temporanei di impostazioni non salvate rimossi",
+                    static_cast<long long>(removed.size())));
 }
 
 void AppDelegate::loadPlants() {

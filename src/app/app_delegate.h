@@ -87,6 +87,7 @@ private:
     void watchScreen();
     void setGrowthTunables();
     bool takeLock();
+    void removeStaleTemporaries();
     void loadPlants();
     void firstScenes();
     void createStatusItem();

@@ -1,5 +1,6 @@
 #include "app/app_prefs.h"
 
+#include "base/json_depth.h"
 #include "platform/defaults_store.h"
 
 namespace verdany {
@@ -29,7 +30,9 @@ void AppPrefs::setLanguage(AppLanguage language) {
 TimeLapseChoice AppPrefs::timeLapse() {
     auto data = defaults().data("timeLapse");
     if (!data) return {};
-    nlohmann::json json = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+    if (!jsonWithinDepth(text)) return {};
+    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) return {};
     try {
         return TimeLapseChoice::decode(json);

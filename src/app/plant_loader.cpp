@@ -116,8 +116,9 @@ std::shared_ptr<Plant> PlantLoader::loadPlant(const PlantState& state, std::opti
         return nullptr;
     }
     auto history = std::make_shared<PlantHistory>(*folder);
-    std::optional<HistoryRecord> record =
-        history->writer.latest([](const std::string& problem) { log(problem); });
+    // The history's own lines name its files; the plant they belong to comes first.
+    std::optional<HistoryRecord> record = history->writer.latest(
+        [&state](const std::string& problem) { log("pianta " + state.id + ": " + problem); });
     if (!record) {
         log("pianta " + state.id + " (" + name + "): nessuno stato leggibile");
         return nullptr;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <new>
@@ -60,6 +61,53 @@ std::string atomicTemporaryName(const fs::path& path, long pid, unsigned long lo
     name += std::to_string(serial);
     name += ".tmp";
     return name;
+}
+
+namespace {
+
+bool decimal(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::chrono::system_clock::time_point modified(const struct stat& info) {
+    using namespace std::chrono;
+    return system_clock::time_point(duration_cast<system_clock::duration>(seconds(info.st_mtim.tv_sec) +
+                                                                          nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+}  // namespace
+
+bool isAtomicTemporaryName(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 3 + suffix.size() || name.front() != '.') return false;
+    if (name.substr(name.size() - suffix.size()) != suffix) return false;
+    const std::string_view rest = name.substr(1, name.size() - 1 - suffix.size());  // "<file>.<pid>-<n>"
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view numbers = rest.substr(dot + 1);
+    const size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos) return false;
+    return decimal(numbers.substr(0, dash)) && decimal(numbers.substr(dash + 1));
+}
+
+std::vector<std::string> removeStaleTemporaries(const fs::path& folder,
+                                                std::chrono::system_clock::time_point olderThan) {
+    std::vector<std::string> removed;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return removed;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string name = it->path().filename().string();
+        if (!isAtomicTemporaryName(name)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!(modified(info) < olderThan)) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace verdany {
 
@@ -22,5 +25,16 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
 // `serial` distinguishing writers of one process: ".<file name>.<pid>-<serial>.tmp". It starts with a
 // dot and ends in ".tmp" so that no listing of the store takes it for one of its own files.
 std::string atomicTemporaryName(const std::filesystem::path& path, long pid, unsigned long long serial);
+
+// Whether `name` has the form `atomicTemporaryName` gives: ".<file name>.<pid>-<serial>.tmp" with a
+// file name that is not empty and a decimal pid and serial.
+bool isAtomicTemporaryName(std::string_view name);
+
+// Removes from `folder` itself (not its subfolders) what interrupted writes left behind: regular files
+// whose names `isAtomicTemporaryName` accepts and whose last change came before `olderThan`. Nothing
+// else is touched, so a write still under way in another process, which is newer, keeps its file.
+// Returns the names removed.
+std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& folder,
+                                                std::chrono::system_clock::time_point olderThan);
 
 }  // namespace verdany

@@ -94,6 +94,16 @@ bool nodeInRange(const Node& n) {
 
 }  // namespace
 
+// What the habits read of a node without testing for it first.
+std::optional<std::string> GrowthModel::habitFault(const Node& node) const {
+    // The layout of a rosette leaf follows its segments along their axis: each is a leaf segment.
+    if (!node.removed && node.yuccaLeaf && node.axisChild) {
+        const Node& next = nodes[static_cast<size_t>(*node.axisChild)];
+        if (!next.removed && !next.yuccaLeaf) return std::string("foglia che prosegue senza foglia");
+    }
+    return std::nullopt;
+}
+
 GrowthModel::GrowthModel(const Species& species, Point base, uint64_t seed, double scale)
     : species(species), base(base), scale(scale) {
     rng.state = seed;
@@ -222,20 +232,34 @@ std::optional<std::string> GrowthModel::inconsistency() const {
         !within(base, kMaxCoordinate) || !within(paceCredit, kMaxCoordinate))
         return std::string("valori della pianta fuori dai limiti");
 
+    // The nodes form a forest in list order: a parent stands before its children, and each child is
+    // listed once, by its own parent. Walks over a subtree and sums from the tips rely on it; a child
+    // listed twice would be visited once per path to it.
     const int64_t n = std::ssize(nodes);
     std::set<int64_t> ids;
+    std::vector<int64_t> lister(nodes.size(), -1);
     for (int64_t i = 0; i < n; ++i) {
         const Node& node = nodes[static_cast<size_t>(i)];
         const std::string at = "nodo " + std::to_string(i);
         if (node.parent && !(*node.parent >= 0 && *node.parent < i))
             return at + ": padre " + std::to_string(*node.parent);
-        if (node.axisChild && !(*node.axisChild > i && *node.axisChild < n))
-            return at + ": prosecuzione " + std::to_string(*node.axisChild);
+        if (const int64_t by = lister[static_cast<size_t>(i)]; by >= 0 && node.parent != by)
+            return at + ": figlio del nodo " + std::to_string(by) + " con un altro padre";
+        auto child = [&](int64_t c, const char* role) -> std::optional<std::string> {
+            const std::string what = at + ": " + role + " " + std::to_string(c);
+            if (!(c > i && c < n)) return what;
+            if (lister[static_cast<size_t>(c)] >= 0) return what + " già figlio di un altro nodo";
+            lister[static_cast<size_t>(c)] = i;
+            return std::nullopt;
+        };
+        if (node.axisChild)
+            if (auto fault = child(*node.axisChild, "prosecuzione")) return fault;
         for (int64_t lateral : node.laterals)
-            if (!(lateral > i && lateral < n)) return at + ": laterale " + std::to_string(lateral);
+            if (auto fault = child(lateral, "laterale")) return fault;
         if (node.id < 0 || node.id >= nextID || !ids.insert(node.id).second)
             return at + ": id " + std::to_string(node.id);
         if (!nodeInRange(node)) return at + ": valori fuori dai limiti";
+        if (auto fault = habitFault(node)) return at + ": " + *fault;
     }
     return std::nullopt;
 }

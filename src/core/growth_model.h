@@ -390,6 +390,9 @@ public:
 
 private:
     GrowthModel() = default;
+
+    // The first thing about `node` that the habits could not handle, or nothing; its links are in range.
+    std::optional<std::string> habitFault(const Node& node) const;
 };
 
 }  // namespace verdany

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/json_depth.h"
 #include "platform/xdg_folders.h"
 
 namespace verdany {
@@ -132,9 +133,15 @@ void DefaultsStore::load() {
         std::ifstream in(file_, std::ios::binary);
         std::ostringstream buffer;
         if (in) buffer << in.rdbuf();
-        Json parsed = Json::parse(buffer.str(), nullptr, false);
+        const std::string text = buffer.str();
+        // Nesting past the limit is refused before parsing: the tree would be kept and, at the next
+        // save, printed by recursion as deep as the file nests.
+        const bool shallow = jsonWithinDepth(text);
+        Json parsed = shallow ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
         if (!in) {
             problem = "il file non si legge";
+        } else if (!shallow) {
+            problem = "JSON annidato oltre " + std::to_string(maxJSONDepth) + " livelli";
         } else if (parsed.is_discarded()) {
             problem = "non è JSON valido";
         } else if (!parsed.is_object()) {

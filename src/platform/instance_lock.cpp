@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,7 @@ InstanceLock::~InstanceLock() {
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : fd_(other.fd_), problem_(std::move(other.problem_)) {
+    : fd_(other.fd_), problem_(std::move(other.problem_)), heldSince_(other.heldSince_) {
     other.fd_ = -1;
 }
 
@@ -23,6 +24,7 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
         problem_ = std::move(other.problem_);
+        heldSince_ = other.heldSince_;
         other.fd_ = -1;
     }
     return *this;
@@ -53,6 +55,17 @@ InstanceLock::Outcome InstanceLock::acquire(const std::filesystem::path& file) {
         return error == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::cannotLock;
     }
     fd_ = fd;
+    // The file's own stamp, rather than the system clock, compares exactly with the stamps of files
+    // written after it on the same kernel.
+    ::futimens(fd, nullptr);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        using namespace std::chrono;
+        heldSince_ = system_clock::time_point(duration_cast<system_clock::duration>(
+            seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec)));
+    } else {
+        heldSince_ = std::chrono::system_clock::now();
+    }
     return Outcome::locked;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -24,16 +25,21 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Opens `file` for reading and writing (creating it with mode 0644) and tries the lock without
-    // waiting. On any outcome but `locked` nothing stays open.
+    // waiting. On any outcome but `locked` nothing stays open. On success the file's modification time
+    // is set to now, so that it tells when this holder took over.
     Outcome acquire(const std::filesystem::path& file);
 
     bool held() const { return fd_ >= 0; }
+    // When the lock was taken, by the file system's own clock: whatever was last changed before this
+    // was left by an earlier holder, since no other copy can have written since.
+    std::chrono::system_clock::time_point heldSince() const { return heldSince_; }
     // The system's text for the last failure, empty after success.
     const std::string& problem() const { return problem_; }
 
 private:
     int fd_ = -1;
     std::string problem_;
+    std::chrono::system_clock::time_point heldSince_{};
 };
 
 }  // namespace verdany

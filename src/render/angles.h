@@ -9,6 +9,9 @@ namespace verdany {
 inline double wrapAngle(double a) {
     constexpr double pi = std::numbers::pi;
     if (!std::isfinite(a)) return a;
+    // Far out, where subtracting a turn no longer changes the number, the remainder comes first; the
+    // angles of a plant lie within a few turns and take the loop alone.
+    if (std::fabs(a) > 64 * pi) a = std::remainder(a, 2 * pi);
     while (a > pi) a -= 2 * pi;
     while (a < -pi) a += 2 * pi;
     return a;

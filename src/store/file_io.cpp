@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "base/atomic_file.h"
+#include "base/log.h"
 
 namespace verdany::file_io {
 
@@ -29,10 +31,11 @@ void writeAtomically(const fs::path& path, std::string_view bytes) {
 ReadResult readFile(const fs::path& path, size_t limit) {
     ReadResult result;
     // Non-blocking, so that a named pipe planted in place of a file cannot stall the reader.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         result.error = lastError();
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadResult::Status::missing
+                        : errno == ELOOP                    ? ReadResult::Status::link
                                                             : ReadResult::Status::unreadable;
         return result;
     }
@@ -87,6 +90,42 @@ std::error_code moveNoReplace(const fs::path& from, const fs::path& to) noexcept
 bool exists(const fs::path& path) noexcept {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isLink(const fs::path& path) noexcept {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool setAsideLink(const fs::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string name = path.filename().string();
+    const std::string shown = path.parent_path().filename().string() + "/" + name;
+    const std::string aside = name + "-collegamento-" + stamp;
+    if (std::error_code error = moveNoReplace(path, path.parent_path() / aside)) {
+        log(shown + " è un collegamento simbolico, non spostato: " + error.message());
+        return false;
+    }
+    log(shown + " è un collegamento simbolico: spostato in " + aside);
+    return true;
+}
+
+void requireRealFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        throw std::system_error(error ? error : lastError(), "cartella " + folder.filename().string());
+    if (S_ISLNK(info.st_mode))
+        throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels),
+                                folder.filename().string() + " è un collegamento simbolico");
+    if (!S_ISDIR(info.st_mode))
+        throw std::system_error(std::make_error_code(std::errc::not_a_directory),
+                                "cartella " + folder.filename().string());
 }
 
 }  // namespace verdany::file_io

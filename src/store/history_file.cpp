@@ -55,11 +55,14 @@ std::optional<HistoryFile> HistoryFile::parse(const fs::path& url) {
 
 std::vector<HistoryFile> HistoryFile::all(const fs::path& folder) {
     std::vector<HistoryFile> files;
+    if (file_io::isLink(dir(folder))) return files;
     std::error_code error;
     fs::directory_iterator it(dir(folder), error);
     if (error) return files;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) break;
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::symlink) continue;
         if (auto file = parse(it->path())) files.push_back(std::move(*file));
     }
     std::stable_sort(files.begin(), files.end(),
@@ -67,11 +70,32 @@ std::vector<HistoryFile> HistoryFile::all(const fs::path& folder) {
     return files;
 }
 
+void HistoryFile::setAsideLinks(const fs::path& folder) {
+    if (file_io::isLink(currentURL(folder))) file_io::setAsideLink(currentURL(folder));
+    if (file_io::isLink(dir(folder))) {
+        file_io::setAsideLink(dir(folder));
+        return;
+    }
+    std::vector<fs::path> links;
+    std::error_code error;
+    fs::directory_iterator it(dir(folder), error);
+    if (error) return;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::symlink && parse(it->path()))
+            links.push_back(it->path());
+    }
+    for (const fs::path& link : links) file_io::setAsideLink(link);
+}
+
 std::string HistoryFile::unzipped(const fs::path& url) {
     file_io::ReadResult read = file_io::readFile(url, kMaxCompressed);
     if (read.status == file_io::ReadResult::Status::tooLarge)
         throw HistoryDelta::Corrupt(url.filename().string() + ": file compresso oltre " +
                                     std::to_string(kMaxCompressed) + " byte");
+    if (read.status == file_io::ReadResult::Status::link)
+        throw HistoryDelta::Corrupt(url.filename().string() + " è un collegamento simbolico");
     if (!read.ok()) throw std::system_error(read.error, "lettura di " + url.filename().string());
     return HistoryCodec::unzip(read.bytes, HistoryCodec::maxUnzipped);
 }

@@ -28,7 +28,14 @@ struct HistoryFile {
     static std::optional<HistoryFile> parse(const std::filesystem::path& url);
 
     // The history files of a plant folder, ascending by `seq`; equal numbers keep the listing order.
+    // Symbolic links are not followed: a "storia" that is one lists nothing, and links inside it are
+    // left out.
     static std::vector<HistoryFile> all(const std::filesystem::path& folder);
+
+    // Sets aside (and logs) every symbolic link that stands where the history keeps its files:
+    // "attuale.json.z", "storia" itself and, in a real "storia", each link named like a history file.
+    // A plant folder from elsewhere could otherwise lead reads and writes out of the store.
+    static void setAsideLinks(const std::filesystem::path& folder);
 
     static std::filesystem::path dir(const std::filesystem::path& folder) { return folder / "storia"; }
     static std::filesystem::path currentURL(const std::filesystem::path& folder) {

@@ -33,6 +33,16 @@ std::optional<int64_t> integer(const json& j) {
 
 }  // namespace
 
+template <class Step>
+auto HistoryReader::blaming(size_t position, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (...) {
+        failure_ = position;
+        throw;
+    }
+}
+
 HistoryReader::HistoryReader(std::vector<HistoryFile> files) : files_(std::move(files)) {}
 
 HistoryReader::HistoryReader(const std::filesystem::path& folder) : files_(HistoryFile::all(folder)) {}
@@ -45,15 +55,21 @@ size_t HistoryReader::indexOf(const HistoryFile& file) const {
 
 HistoryRecord HistoryReader::read(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
     const HistoryFile& file = files_[index];
-    if (file.delta) return record(treeRef(index));
-    json tree = json_text::parse(HistoryFile::unzipped(file.url));
-    // A full record followed by a delta keeps its tree, so that reading on costs one apply.
-    if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
-        cached_ = Cached{index, std::move(tree)};
-        return record(cached_->tree);
+    if (file.delta) {
+        const json& tree = treeRef(index);
+        return blaming(index, [&] { return record(tree); });
     }
-    return record(tree);
+    return blaming(index, [&] {
+        json tree = json_text::parse(HistoryFile::unzipped(file.url));
+        // A full record followed by a delta keeps its tree, so that reading on costs one apply.
+        if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
+            cached_ = Cached{index, std::move(tree)};
+            return record(cached_->tree);
+        }
+        return record(tree);
+    });
 }
 
 HistoryRecord HistoryReader::read(const HistoryFile& file) {
@@ -62,11 +78,13 @@ HistoryRecord HistoryReader::read(const HistoryFile& file) {
 
 json HistoryReader::tree(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
     return treeRef(index);
 }
 
 json HistoryReader::tree(const HistoryFile& file) {
     const size_t index = indexOf(file);
+    failure_.reset();
     return files_[index].delta ? treeRef(index) : fullTreeRef(index);
 }
 
@@ -76,7 +94,7 @@ HistoryRecord HistoryReader::record(const json& tree) {
 
 const json& HistoryReader::fullTreeRef(size_t index) {
     if (cached_ && cached_->index == index) return cached_->tree;
-    json tree = readFull(files_[index]);
+    json tree = blaming(index, [&] { return readFull(files_[index]); });
     cached_ = Cached{index, std::move(tree)};
     return cached_->tree;
 }
@@ -95,28 +113,33 @@ const json& HistoryReader::treeRef(size_t a) {
             break;
         }
         if (!files_[b].delta) {
-            tree = readFull(files_[b]);
+            tree = blaming(b, [&] { return readFull(files_[b]); });
             start = b;
             break;
         }
     }
-    if (!start) throw Corrupt("nessuno stato completo prima di " + files_[a].fileName());
+    if (!start) {
+        failure_ = a;
+        throw Corrupt("nessuno stato completo prima di " + files_[a].fileName());
+    }
 
     for (size_t k = *start + 1; k <= a; ++k) {
-        const HistoryFile& file = files_[k];
-        if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
-        json next = json_text::parse(HistoryFile::unzipped(file.url));
-        const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
-        const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
-        if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
-            throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
-        const json delta = std::move(next["delta"]);
-        next.erase("base");
-        next.erase("delta");
-        std::optional<json> model;
-        if (auto it = tree.find("model"); it != tree.end()) model = std::move(*it);
-        next["model"] = HistoryDelta::apply(std::move(model), delta);
-        tree = std::move(next);
+        tree = blaming(k, [&] {
+            const HistoryFile& file = files_[k];
+            if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
+            json next = json_text::parse(HistoryFile::unzipped(file.url));
+            const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
+            const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
+            if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
+                throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
+            const json delta = std::move(next["delta"]);
+            next.erase("base");
+            next.erase("delta");
+            std::optional<json> model;
+            if (auto it = tree.find("model"); it != tree.end()) model = std::move(*it);
+            next["model"] = HistoryDelta::apply(std::move(model), delta);
+            return next;
+        });
     }
     cached_ = Cached{a, std::move(tree)};
     return cached_->tree;

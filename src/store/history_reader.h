@@ -37,6 +37,11 @@ public:
 
     static HistoryRecord record(const nlohmann::json& tree);
 
+    // The position of the file whose damage ended the last read or tree that threw: the file itself
+    // when it is unreadable, or the full record or delta before it that its chain could not get past.
+    // Nothing after one that succeeded.
+    std::optional<size_t> lastFailure() const { return failure_; }
+
 private:
     struct Cached {
         size_t index;
@@ -47,8 +52,13 @@ private:
     const nlohmann::json& treeRef(size_t index);
     const nlohmann::json& fullTreeRef(size_t index);
 
+    // Runs `step`, the reading of the file at `position`; when it throws, that file is the failure.
+    template <class Step>
+    auto blaming(size_t position, Step&& step) -> decltype(step());
+
     std::vector<HistoryFile> files_;
     std::optional<Cached> cached_;
+    std::optional<size_t> failure_;
 };
 
 }  // namespace verdany

@@ -1,5 +1,6 @@
 #include "store/history_writer.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -15,8 +16,9 @@ namespace verdany {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-HistoryWriter::HistoryWriter(fs::path folder)
-    : folder_(std::move(folder)), files_(HistoryFile::all(folder_)) {
+HistoryWriter::HistoryWriter(fs::path folder) : folder_(std::move(folder)) {
+    HistoryFile::setAsideLinks(folder_);
+    files_ = HistoryFile::all(folder_);
     countSinceFull();
 }
 
@@ -29,7 +31,8 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view 
                                              const std::string& pot, std::optional<CutTool> tool,
                                              double date) {
     const std::string current = HistoryCodec::zip(HistoryCodec::record(kind, date, cycle, pot, tool, model));
-    fs::create_directories(folder_);
+    // A link standing in for the plant folder or "storia" would carry the writes out of the store.
+    file_io::requireRealFolder(folder_);
     file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
 
     const int64_t newest = files_.empty() ? 0 : files_.back().seq;
@@ -70,7 +73,7 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view 
     const std::string zipped = HistoryCodec::zip(text);
 
     const fs::path dir = HistoryFile::dir(folder_);
-    fs::create_directories(dir);
+    file_io::requireRealFolder(dir);
     const fs::path url = dir / HistoryFile::name(seq, kind, delta);
     file_io::writeAtomically(url, zipped);
 
@@ -123,8 +126,12 @@ std::optional<HistoryRecord> HistoryWriter::latest(const std::function<void(cons
         try {
             return reader.read(i);
         } catch (const std::exception& error) {
-            report("storia: " + files_[i].fileName() + " non leggibile, provo lo stato precedente (" +
+            // The line names the file that is damaged, which for a delta may be the record it rests
+            // on; the records between rest on it too, so the walk goes on from the one before it.
+            const size_t damaged = std::min(i, reader.lastFailure().value_or(i));
+            report("storia: " + files_[damaged].fileName() + " non leggibile, provo lo stato precedente (" +
                    error.what() + ")");
+            i = damaged;
         }
     }
     return std::nullopt;

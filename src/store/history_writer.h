@@ -30,6 +30,8 @@ public:
         bool delta = false;
     };
 
+    // The writer of the history in `folder`; symbolic links where the history keeps its files are set
+    // aside first (`HistoryFile::setAsideLinks`).
     explicit HistoryWriter(std::filesystem::path folder);
 
     HistoryWriter(const HistoryWriter&) = delete;
@@ -41,7 +43,8 @@ public:
 
     // Rewrites "attuale.json.z" with `model` (JSON text, sorted keys) and, unless `kind` is `saved`,
     // writes the next history file, a delta against the previous one when it may. Throws the errors
-    // of encoding, compression and writing; the list changes only once the file is written.
+    // of encoding, compression and writing, and refuses to write through a plant folder or "storia"
+    // that is a symbolic link; the list changes only once the file is written.
     Written append(HistoryKind kind, std::string_view model, int64_t cycle, const std::string& pot,
                    std::optional<CutTool> tool, double date);
 

@@ -147,6 +147,8 @@ bool PlantStore::isID(std::string_view name) {
 }
 
 bool PlantStore::setAside(const fs::path& url) const {
+    // A link is moved as a link, under a name that says so, never read or renamed as the file it names.
+    if (file_io::isLink(url)) return file_io::setAsideLink(url);
     const std::string name = url.filename().string();
     const std::string asideName = url.stem().string() + "-rovinato-" + localStamp("%Y%m%d-%H%M%S") + ".json";
     // Never onto an existing name: an earlier copy set aside in the same second must survive.
@@ -217,6 +219,8 @@ void PlantStore::writeIndex(const PlantIndex& index) const {
 PlantStore::StateFile PlantStore::readStateFile(std::string_view id) const {
     const auto url = stateURL(id);
     if (!url) return {};
+    // A plant folder that is a link holds nothing of this store.
+    if (file_io::isLink(*folder(id))) return {StateFile::Kind::damaged};
     const file_io::ReadResult file = file_io::readFile(*url, kMaxJSONFile);
     if (file.status == Status::missing) return {};
     // A file that exists but cannot be read counts as damaged, so that repair moves it aside instead of
@@ -239,7 +243,7 @@ std::optional<PlantState> PlantStore::readState(std::string_view id) const {
 
 void PlantStore::writeState(const PlantState& state) const {
     const auto url = stateURL(state.id);
-    if (!url) return;
+    if (!url || file_io::isLink(*folder(state.id))) return;
     std::string bytes;
     try {
         bytes = state.encode();
@@ -253,6 +257,7 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
     struct Entry {
         std::string name;
         bool isDirectory;
+        bool isLink;
     };
     std::vector<Entry> entries;
     std::error_code error;
@@ -262,14 +267,19 @@ std::vector<PlantState> PlantStore::allStates(bool repair) const {
         if (error) break;
         std::error_code typeError;
         // A link is not a plant folder, even when it points at one.
-        const bool isDirectory = it->symlink_status(typeError).type() == fs::file_type::directory;
-        entries.push_back({it->path().filename().string(), isDirectory && !typeError});
+        const fs::file_type type = it->symlink_status(typeError).type();
+        entries.push_back({it->path().filename().string(), type == fs::file_type::directory && !typeError,
+                           type == fs::file_type::symlink && !typeError});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     std::vector<PlantState> states;
     for (const Entry& entry : entries) {
+        if (repair && entry.isLink && isID(entry.name)) {
+            file_io::setAsideLink(dir / entry.name);
+            continue;
+        }
         if (!entry.isDirectory || !isID(entry.name)) continue;
         StateFile file = readStateFile(entry.name);
         switch (file.kind) {
@@ -348,6 +358,30 @@ void PlantStore::deleteFolder(std::string_view id) const {
     if (!f) return;
     std::error_code ignored;
     fs::remove_all(*f, ignored);
+}
+
+std::vector<fs::path> PlantStore::removeStaleTemporaries(
+    std::chrono::system_clock::time_point olderThan) const {
+    std::vector<fs::path> folders{dir};
+    std::error_code error;
+    fs::directory_iterator it(dir, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (!isID(name) || it->symlink_status(typeError).type() != fs::file_type::directory) continue;
+        folders.push_back(it->path());
+        const fs::path history = HistoryFile::dir(it->path());
+        if (fs::symlink_status(history, typeError).type() == fs::file_type::directory)
+            folders.push_back(history);
+    }
+    std::vector<fs::path> removed;
+    for (const fs::path& folder : folders)
+        for (const std::string& name : verdany::removeStaleTemporaries(folder, olderThan))
+            removed.push_back(folder / name);
+    if (!removed.empty())
+        log(text(static_cast<int64_t>(removed.size())) +
+            " file temporanei di scritture interrotte rimossi dalla cartella delle piante");
+    return removed;
 }
 
 }  // namespace verdany

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -50,7 +51,8 @@ public:
     void writeState(const PlantState& state) const;
 
     // The readable states of every plant folder, by folder name. With `repair`, damaged and missing
-    // states are rebuilt from the plant's history and newer ones are logged.
+    // states are rebuilt from the plant's history, newer ones are logged, and symbolic links named
+    // like plant folders are set aside: the store never follows a link out of itself.
     std::vector<PlantState> allStates(bool repair) const;
 
     // A state made from the newest readable history record, written to the plant's folder.
@@ -64,6 +66,12 @@ public:
 
     void createFolder(std::string_view id) const;
     void deleteFolder(std::string_view id) const;
+
+    // Removes the temporary files that interrupted atomic writes left in the store folder, the plant
+    // folders and their "storia" folders, when they were last changed before `olderThan` (the time
+    // the running copy took the store's lock). Logs how many went; returns their paths.
+    std::vector<std::filesystem::path> removeStaleTemporaries(
+        std::chrono::system_clock::time_point olderThan) const;
 
 private:
     // Moves a damaged JSON file beside itself as "<name>-rovinato-<stamp>.json"; false when it stayed.

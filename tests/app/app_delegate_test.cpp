@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -115,6 +118,36 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     EXPECT_EQ(timers,
               (std::vector<std::pair<int, Qt::TimerType>>{
                   {30'000, Qt::CoarseTimer}, {300'000, Qt::CoarseTimer}, {600'000, Qt::CoarseTimer}}));
+}
+
+// Interrupted writes leave temporaries that nothing else would ever remove. The launch removes those
+// older than its lock, in the store and among the settings, and keeps a newer one: a write under way.
+TEST_F(AppDelegateTest, TheLaunchRemovesTheTemporariesOfInterruptedWrites) {
+    auto leave = [](const std::filesystem::path& path, std::chrono::seconds fromNow) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "interrotto";
+        const auto when = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + fromNow);
+        const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const std::filesystem::path plant = storeDir() / "abcdefghjk";
+    leave(storeDir() / ".indice.json.4021-7.tmp", -std::chrono::hours(30));
+    leave(plant / ".attuale.json.z.4021-8.tmp", -std::chrono::hours(30));
+    leave(plant / "storia" / ".000003-ciclo.delta.z.4021-9.tmp", -std::chrono::hours(30));
+    leave(dir_ / ".impostazioni.json.4021-10.tmp", -std::chrono::hours(30));
+    leave(dir_ / ".impostazioni.json.5000-1.tmp", std::chrono::seconds(90));
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+    for (const auto& gone :
+         {storeDir() / ".indice.json.4021-7.tmp", plant / ".attuale.json.z.4021-8.tmp",
+          plant / "storia" / ".000003-ciclo.delta.z.4021-9.tmp", dir_ / ".impostazioni.json.4021-10.tmp"})
+        EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / ".impostazioni.json.5000-1.tmp"));
+    EXPECT_NE(out.find(" 3 file temporanei di scritture interrotte rimossi dalla cartella delle piante"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" 1 file temporanei di impostazioni non salvate rimossi"), std::string::npos) << out;
 }
 
 TEST_F(AppDelegateTest, AStoreWithAnIndexIsNoFirstRun) {

@@ -16,6 +16,7 @@
 #include "desktop/plant_fixtures.h"
 #include "platform/defaults_store.h"
 #include "store/history_codec.h"
+#include "store/history_file.h"
 #include "store/history_reader.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -295,6 +296,32 @@ TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {
               std::string::npos)
         << out;
     EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 2);
+}
+
+// A plant folder whose "storia" leads out of the store, as one brought in from elsewhere might: the link
+// is set aside when the plant is loaded, and its records go into a new "storia" of its own.
+TEST_F(PlantLoadingTest, AHistoryFolderThatIsALinkIsNeverWrittenThrough) {
+    storedPlant("cccccccccc", 1, true, 3);
+    usedStore();
+    const fs::path outside = dir_ / "fuori";
+    fs::rename(storeDir() / "cccccccccc" / "storia", outside);
+    fs::create_directory_symlink(outside, storeDir() / "cccccccccc" / "storia");
+
+    auto delegate = make();
+    std::string out = launch(*delegate);
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 3);
+    EXPECT_NE(out.find(" cccccccccc/storia è un collegamento simbolico: spostato in storia-collegamento-"),
+              std::string::npos)
+        << out;
+    out = run(*delegate,
+              [&] { recordHistory(delegate->work, delegate->desk.plants().front(), HistoryKind::cycle); });
+    EXPECT_FALSE(fs::is_symlink(storeDir() / "cccccccccc" / "storia"));
+    EXPECT_EQ(HistoryFile::all(storeDir() / "cccccccccc").size(), 1u);
+    size_t outsideFiles = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(outside)) ++outsideFiles;
+    EXPECT_EQ(outsideFiles, 1u);
+    quit(*delegate);
 }
 
 TEST_F(PlantLoadingTest, NumbersDesktopOrderSelectionAndEmptyPotsComeBackMended) {

@@ -138,6 +138,7 @@ TEST(DailyCycleTest, ANewLeaderAfterACutTakesTheAxisShareOfTheVigour) {
         Species s = plainSpecies(false);
         s.apicalDominance = r.dominance;
         s.cutLeader = r.cutLeader;
+        s.crownLimit = true;
         s.crownWidth = 2;
         // Cells are 8 pt: the trunk stands in the middle of a column, the shoots mirror each other.
         GrowthModel m = emptyModel(s, {204, 20});
@@ -163,6 +164,7 @@ TEST(DailyCycleTest, ANewLeaderAfterACutTakesTheAxisShareOfTheVigour) {
 
         LightField light({408, 300}, 8);
         m.step(light);
+        ASSERT_TRUE(m.nodes[static_cast<size_t>(left)].tip && m.nodes[static_cast<size_t>(right)].tip);
         const Bud& a = *m.nodes[static_cast<size_t>(left)].tip;
         const Bud& b = *m.nodes[static_cast<size_t>(right)].tip;
         ASSERT_EQ(a.light, b.light) << r.name << ": the shoots see the same light";

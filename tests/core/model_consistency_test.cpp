@@ -5,6 +5,7 @@
 
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
+#include "core/light_field.h"
 #include "core/model_fixture.h"
 
 namespace verdany {
@@ -93,6 +94,14 @@ TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
          "nodo 1: valori fuori dai limiti"},
         {"rosette ring nan", [](GrowthModel& m) { m.nodes[1].yuccaRing = YuccaRing{kNaN}; },
          "nodo 1: valori fuori dai limiti"},
+        {"child listed twice", [](GrowthModel& m) { m.nodes[1].laterals = {2}; },
+         "nodo 1: laterale 2 già figlio di un altro nodo"},
+        {"child shared by two nodes", [](GrowthModel& m) { m.nodes[2].laterals = {4}; },
+         "nodo 3: prosecuzione 4 già figlio di un altro nodo"},
+        {"child of another parent", [](GrowthModel& m) { m.nodes[3].parent = 1; },
+         "nodo 3: figlio del nodo 2 con un altro padre"},
+        {"leaf going on as a ring", [](GrowthModel& m) { m.nodes[2].yuccaLeaf = YuccaLeaf{}; },
+         "nodo 2: foglia che prosegue senza foglia"},
         // Tests run in order: a bad parent is reported before a bad value of the same node.
         {"parent before values",
          [](GrowthModel& m) {
@@ -118,6 +127,61 @@ TEST(ConsistencyTest, DecodingRefusesAnInconsistentModel) {
         EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
         EXPECT_EQ(e.path(), "nodes");
         EXPECT_STREQ(e.what(), "pianta incoerente: nodo 2: padre 2");
+    }
+}
+
+// A yucca leaf whose axis goes on into a segment without its leaf record decoded, and the first layout
+// of the leaf then read and wrote that missing record.
+TEST(ConsistencyTest, DecodingRefusesALeafThatGoesOnWithoutItsLeaf) {
+    GrowthModel m(Species::yucca(), {200, 40}, 7, 1);
+    LightField light({1200, 900}, 8);
+    for (int day = 0; day < 6; ++day) m.step(light);
+    json j = m.encode();
+    bool broken = false;
+    for (json& node : j["nodes"]) {
+        if (!node.contains("yuccaLeaf") || !node.contains("axisChild")) continue;
+        j["nodes"][node["axisChild"].get<size_t>()].erase("yuccaLeaf");
+        broken = true;
+        break;
+    }
+    ASSERT_TRUE(broken);
+    try {
+        GrowthModel::decode(j);
+        FAIL() << "decoded";
+    } catch (const DecodingError& e) {
+        EXPECT_NE(std::string(e.what()).find("foglia che prosegue senza foglia"), std::string::npos)
+            << e.what();
+    }
+}
+
+// Every record that a habit reads, taken from some nodes of each species grown a while: the model
+// either decodes and grows on, or is refused. The sanitized build sees any read of a missing record.
+TEST(ConsistencyTest, AModelWithoutARecordItsHabitReadsIsRefusedOrGrows) {
+    const char* const records[] = {"yuccaLeaf", "yuccaRing", "ivy",      "tip",
+                                   "buds",      "axisChild", "laterals", "parent"};
+    for (const Species& species : Species::presets()) {
+        GrowthModel m(species, {600, 40}, 11, 1);
+        LightField light({1200, 900}, 8);
+        for (int day = 0; day < 12; ++day) m.step(light);
+        const json grown = m.encode();
+        const size_t count = grown["nodes"].size();
+        for (const char* record : records) {
+            for (size_t i = 0; i < count; i += std::max<size_t>(count / 6, 1)) {
+                json j = grown;
+                if (!j["nodes"][i].contains(record)) continue;
+                j["nodes"][i].erase(record);
+                std::optional<GrowthModel> broken;
+                try {
+                    broken.emplace(GrowthModel::decode(j));
+                } catch (const DecodingError&) {
+                    continue;
+                }
+                LightField field({1200, 900}, 8);
+                for (int day = 0; day < 4; ++day) broken->step(field);
+                EXPECT_EQ(broken->inconsistency(), std::nullopt)
+                    << species.id << " node " << i << " " << record;
+            }
+        }
     }
 }
 

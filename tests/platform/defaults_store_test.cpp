@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "base/json_depth.h"
 #include "platform/defaults_store.h"
 #include "support/temp_dir.h"
 
@@ -99,6 +101,35 @@ TEST(DefaultsStoreTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
         EXPECT_TRUE(store.set("speed", int64_t{2}));
     }
     EXPECT_EQ(DefaultsStore(file).object("speed"), DefaultsValue(int64_t{2}));
+}
+
+// Nesting is bounded where the file is read, so that no later save prints a tree deeper than the limit.
+TEST(DefaultsStoreTest, NestingPastTheLimitIsSetAsideAndNestingAtItIsKept) {
+    test::TempDir dir;
+    const auto file = dir / "impostazioni.json";
+    auto nested = [](int depth) {
+        return "{\"speed\": 3, \"sconosciuta\": " + std::string(size_t(depth - 1), '[') +
+               std::string(size_t(depth - 1), ']') + "}";
+    };
+    writeFile(file, nested(100000));
+    {
+        DefaultsStore store(file);
+        EXPECT_NE(store.loadProblem().find("annidato"), std::string::npos) << store.loadProblem();
+        EXPECT_FALSE(store.object("speed"));
+        EXPECT_TRUE(store.set("speed", int64_t{2}));
+    }
+    EXPECT_EQ(readFile(dir / "impostazioni.danneggiato.json"), nested(100000));
+    EXPECT_EQ(DefaultsStore(file).object("speed"), DefaultsValue(int64_t{2}));
+
+    writeFile(file, nested(maxJSONDepth));
+    {
+        DefaultsStore store(file);
+        EXPECT_EQ(store.loadProblem(), "");
+        EXPECT_EQ(store.object("speed"), DefaultsValue(int64_t{3}));
+        EXPECT_TRUE(store.set("speed", int64_t{4}));
+    }
+    const std::string kept = readFile(file);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '['), maxJSONDepth - 1);
 }
 
 TEST(DefaultsStoreTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {

@@ -112,6 +112,11 @@ TEST(LooksTest, ColourAndAngleHelpers) {
     EXPECT_DOUBLE_EQ(wrapAngle(7), 7 - 2 * pi);
     EXPECT_DOUBLE_EQ(wrapAngle(-7), 2 * pi - 7);
     EXPECT_EQ(wrapAngle(pi), pi);
+    // Stored angles far out, where a turn is below the number's precision, wrap at once.
+    for (const double far : {1e300, -1e17, 4e15 + 0.5}) {
+        const double a = wrapAngle(far);
+        EXPECT_TRUE(a >= -pi && a <= pi) << far << " -> " << a;
+    }
     EXPECT_NEAR(angleToward(3, -3, 0.5), 3 + (2 * pi - 6) / 2, 1e-12);  // the short way, across pi
 
     EXPECT_EQ(shadeFactor(-1), 0.5);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -266,22 +267,20 @@ TEST_F(HistoryWriterTest, LatestFallsBackPastDamagedSnapshotAndRecords) {
     const auto latest = writer.latest([&](const std::string& p) { problems.push_back(p); });
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->cycle, 3);
-    ASSERT_EQ(problems.size(), 4u);
+    // One line for the damaged record, none for 6 and 7, which are sound but rest on it.
+    ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].rfind("attuale.json.z non leggibile (dati compressi non validi", 0), 0u)
         << problems[0];
     EXPECT_EQ(problems[0].substr(problems[0].size() - 23), "): riparto dalla storia");
     EXPECT_EQ(
         problems[1],
-        "storia: 000007-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
-    EXPECT_EQ(
-        problems[3],
         "storia: 000005-ciclo.delta.z non leggibile, provo lo stato precedente (dati compressi troncati)");
 
     // Without a snapshot nothing is said about it; without any readable file there is nothing.
     fs::remove(HistoryFile::currentURL(folder()));
     problems.clear();
     EXPECT_EQ(writer.latest([&](const std::string& p) { problems.push_back(p); })->cycle, 3);
-    EXPECT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems.size(), 1u);
     fs::remove_all(storia);
     EXPECT_FALSE(HistoryWriter(folder()).latest(nullptr));
 }
@@ -315,6 +314,133 @@ TEST_F(HistoryWriterTest, WriteFailuresThrowAndLeaveTheListAsItWas) {
     HistoryWriter blocked(folder());
     EXPECT_THROW(append(blocked, HistoryKind::cycle), std::exception);
     EXPECT_TRUE(blocked.files().empty());
+}
+
+// The first full record of a plant damaged: the line names it, not the 29 sound deltas that rest on it,
+// and the reader says which file ended its read.
+TEST_F(HistoryWriterTest, ADamagedFullRecordIsBlamedOnceAndNotItsDeltas) {
+    {
+        HistoryWriter writer(folder());
+        for (int i = 0; i < 30; ++i) {
+            append(writer, i == 0 ? HistoryKind::start : HistoryKind::cycle);
+            test_support::advance(model_);
+        }
+        ASSERT_EQ(writer.files().back().fileName(), "000030-ciclo.delta.z");
+    }
+    file_io::writeAtomically(HistoryFile::dir(folder()) / "000001-inizio.json.z", "not deflate at all");
+    fs::remove(HistoryFile::currentURL(folder()));
+
+    HistoryReader reader(folder());
+    EXPECT_THROW(reader.read(29), HistoryDelta::Corrupt);
+    EXPECT_EQ(reader.lastFailure(), 0u);
+    EXPECT_THROW(reader.tree(12), HistoryDelta::Corrupt);
+    EXPECT_EQ(reader.lastFailure(), 0u);
+
+    std::vector<std::string> problems;
+    EXPECT_FALSE(HistoryWriter(folder()).latest([&](const std::string& p) { problems.push_back(p); }));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("storia: 000001-inizio.json.z non leggibile, provo lo stato precedente (dati "
+                                "compressi non validi",
+                                0),
+              0u)
+        << problems[0];
+}
+
+TEST_F(HistoryWriterTest, TheFailureOfADeltaIsItsOwnAndClearsOnSuccess) {
+    HistoryWriter writer(folder());
+    for (int i = 0; i < 4; ++i) {
+        append(writer, i == 0 ? HistoryKind::start : HistoryKind::cycle);
+        test_support::advance(model_);
+    }
+    file_io::writeAtomically(writer.files()[2].url, HistoryCodec::zip("[1]"));
+    HistoryReader reader(folder());
+    EXPECT_THROW(reader.read(3), std::exception);
+    EXPECT_EQ(reader.lastFailure(), 2u);
+    EXPECT_NO_THROW(reader.read(1));
+    EXPECT_FALSE(reader.lastFailure());
+}
+
+class HistoryLinkTest : public HistoryWriterTest {
+protected:
+    HistoryLinkTest() {
+        fs::create_directories(outside());
+        std::ofstream(outside() / "segreto") << "fuori";
+    }
+    fs::path outside() const { return dir_.path() / "fuori"; }
+    std::vector<std::string> outsideNames() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(outside())) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool asideLink(const fs::path& folder, const std::string& name) const {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(name + "-collegamento-", 0) == 0 && entry.is_symlink())
+                return true;
+        return false;
+    }
+    LogCapture log_;
+};
+
+// A plant folder brought in from elsewhere whose "storia" leads out of the store.
+TEST_F(HistoryLinkTest, AStoriaThatIsALinkIsSetAsideAndNeverWrittenThrough) {
+    fs::create_directories(folder());
+    fs::create_directory_symlink(outside(), HistoryFile::dir(folder()));
+    HistoryWriter writer(folder());
+    EXPECT_TRUE(asideLink(folder(), "storia"));
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_NE(
+        log_.lines()[0].find("abc/storia è un collegamento simbolico: spostato in storia-collegamento-"),
+        std::string::npos)
+        << log_.lines()[0];
+    append(writer, HistoryKind::start);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(HistoryFile::dir(folder()))));
+    EXPECT_EQ(names(HistoryFile::all(folder())), (std::vector<std::string>{"000001-inizio.json.z"}));
+    EXPECT_EQ(outsideNames(), (std::vector<std::string>{"segreto"}));
+
+    // A link that appears while the writer lives is refused, not followed; so is a linked plant folder.
+    fs::rename(HistoryFile::dir(folder()), dir_.path() / "vecchia");
+    fs::create_directory_symlink(outside(), HistoryFile::dir(folder()));
+    EXPECT_TRUE(HistoryFile::all(folder()).empty());
+    EXPECT_THROW(append(writer, HistoryKind::cycle), std::system_error);
+    fs::create_directory_symlink(outside(), dir_.path() / "legata");
+    HistoryWriter linked(dir_.path() / "legata");
+    EXPECT_THROW(append(linked, HistoryKind::start), std::system_error);
+    EXPECT_EQ(outsideNames(), (std::vector<std::string>{"segreto"}));
+}
+
+TEST_F(HistoryLinkTest, LinkedSnapshotsAndRecordsAreSetAsideAndNotRead) {
+    {
+        HistoryWriter writer(folder());
+        for (int i = 0; i < 3; ++i) {
+            append(writer, i == 0 ? HistoryKind::start : HistoryKind::cycle);
+            test_support::advance(model_);
+        }
+    }
+    // Both point at real records of another plant, which would read perfectly well.
+    const fs::path storia = HistoryFile::dir(folder());
+    fs::rename(HistoryFile::currentURL(folder()), outside() / "attuale.json.z");
+    fs::rename(storia / "000003-ciclo.delta.z", outside() / "000003-ciclo.delta.z");
+    fs::create_symlink(outside() / "attuale.json.z", HistoryFile::currentURL(folder()));
+    fs::create_symlink(outside() / "000003-ciclo.delta.z", storia / "000003-ciclo.delta.z");
+    EXPECT_EQ(file_io::readFile(HistoryFile::currentURL(folder()), 1 << 20).status,
+              file_io::ReadResult::Status::link);
+    EXPECT_EQ(HistoryFile::all(folder()).size(), 2u);
+    EXPECT_THROW(HistoryFile::readCurrent(folder()), HistoryDelta::Corrupt);
+
+    HistoryWriter writer(folder());
+    EXPECT_TRUE(asideLink(folder(), "attuale.json.z"));
+    EXPECT_TRUE(asideLink(storia, "000003-ciclo.delta.z"));
+    EXPECT_EQ(log_.lines().size(), 2u);
+    const auto latest = writer.latest(nullptr);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->cycle, 1);
+    append(writer, HistoryKind::cycle);
+    EXPECT_EQ(names(writer.files()), (std::vector<std::string>{"000001-inizio.json.z", "000002-ciclo.delta.z",
+                                                               "000003-ciclo.delta.z"}));
+    EXPECT_FALSE(fs::is_symlink(HistoryFile::currentURL(folder())));
+    EXPECT_EQ(outsideNames(),
+              (std::vector<std::string>{"000003-ciclo.delta.z", "attuale.json.z", "segreto"}));
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -401,11 +405,81 @@ TEST_F(PlantStoreTest, RepairRebuildsDamagedAndMissingStatesFromHistory) {
     EXPECT_TRUE(has("pianta ccc: file di stato di una versione più nuova (2), lasciata com'è"));
     EXPECT_TRUE(has("pianta ddd: file di stato rifatto dall'ultimo stato (passo 2, giorno 2)"));
     EXPECT_TRUE(has("pianta eee: file di stato mancante e nessuno stato leggibile"));
-    for (const std::string& line : lines) {
-        EXPECT_EQ(line.find("chiuse"), std::string::npos) << line;
-        EXPECT_EQ(line.find("link"), std::string::npos) << line;
-    }
-    EXPECT_EQ(lines.size(), 7u);
+    // A link named like a plant is no plant folder: it is set aside, and what it points at is untouched.
+    const auto linkLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("store/link è un collegamento simbolico: spostato in link-collegamento-", 0) == 0;
+    });
+    EXPECT_NE(linkLine, lines.end());
+    EXPECT_FALSE(file_io::exists(store_.dir / "link"));
+    EXPECT_FALSE(readText(*store_.stateURL("ddd")).empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find("chiuse"), std::string::npos) << line;
+    EXPECT_EQ(lines.size(), 8u);
+}
+
+TEST_F(PlantStoreTest, AStateFileThatIsALinkIsSetAsideAsALinkAndRebuilt) {
+    plantWithHistory("abc", 2);
+    plantWithHistory("def", 1);
+    store_.writeState(sampleState("def"));
+    // A perfectly good state of another plant, reached through a link.
+    PlantState other = sampleState("abc");
+    other.name = "altrove";
+    writeText(dir_.path() / "fuori" / "pianta.json", other.encode());
+    fs::create_symlink(dir_.path() / "fuori" / "pianta.json", *store_.stateURL("abc"));
+    EXPECT_EQ(store_.readStateFile("abc").kind, PlantStore::StateFile::Kind::damaged);
+    // Writing a state replaces the link and never writes through it.
+    LogCapture log;
+    const auto states = store_.allStates(true);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_FALSE(states[0].name);
+    EXPECT_EQ(states[0].cycle, 2);
+    EXPECT_FALSE(fs::is_symlink(*store_.stateURL("abc")));
+    EXPECT_EQ(readText(dir_.path() / "fuori" / "pianta.json"), other.encode());
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines()[0].rfind("abc/pianta.json è un collegamento simbolico: spostato in pianta.json-"
+                                   "collegamento-",
+                                   0),
+              0u)
+        << log.lines()[0];
+
+    // A plant folder that is a link is never read nor written through, even when asked for by id.
+    fs::rename(store_.dir / "def", dir_.path() / "def");
+    fs::create_directory_symlink(dir_.path() / "def", store_.dir / "def");
+    EXPECT_EQ(store_.readStateFile("def").kind, PlantStore::StateFile::Kind::damaged);
+    PlantState changed = sampleState("def");
+    changed.cycle = 99;
+    store_.writeState(changed);
+    EXPECT_EQ(readText(dir_.path() / "def" / "pianta.json"), sampleState("def").encode());
+}
+
+TEST_F(PlantStoreTest, StaleTemporariesGoFromTheStoreThePlantsAndTheirHistories) {
+    plantWithHistory("abc", 1);
+    const auto lockTaken = std::chrono::system_clock::now() - std::chrono::minutes(5);
+    auto leave = [&](const fs::path& path, bool stale) {
+        writeText(path, "interrotto");
+        const auto when = std::chrono::system_clock::to_time_t(lockTaken) + (stale ? -60 : 60);
+        const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const fs::path folder = *store_.folder("abc");
+    leave(store_.dir / ".indice.json.41-2.tmp", true);
+    leave(folder / ".attuale.json.z.41-3.tmp", true);
+    leave(HistoryFile::dir(folder) / ".000002-ciclo.delta.z.41-4.tmp", true);
+    leave(folder / ".pianta.json.77-1.tmp", false);         // a write of the copy holding the lock
+    leave(folder / "attuale.json.z.41-5.tmp", true);        // no name of the writer's
+    leave(store_.dir / "Upper" / ".x.json.1-1.tmp", true);  // no plant folder
+    LogCapture log;
+    const auto removed = store_.removeStaleTemporaries(lockTaken);
+    std::set<std::string> names;
+    for (const fs::path& path : removed) names.insert(path.lexically_relative(store_.dir).string());
+    EXPECT_EQ(names, (std::set<std::string>{".indice.json.41-2.tmp", "abc/.attuale.json.z.41-3.tmp",
+                                            "abc/storia/.000002-ciclo.delta.z.41-4.tmp"}));
+    for (const char* kept :
+         {"abc/.pianta.json.77-1.tmp", "abc/attuale.json.z.41-5.tmp", "Upper/.x.json.1-1.tmp"})
+        EXPECT_TRUE(fs::exists(store_.dir / kept)) << kept;
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{
+                  "3 file temporanei di scritture interrotte rimossi dalla cartella delle piante"});
+    EXPECT_TRUE(store_.removeStaleTemporaries(lockTaken).empty());
 }
 
 TEST_F(PlantStoreTest, RebuildingReportsADamagedSnapshotAndReadsTheHistory) {

@@ -1,0 +1,77 @@
+// A plant's history as another garden might send it: the input is the plant's files, one after another,
+// split at a line "--verdany--": the first is the full record "000001-inizio.json.z", the others the deltas
+// after it, and the last one also serves as the snapshot "attuale.json.z". Every record must read or fail
+// with an error that names the file to blame, the newest readable state must be found, and the writer
+// must append after it.
+
+#include <fstream>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "store/history_file.h"
+#include "store/history_reader.h"
+#include "store/history_writer.h"
+
+using namespace verdany;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSeparator = "\n--verdany--\n";
+constexpr size_t kMostFiles = 6;
+
+void put(const fs::path& url, std::string_view bytes) {
+    std::ofstream(url, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quietLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string_view> pieces;
+    std::string_view rest = fuzz::bytes(data, size);
+    while (pieces.size() + 1 < kMostFiles) {
+        const size_t at = rest.find(kSeparator);
+        if (at == std::string_view::npos) break;
+        pieces.push_back(rest.substr(0, at));
+        rest.remove_prefix(at + kSeparator.size());
+    }
+    pieces.push_back(rest);
+
+    const fs::path folder = fuzz::scratch() / "pianta";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(HistoryFile::dir(folder));
+    for (size_t i = 0; i < pieces.size(); ++i)
+        put(HistoryFile::dir(folder) /
+                HistoryFile::name(int64_t(i) + 1, i == 0 ? HistoryKind::start : HistoryKind::cycle, i > 0),
+            pieces[i]);
+    put(HistoryFile::currentURL(folder), pieces.back());
+
+    HistoryReader reader(folder);
+    for (size_t i = 0; i < reader.files().size(); ++i) {
+        try {
+            (void)reader.read(i);
+        } catch (const std::exception&) {
+            if (!reader.lastFailure() || *reader.lastFailure() > i)
+                fuzz::broken("a failure with no file to blame");
+        }
+    }
+    HistoryWriter writer(folder);
+    std::optional<HistoryRecord> latest = writer.latest([](const std::string&) {});
+    if (latest) {
+        // A foreign history need not hold rounded numbers, so the record appended after it may rebuild
+        // a little differently; it must still be written and read without a fault.
+        try {
+            writer.append(HistoryKind::cycle, latest->model.encode().dump(), latest->cycle, latest->pot,
+                          std::nullopt, latest->date);
+            (void)HistoryReader(folder).read(writer.files().size() - 1);
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+// A stored model from anywhere: once it decodes (which runs the consistency check) it must grow ten
+// days, be drawn flat and as a 3D mesh, and be stored and read back, with no fault of memory or of
+// undefined behaviour and without losing its consistency.
+
+#include <optional>
+
+#include "core/growth_model.h"
+#include "core/light_field.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
+#include "render/draw_state.h"
+#include "render/drawn_model.h"
+#include "render/photo_kit.h"
+#include "render/plant3d_mesh.h"
+#include "render/scene_builder.h"
+#include "store/json_text.h"
+
+using namespace verdany;
+
+namespace {
+
+// Plain pictures: what is fuzzed is the geometry, not the painting of leaves.
+PhotoKit plainKit() {
+    PhotoKit kit;
+    for (int i = 0; i < 3; ++i) {
+        Sprite s;
+        s.img = QImage(4, 4, QImage::Format_RGBA8888_Premultiplied);
+        s.img.fill(Qt::green);
+        s.mask = QImage(4, 4, QImage::Format_Grayscale8);
+        s.mask.fill(255);
+        s.base = {0, 2};
+        s.tip = {4, 2};
+        kit.leaves.push_back(s);
+    }
+    kit.flowers = kit.leaves;
+    kit.barkSize = 20;
+    return kit;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quietLog();
+    return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return fuzz::mutateJson(data, size, maxSize, seed);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::optional<GrowthModel> model;
+    try {
+        model.emplace(GrowthModel::decode(json_text::parse(fuzz::bytes(data, size))));
+    } catch (const std::exception&) {
+        return -1;
+    }
+    static const PhotoKit kit = plainKit();
+    LightField light({1200, 900}, 8);
+    std::shared_ptr<const DrawState> before;
+    for (int day = 0; day < 10; ++day) {
+        model->step(light);
+        if (day % 5 == 4) {
+            auto next = makeDrawState(drawnModel(*model), light, kit);
+            (void)buildScene(before.get(), *next);
+            before = std::move(next);
+        }
+    }
+    if (auto fault = model->inconsistency()) fuzz::broken("growth made the model inconsistent: " + *fault);
+    if (model->solid()) (void)Plant3DMesh(*model, &light, nullptr, false, kit);
+    const std::string stored = model->encode().dump();
+    try {
+        (void)GrowthModel::decode(json_text::parse(stored));
+    } catch (const std::exception& error) {
+        fuzz::broken(std::string("a grown model does not read back: ") + error.what());
+    }
+    return 0;
+}
