@@ -175,9 +175,11 @@ Difference compare(const QImage& seen, const QImage& reference) {
     Difference d;
     if (seen.size() != reference.size()) return {seen.width() * int64_t(seen.height()), 0};
     for (int y = 0; y < seen.height(); ++y) {
+        const auto* seenRow = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+        const auto* referenceRow = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
         for (int x = 0; x < seen.width(); ++x) {
-            const QRgb a = seen.pixel(x, y);
-            const QRgb b = reference.pixel(x, y);
+            const QRgb a = seenRow[x];
+            const QRgb b = referenceRow[x];
             const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                        std::abs(qBlue(a) - qBlue(b))});
             d.farOff += most > 64;
@@ -301,11 +303,15 @@ TEST_F(PlantWindowTest, AWindowThatGrowsIsNeverSeenWhiteOrShifted) {
                           {before.x, before.y, before.width, before.height + 128},
                           {before.x, before.y, before.width + 128, before.height}};
     bool grewEach = true;
+    bool readWhileGrowing = true;
     for (const Rect& need : needs) {
+        const int readingsBefore = readings.load();
         grewEach = grewEach && windows->growWindow(*plant, need);
         windows->drawFrame(*plant);
         grewEach = settle() && grewEach;
         letTheCompositorPaint();
+        // However slowly the screen is read, a few readings fall into every step.
+        readWhileGrowing = waitFor([&] { return readings.load() >= readingsBefore + 3; }) && readWhileGrowing;
     }
     reading = false;
     readerThread.join();
@@ -317,7 +323,7 @@ TEST_F(PlantWindowTest, AWindowThatGrowsIsNeverSeenWhiteOrShifted) {
     after.save(QString::fromStdString((fs::current_path() / "plant-window-after-growing.png").string()));
     const Difference end = compare(after, reference);
     EXPECT_EQ(end.farOff + end.newWhite, 0) << "the grown window shows the plant where it was";
-    EXPECT_GT(readings.load(), 20) << "the screen was read while the window grew";
+    EXPECT_TRUE(readWhileGrowing) << "the screen was read while the window grew";
     if (!worstSeen.isNull())
         worstSeen.save(
             QString::fromStdString((fs::current_path() / "plant-window-while-growing.png").string()));
