@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <map>
 #include <memory>
@@ -37,15 +38,15 @@ const GrowthModel& grown(const Species& species, int64_t days) {
 }
 
 // One more day of the grown plant, on a fresh copy each time. The copy's pace credit is set so that
-// the day runs exactly one model cycle, and its node list has room to grow as a list that has been
-// growing for a while has; a bare copy would move every node at the first new internode.
+// the day runs exactly one model cycle, and the copy owns its nodes, as the live model does: a copy
+// that shared them with the kept plant would copy them at its first write.
 void stepOnce(benchmark::State& state, const Species& species, int64_t days) {
     const GrowthModel& plant = grown(species, days);
     for (auto _ : state) {
         state.PauseTiming();
         GrowthModel m = GrowthModel::copying(plant);
         m.paceCredit = 1 - species.pace;
-        m.nodes.reserve(2 * m.nodes.size());
+        m.nodes.unshare();
         LightField light(kWindow, 8);
         state.ResumeTiming();
         benchmark::DoNotOptimize(m.step(light));
@@ -53,6 +54,17 @@ void stepOnce(benchmark::State& state, const Species& species, int64_t days) {
     state.counters["internodes"] = static_cast<double>(plant.alive());
     state.counters["cycle"] = static_cast<double>(plant.cycle);
 }
+
+// The allocator maps every block above its threshold afresh, raises the threshold to the largest mapped
+// block the program has freed, and gives the top of its heap back once that grows past a second
+// threshold. Whether a step's scratch lists and grids land on fresh pages, each a page fault, then
+// depends on what the program allocated and freed before, here the copies of the plant; with both
+// thresholds pinned they never do, and the benchmark measures the step itself.
+const bool allocatorPinned = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 // Registered before main runs: one benchmark per species and age.
 const bool registered = [] {

@@ -61,7 +61,7 @@ void BM_IvyGrowthPass(benchmark::State& state) {
         ++m.cycle;
         state.ResumeTiming();
         m.ivyGrow(params, light());
-        benchmark::DoNotOptimize(m.nodes.data());
+        benchmark::DoNotOptimize(m.nodes.size());
     }
     state.counters["nodes"] = static_cast<double>(source.nodes.size());
 }

@@ -1,66 +1,94 @@
+// A model's copy, as the history, the drawn model and the solid view take it, and its stored form:
+// encoding to and decoding from the JSON text, for a 2,000 and a 20,000-node hand-grown broadleaf and
+// for a real solid broadleaf grown a thousand days.
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <map>
+#include <string>
 
+#include "bench_models.h"
 #include "core/growth_model.h"
 
 namespace verdany {
 namespace {
 
-// A branching model of about `count` internodes with buds and 3D headings, as a grown solid plant has.
-GrowthModel bigModel(int count) {
-    GrowthModel m(Species::latifogliaB(), Point{400, 60}, 12345, 1);
-    m.cycle = 900;
-    m.days = 900;
-    while (std::ssize(m.nodes) < count) {
-        const int64_t parent = std::ssize(m.nodes) / 3;
-        Node n = m.nodes[static_cast<size_t>(parent)];
-        n.id = m.nextID++;
-        n.parent = parent;
-        n.start = n.pos;
-        n.dir = 0.3 + 0.001 * static_cast<double>(n.id);
-        n.pos = Point{n.start.x + 7 * std::cos(n.dir), n.start.y + 7 * std::sin(n.dir)};
-        n.order = m.nodes[static_cast<size_t>(parent)].order + 1;
-        n.born = n.id / 10;
-        n.leafUntil = n.born + 30;
-        n.width = 0.8 + 0.01 * static_cast<double>(count - n.id) / 10;
-        n.laterals.clear();
-        n.axisChild.reset();
-        n.heading = Vec3{std::cos(n.dir), std::sin(n.dir), 0.1};
-        n.z0 = 0.5;
-        n.z = 0.75;
-        Bud bud;
-        bud.angle = n.dir + 0.8;
-        bud.born = n.born;
-        bud.light = 0.4;
-        bud.vigor = 0.2;
-        bud.heading = n.heading;
-        n.buds = {bud, bud};
-        m.nodes[static_cast<size_t>(parent)].laterals.push_back(std::ssize(m.nodes));
-        m.nodes.push_back(n);
+const GrowthModel& model(int64_t nodes) {
+    static std::map<int64_t, GrowthModel> made;
+    auto found = made.find(nodes);
+    if (found == made.end()) {
+        GrowthModel m = nodes == bench::realBroadleaf ? GrowthModel::copying(bench::broadleafDays(1)[0])
+                                                      : bench::grownModel(nodes, Point{400, 60});
+        found = made.emplace(nodes, std::move(m)).first;
     }
-    return m;
+    return found->second;
 }
+
+void label(benchmark::State& state, const GrowthModel& m) {
+    const int64_t nodes = state.range(0);
+    state.SetLabel(nodes == bench::realBroadleaf ? "real broadleaf" : std::to_string(nodes) + " nodes");
+    state.counters["nodes"] = static_cast<double>(m.nodes.size());
+}
+
+std::string encodeText(const GrowthModel& m) {
+    return m.encodedText();
+}
+
+GrowthModel decodeText(const std::string& text) {
+    return GrowthModel::decodeText(text);
+}
+
+void BM_CopyModel(benchmark::State& state) {
+    const GrowthModel& m = model(state.range(0));
+    for (auto _ : state) {
+        GrowthModel copy = GrowthModel::copying(m);
+        benchmark::DoNotOptimize(copy.cycle);
+    }
+    label(state, m);
+}
+BENCHMARK(BM_CopyModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+
+// Copies kept alive as the history queue, the drawn model and the solid view keep theirs, so that each
+// lands on fresh memory.
+void BM_CopyModelKept(benchmark::State& state) {
+    const GrowthModel& m = model(state.range(0));
+    std::vector<GrowthModel> kept;
+    for (auto _ : state) {
+        if (kept.size() == 8) {
+            state.PauseTiming();
+            kept.clear();
+            state.ResumeTiming();
+        }
+        kept.push_back(GrowthModel::copying(m));
+    }
+    label(state, m);
+}
+BENCHMARK(BM_CopyModelKept)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeModel(benchmark::State& state) {
-    GrowthModel m = bigModel(static_cast<int>(state.range(0)));
+    const GrowthModel& m = model(state.range(0));
+    size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = m.encode().dump();
+        std::string text = encodeText(m);
+        bytes = text.size();
         benchmark::DoNotOptimize(text);
-        state.counters["bytes"] = static_cast<double>(text.size());
     }
+    label(state, m);
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_EncodeModel)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeModel(benchmark::State& state) {
-    const std::string text = bigModel(static_cast<int>(state.range(0))).encode().dump();
+    const GrowthModel& m = model(state.range(0));
+    const std::string text = encodeText(m);
     for (auto _ : state) {
-        GrowthModel m = GrowthModel::decode(nlohmann::json::parse(text));
-        benchmark::DoNotOptimize(m.nodes.data());
+        GrowthModel decoded = decodeText(text);
+        benchmark::DoNotOptimize(decoded.cycle);
     }
+    label(state, m);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_DecodeModel)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany

@@ -45,7 +45,7 @@ void layout(benchmark::State& state, const GrowthModel& plant) {
     GrowthModel m = GrowthModel::copying(plant);
     for (auto _ : state) {
         m.rosetteShape(params());
-        benchmark::DoNotOptimize(m.nodes.data());
+        benchmark::DoNotOptimize(m.nodes.size());
     }
     int64_t segments = 0, rings = 0, rosettes = 0;
     for (const Node& n : m.nodes) {

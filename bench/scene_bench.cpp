@@ -123,7 +123,7 @@ void drawCycle(benchmark::State& state, const Species& species, int64_t days) {
 // The three parts apart, on one plant.
 void drawnModelAlone(benchmark::State& state, const Species& species, int64_t days) {
     const Grown& g = grown(species, days);
-    for (auto _ : state) benchmark::DoNotOptimize(drawnModel(*g.now).nodes.data());
+    for (auto _ : state) benchmark::DoNotOptimize(drawnModel(*g.now).nodes.size());
 }
 
 void drawStateAlone(benchmark::State& state, const Species& species, int64_t days) {

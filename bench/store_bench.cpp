@@ -1,6 +1,13 @@
+// What the history costs the history queue, for a 2,000 and a 20,000-node hand-grown broadleaf and for a
+// real solid broadleaf grown a thousand days: appending a record (the rewritten snapshot included) and
+// reading a history in order, each record decoded into a growth model as the time-lapse maker reads it.
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One full record and the 29 deltas that may follow it.
+constexpr size_t kRun = HistoryWriter::fullEvery;
+
 // A fresh folder under the temporary folder, removed afterwards.
 struct Scratch {
     fs::path path = fs::temp_directory_path() / ("verdany-bench-" + std::to_string(std::random_device{}()));
@@ -25,111 +35,115 @@ struct Scratch {
     }
 };
 
-// One cycle's change as a growth step makes it: counters, the generator, every internode thickening,
-// the buds' light and a few new internodes.
-void nextCycle(GrowthModel& m) {
-    ++m.cycle;
-    m.days += 2;
-    m.rng.next();
-    for (Node& n : m.nodes) {
-        n.width *= 1.004;
-        if (n.tip) n.tip->light = stableHash01(n.id, m.cycle);
-    }
-    const int64_t count = std::ssize(m.nodes);
-    for (int64_t i = count - 1, grown = 0; i >= 0 && grown < 8; --i) {
-        Node& n = m.nodes[static_cast<size_t>(i)];
-        if (!n.tip) continue;
-        Bud tip = *n.tip;
-        n.tip.reset();
-        tip.vigor = 2;
-        m.grow(i, tip, false, false);
-        ++grown;
-    }
+HistoryWriter::Written appendState(HistoryWriter& writer, HistoryKind kind, const GrowthModel& model) {
+    return writer.append(kind, model, "medio", std::nullopt, static_cast<double>(model.cycle));
 }
 
-// The encoded states of `count` successive cycles of a model of about 2,000 internodes.
-std::vector<std::string> cycles(int count) {
-    GrowthModel m = bench::grownModel(2000, Point{400, 60});
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-        texts.push_back(m.encode().dump());
-        nextCycle(m);
-    }
-    return texts;
+// The successive states of each size, made once.
+const std::vector<GrowthModel>& states(int64_t nodes) {
+    static std::map<int64_t, std::vector<GrowthModel>> made;
+    auto found = made.find(nodes);
+    if (found == made.end()) found = made.emplace(nodes, bench::successiveStates(nodes, kRun)).first;
+    return found->second;
 }
 
-// A cycle record of a 2,000-node model appended as a delta: snapshot, rounding, diff, two compressions
-// and two atomic writes.
-void BM_AppendCycleDelta(benchmark::State& state) {
-    const std::vector<std::string> texts = cycles(30);
+std::string sizeLabel(int64_t nodes) {
+    return nodes == bench::realBroadleaf ? "real broadleaf" : std::to_string(nodes) + " nodes";
+}
+
+// A cycle record appended as a delta: the snapshot and the record, each compressed and written atomically.
+void BM_AppendDelta(benchmark::State& state) {
+    const std::vector<GrowthModel>& models = states(state.range(0));
     Scratch scratch;
     const fs::path folder = scratch.path / "plant";
     auto writer = std::make_unique<HistoryWriter>(folder);
-    writer->append(HistoryKind::start, texts[0], 0, "medio", std::nullopt, 0);
+    appendState(*writer, HistoryKind::start, models[0]);
     size_t next = 1;
     int64_t bytes = 0, currentBytes = 0;
     for (auto _ : state) {
-        if (next == texts.size()) {
+        if (next == models.size()) {
             // Start over before the writer's next record would have to be full.
             state.PauseTiming();
             fs::remove_all(folder);
             writer = std::make_unique<HistoryWriter>(folder);
-            writer->append(HistoryKind::start, texts[0], 0, "medio", std::nullopt, 0);
+            appendState(*writer, HistoryKind::start, models[0]);
             next = 1;
             state.ResumeTiming();
         }
-        const auto written = writer->append(HistoryKind::cycle, texts[next], static_cast<int64_t>(next),
-                                            "medio", std::nullopt, static_cast<double>(next));
+        const auto written = appendState(*writer, HistoryKind::cycle, models[next]);
         if (!written.delta) state.SkipWithError("expected a delta record");
         bytes = written.bytes;
         currentBytes = written.currentBytes;
         ++next;
     }
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["nodes"] = static_cast<double>(models[0].nodes.size());
     state.counters["deltaBytes"] = static_cast<double>(bytes);
     state.counters["snapshotBytes"] = static_cast<double>(currentBytes);
-    state.counters["modelBytes"] = static_cast<double>(texts[1].size());
 }
-BENCHMARK(BM_AppendCycleDelta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendDelta)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendDelta)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The same model appended as a full record, as every thirtieth record is.
 void BM_AppendFull(benchmark::State& state) {
-    const std::vector<std::string> texts = cycles(1);
+    const GrowthModel& model = states(state.range(0))[0];
     Scratch scratch;
     int64_t bytes = 0;
     int run = 0;
     for (auto _ : state) {
         HistoryWriter writer(scratch.path / std::to_string(run++));
-        bytes = writer.append(HistoryKind::start, texts[0], 0, "medio", std::nullopt, 0).bytes;
+        bytes = appendState(writer, HistoryKind::start, model).bytes;
     }
+    state.SetLabel(sizeLabel(state.range(0)));
     state.counters["fullBytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_AppendFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFull)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFull)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A history of 300 records of a growing 2,000-node model read in order, each record decoded into a
-// growth model, as the time-lapse maker reads it.
-void BM_ReadHistoryInOrder(benchmark::State& state) {
-    Scratch scratch;
-    const fs::path folder = scratch.path / "plant";
-    {
-        GrowthModel m = bench::grownModel(2000, Point{400, 60});
+// Where the histories that are read are kept: VERDANY_BENCH_CACHE, or the folder of the program. They
+// are written once, so that programs built from other commits read the very same files.
+fs::path cacheFolder() {
+    if (const char* dir = std::getenv("VERDANY_BENCH_CACHE")) return dir;
+    std::error_code failed;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? fs::current_path() : exe.parent_path();
+}
+
+// One full record and 29 deltas of successive states, written once.
+std::vector<HistoryFile> storedHistory(int64_t nodes) {
+    const fs::path folder = cacheFolder() / ("store_bench_history_" + std::to_string(nodes));
+    const fs::path complete = folder / "complete";
+    if (!fs::exists(complete)) {
+        fs::remove_all(folder);
         HistoryWriter writer(folder);
-        for (int i = 0; i < 300; ++i) {
-            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, m.encode().dump(), m.cycle,
-                          "medio", std::nullopt, static_cast<double>(i));
-            nextCycle(m);
-        }
+        const std::vector<GrowthModel>& models = states(nodes);
+        for (size_t i = 0; i < models.size(); ++i)
+            appendState(writer, i == 0 ? HistoryKind::start : HistoryKind::cycle, models[i]);
+        std::ofstream(complete) << "";
     }
-    const std::vector<HistoryFile> files = HistoryFile::all(folder);
+    return HistoryFile::all(folder);
+}
+
+// A run of 30 records read in order, as the time-lapse maker reads a history.
+void BM_ReadInOrder(benchmark::State& state) {
+    const std::vector<HistoryFile> files = storedHistory(state.range(0));
+    if (files.size() != kRun) state.SkipWithError("the stored history is incomplete");
+    int64_t nodes = 0;
     for (auto _ : state) {
         HistoryReader reader(files);
-        for (size_t i = 0; i < files.size(); ++i) benchmark::DoNotOptimize(reader.read(i).cycle);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const HistoryRecord record = reader.read(i);
+            nodes = std::ssize(record.model.nodes);
+            benchmark::DoNotOptimize(record.cycle);
+        }
     }
-    state.counters["records"] = static_cast<double>(files.size());
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["perRecord"] =
         benchmark::Counter(static_cast<double>(files.size()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReadHistoryInOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadInOrder)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany

@@ -54,7 +54,8 @@ void BM_PlantThumbnail(benchmark::State& state, bool in3D) {
     }
     const bool was = draw3D.exchange(in3D);
     for (auto _ : state)
-        benchmark::DoNotOptimize(plantThumbnailPNG(model, light, renderer.get(), PotKind::standard(), 280));
+        benchmark::DoNotOptimize(
+            plantThumbnailPNG(model, light, renderer.get(), ThumbnailPot{.kind = PotKind::standard()}, 280));
     draw3D = was;
 }
 BENCHMARK_CAPTURE(BM_PlantThumbnail, flat, false)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/growth_model.h"
 #include "fuzz/fuzz_support.h"
 #include "store/history_file.h"
 #include "store/history_reader.h"
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A foreign history need not hold rounded numbers, so the record appended after it may rebuild
         // a little differently; it must still be written and read without a fault.
         try {
-            writer.append(HistoryKind::cycle, latest->model.encode().dump(), latest->cycle, latest->pot,
-                          std::nullopt, latest->date);
+            GrowthModel model = GrowthModel::copying(latest->model);
+            model.cycle = latest->cycle;
+            writer.append(HistoryKind::cycle, model, latest->pot, std::nullopt, latest->date);
             (void)HistoryReader(folder).read(writer.files().size() - 1);
         } catch (const std::exception&) {
         }

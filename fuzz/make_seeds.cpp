@@ -55,8 +55,8 @@ void growthSeeds(const fs::path& out, const fs::path& work) {
                 for (; day < mark; ++day) {
                     model.step(light);
                     const std::string text = model.encode().dump();
-                    writer.append(day == 0 ? HistoryKind::start : HistoryKind::cycle, text, model.cycle,
-                                  "medio", std::nullopt, 700000000.0 + double(day));
+                    writer.append(day == 0 ? HistoryKind::start : HistoryKind::cycle, model, "medio",
+                                  std::nullopt, 700000000.0 + double(day));
                     json tree = HistoryDelta::rounded(json::parse(text));
                     if (!previous.is_null())
                         if (auto delta = HistoryDelta::diff(previous, tree))

@@ -2,37 +2,71 @@
 
 #include <cstdio>
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 
 #include "app/app_globals.h"
+#include "app/app_mover.h"
+#include "app/gift_link.h"
 #include "app/store_at_launch.h"
 #include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
+#include "core/light_field.h"
 #include "desktop/history_queue.h"
+#include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
+#include "platform/gpu_memory.h"
+#include "platform/gpu_texture.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
 #include "platform/system_info.h"
-#include "platform/tray_icon.h"
+#include "render/plant3d_renderer.h"
 #include "render/renderer_probe.h"
+#include "render/tree_renderer.h"
 #include "store/reference_date.h"
 
 namespace verdany {
 namespace {
 
+std::string clockText(double seconds) {
+    const auto ms = static_cast<qint64>(std::llround((seconds + referenceDateUnixSeconds) * 1000));
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(clockFormat).toStdString();
+}
+
+std::optional<DesktopLight::FirstScreen> currentFirstScreen() {
+    QScreen* first = firstScreen();
+    if (!first) return std::nullopt;
+    return DesktopLight::FirstScreen{first, ScreenShape::of(*first)};
+}
+
 void showModalAlert(const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message));
     box.setInformativeText(QString::fromStdString(informative));
     box.exec();
+}
+
+// A link as the log may show it: a gift code only by its start.
+std::string describeLink(const std::string& link) {
+    std::optional<std::string> code = giftLinkCode(link);
+    if (!code) return "link " + link;
+    return code->empty() ? "regalo senza codice" : "regalo con codice " + giftCodeForLog(*code);
+}
+
+std::string describeRequest(const StartRequest& request) {
+    if (request.links.empty()) return "aprire il menu";
+    std::string text;
+    for (const std::string& link : request.links) {
+        if (!text.empty()) text += "; ";
+        text += describeLink(link);
+    }
+    return text;
 }
 
 }  // namespace
@@ -42,6 +76,9 @@ AppDelegate::AppDelegate()
       showAlert(showModalAlert),
       terminate([] { QCoreApplication::quit(); }),
       probeGpu(probeRenderer),
+      forwardStart([](const std::filesystem::path& socket, const StartRequest& request) {
+          return InstanceChannel::forward(socket, request);
+      }),
       store(storeAtLaunch()),
       windows(desk, screen, garden, work, [this] { return now(); }),
       scenes({.desk = desk,
@@ -57,7 +94,27 @@ AppDelegate::AppDelegate()
             .work = work,
             .jobs = jobs,
             .clock = [this] { return now(); }}),
+      light({.desk = desk,
+             .screen = screen,
+             .scenes = scenes,
+             .garden = garden,
+             .time = time,
+             .jobs = jobs,
+             .work = work,
+             .clock = [this] { return now(); },
+             .clockText = clockText,
+             .plantsLoaded = [this] { return plantsLoaded; },
+             .firstScreen = currentFirstScreen,
+             .iconSource = sessionIconSource}),
       frames(desk, windows, time, garden, [this] { return now(); }),
+      flowers({.desk = desk, .screen = screen, .windows = windows, .garden = garden, .scenes = scenes}),
+      leaves({.desk = desk,
+              .windows = windows,
+              .garden = garden,
+              .time = time,
+              .flowers = flowers,
+              .work = work,
+              .clock = [this] { return now(); }}),
       saver({.store = store, .desk = desk, .time = time, .work = work}),
       loader({.store = store,
               .desk = desk,
@@ -65,19 +122,23 @@ AppDelegate::AppDelegate()
               .windows = windows,
               .scenes = scenes,
               .saver = saver,
-              .work = work}) {
+              .light = light,
+              .work = work}),
+      updates({.clock = [this] { return now(); },
+               .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
+               .guideRunning = [this] { return rooms.guideRunning(); }}) {
     wire();
 }
 
 AppDelegate::~AppDelegate() {
-    // Jobs still queued may use any object, and the tray icon refers to its menu.
+    // Jobs still queued may use any object.
     time.stop();
     frames.stop();
     drainServingMainThread(work);
-    statusItem_.reset();
 }
 
 void AppDelegate::wire() {
+    desk.onPlantsChanged = [this] { rebuildMenu(); };
     desk.onOrderChanged = [this] {
         if (GardenHooks* open = garden.open()) {
             open->layoutAll();
@@ -93,6 +154,9 @@ void AppDelegate::wire() {
         frames.schedule();
     };
     scenes.onCardChanged = [this] { refreshGarden(); };
+    scenes.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    time.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
+    windows.onWindowsOrdered = [this] { flowers.standInFront(); };
     time.onClocksChanged = [this] { frames.schedule(); };
     time.onSpeedChanged = [this] {
         if (GardenHooks* open = garden.open()) open->refreshPalette();
@@ -102,7 +166,17 @@ void AppDelegate::wire() {
         rebuildMenu();
         refreshGarden();
     };
-    time.onScreenWoke = [this] { screenChanged(); };
+    time.onScreenWoke = [this] { light.screenChanged(); };
+    statusMenu.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
+    statusMenu.onClick = [this] { statusClicked(); };
+    updates.onReadyChanged = [this] { rebuildMenu(); };
+    time.onTimeResumed = [this] {
+        if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
+    };
+    // FIXME: show the moved empty pots on the desktop again.
+    light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
+    // FIXME: end gardening mode when the screen changes under it; refresh the developer panel's icon
+    // status.
 }
 
 void AppDelegate::refreshGarden() {
@@ -113,7 +187,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!waitForScreen()) return;
     windows.setUse3D(windows.options().use3D);
     logStartLine();
-    // Linux has no Applications folder to move into, so this copy always goes on.
+    if (AppMover::moveIfNeeded()) return;
     if (!requireGpu()) return;
     watchScreen();
     setGrowthTunables();
@@ -124,9 +198,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // FIXME: start the gift client.
     createStatusItem();
     startTimers();
-    // FIXME: start the timer of falling leaves and lay out the fallen flowers.
+    startFalls();
     frames.schedule();
     // FIXME: on a first run, open the first-run guide one second after this.
+    openLinks(launchLinks);
 }
 
 bool AppDelegate::waitForScreen() {
@@ -166,23 +241,29 @@ void AppDelegate::watchScreen() {
             if (self) self->time.setScreen(asleep, saver);
         },
         [self] {
-            if (self) self->screenChanged();
+            if (self) self->light.screenChanged();
         });
     for (const std::string& problem : screenWatch_->problems()) log(problem);
 }
 
-// FIXME: set LightField's `foreignShade` and `foreignSpace` from `Prefs::foreignShade` and
-// `Prefs::foreignSpace`.
-void AppDelegate::setGrowthTunables() {}
+void AppDelegate::setGrowthTunables() {
+    LightField::foreignShade = Prefs::foreignShade.get();
+    LightField::foreignSpace = Prefs::foreignSpace.get();
+}
 
 bool AppDelegate::takeLock() {
     std::filesystem::path file = store.dir / ".aperta";
     switch (lock_.acquire(file)) {
         case InstanceLock::Outcome::locked:
+            listenForCopies(file);
             return true;
         case InstanceLock::Outcome::heldElsewhere:
         case InstanceLock::Outcome::cannotLock:
             log("un'altra copia di Verdany usa già " + store.dir.string() + ": chiudo questa");
+            if (handOverToRunningCopy()) {
+                terminate();
+                return false;
+            }
             showAlert(localized("Verdany è già aperta"),
                       localized("Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal "
                                 "menu di Verdany, poi riapri questa."));
@@ -199,6 +280,46 @@ bool AppDelegate::takeLock() {
             return false;
     }
     return false;
+}
+
+// What this start was asked to do goes to the running copy, which has no other way to hear of it: the
+// links it was started with, or for a plain start the wish to see the menu.
+bool AppDelegate::handOverToRunningCopy() {
+    const StartRequest request{.links = launchLinks};
+    const std::string problem = forwardStart(InstanceChannel::socketFor(store.dir / ".aperta"), request);
+    if (problem.empty()) {
+        log("passato alla copia aperta: " + describeRequest(request));
+        return true;
+    }
+    log("non passato alla copia aperta (" + problem + "): " + describeRequest(request));
+    return false;
+}
+
+void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
+    const std::filesystem::path socket = InstanceChannel::socketFor(lockFile);
+    if (!channel_.listen(socket, [this](const StartRequest& request) { receiveStart(request); })) {
+        log("canale per le altre copie non aperto su " + socket.string() + " (" + channel_.problem() +
+            "): un secondo avvio non arriva a questa copia");
+    }
+}
+
+void AppDelegate::receiveStart(const StartRequest& request) {
+    log("un'altra copia chiede di " + describeRequest(request));
+    if (request.links.empty()) {
+        statusMenu.popUp();
+    } else {
+        openLinks(request.links);
+    }
+}
+
+void AppDelegate::openLinks(const std::vector<std::string>& links) {
+    for (const std::string& link : links) {
+        if (std::optional<std::string> code = giftLinkCode(link)) {
+            rooms.openGiftLink(*code);
+        } else {
+            log("link ignorato: " + link);
+        }
+    }
 }
 
 // Temporary files of writes that a crash or a power cut interrupted. Only this copy, holding the lock,
@@ -220,7 +341,8 @@ void AppDelegate::loadPlants() {
 }
 
 void AppDelegate::firstScenes() {
-    // FIXME: queue the light pass of every plant on the work queue before the first scenes.
+    // The work queue is serial: the light pass runs before every first scene.
+    light.lightAtLaunch();
     for (const auto& plant : desk.plants()) scenes.modify(plant, {.passage = Passage::reset()}, nullptr);
 }
 
@@ -241,44 +363,129 @@ void AppDelegate::logLoadSummary() {
 }
 
 void AppDelegate::createStatusItem() {
-    statusItem_ = TrayIcon::create();
-    if (!statusItem_) {
-        log("area di notifica assente: Verdany resta senza icona");
-        return;
-    }
-    statusMenu_ = std::make_unique<QMenu>();
-    QObject::connect(statusMenu_->addAction(QString::fromStdString(localized("Esci da Verdany"))),
-                     &QAction::triggered, this, [this] { terminate(); });
-    statusItem_->setMenu(statusMenu_.get());
-    statusItem_->setToolTip("Verdany");
-    statusItem_->show();
+    rebuildMenu();
+    statusMenu.show();
+    updates.start();
 }
 
 void AppDelegate::startTimers() {
     repeatTimer(30, 5, [this] { report(true); });
     repeatTimer(600, 60, [this] { saver.save(true); });
     if (firstRun) Prefs::finderIcons.set(false);
-    if (Prefs::finderIcons.get()) readIcons();
+    if (Prefs::finderIcons.get()) light.readIcons();
     repeatTimer(300, 30, [this] {
-        if (Prefs::finderIcons.get() && !time.screenOffSince()) readIcons();
+        if (Prefs::finderIcons.get() && !time.screenOffSince()) light.readIcons();
     });
 }
 
-// FIXME: read the desktop icons that shade the plants and carry the climbers.
-void AppDelegate::readIcons() {}
+void AppDelegate::startFalls() {
+    leaves.start();
+    for (const auto& plant : desk.plants()) flowers.update(*plant, {.initial = true});
+}
 
 void AppDelegate::repeatTimer(double interval, double tolerance, std::function<void()> body) {
     startRepeatingTimer(this, interval, tolerance, std::move(body));
 }
 
-// FIXME: the 30-second performance report.
-void AppDelegate::report(bool /*quiet*/) {}
+void AppDelegate::report(bool quiet) {
+    ReportFigures figures{.now = now(),
+                          .plants = static_cast<int64_t>(desk.plants().size()),
+                          .memoryBytes = physicalFootprintBytes(),
+                          .speed = time.speed().label};
+    // Without a driver that reports its memory, what the plants hold on the GPU is counted instead.
+    int64_t held = 0;
+    for (const auto& plant : desk.plants()) {
+        PlantGpuMemory memory{.label = plant->shownName()};
+        if (plant->shown.renderer) {
+            const TreeRenderer::Stats stats = plant->shown.renderer->takeStats();
+            figures.frames += stats.frames;
+            figures.gpuMs += stats.gpuMs;
+            const TreeRenderer::GpuBytes bytes = plant->shown.renderer->gpuBytes();
+            memory.buffers = static_cast<int64_t>(bytes.buffers);
+            memory.full = static_cast<int64_t>(bytes.full);
+            memory.texture = static_cast<int64_t>(bytes.texture);
+        }
+        if (plant->shown.renderer3) {
+            const Plant3DRenderer::Stats stats = plant->shown.renderer3->takeStats();
+            figures.frames += stats.frames;
+            figures.gpuMs += stats.gpuMs;
+        }
+        held += memory.buffers + memory.texture;
+        if (plant->shown.frameTarget)
+            held += static_cast<int64_t>(plant->shown.frameTarget->allocatedBytes());
+        figures.perPlant.push_back(std::move(memory));
+    }
+    figures.gpuBytes = gpuMemoryInUse().value_or(held);
+    ReportOutcome outcome = performanceReport(figures, reportClock_, quiet);
+    reportClock_ = outcome.clock;
+    for (const std::string& line : outcome.lines) log(line);
+}
 
-// FIXME: follow a change of the screens' sizes and arrangement with the plants' light and windows.
-void AppDelegate::screenChanged() {}
+void AppDelegate::setFps(double fps) {
+    Prefs::maxFps.set(fps);
+    windows.setPacing(windows.options().sharp, fps);
+    // "Without a cap" is what people and tests read in the log, although 0 stands for the standard cap.
+    log(fps > 0 ? cFormat("al massimo %.0f aggiornamenti al secondo", fps) : "aggiornamenti senza tetto");
+    // FIXME: refresh the debug panel's values.
+    frames.schedule();
+}
 
-// FIXME: rebuild the tray menu from the plants and the speed.
-void AppDelegate::rebuildMenu() {}
+void AppDelegate::setRetina(bool on) {
+    Prefs::retina.set(on);
+    windows.setPacing(on, windows.options().maxFps);
+    for (const auto& plant : desk.plants()) windows.layoutLayers(*plant);
+    if (GardenHooks* open = garden.open()) open->layoutAll();
+    windows.redrawAll();
+    rebuildMenu();
+    // FIXME: refresh the debug panel's values.
+}
+
+void AppDelegate::rebuildMenu() {
+    MenuFacts facts{.gardening = garden.open() != nullptr, .readyVersion = updates.readyVersion()};
+    for (const auto& plant : desk.plants()) facts.plantDays.push_back(plant->info().days);
+    statusMenu.rebuild(MenuState::of(facts));
+}
+
+void AppDelegate::runMenuCommand(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::separator:
+            break;
+        case MenuCommand::restartForUpdate:
+            updates.restartNow();
+            break;
+        case MenuCommand::showAbout:
+            rooms.openPanel(AppPanelKind::about);
+            break;
+        case MenuCommand::checkForUpdates:
+            updates.checkNow();
+            break;
+        case MenuCommand::showSettings:
+            rooms.openPanel(AppPanelKind::settings);
+            break;
+        case MenuCommand::showGuideIndex:
+            rooms.openPanel(AppPanelKind::guide);
+            break;
+        case MenuCommand::showGuide:
+            // A guide that runs already goes on undisturbed.
+            rooms.closePanels();
+            if (!rooms.guideRunning()) rooms.startGuide();
+            break;
+        case MenuCommand::showCredits:
+            rooms.openPanel(AppPanelKind::credits);
+            break;
+        case MenuCommand::quit:
+            terminate();
+            break;
+    }
+}
+
+void AppDelegate::statusClicked() {
+    if (garden.open()) {
+        rooms.endEditing();
+    } else {
+        rooms.startEditing();
+    }
+}
 
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded) return;

@@ -1,33 +1,40 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
+#include "app/menu_state.h"
+#include "app/performance_report.h"
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
+#include "app/room_seams.h"
+#include "app/status_menu.h"
+#include "app/updates.h"
 #include "desktop/desk.h"
+#include "desktop/desktop_light.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
 #include "platform/gpu_probe.h"
+#include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/screen_wait.h"
 #include "platform/screen_watch.h"
 #include "platform/serial_queue.h"
 #include "store/plant_store.h"
 
-class QMenu;
-
 namespace verdany {
-
-class TrayIcon;
 
 // The application delegate: it owns the application's objects, wires their change signals to their
 // effects in one place, and runs the launch and the quit. One instance lives for the whole process, on
@@ -60,6 +67,22 @@ public:
     std::function<void(const std::string& message, const std::string& informative)> showAlert;
     std::function<void()> terminate;
     std::function<GpuProbe()> probeGpu;
+    // Hands a start's request to the copy listening at `socket`; an empty text when it arrived.
+    std::function<std::string(const std::filesystem::path& socket, const StartRequest& request)> forwardStart;
+
+    // The links the program was started with; the launch opens them once it has finished.
+    std::vector<std::string> launchLinks;
+    // Opens links given to the application, in their order: a gift link goes to the gift client, any
+    // other link is ignored.
+    void openLinks(const std::vector<std::string>& links);
+
+    // The performance report of the 30-second timer: frames, GPU time and memory since the last one.
+    void report(bool quiet);
+    // The cap on frames per second, 0 for the standard cap; stored, logged, and the next frame planned
+    // again.
+    void setFps(double fps);
+    // Draws the plant windows at the screen's pixel density, or at one pixel per point; stored.
+    void setRetina(bool on);
 
     // The application's objects, in the order they are made; each owns its state and announces changes.
     const PlantStore store;
@@ -72,9 +95,15 @@ public:
     PlantWindows windows;
     SceneUpdater scenes;
     PlantTime time;
+    DesktopLight light;
     FrameTimer frames;
+    FlowerGround flowers;
+    LeafFall leaves;
     PlantSaver saver;
     PlantLoader loader;
+    RoomSeams rooms;
+    Updates updates;
+    StatusMenu statusMenu;
 
     bool firstRun = false;
     bool plantsLoaded = false;
@@ -87,28 +116,32 @@ private:
     void watchScreen();
     void setGrowthTunables();
     bool takeLock();
+    bool handOverToRunningCopy();
+    void listenForCopies(const std::filesystem::path& lockFile);
     void removeStaleTemporaries();
     void loadPlants();
     void firstScenes();
     void createStatusItem();
     void startTimers();
+    void startFalls();
 
     // What the wiring calls on changes; the menu and the rest join these as they are built.
     void wire();
+    // Shows the plants, gardening mode and a ready update in the tray icon and the menu.
     void rebuildMenu();
+    void runMenuCommand(MenuCommand command);
+    // A click on the tray icon opens or closes gardening mode.
+    void statusClicked();
+    // Another start of the program handed its request over.
+    void receiveStart(const StartRequest& request);
     void refreshGarden();
     void logLoadSummary();
-    // The performance report of the 30-second timer.
-    void report(bool quiet);
-    // A change of the screens' sizes or arrangement.
-    void screenChanged();
-    void readIcons();
 
-    std::unique_ptr<TrayIcon> statusItem_;
-    std::unique_ptr<QMenu> statusMenu_;
     std::unique_ptr<ScreenWatch> screenWatch_;
     ScreenWait screenWait_;
     InstanceLock lock_;
+    InstanceChannel channel_;
+    ReportClock reportClock_;
 };
 
 }  // namespace verdany

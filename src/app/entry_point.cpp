@@ -11,6 +11,7 @@
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
+#include "app/gift_link.h"
 #include "app/texture_folder.h"
 #include "base/log.h"
 #include "platform/defaults_store.h"
@@ -57,6 +58,11 @@ int runApplication(int argc, char** argv) {
     if (!tableProblem.empty()) log(tableProblem);
 
     AppDelegate appDelegate;
+    // Qt has taken its own options out of the arguments; a link clicked in another program arrives here.
+    std::vector<std::string> arguments;
+    for (const QString& argument : application.arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    appDelegate.launchLinks = linksInArguments(arguments);
     installQuitSignals([](int signal) {
         log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
         QCoreApplication::quit();

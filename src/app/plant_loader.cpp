@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "base/c_format.h"
 #include "base/log.h"
+#include "desktop/desktop_light.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
 #include "desktop/prefs.h"
@@ -190,7 +191,7 @@ std::shared_ptr<Plant> PlantLoader::addPlant(const Species& species, Point base,
     if (!plant) return nullptr;
     services_.desk.add(plant);
     services_.desk.select(plant->id);
-    // FIXME: share the light of the new plant, then of every plant, on the work queue first.
+    services_.light.lightNewPlant(plant);
     SerialQueue& work = services_.work;
     services_.scenes.modify(plant,
                             {.message = cFormat("nuovo vaso (%s) a %.0f, %.0f, cartella %s",

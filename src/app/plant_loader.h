@@ -13,6 +13,7 @@
 namespace verdany {
 
 class Desk;
+class DesktopLight;
 class DesktopScreen;
 class GrowthModel;
 class Plant;
@@ -41,6 +42,7 @@ public:
         PlantWindows& windows;
         SceneUpdater& scenes;
         PlantSaver& saver;
+        DesktopLight& light;
         SerialQueue& work;
     };
     explicit PlantLoader(Services services);

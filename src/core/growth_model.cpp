@@ -5,6 +5,8 @@
 
 #include "core/json_coding.h"
 #include "core/model_json.h"
+#include "core/stored_reader.h"
+#include "core/stored_text.h"
 
 namespace verdany {
 
@@ -219,7 +221,7 @@ void GrowthModel::compactIfNeeded(bool force) {
         if (&n != &nodes[kept]) nodes[kept] = std::move(n);
         ++kept;
     }
-    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept), nodes.end());
+    nodes.resize(kept);
 }
 
 std::optional<std::string> GrowthModel::inconsistency() const {
@@ -290,6 +292,41 @@ json GrowthModel::encode() const {
     j["days"] = days;
     j["paceCredit"] = paceCredit;
     return j;
+}
+
+std::string GrowthModel::encodedText() const {
+    std::string text;
+    stored_text::Writer<stored_text::ExactReals>(text).value(*this);
+    return text;
+}
+
+GrowthModel GrowthModel::decodeText(std::string_view text) {
+    GrowthModel stored;
+    try {
+        StoredReader reader(text);
+        reader.value(stored);
+        reader.finish();
+    } catch (const StoredReader::Unusual&) {
+        return decode(json::parse(text));
+    }
+    return fromStored(std::move(stored));
+}
+
+GrowthModel GrowthModel::blank() {
+    return GrowthModel();
+}
+
+GrowthModel GrowthModel::fromStored(GrowthModel stored) {
+    std::optional<Species> found = Species::preset(stored.species.id);
+    if (!found) found = Species::presetNamed(stored.species.name);
+    if (!found)
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "species",
+                            "specie sconosciuta: " + stored.species.id);
+    stored.species = std::move(*found);
+    if (auto fault = stored.inconsistency())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "nodes", "pianta incoerente: " + *fault);
+    stored.compactIfNeeded(false);
+    return stored;
 }
 
 GrowthModel GrowthModel::decode(const json& j) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "core/cycle_stats.h"
 #include "core/growth_event.h"
 #include "core/node.h"
+#include "core/node_list.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "core/shears_hit.h"
@@ -41,7 +43,7 @@ class GrowthModel {
 public:
     // What undoing a cut restores.
     struct Snapshot {
-        std::vector<Node> nodes;
+        NodeList nodes;
         std::vector<GrowthEvent> events;
         double rootReserve = 0;
         SplitMix64 rng;
@@ -66,6 +68,18 @@ public:
     // The stored JSON form. Decoding checks consistency and compacts; it throws `DecodingError`.
     nlohmann::json encode() const;
     static GrowthModel decode(const nlohmann::json& json);
+    // The stored form as JSON text, `encode().dump()` byte for byte, written without a tree.
+    std::string encodedText() const;
+    // The model of a JSON text: read straight into the structs when it is in the form `encodedText`
+    // writes, else parsed and decoded with `decode`'s rules and errors.
+    static GrowthModel decodeText(std::string_view text);
+
+    // An empty model, with no species, for a reader to fill in with a stored form.
+    static GrowthModel blank();
+    // The plant that a filled-in stored form describes, with `decode`'s last stages: the species preset
+    // found by the stored id, else by the stored name, the consistency check and compaction. Throws
+    // `DecodingError`.
+    static GrowthModel fromStored(GrowthModel stored);
 
     // The first fault of the consistency check, or nothing.
     std::optional<std::string> inconsistency() const;
@@ -357,7 +371,7 @@ public:
 
     Species species;
     Care care;
-    std::vector<Node> nodes;
+    NodeList nodes;
     int64_t cycle = 0;
     std::vector<GrowthEvent> events;
     double rootReserve = 0;

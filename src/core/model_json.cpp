@@ -124,6 +124,14 @@ void read(const json& j, const std::string& path, Node& out) {
     o.optional("yuccaRing", out.yuccaRing);
 }
 
+void read(const json& j, const std::string& path, NodeList& out) {
+    if (j.is_null()) valueNotFound(path);
+    if (!j.is_array()) typeMismatch(path, "array");
+    out.clear();
+    out.reserve(j.size());
+    for (size_t i = 0; i < j.size(); ++i) read(j[i], join(path, i), out.emplace_back());
+}
+
 json toJson(const GrowthEvent& e) {
     json j = {{"cycle", e.cycle}, {"kind", e.kind.rawValue}};
     put(j, "node", e.node);

@@ -10,6 +10,7 @@
 #include "core/growth_event.h"
 #include "core/ivy.h"
 #include "core/node.h"
+#include "core/node_list.h"
 #include "core/rosette.h"
 
 // The stored JSON forms of the records inside a growth model. Each `read` fills its record from a
@@ -29,6 +30,7 @@ nlohmann::json toJson(const YuccaRing& ring);
 
 void read(const nlohmann::json& j, const std::string& path, Bud& out);
 void read(const nlohmann::json& j, const std::string& path, Node& out);
+void read(const nlohmann::json& j, const std::string& path, NodeList& out);
 void read(const nlohmann::json& j, const std::string& path, GrowthEvent& out);
 void read(const nlohmann::json& j, const std::string& path, Care& out);
 void read(const nlohmann::json& j, const std::string& path, BloomState& out);

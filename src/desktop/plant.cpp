@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "base/c_format.h"
+#include "desktop/light_measures.h"
 #include "desktop/plant_history.h"
 #include "platform/localization.h"
+#include "pots/pot_wear_stage.h"
 #include "render/draw_state.h"
 #include "render/plant3d_renderer.h"
 #include "render/tree_renderer.h"
@@ -14,13 +16,16 @@
 namespace verdany {
 namespace {
 
-// Whether the pot looks different with `after` than with `before`. The wear stage follows from the
-// crack, its progress and the breakage; until the pot wear exists the three are compared as they are,
-// which redraws at least as often as the stage would ask.
+double wearStage(const PlantInfo& info) {
+    return potWearStage(info.potCracked, info.potCrack, info.potBroken);
+}
+
+// Whether the pot looks different with `after` than with `before`: its wear stage, whether it broke
+// (a fully cracked pot is at the last stage already, one cycle before it breaks), whether it stands in
+// a pot at all, or its trunk to half points.
 bool potLookChanged(const PlantInfo& before, const PlantInfo& after) {
-    return before.potCracked != after.potCracked || before.potCrack != after.potCrack ||
-           before.potBroken != after.potBroken || before.potless != after.potless ||
-           std::round(before.trunk * 2) != std::round(after.trunk * 2);
+    return wearStage(before) != wearStage(after) || before.potBroken != after.potBroken ||
+           before.potless != after.potless || std::round(before.trunk * 2) != std::round(after.trunk * 2);
 }
 
 }  // namespace
@@ -55,8 +60,20 @@ void Plant::setInfo(const PlantInfo& info) {
     if (redraw) updateWear();
 }
 
-// The wear layers of the window and of the garden are drawn here once the pot wear exists.
-void Plant::updateWear() {}
+void Plant::updateWear() {
+    if (shown.window && !shown.windowRect.isNull()) {
+        // FIXME: a solid plant's pot is drawn flat; it should be drawn round, turned by the plant's yaw.
+        shown.window->view->wear().update(pot(), shown.base,
+                                          {.stage = wearStage(info_),
+                                           .trunk = info_.trunk,
+                                           .seed = id,
+                                           .shift = {-shown.windowRect.minX(), -shown.windowRect.minY()},
+                                           .scale = shown.window->devicePixelRatioF(),
+                                           .broken = info_.potBroken,
+                                           .bare = info_.potless || potLifted});
+    }
+    // FIXME: the plant's layers in the open garden need the same update, unshifted at their own scale.
+}
 
 std::string Plant::defaultName() const {
     return localized(shown.view.species.name) + " " + std::to_string(id);
@@ -86,8 +103,6 @@ std::string potText(const GrowthModel& model, double crackProgress) {
 }
 
 PlantInfo Plant::makeInfo(Size screen, double top) const {
-    (void)screen;
-    (void)top;
     const GrowthModel& m = growth.model;
     const Care& c = m.care;
     const CycleStats& s = m.last;
@@ -104,9 +119,7 @@ PlantInfo Plant::makeInfo(Size screen, double top) const {
     info.severity = c.severity;
     info.automatic = c.automatic;
     info.dead = m.dead;
-    // The leaf coverage of the desktop comes with the light shared between plants, which measures it
-    // on the screen and below the menu bar; until then it reads 0.
-    info.coverage = 0;
+    info.coverage = leafCoverage(m, screen, top);
     info.crowding = m.crowding;
     info.potFill = m.roots / k.capacity;
     info.potCrack = m.potCrackProgress();

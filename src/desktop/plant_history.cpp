@@ -3,11 +3,10 @@
 #include <chrono>
 #include <exception>
 
-#include <QCryptographicHash>
-
 #include "base/c_format.h"
 #include "base/log.h"
 #include "core/growth_model.h"
+#include "core/stored_text.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "platform/main_thread.h"
@@ -16,34 +15,28 @@
 
 namespace verdany {
 
-QByteArray PlantHistory::digest(const std::string& modelJSON, const std::string& pot) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView(modelJSON.data(), static_cast<qsizetype>(modelJSON.size())));
-    hash.addData(QByteArrayView(pot.data(), static_cast<qsizetype>(pot.size())));
-    return hash.result();
+bool PlantHistory::repeats(const GrowthModel& model, const std::string& pot) const {
+    return last && last->pot == pot && stored_text::sameText(last->model, model);
 }
 
 PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel& model,
                                             const std::string& pot, std::optional<CutTool> tool) {
     if (closed) return {};
-    std::string json;
-    try {
-        // nlohmann::json keeps its keys sorted.
-        json = model.encode().dump();
-    } catch (const std::exception&) {
-        return {};
-    }
-    QByteArray sum = digest(json, pot);
-    if (lastDigest && *lastDigest == sum) {
+    if (repeats(model, pot)) {
         // A saved record writes only the current state, so the same state still goes into the numbered
         // history when it comes as a record of another kind.
         if (kind == HistoryKind::saved || lastKind != HistoryKind::saved) return {};
     }
+    GrowthModel own = GrowthModel::copying(model);
+    own.nodes.unshare();
     try {
-        HistoryWriter::Written written = writer.append(kind, json, model.cycle, pot, tool, referenceNow());
-        lastDigest = std::move(sum);
+        HistoryWriter::Written written = writer.append(kind, own, pot, tool, referenceNow());
+        last = Last{std::move(own), pot};
         lastKind = kind;
         return {written, false};
+    } catch (const nlohmann::json::type_error&) {
+        // A model that has no JSON text is no record.
+        return {};
     } catch (const std::exception& error) {
         log("storia non scritta (" + writer.folder().filename().string() + ", " + toString(kind) +
             "): " + error.what());

@@ -6,14 +6,12 @@
 #include <optional>
 #include <string>
 
-#include <QByteArray>
-
+#include "core/growth_model.h"
 #include "store/history_kind.h"
 #include "store/history_writer.h"
 
 namespace verdany {
 
-class GrowthModel;
 class Plant;
 class SerialQueue;
 
@@ -39,11 +37,18 @@ public:
     Appended append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                     std::optional<CutTool> tool);
 
-    // SHA-256 over a model's JSON text followed by its pot id.
-    static QByteArray digest(const std::string& modelJSON, const std::string& pot);
+    // What the last record held. The model has nodes of its own, so that the growth step that follows
+    // writes the plant's nodes in place rather than copying what this shares.
+    struct Last {
+        GrowthModel model;
+        std::string pot;
+    };
+
+    // Whether a record of `model` in `pot` repeats the last one: the same stored text and pot id.
+    bool repeats(const GrowthModel& model, const std::string& pot) const;
 
     HistoryWriter writer;
-    std::optional<QByteArray> lastDigest;
+    std::optional<Last> last;  // cleared when the next record must be written whatever it holds
     std::optional<HistoryKind> lastKind;
     bool closed = false;  // the plant's folder is about to be deleted or moved away
 };

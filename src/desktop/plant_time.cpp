@@ -203,7 +203,7 @@ void PlantTime::resumeFromScreen() {
     log(cFormat("il tempo delle piante riparte dopo %.0f s di pausa", pause));
     startCycleIfPlaying(false);
     announce(onClocksChanged);
-    // FIXME: read the desktop icons again when they are older than 300 s.
+    announce(onTimeResumed);
 }
 
 void PlantTime::runCycles(int64_t n, Passage passage) {
@@ -220,7 +220,7 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         double lightTotal = 0;
         for (int64_t i = 0; i < n; ++i) {
             const auto lightStart = std::chrono::steady_clock::now();
-            shareLight(snapshot, screen, top);
+            SharedLight::share(snapshot, screen, top);
             lightTotal += millisecondsSince(lightStart);
             for (size_t k = 0; k < snapshot.size(); ++k) {
                 Plant& plant = *snapshot[k];
@@ -283,7 +283,7 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         plant.shown.view = std::move(result.next.view);
         plant.shown.base = plant.shown.view.base;
         if (plant.shown.view.solid()) plant.updateWear();
-        // FIXME: bring the fallen flowers up to date.
+        if (onViewChanged) onViewChanged(plant);
         plant.shown.clock.start(t, passage.seconds);
         if (timeHeld_) plant.shown.clock.frozenProgress = 0.0;
         // A plant taken off the desktop while the cycle ran grew, but is not put back on screen.

@@ -72,6 +72,8 @@ public:
     void resumeCycle();
     // Records a screen or screen-saver change; an absent value is unchanged.
     void setScreen(std::optional<bool> asleep, std::optional<bool> saver);
+    // Whether the display sleeps (the screen saver aside).
+    bool screenAsleep() const { return screenAsleep_; }
     // Since when the screen is off or the screen saver runs; none while the screen is on.
     std::optional<double> screenOffSince() const { return screenOffSince_; }
     // n growth steps of every plant, on the work queue, installed on the main thread with `passage`.
@@ -90,8 +92,12 @@ public:
     std::function<void()> onSpeedChanged;
     // A cycle's scenes were installed.
     std::function<void()> onCycleInstalled;
+    // A plant's shown model is the new cycle's, and its clock still runs the cycle that ended.
+    std::function<void(Plant&)> onViewChanged;
     // The screen woke from sleep: its size and arrangement may have changed.
     std::function<void()> onScreenWoke;
+    // Plant time runs again after the screen was off: the desktop icons may have moved meanwhile.
+    std::function<void()> onTimeResumed;
 
 private:
     // What the work stage of a growth cycle hands back for one plant.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <QScreen>
 
@@ -14,14 +16,15 @@
 #include "desktop/desktop_screen.h"
 #include "desktop/garden_hooks.h"
 #include "desktop/plant.h"
-#include "platform/bitmap_context.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/desktop_window.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_readback.h"
 #include "platform/gpu_texture.h"
+#include "platform/layer.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "pots/pot_image.h"
 #include "render/camera3d.h"
 #include "render/gpu_shared.h"
 #include "render/plant3d_renderer.h"
@@ -55,12 +58,9 @@ Rect grown(const Rect& r, double by) {
     return {r.minX() - by, r.minY() - by, r.width + 2 * by, r.height + 2 * by};
 }
 
-// The room the pot of a plant standing on `base` takes, with its spill and shadow around it.
+// The room the pot of a plant standing on `base` takes, with its wear, roots and spilled soil.
 Rect potRoom(const PotKind& kind, Point base) {
-    const double w = kind.width;
-    const double h = kind.height;
-    const double m = 0.6 * w + 12;
-    return grown(Rect{base.x - w / 2 - 4 - m, base.y - h - 6, w + 8 + 2 * m, h + 28}, 2);
+    return grown(potArea(kind, base), 2);
 }
 
 QRectF toQRectF(const Rect& r) {
@@ -69,6 +69,22 @@ QRectF toQRectF(const Rect& r) {
 
 int pixels(double points, double scale) {
     return std::max(1, static_cast<int>(std::lround(points * scale)));
+}
+
+// What falls in a window that another one replaces goes on falling in that one, where it was on screen:
+// its layers move under one that keeps the old window's points. Such holders left empty are dropped.
+void handOverLayers(TreeView& from, const Rect& fromRect, TreeView& to, const Rect& toRect) {
+    const std::span<const std::shared_ptr<Layer>> all = from.layers.root()->sublayers();
+    std::vector<std::shared_ptr<Layer>> falling;
+    for (const std::shared_ptr<Layer>& layer : all)
+        if (!layer->sublayers().empty() || !layer->contents().isNull()) falling.push_back(layer);
+    if (falling.empty()) return;
+    std::shared_ptr<Layer> holder = Layer::make();
+    holder->setAnchorPoint({0, 0});
+    holder->setFrame(QRectF(fromRect.minX() - toRect.minX(), fromRect.minY() - toRect.minY(), fromRect.width,
+                            fromRect.height));
+    for (std::shared_ptr<Layer>& layer : falling) holder->addSublayer(std::move(layer));
+    to.layers.root()->addSublayer(std::move(holder));
 }
 
 }  // namespace
@@ -136,7 +152,6 @@ void PlantWindows::layoutLayers(Plant& plant) {
     if (!plant.shown.window || plant.shown.viewRect.isNull() ||
         plant.shown.windowRect != plant.shown.viewRect)
         return;
-    drawPotLayer(plant);
     plant.updateWear();
 }
 
@@ -150,6 +165,7 @@ void PlantWindows::orderWindows() {
             window->raise();
         }
     }
+    if (onWindowsOrdered) onWindowsOrdered();
 }
 
 // A frame goes to the window as a picture: the renderers draw into an offscreen target on the main
@@ -258,8 +274,9 @@ void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& f
     // A climbing plant grows over its pot; every other plant stands behind it.
     next->view->potBelow = shown.view.species.habit.as<IvyHabit>() != nullptr;
     next->view->plantLayer = {std::move(picture), whole};
-    next->view->pot = {potPicture(plant, frame), whole};
+    next->view->pot.frame = whole;
     if (shown.window) {
+        handOverLayers(*shown.window->view, shown.windowRect, *next->view, frame.view);
         // A window still waiting to leave is not needed any more: the one it stood in for goes now.
         shown.retiring = std::move(shown.window);
         next->view->onFirstPicture = [this, alive = lifetime_.token(), id = plant.id] {
@@ -279,29 +296,6 @@ void PlantWindows::retire(Plant& plant) {
     // may go without leaving a gap.
     DesktopWindow::syncWithServer();
     plant.shown.retiring.reset();
-}
-
-// A plain fill of the pot's outline in its colour stands in for the pot drawing.
-QImage PlantWindows::potPicture(const Plant& plant, const FrameView& frame) const {
-    BitmapContext context(pixels(frame.view.width, frame.scale), pixels(frame.view.height, frame.scale),
-                          false);
-    if (!context.isValid()) return {};
-    const PotKind kind = plant.pot();
-    context.scale(frame.scale, frame.scale);
-    context.translate(-frame.view.x, -frame.view.y);
-    context.setFillColor(kind.color());
-    context.fill(kind.path(plant.shown.base));
-    QImage picture = context.makeImage();
-    picture.setDevicePixelRatio(frame.scale);
-    return picture;
-}
-
-void PlantWindows::drawPotLayer(Plant& plant) {
-    if (!plant.shown.window) return;
-    const FrameView frame{plant.shown.windowRect, pixelScale()};
-    TreeView& view = *plant.shown.window->view;
-    view.pot = {potPicture(plant, frame), Rect{0, 0, frame.view.width, frame.view.height}};
-    view.update();
 }
 
 double PlantWindows::pixelScale() const {

@@ -53,6 +53,8 @@ public:
     void layoutLayers(Plant& plant);
     // Later plants stand in front of earlier ones.
     void orderWindows();
+    // The plant windows were stacked anew: what stands in front of them all is raised again.
+    std::function<void()> onWindowsOrdered;
     // Draws the plant where it is shown now: in the open garden, else in its window.
     void draw(Plant& plant);
     // One frame of the plant at its progress, on its way to its window; while the plant's last frame
@@ -84,8 +86,6 @@ private:
     void show(int64_t plantID, QImage picture, const FrameView& frame);
     void showInWindow(Plant& plant, QImage picture, const FrameView& frame);
     void retire(Plant& plant);
-    QImage potPicture(const Plant& plant, const FrameView& frame) const;
-    void drawPotLayer(Plant& plant);
     bool leavesHidden() const;
 
     Desk& desk_;

@@ -65,7 +65,7 @@ void SceneUpdater::install(const std::shared_ptr<Plant>& shared, NextScene& next
     shown.view = std::move(next.view);
     shown.base = shown.view.base;
     if (shown.view.solid()) plant.updateWear();
-    // FIXME: bring the fallen flowers up to date.
+    if (onViewChanged) onViewChanged(plant);
     if (edit.passage) {
         switch (edit.passage->kind) {
             case Passage::Kind::cycle:

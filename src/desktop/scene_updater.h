@@ -62,6 +62,8 @@ public:
     std::function<void()> onEdited;
     // A quiet edit changed a plant's card.
     std::function<void()> onCardChanged;
+    // An edit gave a plant a new shown model, before its clock takes the edit's passage.
+    std::function<void(Plant&)> onViewChanged;
 
 private:
     void install(const std::shared_ptr<Plant>& plant, NextScene& next, const PlantInfo& info,

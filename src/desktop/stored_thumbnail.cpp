@@ -16,7 +16,9 @@ std::optional<PotKind> thumbnailPot(const Plant& plant) {
 }
 
 std::optional<QByteArray> storedThumbnail(const Plant& plant, const std::optional<PotKind>& pot) {
-    return plantThumbnailPNG(plant.growth.model, plant.growth.light, plant.shown.renderer.get(), pot,
+    std::optional<ThumbnailPot> shown;
+    if (pot) shown = ThumbnailPot{.kind = *pot, .seed = plant.id};
+    return plantThumbnailPNG(plant.growth.model, plant.growth.light, plant.shown.renderer.get(), shown,
                              storedThumbnailPx);
 }
 

@@ -101,6 +101,7 @@ QImage& BitmapContext::target() {
 void BitmapContext::beginPainter() {
     if (painter_) return;
     painter_ = std::make_unique<QPainter>(&target());
+    painterClip_.reset();
 }
 
 void BitmapContext::endPainter() {
@@ -137,6 +138,7 @@ void BitmapContext::clip(const QPainterPath& path, bool evenOdd) {
     QPainterPath p = path;
     p.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     state_.clips.push_back(state_.ctm.map(p));
+    state_.clipSerial = ++clipSerials_;
 }
 
 void BitmapContext::clipToRect(const QRectF& rect) {
@@ -184,17 +186,25 @@ QRectF BitmapContext::deviceBounds() const {
 
 void BitmapContext::draw(const std::function<void(QPainter&)>& op) {
     if (!valid_) return;
-    const bool direct = state_.blend == BlendMode::normal && !state_.shadow && !state_.maskClip;
+    // The painter's clear mode ignores its opacity, so a partial clear is composited like a blend mode.
+    const bool plainMode =
+        state_.blend == BlendMode::normal || (state_.blend == BlendMode::clear && state_.alpha >= 1);
+    const bool direct = plainMode && !state_.shadow && !state_.maskClip;
     if (direct) {
         beginPainter();
         QPainter& p = *painter_;
-        p.resetTransform();
-        p.setClipping(false);
-        for (const QPainterPath& c : state_.clips) p.setClipPath(c, Qt::IntersectClip);
+        // The painter keeps its clip between drawings; its edges follow each drawing's antialiasing.
+        if (painterClip_ != state_.clipSerial) {
+            p.resetTransform();
+            p.setClipping(false);
+            for (const QPainterPath& c : state_.clips) p.setClipPath(c, Qt::IntersectClip);
+            painterClip_ = state_.clipSerial;
+        }
         p.setRenderHint(QPainter::Antialiasing, state_.antialias);
         p.setRenderHint(QPainter::SmoothPixmapTransform, state_.highQuality);
         p.setOpacity(std::clamp(state_.alpha, 0.0, 1.0));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setCompositionMode(state_.blend == BlendMode::clear ? QPainter::CompositionMode_Clear
+                                                              : QPainter::CompositionMode_SourceOver);
         p.setTransform(state_.ctm);
         op(p);
         return;
@@ -290,8 +300,19 @@ void BitmapContext::composite(const QImage& source, QPoint origin, const State& 
             if (px >= 0 && py >= 0 && px < source.width() && py < source.height()) {
                 const uchar* s = source.constScanLine(py) + 4 * px;
                 const Pixel8 sp{s[0], s[1], s[2], s[3]};
-                if (sp.a > 0)
-                    d = state.blend == BlendMode::color ? colorBlend(sp, d, k) : sourceOver(sp, d, k);
+                if (sp.a > 0) {
+                    switch (state.blend) {
+                        case BlendMode::color:
+                            d = colorBlend(sp, d, k);
+                            break;
+                        case BlendMode::clear:
+                            d = clearOut(d, k * sp.a / 255.0);
+                            break;
+                        case BlendMode::normal:
+                            d = sourceOver(sp, d, k);
+                            break;
+                    }
+                }
             }
             row[4 * x] = d.r;
             row[4 * x + 1] = d.g;

@@ -19,6 +19,7 @@ namespace verdany {
 enum class BlendMode {
     normal,
     color,  // hue and saturation of the source, luminosity of the destination
+    clear,  // what is drawn is cleared to transparent, in proportion to its coverage
 };
 
 enum class LineCap { butt, round, square };
@@ -46,9 +47,9 @@ struct Shadow {
 
 // An 8-bit sRGB bitmap with a y-up coordinate system, origin at the bottom-left corner, in which 2D
 // pictures are drawn the way the plant drawings are specified. Premultiplied RGBA, or opaque RGB with
-// an ignored fourth byte. Beyond QPainter it has gradients that stop at their ends, the "color" blend
-// mode, transparency layers, blurred shadows and clipping to a grey mask. Pixel row 0 of the image is
-// the top of the picture, so `makeImage` gives the picture upright.
+// an ignored fourth byte. Beyond QPainter it has gradients that stop at their ends, the "color" and
+// "clear" blend modes, transparency layers, blurred shadows and clipping to a grey mask. Pixel row 0 of the
+// image is the top of the picture, so `makeImage` gives the picture upright.
 class BitmapContext {
 public:
     // A context of `width` x `height` pixels. Without `data` the pixels are allocated, transparent black
@@ -118,6 +119,7 @@ private:
     struct State {
         QTransform ctm;
         std::vector<QPainterPath> clips;         // device space, intersected
+        uint64_t clipSerial = 0;                 // names `clips`: equal serials, equal clips
         std::shared_ptr<const QImage> maskClip;  // device-size coverage, Format_Grayscale8
         QColor fill{Qt::black};
         QColor stroke{Qt::black};
@@ -150,6 +152,9 @@ private:
     QImage base_;
     std::vector<Layer> layers_;
     std::unique_ptr<QPainter> painter_;
+    // The serial of the clip the painter holds, so that a run of drawings under one clip sets it once.
+    std::optional<uint64_t> painterClip_;
+    uint64_t clipSerials_ = 0;
     State state_;
     std::vector<State> saved_;
 };

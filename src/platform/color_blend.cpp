@@ -61,4 +61,10 @@ Pixel8 sourceOver(Pixel8 source, Pixel8 destination, double coverage) {
             channel(source.b, destination.b), channel(source.a, destination.a)};
 }
 
+Pixel8 clearOut(Pixel8 destination, double coverage) {
+    const double keep = 1 - std::clamp(coverage, 0.0, 1.0);
+    auto channel = [&](uint8_t d) { return toByte(d * keep / 255.0); };
+    return {channel(destination.r), channel(destination.g), channel(destination.b), channel(destination.a)};
+}
+
 }  // namespace verdany

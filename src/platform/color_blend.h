@@ -34,4 +34,7 @@ Pixel8 colorBlend(Pixel8 source, Pixel8 destination, double coverage = 1);
 // Source-over of premultiplied pixels, the source scaled by `coverage`.
 Pixel8 sourceOver(Pixel8 source, Pixel8 destination, double coverage = 1);
 
+// The destination cleared towards transparent by `coverage` (0 keeps it, 1 clears it).
+Pixel8 clearOut(Pixel8 destination, double coverage);
+
 }  // namespace verdany

@@ -3,13 +3,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace verdany {
 namespace {
 
-QPixmap drawTree(int side) {
+QPixmap drawTree(int side, bool dot) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -27,6 +28,12 @@ QPixmap drawTree(int side) {
     painter.drawPath(crown.simplified());
     painter.setBrush(QColor(0x5c, 0xb8, 0x4f));
     painter.drawEllipse(QRectF(12, 3, 7, 5));
+    if (dot) {
+        // The system orange of the menu-bar item's dot, ringed so that it reads on a crown or a dark bar.
+        painter.setPen(QPen(QColor(255, 255, 255, 230), 1.5));
+        painter.setBrush(QColor(0xff, 0x95, 0x00));
+        painter.drawEllipse(QRectF(20.5, 0.75, 10.5, 10.5));
+    }
     return pixmap;
 }
 
@@ -37,13 +44,12 @@ bool TrayIcon::hostAvailable() {
 }
 
 std::unique_ptr<TrayIcon> TrayIcon::create() {
-    if (!hostAvailable()) return nullptr;
     return std::unique_ptr<TrayIcon>(new TrayIcon());
 }
 
-QIcon TrayIcon::treeGlyph() {
+QIcon TrayIcon::treeGlyph(bool dot) {
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawTree(side));
+    for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawTree(side, dot));
     return icon;
 }
 
@@ -62,6 +68,12 @@ void TrayIcon::show() {
 
 void TrayIcon::setToolTip(const std::string& text) {
     icon_->setToolTip(QString::fromStdString(text));
+}
+
+void TrayIcon::setBadge(bool dot) {
+    if (dot == badge_) return;
+    badge_ = dot;
+    icon_->setIcon(treeGlyph(dot));
 }
 
 void TrayIcon::setMenu(QMenu* menu) {

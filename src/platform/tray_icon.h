@@ -11,16 +11,17 @@ class QSystemTrayIcon;
 
 namespace verdany {
 
-// The application's item in the desktop's tray, where macOS has the menu-bar status item. It exists
-// only while a tray host runs; without one, `create` gives none and the application carries on.
+// The application's item in the desktop's tray, where macOS has the menu-bar status item. The icon is
+// made whether or not a tray host runs: Qt shows it as soon as a host appears.
 class TrayIcon {
 public:
     // Whether the desktop has a tray host now.
     static bool hostAvailable();
-    // A tray icon showing the tree glyph, not yet visible; none without a tray host.
+    // A tray icon showing the tree glyph, not yet visible.
     static std::unique_ptr<TrayIcon> create();
-    // The tree glyph drawn at a few sizes, for hosts without an emoji font.
-    static QIcon treeGlyph();
+    // The tree glyph drawn at a few sizes, for hosts without an emoji font; with `dot`, an orange dot
+    // at its top right, the tray's form of the menu-bar item's update badge.
+    static QIcon treeGlyph(bool dot = false);
 
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
@@ -28,6 +29,9 @@ public:
 
     void show();
     void setToolTip(const std::string& text);
+    // Shows or hides the orange dot.
+    void setBadge(bool dot);
+    bool badge() const { return badge_; }
     // The menu shown on the context click; the caller keeps ownership.
     void setMenu(QMenu* menu);
     // Runs on a plain click (what clicking the status item does on macOS).
@@ -38,6 +42,7 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void()> click_;
+    bool badge_ = false;
 };
 
 }  // namespace verdany

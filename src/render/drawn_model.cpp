@@ -14,23 +14,25 @@ double droopAmount(const GrowthModel& model) {
 
 namespace {
 
-// The capping walk on `m` itself; a lateral's cap comes from its parent's width before the walk.
+// The capping walk on `m` itself; a lateral's cap comes from its parent's width before the walk. It
+// reads the nodes through the const list and writes only the widths it lowers, so that a copy shares
+// every chunk of nodes in which no width is capped.
 void capWidths(GrowthModel& m, double cap) {
-    auto& nodes = m.nodes;
+    const NodeList& nodes = m.nodes;
     const int64_t count = std::ssize(nodes);
     std::vector<double> input(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) input[i] = nodes[i].width;
     for (int64_t i = 0; i < count; ++i) {
-        Node& n = nodes[size_t(i)];
+        const Node& n = nodes[size_t(i)];
         if (n.removed || !n.parent) continue;
         const int64_t p = *n.parent;
         // Only a parent earlier in the list has been capped already; anything else is a damaged list.
         if (p < 0 || p >= i) continue;
         const double parentCapped = nodes[size_t(p)].width;
-        if (nodes[size_t(p)].axisChild == i)
-            n.width = std::min(n.width, parentCapped);
-        else
-            n.width = std::min({n.width, parentCapped, cap * input[size_t(p)]});
+        const double capped = nodes[size_t(p)].axisChild == i
+                                  ? std::min(n.width, parentCapped)
+                                  : std::min({n.width, parentCapped, cap * input[size_t(p)]});
+        if (capped != n.width) m.nodes[size_t(i)].width = capped;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "pots/pot_image.h"
+#include "pots/pot_wear_stage.h"
 #include "render/draw_state.h"
 #include "render/drawn_model.h"
 #include "render/plant3d_mesh.h"
@@ -30,11 +32,21 @@ std::optional<QByteArray> encodedPNG(const QImage& image) {
     return bytes;
 }
 
+// The pot picture of the model's pot state.
+PotPicture potPicture(const GrowthModel& model, int64_t seed) {
+    const bool trunkStands = !model.nodes.empty() && !model.nodes.front().removed;
+    return {.stage = potWearStage(model.potCrackedAt.has_value(), model.potCrackProgress(), model.potBroken),
+            .trunk = trunkStands ? model.nodes.front().width : 0,
+            .seed = seed,
+            .broken = model.potBroken,
+            .bare = model.potless};
+}
+
 }  // namespace
 
 std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const LightField& light,
-                                            const TreeRenderer* renderer, const std::optional<PotKind>& pot,
-                                            int px) {
+                                            const TreeRenderer* renderer,
+                                            const std::optional<ThumbnailPot>& pot, int px) {
     if (px <= 0) return std::nullopt;
     const std::shared_ptr<const DrawState> state = makeDrawState(drawnModel(model), light);
     Rect bounds = state->bounds;
@@ -45,7 +57,7 @@ std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const Ligh
         // An empty mesh reports its base as a box of no size, which is nothing to fit.
         if (!mesh->woodIndices.empty() || !mesh->leaves.empty()) bounds = bounds.united(mesh->screenBounds());
     }
-    if (pot) bounds = bounds.united(pot->rect(model.base));
+    if (pot) bounds = bounds.united(pot->kind.rect(model.base));
     // With nothing drawn and no pot there is no square to fit, and no scale to draw it at.
     if (bounds.isNull()) return std::nullopt;
     const double side = std::max(bounds.width, bounds.height) + 2 * kMargin;
@@ -74,9 +86,12 @@ std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const Ligh
     ctx->translate(-square.x, -square.y);
     // An ivy hangs over its pot's rim; every other plant stands in its pot, which hides its foot.
     const bool potBehind = model.species.ivy().has_value();
+    // The pot in a layer of its own, as in the plant window: the chips it cuts out of its rim take away
+    // only the pot, never the plant behind it.
     const auto drawPot = [&] {
-        ctx->setFillColor(pot->color());
-        ctx->fill(pot->path(model.base));
+        ctx->beginTransparencyLayer();
+        drawPotPicture(*ctx, pot->kind, model.base, potPicture(model, pot->seed));
+        ctx->endTransparencyLayer();
     };
     if (pot && potBehind) drawPot();
     ctx->drawImage(QRectF(square.x, square.y, side, side), *plant);

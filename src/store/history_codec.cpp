@@ -1,5 +1,6 @@
 #include "store/history_codec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 
 #include "base/log.h"
 #include "core/json_coding.h"
+#include "core/stored_reader.h"
+#include "core/stored_text.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
+#include "store/model_delta.h"
 
 namespace verdany {
 
@@ -36,47 +40,88 @@ struct Inflater {
     Inflater& operator=(const Inflater&) = delete;
 };
 
-struct Deflater {
-    z_stream stream{};
-    Deflater() {
-        // The fastest level: the snapshot of a big plant is rewritten at every append, and the default
-        // level takes four times as long to save about an eighth of the bytes.
-        const int status = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        if (status == Z_MEM_ERROR) throw std::bad_alloc();
-        if (status != Z_OK) throw std::runtime_error("compressione non disponibile");
-    }
-    ~Deflater() { deflateEnd(&stream); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+// The fastest level: the snapshot of a big plant is rewritten at every append, and the default level
+// takes four times as long to save about an eighth of the bytes.
+constexpr int kLevel = 1;
+
+// Buffers kept by each thread between calls: output of this size lands on memory already in use
+// rather than on fresh pages, each a fault. One larger than this is let go after use.
+constexpr size_t kKeptBuffer = size_t{64} << 20;
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_compressor& compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> kept;
+    if (!kept) kept.reset(libdeflate_alloc_compressor(kLevel));
+    if (!kept) throw std::runtime_error("compressione non disponibile");
+    return *kept;
+}
+
+libdeflate_decompressor& decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> kept;
+    if (!kept) kept.reset(libdeflate_alloc_decompressor());
+    if (!kept) throw HistoryDelta::Corrupt("decompressore non disponibile");
+    return *kept;
+}
+
+std::string& buffer() {
+    thread_local std::string kept;
+    return kept;
+}
+
+void letGoIfLarge(std::string& kept) {
+    if (kept.size() > kKeptBuffer) std::string().swap(kept);
+}
+
+// zlib's streaming decompressor: slower, but it tells a truncated stream from a damaged one, and stops
+// at the limit as it goes.
+std::string streamingUnzip(std::string_view bytes, size_t limit);
 
 }  // namespace
 
 std::string HistoryCodec::zip(std::string_view bytes) {
-    Deflater deflater;
-    z_stream& zs = deflater.stream;
-    std::string out;
-    out.reserve(bytes.size() / 4 + 64);
-    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
-    size_t offset = 0;
-    int status = Z_OK;
-    do {
-        if (zs.avail_in == 0 && offset < bytes.size()) {
-            const size_t slice = std::min(bytes.size() - offset, kMaxSlice);
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
-            zs.avail_in = static_cast<uInt>(slice);
-            offset += slice;
-        }
-        zs.next_out = chunk.get();
-        zs.avail_out = static_cast<uInt>(kChunk);
-        status = deflate(&zs, offset == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) throw std::runtime_error("compressione non riuscita");
-        out.append(reinterpret_cast<const char*>(chunk.get()), kChunk - zs.avail_out);
-    } while (status != Z_STREAM_END);
-    return out;
+    libdeflate_compressor& c = compressor();
+    std::string& out = buffer();
+    const size_t bound = libdeflate_deflate_compress_bound(&c, bytes.size());
+    if (out.size() < bound) out.resize(bound);
+    const size_t size = libdeflate_deflate_compress(&c, bytes.data(), bytes.size(), out.data(), bound);
+    if (size == 0) throw std::runtime_error("compressione non riuscita");
+    std::string zipped(out.data(), size);
+    letGoIfLarge(out);
+    return zipped;
 }
 
 std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
+    libdeflate_decompressor& d = decompressor();
+    std::string& out = buffer();
+    // JSON shrinks to between a third and a sixth; the buffer grows when a stream needs more.
+    size_t room = std::min(limit, std::max({bytes.size() * 8, size_t{1} << 16, out.size()}));
+    for (;;) {
+        if (out.size() < room) out.resize(room);
+        size_t read = 0, written = 0;
+        const libdeflate_result result = libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(),
+                                                                          out.data(), room, &read, &written);
+        if (result == LIBDEFLATE_SUCCESS) {
+            std::string unzipped(out.data(), written);
+            letGoIfLarge(out);
+            return unzipped;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == limit) break;
+        room = std::min(limit, room * 2);
+    }
+    letGoIfLarge(out);
+    // A damaged stream, or one past the limit: the streaming decompressor says which.
+    return streamingUnzip(bytes, limit);
+}
+
+namespace {
+
+std::string streamingUnzip(std::string_view bytes, size_t limit) {
     Inflater inflater;
     z_stream& zs = inflater.stream;
     std::string out;
@@ -122,8 +167,17 @@ std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
     }
 }
 
+}  // namespace
+
 HistoryRecord HistoryCodec::decode(std::string_view bytes) {
-    return decodeTree(json_text::parse(bytes));
+    GrowthModel stored = GrowthModel::blank();
+    std::optional<Head> h;
+    try {
+        h = readFull(bytes, stored);
+    } catch (const StoredReader::Unusual&) {
+        return decodeTree(json_text::parse(bytes));
+    }
+    return fromStored(std::move(*h), std::move(stored));
 }
 
 HistoryRecord HistoryCodec::decodeTree(const json& tree) {
@@ -170,6 +224,183 @@ std::string HistoryCodec::record(HistoryKind kind, double date, int64_t cycle, c
     text += model;
     text += '}';
     return text;
+}
+
+HistoryCodec::Head HistoryCodec::head(HistoryKind kind, double date, int64_t cycle, const std::string& pot,
+                                      std::optional<CutTool> tool) {
+    return Head{HistoryRecord::currentFormat,
+                toString(kind),
+                date,
+                cycle,
+                pot,
+                tool ? std::optional<std::string>(toString(*tool)) : std::nullopt};
+}
+
+namespace {
+
+using stored_text::writeInteger;
+using stored_text::writeKey;
+using stored_text::writeReal;
+using stored_text::writeString;
+
+// The members of a head from "cycle" to "kind", which every record has in that order.
+void writeHeadStart(std::string& out, const HistoryCodec::Head& h) {
+    writeKey(out, "cycle");
+    writeInteger(out, h.cycle);
+    out += ',';
+    writeKey(out, "date");
+    writeReal(out, h.date);
+    out += ',';
+}
+
+void writeFormatAndKind(std::string& out, const HistoryCodec::Head& h) {
+    writeKey(out, "format");
+    writeInteger(out, h.format);
+    out += ',';
+    writeKey(out, "kind");
+    writeString(out, h.kind);
+}
+
+void writePotAndTool(std::string& out, const HistoryCodec::Head& h) {
+    out += ',';
+    writeKey(out, "pot");
+    writeString(out, h.pot);
+    if (h.tool) {
+        out += ',';
+        writeKey(out, "tool");
+        writeString(out, *h.tool);
+    }
+}
+
+}  // namespace
+
+void HistoryCodec::writeSnapshot(std::string& out, const Head& head, const GrowthModel& model) {
+    out += '{';
+    writeHeadStart(out, head);
+    writeFormatAndKind(out, head);
+    writePotAndTool(out, head);
+    out += ',';
+    writeKey(out, "model");
+    stored_text::Writer<stored_text::ExactReals>(out).value(model);
+    out += '}';
+}
+
+void HistoryCodec::writeFull(std::string& out, const Head& head, const GrowthModel& model) {
+    out += '{';
+    writeHeadStart(out, head);
+    writeFormatAndKind(out, head);
+    out += ',';
+    writeKey(out, "model");
+    ModelDelta::writeRounded(out, model);
+    writePotAndTool(out, head);
+    out += '}';
+}
+
+void HistoryCodec::writeDelta(std::string& out, const Head& head, int64_t base, const GrowthModel& old,
+                              const GrowthModel& now) {
+    out += '{';
+    writeKey(out, "base");
+    writeInteger(out, base);
+    out += ',';
+    writeHeadStart(out, head);
+    writeKey(out, "delta");
+    if (!ModelDelta::write(out, old, now)) out += "{\"o\":{}}";
+    out += ',';
+    writeFormatAndKind(out, head);
+    writePotAndTool(out, head);
+    out += '}';
+}
+
+namespace {
+
+// The members of a head in their order, "model" either in its place or, in a snapshot, last.
+// `between` reads a member that comes before "format" ("delta"), `model` the model.
+template <class Between, class Model>
+HistoryCodec::Head readHead(StoredReader& r, std::string_view key, Between&& between, Model&& model) {
+    HistoryCodec::Head h;
+    bool hasModel = false;
+    auto next = [&] {
+        if (!r.take(',')) return std::string_view();
+        return r.readKey();
+    };
+    if (key != "cycle") StoredReader::unusual();
+    h.cycle = r.integer();
+    if (next() != "date") StoredReader::unusual();
+    h.date = r.real();
+    key = next();
+    if (between(key)) key = next();
+    if (key != "format") StoredReader::unusual();
+    h.format = r.integer();
+    if (next() != "kind") StoredReader::unusual();
+    r.string(h.kind);
+    key = next();
+    if (key == "model") {
+        model();
+        hasModel = true;
+        key = next();
+    }
+    if (key != "pot") StoredReader::unusual();
+    r.string(h.pot);
+    key = next();
+    if (key == "tool") {
+        r.string(h.tool.emplace());
+        key = next();
+    }
+    if (key == "model" && !hasModel) {
+        model();
+        hasModel = true;
+        key = next();
+    }
+    if (!key.empty()) StoredReader::unusual();
+    r.expect('}');
+    r.finish();
+    return h;
+}
+
+}  // namespace
+
+HistoryCodec::Head HistoryCodec::readFull(std::string_view text, GrowthModel& stored) {
+    StoredReader r(text);
+    r.expect('{');
+    bool read = false;
+    Head h = readHead(
+        r, r.readKey(), [](std::string_view) { return false; },
+        [&] {
+            r.value(stored);
+            read = true;
+        });
+    if (!read) StoredReader::unusual();
+    return h;
+}
+
+HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, GrowthModel& stored) {
+    StoredReader r(text);
+    r.expect('{');
+    if (r.readKey() != "base" || r.integer() != base) StoredReader::unusual();
+    r.expect(',');
+    bool applied = false;
+    Head h = readHead(
+        r, r.readKey(),
+        [&](std::string_view key) {
+            if (key != "delta") return false;
+            ModelDelta::apply(r, stored);
+            applied = true;
+            return true;
+        },
+        [] { StoredReader::unusual(); });
+    if (!applied) StoredReader::unusual();
+    return h;
+}
+
+HistoryRecord HistoryCodec::fromStored(Head head, GrowthModel stored) {
+    HistoryRecord record{head.format,         std::move(head.kind),
+                         head.date,           head.cycle,
+                         std::move(head.pot), GrowthModel::fromStored(std::move(stored)),
+                         std::move(head.tool)};
+    if (record.format > HistoryRecord::currentFormat)
+        log("storia: formato " + std::to_string(record.format) + ", più nuovo di questa versione (" +
+            std::to_string(HistoryRecord::currentFormat) + ")");
+    return record;
 }
 
 }  // namespace verdany

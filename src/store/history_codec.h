@@ -8,17 +8,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/growth_model.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
 
 namespace verdany {
 
 // Compression and decoding of history files: raw DEFLATE with no header or checksum, JSON inside.
+// Records are written straight from the models and read straight into them; a record in any other
+// form than this writer's is read through a JSON tree, with the tree's rules and errors.
 struct HistoryCodec {
     // No history file may decompress to more than this.
     static constexpr size_t maxUnzipped = 536870912;
 
-    // The head of the current snapshot; the model follows it as the last member.
+    // The head of a record; the current snapshot has its model after it as the last member.
     struct Head {
         int64_t format = HistoryRecord::currentFormat;
         std::string kind;
@@ -30,11 +33,15 @@ struct HistoryCodec {
 
     HistoryCodec() = delete;
 
-    // Raw DEFLATE of `bytes`. Throws `std::runtime_error` when zlib fails.
+    static Head head(HistoryKind kind, double date, int64_t cycle, const std::string& pot,
+                     std::optional<CutTool> tool);
+
+    // Raw DEFLATE of `bytes` at the fastest level: the snapshot of a big plant is rewritten at every
+    // append. Throws `std::runtime_error` when the compressor fails.
     static std::string zip(std::string_view bytes);
 
-    // Streams `bytes` through the decompressor; throws `HistoryDelta::Corrupt` on a damaged or
-    // truncated stream and as soon as the output would pass `limit`, before allocating past it.
+    // The bytes of a raw DEFLATE stream; throws `HistoryDelta::Corrupt` on a damaged or truncated stream
+    // and when the output would pass `limit`, never holding more than that.
     static std::string unzip(std::string_view bytes, size_t limit);
 
     // A record from its JSON text or its parsed tree. Throws `HistoryDelta::Corrupt`, the parser's
@@ -46,6 +53,25 @@ struct HistoryCodec {
     // Throws `HistoryDelta::Corrupt` "testata" when the head does not end in a brace.
     static std::string record(HistoryKind kind, double date, int64_t cycle, const std::string& pot,
                               std::optional<CutTool> tool, std::string_view model);
+
+    // The texts of the snapshot (its model exact), a full record (its model rounded) and a delta record
+    // (the change from `old` to `now`, `{"o":{}}` when there is none), appended to `out`. Each is the
+    // text the JSON tree of that record prints. Throw the JSON writer's error on a string that is not
+    // UTF-8.
+    static void writeSnapshot(std::string& out, const Head& head, const GrowthModel& model);
+    static void writeFull(std::string& out, const Head& head, const GrowthModel& model);
+    static void writeDelta(std::string& out, const Head& head, int64_t base, const GrowthModel& old,
+                           const GrowthModel& now);
+
+    // A full record or a snapshot read into `stored`, a blank model; or a delta record on the file
+    // `base` applied to `stored`, the stored model of that file. Only the form the writers above give
+    // is read: any other throws `StoredReader::Unusual`, and `stored` is then spoilt.
+    static Head readFull(std::string_view text, GrowthModel& stored);
+    static Head readDelta(std::string_view text, int64_t base, GrowthModel& stored);
+
+    // The record of a head and a stored model, the model made as `decode` makes it. Throws
+    // `DecodingError`; a record of a newer format is logged and returned.
+    static HistoryRecord fromStored(Head head, GrowthModel stored);
 };
 
 }  // namespace verdany

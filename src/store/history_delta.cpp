@@ -381,14 +381,9 @@ double decimalValue(double m, int e) {
 }
 
 json roundNumber(double x) {
-    if (x == 0 || !std::isfinite(x)) return x;
-    const double magnitude = std::fabs(x);
-    const int e = magnitude >= 1 ? -3 : std::min(static_cast<int>(std::floor(std::log10(magnitude))) - 3, -3);
-    const double m = std::round(magnitude * pow10(-e));
-    if (!(m < 9e15)) return x;
-    if (m == 0) return int64_t{0};
-    const double value = decimalValue(m, e);
-    return std::signbit(x) ? -value : value;
+    const double value = HistoryDelta::roundedNumber(x);
+    if (value == 0 && x != 0) return int64_t{0};
+    return value;
 }
 
 void roundInPlace(json& tree, int depth) {
@@ -410,6 +405,17 @@ json HistoryDelta::apply(std::optional<json> base, const json& delta) {
     json result = base ? std::move(*base) : json();
     applyTo(result, base.has_value(), delta, 0);
     return result;
+}
+
+double HistoryDelta::roundedNumber(double x) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    const double magnitude = std::fabs(x);
+    const int e = magnitude >= 1 ? -3 : std::min(static_cast<int>(std::floor(std::log10(magnitude))) - 3, -3);
+    const double m = std::round(magnitude * pow10(-e));
+    if (!(m < 9e15)) return x;
+    if (m == 0) return 0;
+    const double value = decimalValue(m, e);
+    return std::signbit(x) ? -value : value;
 }
 
 json HistoryDelta::rounded(json tree) {

@@ -34,6 +34,10 @@ struct HistoryDelta {
 
     // `tree` with every floating number cut to three decimals, or four significant digits below 1.
     static nlohmann::json rounded(nlohmann::json tree);
+    // The double nearest to one floating number so cut; zero, infinities, NaN and magnitudes from about
+    // 9e12 come back unchanged. A non-zero number that this makes zero is the integer 0 in `rounded`;
+    // no finite number does, since the cut always keeps at least three digits.
+    static double roundedNumber(double x);
 
     // Equality of two leaves: numbers by exact value whatever their kind, booleans never equal numbers.
     static bool same(const nlohmann::json& a, const nlohmann::json& b);

@@ -16,8 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raw DEFLATE never shrinks data by more than about a thousand to one, nor grows it by more than a few
-// bytes per block, so a compressed file larger than this cannot unzip within the limit.
-constexpr size_t kMaxCompressed = HistoryCodec::maxUnzipped + HistoryCodec::maxUnzipped / 64;
+// bytes per block, so a compressed file larger than this cannot unzip within `limit`.
+size_t maxCompressed(size_t limit) {
+    return limit + limit / 64;
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -89,15 +91,15 @@ void HistoryFile::setAsideLinks(const fs::path& folder) {
     for (const fs::path& link : links) file_io::setAsideLink(link);
 }
 
-std::string HistoryFile::unzipped(const fs::path& url) {
-    file_io::ReadResult read = file_io::readFile(url, kMaxCompressed);
+std::string HistoryFile::unzipped(const fs::path& url, size_t limit) {
+    file_io::ReadResult read = file_io::readFile(url, maxCompressed(limit));
     if (read.status == file_io::ReadResult::Status::tooLarge)
         throw HistoryDelta::Corrupt(url.filename().string() + ": file compresso oltre " +
-                                    std::to_string(kMaxCompressed) + " byte");
+                                    std::to_string(maxCompressed(limit)) + " byte");
     if (read.status == file_io::ReadResult::Status::link)
         throw HistoryDelta::Corrupt(url.filename().string() + " è un collegamento simbolico");
     if (!read.ok()) throw std::system_error(read.error, "lettura di " + url.filename().string());
-    return HistoryCodec::unzip(read.bytes, HistoryCodec::maxUnzipped);
+    return HistoryCodec::unzip(read.bytes, limit);
 }
 
 HistoryRecord HistoryFile::readCurrent(const fs::path& folder) {

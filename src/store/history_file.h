@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "store/history_codec.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
 
@@ -45,9 +47,9 @@ struct HistoryFile {
     // The current snapshot "attuale.json.z". Throws.
     static HistoryRecord readCurrent(const std::filesystem::path& folder);
 
-    // The decompressed bytes of a history file or snapshot, within `HistoryCodec::maxUnzipped`. Throws
-    // `std::system_error` when the file cannot be read and `HistoryDelta::Corrupt` when it is damaged.
-    static std::string unzipped(const std::filesystem::path& url);
+    // The decompressed bytes of a history file or snapshot, within `limit`. Throws `std::system_error`
+    // when the file cannot be read and `HistoryDelta::Corrupt` when it is damaged or too large.
+    static std::string unzipped(const std::filesystem::path& url, size_t limit = HistoryCodec::maxUnzipped);
 };
 
 }  // namespace verdany

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/stored_reader.h"
 #include "store/history_codec.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
@@ -14,12 +15,6 @@ using nlohmann::json;
 using Corrupt = HistoryDelta::Corrupt;
 
 namespace {
-
-json readFull(const HistoryFile& file) {
-    json tree = json_text::parse(HistoryFile::unzipped(file.url));
-    if (!tree.is_object()) throw Corrupt("stato completo");
-    return tree;
-}
 
 std::optional<int64_t> integer(const json& j) {
     if (j.is_number_unsigned()) {
@@ -43,9 +38,21 @@ auto HistoryReader::blaming(size_t position, Step&& step) -> decltype(step()) {
     }
 }
 
-HistoryReader::HistoryReader(std::vector<HistoryFile> files) : files_(std::move(files)) {}
+HistoryReader::HistoryReader(std::vector<HistoryFile> files, Limits limits)
+    : files_(std::move(files)), limits_(limits) {}
 
-HistoryReader::HistoryReader(const std::filesystem::path& folder) : files_(HistoryFile::all(folder)) {}
+HistoryReader::HistoryReader(const std::filesystem::path& folder, Limits limits)
+    : files_(HistoryFile::all(folder)), limits_(limits) {}
+
+json HistoryReader::readText(const HistoryFile& file) const {
+    return json_text::parse(HistoryFile::unzipped(file.url, limits_.unzipped), {.values = limits_.values});
+}
+
+json HistoryReader::readFull(const HistoryFile& file) const {
+    json tree = readText(file);
+    if (!tree.is_object()) throw Corrupt("stato completo");
+    return tree;
+}
 
 size_t HistoryReader::indexOf(const HistoryFile& file) const {
     for (size_t i = 0; i < files_.size(); ++i)
@@ -53,16 +60,83 @@ size_t HistoryReader::indexOf(const HistoryFile& file) const {
     throw Corrupt(file.fileName() + " non è nell'elenco");
 }
 
+bool HistoryReader::storedAt(size_t a) {
+    if (stored_ && stored_->index == a) return true;
+    std::optional<size_t> start;
+    for (size_t b = a + 1; b-- > 0;) {
+        if (stored_ && stored_->index == b) {
+            start = b;
+            break;
+        }
+        // The trees have this chain already.
+        if (cached_ && cached_->index == b) return false;
+        if (!files_[b].delta) {
+            stored_.reset();
+            const bool ours = blaming(b, [&] {
+                const std::string text = HistoryFile::unzipped(files_[b].url);
+                GrowthModel model = GrowthModel::blank();
+                try {
+                    HistoryCodec::Head head = HistoryCodec::readFull(text, model);
+                    stored_ = Stored{b, std::move(model), std::move(head)};
+                    return true;
+                } catch (const StoredReader::Unusual&) {
+                    return false;
+                }
+            });
+            if (!ours) return false;
+            start = b;
+            break;
+        }
+    }
+    // Without a start the trees find the fault and tell it.
+    if (!start) return false;
+    for (size_t k = *start + 1; k <= a; ++k) {
+        if (!files_[k].delta) return false;
+        // A delta applied in part spoils the model, whatever stopped it.
+        try {
+            blaming(k, [&] {
+                const std::string text = HistoryFile::unzipped(files_[k].url);
+                stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
+            });
+        } catch (const StoredReader::Unusual&) {
+            // The trees read this chain instead and tell their own fault, if any.
+            failure_.reset();
+            stored_.reset();
+            return false;
+        } catch (...) {
+            stored_.reset();
+            throw;
+        }
+        stored_->index = k;
+    }
+    return true;
+}
+
+std::optional<GrowthModel> HistoryReader::stored(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
+    if (!storedAt(index)) return std::nullopt;
+    return GrowthModel::copying(stored_->model);
+}
+
 HistoryRecord HistoryReader::read(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
     failure_.reset();
     const HistoryFile& file = files_[index];
+    if (storedAt(index)) {
+        HistoryRecord made = blaming(index, [&] {
+            return HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+        });
+        // Only a following delta needs the stored model.
+        if (index + 1 >= files_.size() || !files_[index + 1].delta) stored_.reset();
+        return made;
+    }
     if (file.delta) {
         const json& tree = treeRef(index);
         return blaming(index, [&] { return record(tree); });
     }
     return blaming(index, [&] {
-        json tree = json_text::parse(HistoryFile::unzipped(file.url));
+        json tree = readText(file);
         // A full record followed by a delta keeps its tree, so that reading on costs one apply.
         if (index + 1 < files_.size() && files_[index + 1].delta && tree.is_object()) {
             cached_ = Cached{index, std::move(tree)};
@@ -80,6 +154,12 @@ json HistoryReader::tree(size_t index) {
     if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
     failure_.reset();
     return treeRef(index);
+}
+
+const json& HistoryReader::treeAt(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
+    return files_[index].delta ? treeRef(index) : fullTreeRef(index);
 }
 
 json HistoryReader::tree(const HistoryFile& file) {
@@ -127,7 +207,7 @@ const json& HistoryReader::treeRef(size_t a) {
         tree = blaming(k, [&] {
             const HistoryFile& file = files_[k];
             if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
-            json next = json_text::parse(HistoryFile::unzipped(file.url));
+            json next = readText(file);
             const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
             const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
             if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))

@@ -1,24 +1,38 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_record.h"
 
 namespace verdany {
 
+// What reading one history file may cost: its decompressed bytes and the JSON values of its text. The
+// defaults are the store's own; a reader of a whole history on behalf of others (a film of a received
+// gift) asks for less.
+struct HistoryReadLimits {
+    size_t unzipped = HistoryCodec::maxUnzipped;
+    size_t values = SIZE_MAX;
+};
+
 // Reads the records of one plant's history, rebuilding each delta from the nearest full record or from
-// the tree it rebuilt last, so that reading in ascending order costs one decompression per record.
-// Belongs to one task; not shared between threads.
+// the state it rebuilt last, so that reading in ascending order costs one decompression per record.
+// Records are read straight into the stored model and each delta is applied to it; a chain with a file
+// in another form than this program writes is rebuilt as JSON trees instead, with their rules and
+// errors. Belongs to one task; not shared between threads.
 class HistoryReader {
 public:
-    explicit HistoryReader(std::vector<HistoryFile> files);
-    explicit HistoryReader(const std::filesystem::path& folder);
+    using Limits = HistoryReadLimits;
+
+    explicit HistoryReader(std::vector<HistoryFile> files, Limits limits = {});
+    explicit HistoryReader(const std::filesystem::path& folder, Limits limits = {});
 
     HistoryReader(const HistoryReader&) = delete;
     HistoryReader& operator=(const HistoryReader&) = delete;
@@ -34,6 +48,13 @@ public:
     // The record's JSON tree, an object whose "model" is the rounded model tree.
     nlohmann::json tree(size_t index);
     nlohmann::json tree(const HistoryFile& file);
+    // The same without a copy: the reference holds until the next call on this reader.
+    const nlohmann::json& treeAt(size_t index);
+
+    // The stored model of the record at a position, as its rounded tree holds it: neither checked nor
+    // compacted, its species by stored id and name (`GrowthModel::blank`). Nothing when a file of its
+    // chain is in another form than this program writes; throws as `read` does for a damaged chain.
+    std::optional<GrowthModel> stored(size_t index);
 
     static HistoryRecord record(const nlohmann::json& tree);
 
@@ -47,17 +68,29 @@ private:
         size_t index;
         nlohmann::json tree;
     };
+    struct Stored {
+        size_t index;
+        GrowthModel model;
+        HistoryCodec::Head head;
+    };
 
     size_t indexOf(const HistoryFile& file) const;
     const nlohmann::json& treeRef(size_t index);
     const nlohmann::json& fullTreeRef(size_t index);
+    // Brings the stored model to the record at `index`; false when the chain is for the trees.
+    bool storedAt(size_t index);
+
+    nlohmann::json readFull(const HistoryFile& file) const;
+    nlohmann::json readText(const HistoryFile& file) const;
 
     // Runs `step`, the reading of the file at `position`; when it throws, that file is the failure.
     template <class Step>
     auto blaming(size_t position, Step&& step) -> decltype(step());
 
     std::vector<HistoryFile> files_;
+    Limits limits_;
     std::optional<Cached> cached_;
+    std::optional<Stored> stored_;
     std::optional<size_t> failure_;
 };
 

@@ -10,6 +10,7 @@
 #include "store/history_delta.h"
 #include "store/history_reader.h"
 #include "store/json_text.h"
+#include "store/model_delta.h"
 
 namespace verdany {
 
@@ -27,10 +28,71 @@ void HistoryWriter::countSinceFull() {
     for (auto it = files_.rbegin(); it != files_.rend() && it->delta; ++it) ++sinceFull_;
 }
 
-HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view model, int64_t cycle,
+namespace {
+
+// A text buffer kept by the thread between appends, so that a big plant's texts land on memory already
+// in use rather than on fresh pages, each a fault. One that grew past 64 MiB is let go after the append.
+class TextBuffer {
+public:
+    explicit TextBuffer(int which) : text(kept()[which]) { text.clear(); }
+    ~TextBuffer() {
+        if (text.capacity() > (size_t{64} << 20)) std::string().swap(text);
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    std::string& text;
+
+private:
+    static std::string* kept() {
+        thread_local std::string buffers[2];
+        return buffers;
+    }
+};
+
+// The record the JSON trees make of a delta against a base that is a tree, as the trees always did.
+std::string treeDeltaRecord(const HistoryCodec::Head& head, int64_t base, const json& old,
+                            const GrowthModel& model) {
+    const json now = HistoryDelta::rounded(json_text::parse(model.encodedText()));
+    json record = json::object();
+    record["format"] = head.format;
+    record["kind"] = head.kind;
+    record["date"] = head.date;
+    record["cycle"] = head.cycle;
+    record["pot"] = head.pot;
+    if (head.tool) record["tool"] = *head.tool;
+    record["base"] = base;
+    auto change = HistoryDelta::diff(old, now);
+    record["delta"] = change ? std::move(*change) : json{{"o", json::object()}};
+    return record.dump();
+}
+
+}  // namespace
+
+void HistoryWriter::recoverBase() {
+    try {
+        HistoryReader reader(files_);
+        const size_t last = files_.size() - 1;
+        if (std::optional<GrowthModel> stored = reader.stored(last)) {
+            base_ = Base{files_.back().seq, std::move(stored), json()};
+            return;
+        }
+        json tree = reader.tree(last);
+        if (auto it = tree.find("model"); it != tree.end())
+            base_ = Base{files_.back().seq, std::nullopt, HistoryDelta::rounded(std::move(*it))};
+    } catch (const std::exception&) {
+        // An unreadable newest file only means that this record is written whole.
+    }
+}
+
+HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
                                              const std::string& pot, std::optional<CutTool> tool,
                                              double date) {
-    const std::string current = HistoryCodec::zip(HistoryCodec::record(kind, date, cycle, pot, tool, model));
+    const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
+    TextBuffer snapshotBuffer(0);
+    std::string& snapshot = snapshotBuffer.text;
+    HistoryCodec::writeSnapshot(snapshot, head, model);
+    const std::string current = HistoryCodec::zip(snapshot);
     // A link standing in for the plant folder or "storia" would carry the writes out of the store.
     file_io::requireRealFolder(folder_);
     file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
@@ -40,36 +102,20 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view 
     if (newest == std::numeric_limits<int64_t>::max())
         throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
     const int64_t seq = newest + 1;
-    json tree = HistoryDelta::rounded(json_text::parse(model));
 
-    if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta()) {
-        try {
-            HistoryReader reader(files_);
-            json last = reader.tree(files_.size() - 1);
-            if (auto it = last.find("model"); it != last.end())
-                base_ = Base{files_.back().seq, HistoryDelta::rounded(std::move(*it))};
-        } catch (const std::exception&) {
-            // An unreadable newest file only means that this record is written whole.
-        }
-    }
+    if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta())
+        recoverBase();
 
-    json record = json::object();
-    record["format"] = HistoryRecord::currentFormat;
-    record["kind"] = toString(kind);
-    record["date"] = date;
-    record["cycle"] = cycle;
-    record["pot"] = pot;
-    if (tool) record["tool"] = toString(*tool);
     const bool delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
-    if (delta) {
-        record["base"] = base_->seq;
-        auto change = HistoryDelta::diff(base_->tree, tree);
-        record["delta"] = change ? std::move(*change) : json{{"o", json::object()}};
+    TextBuffer textBuffer(1);
+    std::string& text = textBuffer.text;
+    if (!delta) {
+        HistoryCodec::writeFull(text, head, model);
+    } else if (base_->model) {
+        HistoryCodec::writeDelta(text, head, base_->seq, *base_->model, model);
     } else {
-        record["model"] = std::move(tree);
+        text = treeDeltaRecord(head, base_->seq, base_->tree, model);
     }
-    const std::string text = record.dump();
-    if (!delta) tree = std::move(record["model"]);
     const std::string zipped = HistoryCodec::zip(text);
 
     const fs::path dir = HistoryFile::dir(folder_);
@@ -83,7 +129,7 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::string_view 
         files_.pop_back();
     }
     files_.push_back(HistoryFile{seq, kind, url, delta});
-    base_ = Base{seq, std::move(tree)};
+    base_ = Base{seq, GrowthModel::copying(model), json()};
     sinceFull_ = delta ? sinceFull_ + 1 : 0;
     return Written{seq, static_cast<int64_t>(zipped.size()), static_cast<int64_t>(current.size()), delta};
 }

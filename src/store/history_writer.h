@@ -10,14 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/growth_model.h"
 #include "store/history_file.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
 
 namespace verdany {
 
-// Appends the records of one plant's history and finds its newest readable state. It keeps the newest
-// rounded model tree, so that a normal append reads no file. Used by one thread at a time.
+// Appends the records of one plant's history and finds its newest readable state. It keeps the model of
+// the newest history file, so that a normal append reads no file, and writes every record straight from
+// the models. Used by one thread at a time.
 class HistoryWriter {
 public:
     // A full record is written at least once every this many files.
@@ -41,11 +43,12 @@ public:
     const std::vector<HistoryFile>& files() const { return files_; }
     int64_t sinceFull() const { return sinceFull_; }
 
-    // Rewrites "attuale.json.z" with `model` (JSON text, sorted keys) and, unless `kind` is `saved`,
-    // writes the next history file, a delta against the previous one when it may. Throws the errors
-    // of encoding, compression and writing, and refuses to write through a plant folder or "storia"
-    // that is a symbolic link; the list changes only once the file is written.
-    Written append(HistoryKind kind, std::string_view model, int64_t cycle, const std::string& pot,
+    // Rewrites "attuale.json.z" with `model` at its cycle and, unless `kind` is `saved`, writes the next
+    // history file, a delta against the previous one when it may. Throws the errors of encoding,
+    // compression and writing, and refuses to write through a plant folder or "storia" that is a
+    // symbolic link; the list changes only once the file is written. The writer keeps a copy of `model`
+    // that shares its nodes.
+    Written append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                    std::optional<CutTool> tool, double date);
 
     // Deletes the files with these numbers and the saved-kind files above the smallest of them.
@@ -56,10 +59,15 @@ public:
     std::optional<HistoryRecord> latest(const std::function<void(const std::string&)>& problem);
 
 private:
+    // The newest history file's model: the model appended, or the stored model read back from the file.
+    // A chain in another form than this program writes is kept as its rounded tree instead.
     struct Base {
         int64_t seq;
+        std::optional<GrowthModel> model;
         nlohmann::json tree;
     };
+
+    void recoverBase();
 
     bool mayWriteDelta() const { return sinceFull_ + 1 <= fullEvery - 1; }
     void countSinceFull();

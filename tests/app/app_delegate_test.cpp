@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 #include "app/app_delegate.h"
@@ -20,6 +23,7 @@
 #include "desktop/prefs.h"
 #include "platform/defaults_store.h"
 #include "platform/system_info.h"
+#include "platform/tray_icon.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -168,9 +172,17 @@ TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst)
 
     Recorded second;
     auto copy = makeDelegate(second);
+    // The running copy does not answer, so this start cannot hand its request over.
+    copy->forwardStart = [](const std::filesystem::path&, const StartRequest&) {
+        return std::string("nessuna risposta dalla copia aperta");
+    };
     std::string out = printed([&] { copy->applicationDidFinishLaunching(); });
     EXPECT_NE(out.find(" un'altra copia di Verdany usa già " + storeDir().string() + ": chiudo questa\n"),
               std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find(" non passato alla copia aperta (nessuna risposta dalla copia aperta): aprire il menu\n"),
+        std::string::npos)
         << out;
     ASSERT_EQ(second.alerts.size(), 1u);
     EXPECT_EQ(second.alerts[0].first, "Verdany è già aperta");
@@ -188,6 +200,168 @@ TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst)
     InstanceLock probe;
     EXPECT_EQ(probe.acquire(storeDir() / ".aperta"), InstanceLock::Outcome::heldElsewhere);
     EXPECT_EQ(first.terminations, 0);
+}
+
+// Hands a start's request over from another thread, as a second process would, while this thread serves
+// the running copy's channel.
+std::string forwardServing(const std::filesystem::path& socket, const StartRequest& request) {
+    std::string problem;
+    std::atomic<bool> done = false;
+    std::thread sender([&] {
+        problem = InstanceChannel::forward(socket, request, {.timeoutMs = 5000});
+        done = true;
+    });
+    verdany::test::processEventsUntil([&] { return done.load(); }, 10);
+    sender.join();
+    return problem;
+}
+
+TEST_F(AppDelegateTest, ASecondStartHandsItsLinksOrItsWishForTheMenuToTheRunningCopy) {
+    Recorded first;
+    auto running = makeDelegate(first);
+    printed([&] { running->applicationDidFinishLaunching(); });
+    ASSERT_TRUE(running->plantsLoaded);
+
+    Recorded second;
+    auto copy = makeDelegate(second);
+    copy->forwardStart = forwardServing;
+    copy->launchLinks = {"verdany://gift?c=Ab3_x-9KqzT"};
+    std::string out = printed([&] {
+        copy->applicationDidFinishLaunching();
+        verdany::test::processEventsUntil([] { return false; }, 0.2);
+    });
+    EXPECT_TRUE(second.alerts.empty());
+    EXPECT_EQ(second.terminations, 1);
+    EXPECT_FALSE(copy->plantsLoaded);
+    EXPECT_NE(out.find(" passato alla copia aperta: regalo con codice Ab3_x-…\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" un'altra copia chiede di regalo con codice Ab3_x-…\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" regalo dal link con codice Ab3_x-…: il servizio dei regali non c'è ancora\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("9KqzT"), std::string::npos) << "the log keeps no whole gift code";
+
+    // A plain second start opens the running copy's menu at the pointer.
+    Recorded third;
+    auto plain = makeDelegate(third);
+    plain->forwardStart = forwardServing;
+    out = printed([&] { plain->applicationDidFinishLaunching(); });
+    EXPECT_NE(out.find(" passato alla copia aperta: aprire il menu\n"), std::string::npos) << out;
+    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return running->statusMenu.menu().isVisible(); }));
+    running->statusMenu.menu().close();
+    EXPECT_EQ(first.terminations, 0);
+}
+
+TEST_F(AppDelegateTest, TheLinksTheProgramWasStartedWithAreOpenedOnceTheLaunchIsDone) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    delegate->launchLinks = {"verdany://gift?c=abc", "verdany://gift", "mailto:nessuno"};
+    const std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+    const size_t loaded = out.find(" piante caricate (");
+    const size_t gift = out.find(" regalo dal link con codice abc…: il servizio dei regali non c'è ancora\n");
+    const size_t empty = out.find(" regalo dal link senza codice: il servizio dei regali non c'è ancora\n");
+    ASSERT_NE(gift, std::string::npos) << out;
+    ASSERT_NE(empty, std::string::npos) << out;
+    EXPECT_LT(loaded, gift);
+    EXPECT_LT(gift, empty);
+    EXPECT_NE(out.find(" link ignorato: mailto:nessuno\n"), std::string::npos) << out;
+}
+
+// The titles of the menu's rows, separators as "-".
+std::vector<std::string> rowTitles(QMenu& menu) {
+    std::vector<std::string> titles;
+    for (QAction* action : menu.actions()) {
+        titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    return titles;
+}
+
+QAction* row(QMenu& menu, const std::string& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->text().toStdString() == title) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
+    ASSERT_NE(delegate->statusMenu.icon(), nullptr);
+    EXPECT_EQ(
+        out.find(" area di notifica assente: il menu di Verdany si apre avviando Verdany un'altra volta\n") !=
+            std::string::npos,
+        !TrayIcon::hostAvailable())
+        << out;
+    EXPECT_NE(
+        out.find(" aggiornamenti: spenti (su Linux Verdany si aggiorna con il gestore dei pacchetti)\n"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(delegate->statusMenu.state().toolTip, "Giardinaggio — 0 piante, giorno 0");
+    EXPECT_FALSE(delegate->statusMenu.icon()->badge());
+    QMenu& menu = delegate->statusMenu.menu();
+    EXPECT_EQ(
+        rowTitles(menu),
+        (std::vector<std::string>{"Informazioni su Verdany", "Controlla aggiornamenti…", "-", "Impostazioni…",
+                                  "-", "Guida", "Rivedi il primo avvio", "Crediti", "-", "Esci da Verdany"}));
+    EXPECT_EQ(row(menu, "Impostazioni…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(row(menu, "Esci da Verdany")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* action : menu.actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+
+    out = printed([&] {
+        row(menu, "Informazioni su Verdany")->trigger();
+        row(menu, "Rivedi il primo avvio")->trigger();
+    });
+    EXPECT_NE(out.find(" pannello informazioni: non c'è ancora\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" guida del primo avvio: non c'è ancora\n"), std::string::npos) << out;
+    row(menu, "Esci da Verdany")->trigger();
+    EXPECT_EQ(recorded.terminations, 1);
+
+    // An update ready: the icon's dot, the tool tip's end and the restart row that installs it.
+    int installed = 0;
+    printed([&] { delegate->updates.ready("1.4", [&] { ++installed; }); });
+    EXPECT_TRUE(delegate->statusMenu.icon()->badge());
+    EXPECT_EQ(delegate->statusMenu.state().toolTip,
+              "Giardinaggio — 0 piante, giorno 0 — aggiornamento 1.4 pronto");
+    EXPECT_EQ(rowTitles(menu).front(), "Aggiornamento pronto — Riavvia");
+    EXPECT_EQ(row(menu, "Controlla aggiornamenti…"), nullptr);
+    out = printed([&] { row(menu, "Aggiornamento pronto — Riavvia")->trigger(); });
+    EXPECT_EQ(installed, 1);
+    EXPECT_NE(out.find(" aggiornamenti: installo 1.4 e riavvio\n"), std::string::npos) << out;
+}
+
+TEST_F(AppDelegateTest, TheReportSumsTheRenderersAndStaysQuietWhileNothingIsDrawn) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+    std::string out = printed([&] { delegate->report(false); });
+    EXPECT_NE(
+        out.find(" misura 30 s: 0 piante, 0 fotogrammi, scheda grafica 0.00 ms per fotogramma (0.0 ms/s), "
+                 "memoria "),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" MB), " + delegate->time.speed().label + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" memoria per pianta (MB): \n"), std::string::npos) << out;
+    // The 30-second tick right after, with nothing drawn, says nothing.
+    EXPECT_EQ(printed([&] { delegate->report(true); }), "");
+}
+
+TEST_F(AppDelegateTest, TheFrameCapAndSharpDrawingAreStoredAndLogged) {
+    Recorded recorded;
+    auto delegate = makeDelegate(recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+    std::string out = printed([&] { delegate->setFps(2); });
+    EXPECT_NE(out.find(" al massimo 2 aggiornamenti al secondo\n"), std::string::npos) << out;
+    EXPECT_EQ(Prefs::maxFps.get(), 2.0);
+    EXPECT_EQ(delegate->windows.options().maxFps, 2.0);
+    // 0 is the standard cap; the line says "without a cap" all the same.
+    out = printed([&] { delegate->setFps(0); });
+    EXPECT_NE(out.find(" aggiornamenti senza tetto\n"), std::string::npos) << out;
+    EXPECT_EQ(delegate->windows.options().maxFps, 0.0);
+
+    printed([&] { delegate->setRetina(false); });
+    EXPECT_FALSE(Prefs::retina.get());
+    EXPECT_FALSE(delegate->windows.options().sharp);
+    EXPECT_EQ(delegate->windows.pixelScale(), 1.0);
 }
 
 TEST_F(AppDelegateTest, ALockFileThatCannotBeOpenedStopsTheLaunch) {

@@ -454,15 +454,23 @@ TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows
         std::string::npos)
         << out;
 
-    // The pot layer holds the pot: its body is opaque, the space beside it clear.
-    const QImage& pot = plant.shown.window->view->pot.contents;
+    // The pot layer holds the pot's picture over the pot's area: its body is opaque and shaded in the
+    // pot's colour, the space beside it clear.
+    PotWearLayers& wear = plant.shown.window->view->wear();
+    const QImage& pot = wear.contents();
     ASSERT_FALSE(pot.isNull());
+    const Rect& frame = wear.frame();
+    EXPECT_EQ(frame, (Rect{x - 104 - left, 170 - 62 - 64, 208, 84}));
     const double ratio = pot.devicePixelRatio();
     auto pixel = [&](Point p) {
-        return pot.pixelColor(static_cast<int>((p.x - left) * ratio), static_cast<int>((256 - p.y) * ratio));
+        return pot.pixelColor(static_cast<int>((p.x - left - frame.x) * ratio),
+                              static_cast<int>((frame.y + frame.height - (p.y - 64)) * ratio));
     };
-    EXPECT_EQ(pixel({x, 140}).alpha(), 255);
-    EXPECT_EQ(pixel({x, 140}).rgba(), PotKind::standard().color().rgba());
+    const QColor body = pixel({x - 10, 140});
+    EXPECT_EQ(body.alpha(), 255);
+    EXPECT_GT(body.red(), body.green());
+    EXPECT_GT(body.green(), body.blue());
+    EXPECT_NEAR(body.red(), PotKind::standard().color().red(), 30);
     EXPECT_EQ(pixel({x + 60, 140}).alpha(), 0);
 }
 

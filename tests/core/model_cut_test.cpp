@@ -97,7 +97,7 @@ TEST(CutTest, RestoreUndoesACutWithItsEventsAndGenerator) {
     m.bloom = BloomState{};
     m.rng.next();
     const GrowthModel::Snapshot before = m.snapshot();
-    const std::vector<Node> nodes = m.nodes;
+    const NodeList nodes = m.nodes;
 
     m.cut(4, 0.3);
     m.rng.next();

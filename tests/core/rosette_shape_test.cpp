@@ -147,7 +147,7 @@ TEST(RosetteLayoutTest, NoSegmentEndsBelowTheFloorAndLayoutIsAPureFunction) {
     }
     EXPECT_EQ(lowest, m.base.y + 2) << "some leaf reaches the floor";
 
-    const std::vector<Node> once = m.nodes;
+    const NodeList once = m.nodes;
     m.rosetteShape(yuccaParams());
     EXPECT_EQ(m.nodes, once);
 }

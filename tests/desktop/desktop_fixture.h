@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/flower_ground.h"
 #include "desktop/frame_timer.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant.h"
 #include "desktop/plant_fixtures.h"
@@ -87,12 +92,33 @@ public:
                                                                .jobs = jobs,
                                                                .clock = clock()});
         frames = std::make_unique<FrameTimer>(desk, *windows, *time, garden, clock());
+        flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
+                                                                        .screen = screen,
+                                                                        .windows = *windows,
+                                                                        .garden = garden,
+                                                                        .scenes = *scenes,
+                                                                        .after = later(),
+                                                                        .seed = 11});
+        leaves = std::make_unique<LeafFall>(LeafFall::Services{.desk = desk,
+                                                               .windows = *windows,
+                                                               .garden = garden,
+                                                               .time = *time,
+                                                               .flowers = *flowers,
+                                                               .work = work,
+                                                               .clock = clock(),
+                                                               .after = later(),
+                                                               .seed = 12});
         time->onClocksChanged = [this] { frames->schedule(); };
         scenes->onEdited = [this] { frames->schedule(); };
+        scenes->onViewChanged = [this](Plant& plant) { flowers->update(plant, {.initial = false}); };
+        time->onViewChanged = [this](Plant& plant) { flowers->update(plant, {.initial = false}); };
+        windows->onWindowsOrdered = [this] { flowers->standInFront(); };
     }
 
     void dropDesktop() {
         work.drain();
+        leaves.reset();
+        flowers.reset();
         frames.reset();
         time.reset();
         scenes.reset();
@@ -124,12 +150,38 @@ public:
         return ::testing::internal::GetCapturedStdout();
     }
 
+    // A job desktop life asked to run some seconds later, kept until the test runs it.
+    struct Later {
+        double delay = 0;
+        std::function<void()> job;
+    };
+    std::function<void(double, std::function<void()>)> later() {
+        return [this](double delay, std::function<void()> job) {
+            laterJobs.push_back({delay, std::move(job)});
+        };
+    }
+    // Runs the jobs waiting now, shortest delay first (not those they queue); returns how many ran.
+    size_t runLater() {
+        std::vector<Later> due = std::move(laterJobs);
+        laterJobs.clear();
+        std::stable_sort(due.begin(), due.end(),
+                         [](const Later& a, const Later& b) { return a.delay < b.delay; });
+        for (Later& l : due) l.job();
+        return due.size();
+    }
+
     // Lets every job in flight finish on the work queue and be installed, and every frame drawn meanwhile
     // reach its window.
+    // While frames are read back the frame timer may fire; a cycle it would start then is held back, so
+    // that what a test sees is what it asked for.
     bool settle() {
+        const double held = time ? time->holdUntil() : 0;
+        if (time) time->holdCyclesUntil(std::numeric_limits<double>::infinity());
         work.drain();
-        return processEventsUntil(
+        const bool settled = processEventsUntil(
             [&] { return jobs.count() == 0 && (!windows || windows->framesInFlight() == 0); });
+        if (time) time->holdCyclesUntil(held);
+        return settled;
     }
 
     DefaultsStore& defaults() { return DefaultsStore::standard(); }
@@ -147,6 +199,9 @@ public:
     std::unique_ptr<SceneUpdater> scenes;
     std::unique_ptr<PlantTime> time;
     std::unique_ptr<FrameTimer> frames;
+    std::unique_ptr<FlowerGround> flowers;
+    std::unique_ptr<LeafFall> leaves;
+    std::vector<Later> laterJobs;
 };
 
 }  // namespace verdany::test

@@ -187,7 +187,7 @@ TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOnce
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(plant->shown.windowRect, (Rect{64, 64, 192, 192}));
     EXPECT_FALSE(first->view->plantLayer.contents.isNull());
-    EXPECT_FALSE(first->view->pot.contents.isNull());
+    EXPECT_FALSE(first->view->wear().contents().isNull()) << "the pot comes with the first picture";
     const QRect before = first->geometry();
 
     ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 300, 100}));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "desktop/history_queue.h"
@@ -61,15 +62,44 @@ TEST_F(PlantHistoryTest, ARecordThatRepeatsTheLastOneIsSkipped) {
     }
 }
 
-TEST_F(PlantHistoryTest, TheDigestCoversTheSortedModelTextAndThePot) {
+TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
     PlantHistory history(folder());
     GrowthModel model = broadleaf();
     ASSERT_TRUE(history.append(HistoryKind::start, model, "medio", std::nullopt).written);
-    EXPECT_EQ(history.lastDigest, PlantHistory::digest(model.encode().dump(), "medio"));
+    ASSERT_TRUE(history.last);
+    EXPECT_EQ(history.last->model.encodedText(), model.encode().dump());
+    EXPECT_EQ(history.last->pot, "medio");
     EXPECT_EQ(history.lastKind, HistoryKind::start);
-    EXPECT_NE(PlantHistory::digest("{}", "medio"), PlantHistory::digest("{}", "grande"));
-    EXPECT_EQ(PlantHistory::digest("", "").toHex(),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // The kept model has nodes of its own, so that the plant's next step copies none.
+    EXPECT_FALSE(NodeList::sameChunk(history.last->model.nodes, model.nodes, 0));
+
+    struct Row {
+        const char* name;
+        std::function<void(GrowthModel&)> change;
+        const char* pot;
+        bool repeats;
+    };
+    const Row rows[] = {
+        {"the same model", [](GrowthModel&) {}, "medio", true},
+        {"another pot", [](GrowthModel&) {}, "grande", false},
+        {"a real changed below the rounding of the history",
+         [](GrowthModel& m) { m.nodes[0].width += 1e-12; }, "medio", false},
+        {"a zero of the other sign", [](GrowthModel& m) { m.paceCredit = -m.paceCredit; }, "medio", false},
+        {"a zero view angle of the other sign", [](GrowthModel& m) { m.viewAngle = -0.0; }, "medio", true},
+        {"an event more",
+         [](GrowthModel& m) {
+             m.record({1, EventKind::water(), std::nullopt, 0.5});
+         },
+         "medio", false},
+    };
+    for (const Row& row : rows) {
+        GrowthModel changed = GrowthModel::copying(model);
+        row.change(changed);
+        EXPECT_EQ(history.repeats(changed, row.pot), row.repeats) << row.name;
+        EXPECT_EQ(history.repeats(changed, row.pot),
+                  changed.encodedText() == model.encodedText() && std::string(row.pot) == "medio")
+            << row.name;
+    }
 
     // What was written is the model itself, read back through the store.
     HistoryReader reader(folder());
@@ -98,7 +128,7 @@ TEST_F(PlantHistoryTest, AFailedWriteIsLoggedAndTheSameStateIsTriedAgain) {
     EXPECT_TRUE(appended.failed);
     EXPECT_FALSE(appended.written);
     EXPECT_NE(out.find(" storia non scritta (abcdefghjk, ciclo): "), std::string::npos) << out;
-    EXPECT_FALSE(history.lastDigest);
+    EXPECT_FALSE(history.last);
 
     std::filesystem::remove(folder());
     appended = history.append(HistoryKind::cycle, model, "medio", std::nullopt);

@@ -120,6 +120,71 @@ TEST(BitmapContextTest, TransparencyLayerCompositesOnceWithItsAlpha) {
     EXPECT_EQ(at(layered, 9, 1).a, 0);
 }
 
+// A clip holds for every drawing made under it and ends with the state it was made in; another clip
+// takes its place.
+TEST(BitmapContextTest, EachDrawingUsesTheClipOfItsState) {
+    BitmapContext ctx(6, 1, false);
+    ctx.save();
+    ctx.clipToRect(QRectF(0, 0, 2, 1));
+    ctx.setFillColor(QColor(255, 0, 0));
+    ctx.fillAll();
+    ctx.fillAll();
+    ctx.restore();
+    EXPECT_EQ(at(ctx, 1, 0), (Pixel8{255, 0, 0, 255}));
+    EXPECT_EQ(at(ctx, 3, 0).a, 0);
+    ctx.save();
+    ctx.clipToRect(QRectF(4, 0, 2, 1));
+    ctx.setFillColor(QColor(0, 0, 255));
+    ctx.fillAll();
+    ctx.restore();
+    EXPECT_EQ(at(ctx, 5, 0), (Pixel8{0, 0, 255, 255}));
+    EXPECT_EQ(at(ctx, 3, 0).a, 0);
+    ctx.setFillColor(QColor(0, 255, 0));
+    ctx.fillRect(QRectF(2, 0, 2, 1));
+    EXPECT_EQ(at(ctx, 3, 0), (Pixel8{0, 255, 0, 255})) << "no clip once the states are restored";
+    EXPECT_EQ(at(ctx, 1, 0), (Pixel8{255, 0, 0, 255}));
+}
+
+// The clear mode takes away what it covers: everywhere it draws on the bitmap, and inside a transparency
+// layer only what the layer holds, so that the picture under the layer shows through.
+TEST(BitmapContextTest, ClearModeClearsWhatItCovers) {
+    BitmapContext ctx(8, 4, false);
+    ctx.setFillColor(QColor(255, 0, 0));
+    ctx.fillAll();
+    ctx.save();
+    ctx.setBlendMode(BlendMode::clear);
+    ctx.fillRect(QRectF(0, 0, 2, 4));
+    ctx.setAlpha(0.5);
+    ctx.fillRect(QRectF(2, 0, 1, 4));
+    ctx.restore();
+    EXPECT_EQ(at(ctx, 1, 1), (Pixel8{0, 0, 0, 0}));
+    expectNear(at(ctx, 2, 1), {128, 0, 0, 128}, 1, "half cleared");
+
+    ctx.beginTransparencyLayer();
+    ctx.setFillColor(QColor(0, 0, 255));
+    ctx.fillRect(QRectF(4, 0, 4, 4));
+    ctx.save();
+    ctx.setBlendMode(BlendMode::clear);
+    ctx.fillRect(QRectF(6, 0, 2, 4));
+    ctx.restore();
+    ctx.endTransparencyLayer();
+    EXPECT_EQ(at(ctx, 5, 1), (Pixel8{0, 0, 255, 255}));
+    EXPECT_EQ(at(ctx, 7, 1), (Pixel8{255, 0, 0, 255})) << "the layer's cut shows the bitmap under it";
+
+    // Through a grey mask the clearing follows the mask's grey values.
+    BitmapContext masked(2, 1, false);
+    masked.setFillColor(QColor(0, 255, 0));
+    masked.fillAll();
+    QImage mask(2, 1, QImage::Format_Grayscale8);
+    mask.setPixelColor(0, 0, QColor(255, 255, 255));
+    mask.setPixelColor(1, 0, QColor(0, 0, 0));
+    masked.clipToMask(QRectF(0, 0, 2, 1), mask);
+    masked.setBlendMode(BlendMode::clear);
+    masked.fillAll();
+    EXPECT_EQ(at(masked, 0, 0).a, 0);
+    EXPECT_EQ(at(masked, 1, 0), (Pixel8{0, 255, 0, 255}));
+}
+
 TEST(BitmapContextTest, ShadowIsOffsetUpAndBlurredByHalfItsBlur) {
     BitmapContext sharp(20, 20, false);
     sharp.setShadow(Shadow{QPointF(3, -2), 0, QColor(0, 0, 255)});

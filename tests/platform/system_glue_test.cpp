@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include <QDir>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -172,15 +173,33 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
     EXPECT_FALSE(installQuitSignals([](int) {}));
 }
 
-TEST(TrayIconTest, ExistsOnlyWithATrayHostAndHasAGlyphAtEverySize) {
+TEST(TrayIconTest, IsMadeWithOrWithoutATrayHostAndHasAGlyphAtEverySize) {
     test::qtApp();
-    EXPECT_EQ(TrayIcon::create() != nullptr, TrayIcon::hostAvailable());
-    QIcon glyph = TrayIcon::treeGlyph();
-    for (int side : {16, 22, 32, 64}) {
-        QImage image = glyph.pixmap(side, side).toImage();
-        ASSERT_FALSE(image.isNull()) << side;
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;
-        EXPECT_GT(image.pixelColor(side / 2, side * 9 / 32).alpha(), 128) << side;
+    std::unique_ptr<TrayIcon> icon = TrayIcon::create();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->badge());
+    icon->setBadge(true);
+    EXPECT_TRUE(icon->badge());
+    for (bool dot : {false, true}) {
+        QIcon glyph = TrayIcon::treeGlyph(dot);
+        for (int side : {16, 22, 32, 64}) {
+            QImage image = glyph.pixmap(side, side).toImage();
+            ASSERT_FALSE(image.isNull()) << side;
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;
+            EXPECT_GT(image.pixelColor(side / 2, side * 9 / 32).alpha(), 128) << side;
+            // The update dot is orange at the top right; without it that corner stays clear.
+            const QColor corner = image.pixelColor(side * 26 / 32, side * 6 / 32);
+            if (dot) {
+                EXPECT_GT(corner.red(), 200) << side;
+                EXPECT_LT(corner.blue(), 80) << side;
+            } else {
+                EXPECT_EQ(corner.alpha(), 0) << side;
+            }
+        }
+        // Pictures to look at beside the tests, at the size of a common tray.
+        QDir().mkpath("pictures");
+        EXPECT_TRUE(glyph.pixmap(22, 22).scaled(88, 88).save(dot ? "pictures/tray-icon-update.png"
+                                                                 : "pictures/tray-icon.png"));
     }
 }
 

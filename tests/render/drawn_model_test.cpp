@@ -45,6 +45,22 @@ TEST(DrawnModelTest, CappedWidthsCarryDownEveryAxis) {
     EXPECT_EQ(m.nodes[size_t(side)].width, 12) << "the input is not changed";
 }
 
+TEST(DrawnModelTest, TheDrawnCopySharesTheNodesInWhichNoWidthIsCapped) {
+    GrowthModel m = flatModel();
+    const int64_t trunk = add(m, std::nullopt, {0, 0}, {0, 10}, false, 10);
+    int64_t last = trunk;
+    for (size_t i = 1; i < 3 * NodeList::chunkSize; ++i) last = add(m, last, {0, 10}, {0, 20}, false, 9);
+    // A lateral too wide for its stem, in the last chunk.
+    add(m, last, {0, 20}, {5, 25}, true, 9);
+
+    const GrowthModel drawn = drawnModel(m);
+    EXPECT_TRUE(NodeList::sameChunk(drawn.nodes, m.nodes, 0));
+    EXPECT_TRUE(NodeList::sameChunk(drawn.nodes, m.nodes, 1));
+    EXPECT_FALSE(NodeList::sameChunk(drawn.nodes, m.nodes, 3));
+    EXPECT_EQ(drawn.nodes.back().width, 0.75 * 9);
+    EXPECT_EQ(m.nodes.back().width, 9);
+}
+
 TEST(DrawnModelTest, DroopIsTheThirstLooksDroop) {
     for (double thirst : {0.0, 0.45, 0.5, 0.65, 0.8, 0.85, 1.2}) {
         GrowthModel m = flatModel();

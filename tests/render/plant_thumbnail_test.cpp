@@ -84,7 +84,7 @@ TEST_F(PlantThumbnailTest, IsASquarePNGOfTheAskedSideIn2DAnd3D) {
         const Draw3D mode(in3D);
         for (const int px : {280, 97, 1}) {
             SCOPED_TRACE(::testing::Message() << (in3D ? "3D " : "2D ") << px << " px");
-            const auto png = plantThumbnailPNG(model, light, r.get(), PotKind::standard(), px);
+            const auto png = plantThumbnailPNG(model, light, r.get(), ThumbnailPot{PotKind::standard()}, px);
             ASSERT_TRUE(png.has_value());
             EXPECT_TRUE(isPNG(*png));
             const QImage image = decoded(png);
@@ -97,9 +97,9 @@ TEST_F(PlantThumbnailTest, IsASquarePNGOfTheAskedSideIn2DAnd3D) {
     }
 }
 
-// An ivy hangs over its pot, so the pot is filled first; every other plant is covered by its pot.
+// An ivy hangs over its pot, so the pot is drawn first; every other plant is covered by its pot.
 TEST_F(PlantThumbnailTest, ThePotStandsBehindAnIvyAndInFrontOfEveryOtherSpecies) {
-    const PotKind pot = *PotKind::find(std::string("grande"));
+    const ThumbnailPot pot{*PotKind::find(std::string("grande"))};
     struct Row {
         const char* name;
         Species species;
@@ -110,7 +110,7 @@ TEST_F(PlantThumbnailTest, ThePotStandsBehindAnIvyAndInFrontOfEveryOtherSpecies)
         SCOPED_TRACE(row.name);
         const GrowthModel model = stemInPot(row.species);
         const Rect drawn = makeDrawState(drawnModel(model), light)->bounds;
-        const Rect box = pot.rect(model.base);
+        const Rect box = pot.kind.rect(model.base);
         ASSERT_TRUE(drawn.minX() > box.minX() && drawn.maxX() < box.maxX() && drawn.minY() > box.minY() &&
                     drawn.maxY() < box.maxY())
             << "the plant must not move the square";
@@ -124,7 +124,7 @@ TEST_F(PlantThumbnailTest, ThePotStandsBehindAnIvyAndInFrontOfEveryOtherSpecies)
         int64_t plantOverPot = 0;
         for (int y = 0; y < 160; ++y) {
             for (int x = 0; x < 160; ++x) {
-                if (potOnly.pixelColor(x, y).rgba() != pot.color().rgba()) continue;
+                if (qAlpha(potOnly.pixel(x, y)) != 255) continue;
                 ++potPixels;
                 plantOverPot += both.pixel(x, y) != potOnly.pixel(x, y);
             }
@@ -168,15 +168,21 @@ TEST_F(PlantThumbnailTest, NothingToDrawAndNoPotGivesNoThumbnail) {
         SCOPED_TRACE(in3D ? "3D" : "2D");
         const Draw3D mode(in3D);
         EXPECT_FALSE(plantThumbnailPNG(bare, light, r.get(), std::nullopt, 280).has_value());
-        // The pot alone still makes a picture, filled with its colour in the middle.
-        const QImage pot = decoded(plantThumbnailPNG(bare, light, r.get(), PotKind::starter(), 280));
+        // The pot alone still makes a picture, its body in the middle: opaque, in its shaded colour.
+        const QImage pot =
+            decoded(plantThumbnailPNG(bare, light, r.get(), ThumbnailPot{PotKind::starter()}, 280));
         ASSERT_EQ(pot.size(), QSize(280, 280));
-        EXPECT_EQ(pot.pixelColor(140, 140).rgb(), PotKind::starter().color().rgb());
+        const QColor middle = pot.pixelColor(140, 140);
+        const QColor body = PotKind::starter().color();
+        EXPECT_EQ(middle.alpha(), 255);
+        EXPECT_NEAR(middle.red(), body.red(), 3);
+        EXPECT_NEAR(middle.green(), body.green(), 3);
+        EXPECT_NEAR(middle.blue(), body.blue(), 3);
     }
     const GrowthModel flat = stemInPot(test::plainSpecies(false));
-    EXPECT_FALSE(plantThumbnailPNG(flat, light, nullptr, PotKind::starter(), 280).has_value())
+    EXPECT_FALSE(plantThumbnailPNG(flat, light, nullptr, ThumbnailPot{PotKind::starter()}, 280).has_value())
         << "a flat plant needs its renderer";
-    EXPECT_FALSE(plantThumbnailPNG(flat, light, r.get(), PotKind::starter(), 0).has_value());
+    EXPECT_FALSE(plantThumbnailPNG(flat, light, r.get(), ThumbnailPot{PotKind::starter()}, 0).has_value());
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ struct SampleHistory {
         model.rng.state = ~uint64_t{0};
         HistoryWriter writer(folder);
         for (int i = 0; i < 6; ++i) {
-            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, test_support::encoded(model),
-                          model.cycle, "medio", std::nullopt, 1000 + i);
+            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, model, "medio", std::nullopt,
+                          1000 + i);
             test_support::advance(model);
         }
         for (const HistoryFile& file : writer.files()) {

@@ -45,7 +45,7 @@ protected:
                                   std::optional<CutTool> tool = std::nullopt) {
         const std::string text = test_support::encoded(model_);
         appended_.push_back(text);
-        return writer.append(kind, text, model_.cycle, "medio", tool, 700000000.25 + model_.cycle);
+        return writer.append(kind, model_, "medio", tool, 700000000.25 + model_.cycle);
     }
 
     TempDir dir_;
@@ -305,9 +305,13 @@ TEST_F(HistoryWriterTest, ADeltaThatDoesNotFitItsBaseIsReportedWithTheApplyText)
 TEST_F(HistoryWriterTest, WriteFailuresThrowAndLeaveTheListAsItWas) {
     HistoryWriter writer(folder());
     append(writer, HistoryKind::start);
-    EXPECT_THROW(writer.append(HistoryKind::cycle, "{not json", 1, "medio", std::nullopt, 0),
-                 json::parse_error);
+    // A model whose text cannot be written writes nothing at all.
+    const std::string before = HistoryFile::unzipped(HistoryFile::currentURL(folder()));
+    model_.events.push_back({1, EventKind{"\xff"}, std::nullopt, std::nullopt});
+    EXPECT_THROW(append(writer, HistoryKind::cycle), json::type_error);
     EXPECT_EQ(writer.files().size(), 1u);
+    EXPECT_EQ(HistoryFile::unzipped(HistoryFile::currentURL(folder())), before);
+    model_.events.pop_back();
     // "storia" replaced by a plain file: the history file cannot be written.
     fs::remove_all(HistoryFile::dir(folder()));
     std::ofstream(HistoryFile::dir(folder())) << "x";

@@ -81,12 +81,10 @@ protected:
         store_.createFolder(id);
         GrowthModel model = test_support::makeModel(3, 11);
         HistoryWriter writer(*store_.folder(id));
-        writer.append(HistoryKind::start, test_support::encoded(model), model.cycle, "grande", std::nullopt,
-                      1000);
+        writer.append(HistoryKind::start, model, "grande", std::nullopt, 1000);
         for (int i = 0; i < cycles; ++i) {
             test_support::advance(model);
-            writer.append(HistoryKind::cycle, test_support::encoded(model), model.cycle, "grande",
-                          std::nullopt, 1000 + model.cycle);
+            writer.append(HistoryKind::cycle, model, "grande", std::nullopt, 1000 + model.cycle);
         }
     }
 

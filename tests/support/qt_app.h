@@ -21,9 +21,11 @@ inline QApplication& qtApp() {
     return *application;
 }
 
-// Runs the event loop until `done` holds or `seconds` have passed; returns whether it holds.
+// Runs the event loop until `done` holds or `seconds` have passed; returns whether it holds. The wait is
+// long because sanitized builds on a machine busy with other builds can take many seconds to install a
+// few scenes; a condition that never holds fails all the same.
 template <class Predicate>
-bool processEventsUntil(Predicate done, double seconds = 5) {
+bool processEventsUntil(Predicate done, double seconds = 60) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

@@ -63,7 +63,8 @@ void writeThumbnail(const GrowthModel& model, const LightField& light, const Pot
                     const std::string& name) {
     auto renderer = TreeRenderer::make(model.species, model.form());
     ASSERT_NE(renderer, nullptr);
-    const auto png = plantThumbnailPNG(model, light, renderer.get(), pot, 280);
+    const auto png =
+        plantThumbnailPNG(model, light, renderer.get(), ThumbnailPot{.kind = pot, .seed = 1}, 280);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").size(), QSize(280, 280));
     QFile file(QString::fromStdString(picturePath(name)));

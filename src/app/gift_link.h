@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace verdany {
+
+// The gift code of a "verdany" link: for a link whose scheme is exactly "verdany" and whose host is
+// exactly "gift", the value of its first query item "c", or the empty text when it has none (or
+// that item has no value); none for every other link, which the application ignores.
+std::optional<std::string> giftLinkCode(const std::string& link);
+
+// A gift code as the log shows it, as the gift client logs codes: its first six characters and an
+// ellipsis, so that the log keeps no code that could pick the gift up.
+std::string giftCodeForLog(const std::string& code);
+
+// The links among a start's command-line arguments (after the program): every argument that is not
+// an option.
+std::vector<std::string> linksInArguments(const std::vector<std::string>& arguments);
+
+}  // namespace verdany

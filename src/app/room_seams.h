@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace verdany {
+
+// The utility panels the menu opens.
+enum class AppPanelKind { about, settings, credits, gift, guide };
+
+// What the menu, the tray icon and the links reach in the rooms above the desktop: the utility panels,
+// the first-run guide, gardening mode and the gift client. Each call logs what was asked; the calls are
+// the places where those rooms are joined to the application.
+class RoomSeams {
+public:
+    // Opens a utility panel centred on the pointer's screen, closing any other.
+    void openPanel(AppPanelKind kind);
+    // Closes the open utility panel.
+    void closePanels();
+    // Whether the first-run guide runs.
+    bool guideRunning() const { return false; }
+    // Creates the first-run guide and starts it.
+    void startGuide();
+    // Enters or leaves gardening mode.
+    void startEditing();
+    void endEditing();
+    // Hands a gift link's code, possibly empty, to the gift client, which checks the service for it.
+    void openGiftLink(const std::string& code);
+    // Shows a message with an OK button; `title` and `text` are already localized.
+    void tell(const std::string& title, const std::string& text);
+};
+
+}  // namespace verdany

@@ -1,0 +1,179 @@
+#include "core/stored_reader.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace verdany {
+
+namespace {
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The length of the well-formed UTF-8 sequence at `p` that stands for a character from U+0080 on, or
+// 0: the forms RFC 3629 allows, as the JSON reader checks them.
+size_t utf8Length(const unsigned char* p, const unsigned char* end) {
+    auto in = [&](size_t i, unsigned char low, unsigned char high) {
+        return p + i < end && p[i] >= low && p[i] <= high;
+    };
+    const unsigned char c = p[0];
+    if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+}  // namespace
+
+std::string_view StoredReader::readKey() {
+    expect('"');
+    const char* start = p_;
+    while (p_ < end_ && *p_ != '"') {
+        const auto c = static_cast<unsigned char>(*p_);
+        // Keys of the form are plain ASCII; anything else is left to the general reader.
+        if (c < 0x20 || c >= 0x7F || c == '\\') unusual();
+        ++p_;
+    }
+    const std::string_view text(start, static_cast<size_t>(p_ - start));
+    expect('"');
+    expect(':');
+    return text;
+}
+
+const char* StoredReader::numberEnd(bool& real) const {
+    const char* q = p_;
+    real = false;
+    if (q < end_ && *q == '-') ++q;
+    if (q == end_ || !digit(*q)) unusual();
+    if (*q == '0') {
+        ++q;
+    } else {
+        while (q < end_ && digit(*q)) ++q;
+    }
+    if (q < end_ && *q == '.') {
+        real = true;
+        ++q;
+        if (q == end_ || !digit(*q)) unusual();
+        while (q < end_ && digit(*q)) ++q;
+    }
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+        real = true;
+        ++q;
+        if (q < end_ && (*q == '+' || *q == '-')) ++q;
+        if (q == end_ || !digit(*q)) unusual();
+        while (q < end_ && digit(*q)) ++q;
+    }
+    return q;
+}
+
+double StoredReader::real() {
+    bool isReal = false;
+    const char* end = numberEnd(isReal);
+    // An integer where a real belongs, or `null`, is the general reader's to judge.
+    if (!isReal) unusual();
+    double x = 0;
+    const auto result = std::from_chars(p_, end, x);
+    if (result.ec != std::errc() || result.ptr != end) unusual();
+    p_ = end;
+    return x;
+}
+
+int64_t StoredReader::integer() {
+    bool isReal = false;
+    const char* end = numberEnd(isReal);
+    if (isReal || (*p_ == '-' && p_[1] == '0')) unusual();
+    int64_t x = 0;
+    const auto result = std::from_chars(p_, end, x);
+    if (result.ec != std::errc() || result.ptr != end) unusual();
+    p_ = end;
+    return x;
+}
+
+uint64_t StoredReader::unsignedInteger() {
+    bool isReal = false;
+    const char* end = numberEnd(isReal);
+    if (isReal || *p_ == '-') unusual();
+    uint64_t x = 0;
+    const auto result = std::from_chars(p_, end, x);
+    if (result.ec != std::errc() || result.ptr != end) unusual();
+    p_ = end;
+    return x;
+}
+
+bool StoredReader::boolean() {
+    const auto left = static_cast<size_t>(end_ - p_);
+    if (left >= 4 && std::memcmp(p_, "true", 4) == 0) {
+        p_ += 4;
+        return true;
+    }
+    if (left >= 5 && std::memcmp(p_, "false", 5) == 0) {
+        p_ += 5;
+        return false;
+    }
+    unusual();
+}
+
+void StoredReader::string(std::string& out) {
+    expect('"');
+    const char* start = p_;
+    while (p_ < end_ && *p_ != '"') {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c < 0x20 || c == '\\') unusual();
+        if (c < 0x80) {
+            ++p_;
+            continue;
+        }
+        const size_t length = utf8Length(reinterpret_cast<const unsigned char*>(p_),
+                                         reinterpret_cast<const unsigned char*>(end_));
+        if (length == 0) unusual();
+        p_ += length;
+    }
+    out.assign(start, static_cast<size_t>(p_ - start));
+    expect('"');
+}
+
+void StoredReader::skipValue() {
+    int depth = 0;
+    do {
+        if (p_ == end_) unusual();
+        const char c = *p_;
+        if (c == '"') {
+            for (++p_; p_ < end_ && *p_ != '"'; ++p_)
+                if (*p_ == '\\') ++p_;
+            if (p_ >= end_) unusual();
+            ++p_;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++p_;
+        } else if (c == '}' || c == ']') {
+            if (--depth < 0) unusual();
+            ++p_;
+        } else if (c == ',' || c == ':') {
+            if (depth == 0) unusual();
+            ++p_;
+        } else {
+            // A number or a literal runs to the next delimiter.
+            while (p_ < end_ && *p_ != ',' && *p_ != '}' && *p_ != ']' && *p_ != ':') ++p_;
+        }
+    } while (depth > 0);
+}
+
+int64_t StoredReader::decimalKey(std::string_view key) {
+    int64_t value = 0;
+    const auto result = std::from_chars(key.data(), key.data() + key.size(), value);
+    if (result.ec != std::errc() || result.ptr != key.data() + key.size()) unusual();
+    // The writer's text has no plus sign, no leading zero and no "-0".
+    const size_t digits = key[0] == '-' ? 1 : 0;
+    if (key.size() > digits + 1 && key[digits] == '0') unusual();
+    if (digits == 1 && value == 0) unusual();
+    return value;
+}
+
+}  // namespace verdany

@@ -1,0 +1,171 @@
+#include "platform/instance_channel.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace verdany {
+namespace {
+
+constexpr std::string_view kHeader = "verdany-avvio 1\n";
+constexpr std::string_view kLinkPrefix = "link ";
+constexpr std::string_view kEnd = "fine\n";
+constexpr std::string_view kReceipt = "ricevuto\n";
+// A connection that has not sent a whole request by then is dropped.
+constexpr int kServerDeadlineMs = 5000;
+
+bool plainText(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+std::filesystem::path runtimeFolder() {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (!value || !*value) return {};
+    std::filesystem::path path(value);
+    std::error_code error;
+    if (!path.is_absolute() || !std::filesystem::is_directory(path, error)) return {};
+    return path;
+}
+
+// Whether `buffer` holds a whole message: its last line closes it.
+bool complete(const std::string& buffer) {
+    return buffer.size() > kHeader.size() && buffer.ends_with(kEnd) &&
+           buffer[buffer.size() - kEnd.size() - 1] == '\n';
+}
+
+}  // namespace
+
+std::string encodeStartRequest(const StartRequest& request) {
+    std::string message(kHeader);
+    for (const std::string& link : request.links) {
+        message += kLinkPrefix;
+        message += link;
+        message += '\n';
+    }
+    message += kEnd;
+    return message;
+}
+
+std::optional<StartRequest> decodeStartRequest(std::string_view message) {
+    if (message.size() > StartRequestLimits::maxBytes || !message.starts_with(kHeader)) return std::nullopt;
+    message.remove_prefix(kHeader.size());
+    StartRequest request;
+    while (!message.empty()) {
+        const size_t end = message.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view line = message.substr(0, end);
+        message.remove_prefix(end + 1);
+        if (line == kEnd.substr(0, kEnd.size() - 1)) {
+            if (!message.empty()) return std::nullopt;
+            return request;
+        }
+        if (!line.starts_with(kLinkPrefix)) return std::nullopt;
+        const std::string_view link = line.substr(kLinkPrefix.size());
+        if (link.empty() || link.size() > StartRequestLimits::maxLinkBytes || !plainText(link) ||
+            request.links.size() == StartRequestLimits::maxLinks) {
+            return std::nullopt;
+        }
+        request.links.emplace_back(link);
+    }
+    return std::nullopt;
+}
+
+InstanceChannel::InstanceChannel() = default;
+
+InstanceChannel::~InstanceChannel() = default;
+
+std::filesystem::path InstanceChannel::socketFor(const std::filesystem::path& lockFile) {
+    const std::filesystem::path folder = runtimeFolder();
+    if (folder.empty()) return lockFile.parent_path() / (lockFile.filename().string() + ".socket");
+    const std::string absolute = std::filesystem::absolute(lockFile).lexically_normal().string();
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(absolute), QCryptographicHash::Sha256);
+    return folder / ("verdany-" + digest.toHex().left(16).toStdString());
+}
+
+bool InstanceChannel::listen(const std::filesystem::path& socket,
+                             std::function<void(StartRequest)> received) {
+    problem_.clear();
+    received_ = std::move(received);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = QString::fromStdString(socket.string());
+    // Only the holder of the instance lock gets here, so a socket at this place is a dead copy's.
+    QLocalServer::removeServer(name);
+    if (!server_->listen(name)) {
+        problem_ = server_->errorString().toStdString();
+        server_.reset();
+        return false;
+    }
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
+    return true;
+}
+
+bool InstanceChannel::listening() const {
+    return server_ && server_->isListening();
+}
+
+void InstanceChannel::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        auto buffer = std::make_shared<std::string>();
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kServerDeadlineMs, socket, [socket] { socket->abort(); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
+            const QByteArray bytes = socket->readAll();
+            buffer->append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            if (buffer->size() > StartRequestLimits::maxBytes) {
+                socket->abort();
+                return;
+            }
+            if (!complete(*buffer)) return;
+            std::optional<StartRequest> request = decodeStartRequest(*buffer);
+            buffer->clear();
+            if (!request) {
+                socket->abort();
+                return;
+            }
+            socket->write(kReceipt.data(), static_cast<qint64>(kReceipt.size()));
+            socket->flush();
+            socket->disconnectFromServer();
+            if (received_) received_(std::move(*request));
+        });
+    }
+}
+
+std::string InstanceChannel::forward(const std::filesystem::path& socket, const StartRequest& request,
+                                     const ForwardOptions& options) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    auto remainingMs = [&deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<int64_t>(0, left.count()));
+    };
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(socket.string()));
+    if (!client.waitForConnected(remainingMs())) return client.errorString().toStdString();
+    const std::string message = encodeStartRequest(request);
+    client.write(message.data(), static_cast<qint64>(message.size()));
+    std::string reply;
+    while (reply.find('\n') == std::string::npos) {
+        if (client.bytesToWrite() > 0) client.waitForBytesWritten(remainingMs());
+        if (remainingMs() == 0 || !client.waitForReadyRead(remainingMs())) {
+            return reply.empty() && client.state() != QLocalSocket::ConnectedState
+                       ? "la copia aperta ha chiuso senza rispondere"
+                       : "nessuna risposta dalla copia aperta";
+        }
+        const QByteArray bytes = client.readAll();
+        reply.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (reply.size() > kReceipt.size()) break;
+    }
+    return reply == kReceipt ? std::string() : "risposta inattesa dalla copia aperta";
+}
+
+}  // namespace verdany

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLocalServer;
+
+namespace verdany {
+
+// What a second start of the program was asked to do: the links it was given, none for a plain start.
+struct StartRequest {
+    std::vector<std::string> links;
+
+    friend bool operator==(const StartRequest&, const StartRequest&) = default;
+};
+
+// Limits on what one request may carry, so that whatever connects cannot make the running copy hold
+// more than this.
+struct StartRequestLimits {
+    static constexpr size_t maxBytes = 64 * 1024;
+    static constexpr size_t maxLinks = 64;
+    static constexpr size_t maxLinkBytes = 4096;
+};
+
+// The request as it travels: a first line naming the format, a line per link, a closing line.
+std::string encodeStartRequest(const StartRequest& request);
+// The request of a whole message; none for a message that is not one, is incomplete, breaks a limit or
+// carries a link with control characters.
+std::optional<StartRequest> decodeStartRequest(std::string_view message);
+
+struct ForwardOptions {
+    // How long the second start waits for the running copy, which answers only between its own stages.
+    int timeoutMs = 10000;
+};
+
+// The local socket through which a second start hands its request to the copy that holds the
+// instance lock, so that a link clicked while Verdany runs reaches the running copy. Only the lock's
+// holder listens, so there is never a second server to race with. Main thread.
+class InstanceChannel {
+public:
+    InstanceChannel();
+    ~InstanceChannel();
+    InstanceChannel(const InstanceChannel&) = delete;
+    InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+    // Where the socket of the copy holding `lockFile` lives: in the user's runtime folder when there
+    // is one, named after the lock file, else beside the lock file.
+    static std::filesystem::path socketFor(const std::filesystem::path& lockFile);
+
+    // Listens at `socket`, replacing a socket that a copy before left behind, and calls `received` on
+    // the main thread with every request that arrives whole. The socket is open to this user only.
+    // False, with `problem` set, when it cannot listen.
+    bool listen(const std::filesystem::path& socket, std::function<void(StartRequest)> received);
+    bool listening() const;
+    const std::string& problem() const { return problem_; }
+
+    // Hands `request` to the copy listening at `socket` and waits for its receipt. Blocks the calling
+    // thread; for a process that is about to quit. An empty text on success, else what went wrong.
+    static std::string forward(const std::filesystem::path& socket, const StartRequest& request,
+                               const ForwardOptions& options = {});
+
+private:
+    void accept();
+
+    std::unique_ptr<QLocalServer> server_;
+    std::function<void(StartRequest)> received_;
+    std::string problem_;
+};
+
+}  // namespace verdany

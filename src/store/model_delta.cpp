@@ -1,0 +1,772 @@
+#include "store/model_delta.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/stored_text.h"
+#include "store/history_delta.h"
+
+namespace verdany {
+
+namespace {
+
+using RoundedWriter = stored_text::Writer<ModelDelta::RoundedReals>;
+
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+template <class T>
+inline constexpr bool isPoint = std::is_same_v<T, Point> || std::is_same_v<T, Vec3>;
+
+// Two reals as rounded trees compare them: equal values, or two that both print as null.
+bool sameReal(double a, double b) {
+    if (a == b) return true;
+    const bool finiteA = std::isfinite(a), finiteB = std::isfinite(b);
+    if (!finiteA || !finiteB) return !finiteA && !finiteB;
+    return HistoryDelta::roundedNumber(a) == HistoryDelta::roundedNumber(b);
+}
+
+// The reals of a point or a vector, in their order in the stored array.
+template <class P>
+auto realsOf(P& p) {
+    if constexpr (std::is_same_v<std::remove_const_t<P>, Point>) {
+        return std::array<decltype(&p.x), 2>{&p.x, &p.y};
+    } else {
+        return std::array<decltype(&p.x), 3>{&p.x, &p.y, &p.z};
+    }
+}
+
+// The order in which the JSON writer lists keys that are decimal integers: by their text.
+bool decimalLess(int64_t a, int64_t b) {
+    if (a < 0 || b < 0) return std::to_string(a) < std::to_string(b);
+    auto digits = [](int64_t x) {
+        int n = 1;
+        while (x >= 10) x /= 10, ++n;
+        return n;
+    };
+    static constexpr int64_t kPow10[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000};
+    const int da = digits(a), db = digits(b);
+    if (da == db) return a < b;
+    // The shorter text comes first when it is the start of the longer one.
+    if (da < db) return a <= b / kPow10[db - da];
+    return a / kPow10[da - db] < b;
+}
+
+template <class Key>
+void sortAsText(std::vector<Key>& keys, int64_t Key::*number) {
+    auto less = [number](const Key& x, const Key& y) { return decimalLess(x.*number, y.*number); };
+    if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+}
+
+void writeKey(std::string& out, int64_t key) {
+    out += '"';
+    stored_text::writeInteger(out, key);
+    out += "\":";
+}
+
+// The ids of a node list when they are all distinct, and whether they ascend along it.
+struct Ids {
+    bool distinct = true;
+    bool ascending = true;
+};
+
+Ids idsOf(const NodeList& nodes) {
+    Ids ids;
+    for (size_t i = 1; i < nodes.size() && ids.ascending; ++i) ids.ascending = nodes[i - 1].id < nodes[i].id;
+    if (!ids.ascending) {
+        std::unordered_set<int64_t> seen;
+        seen.reserve(nodes.size());
+        for (const Node& n : nodes) ids.distinct = ids.distinct && seen.insert(n.id).second;
+    }
+    return ids;
+}
+
+// The position of each id in a node list of distinct ids.
+class Positions {
+public:
+    Positions(const NodeList& nodes, bool ascending) : nodes_(nodes), ascending_(ascending) {
+        if (ascending_) return;
+        byID_.reserve(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) byID_.emplace(nodes[i].id, i);
+    }
+
+    std::optional<size_t> of(int64_t id) {
+        if (!ascending_) {
+            const auto found = byID_.find(id);
+            if (found == byID_.end()) return std::nullopt;
+            return found->second;
+        }
+        // Lists are mostly walked in order: try the place after the last one found first.
+        if (next_ < nodes_.size() && nodes_[next_].id == id) return next_++;
+        size_t low = 0, high = nodes_.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (nodes_[middle].id < id) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        if (low == nodes_.size() || nodes_[low].id != id) return std::nullopt;
+        next_ = low + 1;
+        return low;
+    }
+
+private:
+    const NodeList& nodes_;
+    bool ascending_;
+    size_t next_ = 0;
+    std::unordered_map<int64_t, size_t> byID_;
+};
+
+// ---- comparing ----
+
+bool sameNodes(const NodeList& a, const NodeList& b);
+
+// Whether two stored values are equal as their rounded trees compare.
+class Same {
+public:
+    template <class T>
+    static bool values(const T& a, const T& b) {
+        Same same;
+        same.value(a, b);
+        return same.same_;
+    }
+
+    template <class T>
+    void value(const T& a, const T& b) {
+        if (!same_) return;
+        if constexpr (std::is_same_v<T, double>) {
+            same_ = sameReal(a, b);
+        } else if constexpr (isPoint<T>) {
+            const auto x = realsOf(a), y = realsOf(b);
+            for (size_t i = 0; i < x.size() && same_; ++i) same_ = sameReal(*x[i], *y[i]);
+        } else if constexpr (StoredRecord<T>) {
+            Stored<T>::members(*this, a, b);
+        } else if constexpr (std::is_same_v<T, NodeList>) {
+            same_ = sameNodes(a, b);
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
+            if (a.size() != b.size()) {
+                same_ = false;
+                return;
+            }
+            for (size_t i = 0; i < a.size() && same_; ++i) value(a[i], b[i]);
+        } else {
+            same_ = a == b;
+        }
+    }
+
+    template <class T>
+    void operator()(const char*, const T& a, const T& b) {
+        if (!same_) return;
+        if constexpr (isOptional<T>) {
+            if (a.has_value() != b.has_value()) {
+                same_ = false;
+            } else if (a) {
+                value(*a, *b);
+            }
+        } else {
+            value(a, b);
+        }
+    }
+    void unlessZero(const char*, double a, double b) {
+        if (!same_) return;
+        if ((a != 0) != (b != 0)) {
+            same_ = false;
+        } else if (a != 0) {
+            same_ = sameReal(a, b);
+        }
+    }
+
+private:
+    bool same_ = true;
+};
+
+// The keys of a record's members that the old record has and the new one lacks, in key order.
+struct Removed {
+    std::vector<const char*> keys;
+
+    template <class T>
+    void operator()(const char* key, const T& a, const T& b) {
+        if constexpr (isOptional<T>)
+            if (a && !b) keys.push_back(key);
+    }
+    void unlessZero(const char* key, double a, double b) {
+        if (a != 0 && b == 0) keys.push_back(key);
+    }
+};
+
+// ---- writing ----
+
+class DeltaWriter {
+public:
+    explicit DeltaWriter(std::string& out) : out_(out) {}
+
+    // Appends the delta of two values that differ.
+    template <class T>
+    void delta(const T& a, const T& b) {
+        if constexpr (isPoint<T>) {
+            reals(realsOf(a), realsOf(b));
+        } else if constexpr (StoredRecord<T>) {
+            record(a, b);
+        } else if constexpr (std::is_same_v<T, NodeList>) {
+            nodes(a, b);
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
+            list(a, b);
+        } else {
+            replace(b);
+        }
+    }
+
+    template <class T>
+    void operator()(const char* key, const T& a, const T& b) {
+        if constexpr (isOptional<T>) {
+            if (!b) return;  // a removal, listed apart
+            if (!a) {
+                member(key);
+                replace(*b);
+            } else if (!Same::values(*a, *b)) {
+                member(key);
+                delta(*a, *b);
+            }
+        } else if (!Same::values(a, b)) {
+            member(key);
+            delta(a, b);
+        }
+    }
+    void unlessZero(const char* key, double a, double b) {
+        if (b == 0 || (a != 0 && sameReal(a, b))) return;
+        member(key);
+        replace(b);
+    }
+
+    template <class T>
+    void record(const T& a, const T& b) {
+        Removed removed;
+        Stored<T>::members(removed, a, b);
+        out_ += '{';
+        if (!removed.keys.empty()) {
+            out_ += "\"-\":[";
+            for (size_t i = 0; i < removed.keys.size(); ++i) {
+                if (i > 0) out_ += ',';
+                out_ += '"';
+                out_ += removed.keys[i];
+                out_ += '"';
+            }
+            out_ += "],";
+        }
+        out_ += "\"o\":{";
+        const bool outer = any_;
+        any_ = false;
+        Stored<T>::members(*this, a, b);
+        any_ = outer;
+        out_ += "}}";
+    }
+
+private:
+    template <class T>
+    void replace(const T& x) {
+        out_ += "{\"=\":";
+        RoundedWriter(out_).value(x);
+        out_ += '}';
+    }
+
+    void member(const char* key) {
+        if (any_) out_ += ',';
+        any_ = true;
+        stored_text::writeKey(out_, key);
+    }
+
+    template <size_t N, class R>
+    void reals(const std::array<R, N>& a, const std::array<R, N>& b) {
+        out_ += "{\"a\":{";
+        bool first = true;
+        for (size_t i = 0; i < N; ++i) {
+            if (sameReal(*a[i], *b[i])) continue;
+            if (!first) out_ += ',';
+            first = false;
+            writeKey(out_, static_cast<int64_t>(i));
+            replace(*b[i]);
+        }
+        out_ += "},\"n\":";
+        stored_text::writeInteger(out_, static_cast<int64_t>(N));
+        out_ += '}';
+    }
+
+    // The index form of two lists.
+    template <class L>
+    void list(const L& a, const L& b) {
+        struct Changed {
+            int64_t index;
+        };
+        std::vector<Changed> changed;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (i >= a.size() || !Same::values(a[i], b[i])) changed.push_back({static_cast<int64_t>(i)});
+        sortAsText(changed, &Changed::index);
+        out_ += "{\"a\":{";
+        for (size_t k = 0; k < changed.size(); ++k) {
+            if (k > 0) out_ += ',';
+            const auto i = static_cast<size_t>(changed[k].index);
+            writeKey(out_, changed[k].index);
+            if (i < a.size()) {
+                delta(a[i], b[i]);
+            } else {
+                replace(b[i]);
+            }
+        }
+        out_ += "},\"n\":";
+        stored_text::writeInteger(out_, static_cast<int64_t>(b.size()));
+        out_ += '}';
+    }
+
+    // The id form of two node lists: the new order as runs of ids, the changed nodes and the new ones.
+    void nodes(const NodeList& a, const NodeList& b) {
+        const Ids oldIDs = idsOf(a), newIDs = idsOf(b);
+        // Without distinct ids the lists are compared by index, as any other list.
+        if (!oldIDs.distinct || !newIDs.distinct) return list(a, b);
+
+        struct Changed {
+            int64_t id;
+            size_t old;
+            size_t now;
+        };
+        std::vector<Changed> changed;
+        std::vector<size_t> added;
+        Positions positions(a, oldIDs.ascending);
+        for (size_t i = 0; i < b.size();) {
+            // A chunk both lists share holds the same nodes at the same places.
+            if (i % NodeList::chunkSize == 0 && NodeList::sameChunk(a, b, i / NodeList::chunkSize) &&
+                positions.of(b[i].id) == i) {
+                const size_t end = std::min(b.size(), i + NodeList::chunkSize);
+                for (size_t k = i + 1; k < end; ++k) positions.of(b[k].id);
+                i = end;
+                continue;
+            }
+            const Node& now = b[i];
+            if (const auto at = positions.of(now.id)) {
+                if (!Same::values(a[*at], now)) changed.push_back({now.id, *at, i});
+            } else {
+                added.push_back(i);
+            }
+            ++i;
+        }
+
+        out_ += '{';
+        bool first = true;
+        if (!added.empty()) {
+            out_ += "\"+\":[";
+            for (size_t k = 0; k < added.size(); ++k) {
+                if (k > 0) out_ += ',';
+                RoundedWriter(out_).value(b[added[k]]);
+            }
+            out_ += ']';
+            first = false;
+        }
+        if (!changed.empty()) {
+            sortAsText(changed, &Changed::id);
+            if (!first) out_ += ',';
+            out_ += "\"c\":{";
+            for (size_t k = 0; k < changed.size(); ++k) {
+                if (k > 0) out_ += ',';
+                writeKey(out_, changed[k].id);
+                record(a[changed[k].old], b[changed[k].now]);
+            }
+            out_ += '}';
+            first = false;
+        }
+        if (!first) out_ += ',';
+        out_ += "\"ids\":[";
+        // `start + count` cannot overflow: ids are distinct, so a run never passes the largest one.
+        int64_t start = 0, count = 0;
+        bool firstRun = true;
+        auto run = [&] {
+            if (!firstRun) out_ += ',';
+            firstRun = false;
+            out_ += '[';
+            stored_text::writeInteger(out_, start);
+            out_ += ',';
+            stored_text::writeInteger(out_, count);
+            out_ += ']';
+        };
+        for (const Node& n : b) {
+            if (count > 0 && n.id == start + count) {
+                ++count;
+                continue;
+            }
+            if (count > 0) run();
+            start = n.id;
+            count = 1;
+        }
+        if (count > 0) run();
+        out_ += "]}";
+    }
+
+    std::string& out_;
+    bool any_ = false;  // whether the object being written has a member yet
+};
+
+// Whether two node lists are unchanged as either form sees them: the same nodes, ids included, in the
+// same order.
+bool sameNodes(const NodeList& a, const NodeList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (i % NodeList::chunkSize == 0 && NodeList::sameChunk(a, b, i / NodeList::chunkSize)) {
+            i += NodeList::chunkSize - 1;
+            continue;
+        }
+        if (!Same::values(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+// ---- applying ----
+
+class DeltaReader {
+public:
+    explicit DeltaReader(StoredReader& reader) : r_(reader) {}
+
+    // Reads one delta and applies it to `x`.
+    template <class T>
+    void apply(T& x) {
+        r_.expect('{');
+        const std::string_view first = r_.readKey();
+        if (first == "=") {
+            r_.value(x);
+        } else if constexpr (isPoint<T>) {
+            reals(realsOf(x), first);
+        } else if constexpr (StoredRecord<T>) {
+            record(x, first);
+        } else if constexpr (std::is_same_v<T, NodeList>) {
+            nodes(x, first);
+        } else if constexpr (requires {
+                                 x.size();
+                                 x[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
+            list(x, first);
+        } else {
+            // A scalar changes only by replacement.
+            StoredReader::unusual();
+        }
+        r_.expect('}');
+    }
+
+    template <class T>
+    void operator()(const char* key, T& x) {
+        if (!pending_ || *pending_ != key) return;
+        pending_.reset();
+        if constexpr (isOptional<T>) {
+            if (x) {
+                apply(*x);
+            } else {
+                replacement(x.emplace());
+            }
+        } else {
+            apply(x);
+        }
+        if (r_.take(',')) pending_ = r_.readKey();
+    }
+    void unlessZero(const char* key, double& x) {
+        if (!pending_ || *pending_ != key) return;
+        pending_.reset();
+        replacement(x);
+        // The form leaves a zero out; a tree that holds one is not the form.
+        if (x == 0) StoredReader::unusual();
+        if (r_.take(',')) pending_ = r_.readKey();
+    }
+
+private:
+    // A value that was absent: only a replacement makes one.
+    template <class T>
+    void replacement(T& x) {
+        r_.expect('{');
+        if (r_.readKey() != "=") StoredReader::unusual();
+        r_.value(x);
+        r_.expect('}');
+    }
+
+    // Drops the member named `key` from a record; a required member cannot be dropped.
+    struct Remove {
+        std::string_view key;
+        template <class T>
+        void operator()(const char* name, T& x) {
+            if (key != name) return;
+            if constexpr (isOptional<T>) {
+                x.reset();
+            } else {
+                StoredReader::unusual();
+            }
+        }
+        void unlessZero(const char* name, double& x) {
+            if (key == name) x = 0;
+        }
+    };
+
+    template <class T>
+    void record(T& x, std::string_view key) {
+        std::vector<std::string> removed;
+        if (key == "-") {
+            r_.expect('[');
+            if (!r_.take(']')) {
+                do {
+                    r_.string(removed.emplace_back());
+                } while (r_.take(','));
+                r_.expect(']');
+            }
+            r_.expect(',');
+            key = r_.readKey();
+        }
+        if (key != "o") StoredReader::unusual();
+        r_.expect('{');
+        if (!r_.take('}')) {
+            pending_ = r_.readKey();
+            Stored<T>::members(*this, x);
+            // A key the form does not have, or one out of order.
+            if (pending_) StoredReader::unusual();
+            r_.expect('}');
+        }
+        for (const std::string& name : removed) {
+            Remove remove{name};
+            Stored<T>::members(remove, x);
+        }
+    }
+
+    template <size_t N, class R>
+    void reals(const std::array<R, N>& x, std::string_view key) {
+        if (key != "a") StoredReader::unusual();
+        r_.expect('{');
+        if (!r_.take('}')) {
+            do {
+                const int64_t i = StoredReader::decimalKey(r_.readKey());
+                if (i < 0 || i >= static_cast<int64_t>(N)) StoredReader::unusual();
+                replacement(*x[static_cast<size_t>(i)]);
+            } while (r_.take(','));
+            r_.expect('}');
+        }
+        r_.expect(',');
+        if (r_.readKey() != "n" || r_.integer() != static_cast<int64_t>(N)) StoredReader::unusual();
+    }
+
+    struct Member {
+        int64_t key;
+        size_t offset;
+    };
+
+    // The members of an object whose keys are integers, each with the place of its value.
+    std::vector<Member> members() {
+        std::vector<Member> found;
+        r_.expect('{');
+        if (r_.take('}')) return found;
+        do {
+            const int64_t key = StoredReader::decimalKey(r_.readKey());
+            found.push_back({key, r_.offset()});
+            r_.skipValue();
+        } while (r_.take(','));
+        r_.expect('}');
+        std::sort(found.begin(), found.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        // The JSON reader keeps the last of two equal keys; this reader has no such rule.
+        for (size_t i = 1; i < found.size(); ++i)
+            if (found[i].key == found[i - 1].key) StoredReader::unusual();
+        return found;
+    }
+
+    template <class L>
+    void list(L& x, std::string_view key) {
+        if (key != "a") StoredReader::unusual();
+        const std::vector<Member> changes = members();
+        r_.expect(',');
+        if (r_.readKey() != "n") StoredReader::unusual();
+        const int64_t n = r_.integer();
+        const size_t end = r_.offset();
+        if (n < 0 || static_cast<int64_t>(x.size() + changes.size()) < n) StoredReader::unusual();
+        const auto length = static_cast<size_t>(n);
+        if (x.size() > length) x.resize(length);
+        for (const Member& change : changes) {
+            if (change.key < 0 || change.key >= n) StoredReader::unusual();
+            const auto i = static_cast<size_t>(change.key);
+            r_.seek(change.offset);
+            if (i < x.size()) {
+                apply(x[i]);
+            } else if (i == x.size()) {
+                replacement(x.emplace_back());
+            } else {
+                // A gap the JSON tree would fill with nulls.
+                StoredReader::unusual();
+            }
+        }
+        if (x.size() != length) StoredReader::unusual();
+        r_.seek(end);
+    }
+
+    void nodes(NodeList& x, std::string_view key) {
+        std::vector<Node> additions;
+        std::vector<Member> changes;
+        if (key == "+") {
+            r_.expect('[');
+            if (!r_.take(']')) {
+                do {
+                    r_.value(additions.emplace_back());
+                } while (r_.take(','));
+                r_.expect(']');
+            }
+            r_.expect(',');
+            key = r_.readKey();
+        }
+        if (key == "c") {
+            changes = members();
+            r_.expect(',');
+            key = r_.readKey();
+        }
+        if (key != "ids") StoredReader::unusual();
+        std::vector<std::pair<int64_t, int64_t>> runs;
+        r_.expect('[');
+        if (!r_.take(']')) {
+            do {
+                r_.expect('[');
+                const int64_t first = r_.integer();
+                r_.expect(',');
+                const int64_t count = r_.integer();
+                r_.expect(']');
+                runs.emplace_back(first, count);
+            } while (r_.take(','));
+            r_.expect(']');
+        }
+        const size_t end = r_.offset();
+
+        const Ids ids = idsOf(x);
+        if (!ids.distinct) StoredReader::unusual();
+        Positions positions(x, ids.ascending);
+        // Each changed node changes in its place before the list takes its new order.
+        for (const Member& change : changes) {
+            const auto at = positions.of(change.key);
+            if (!at) StoredReader::unusual();
+            r_.seek(change.offset);
+            apply(x[*at]);
+        }
+
+        // Where each node of the new list comes from: a place in the old list, or ~k for addition k.
+        std::vector<int64_t> sources;
+        std::vector<uint32_t> uses(x.size(), 0);
+        int64_t budget = static_cast<int64_t>(x.size() + additions.size());
+        size_t next = 0;
+        Positions inOrder(x, ids.ascending);
+        for (const auto& [first, count] : runs) {
+            int64_t last = 0;
+            if (count < 0 || count > budget || __builtin_add_overflow(first, count, &last))
+                StoredReader::unusual();
+            budget -= count;
+            for (int64_t id = first; id < last; ++id) {
+                if (const auto at = inOrder.of(id)) {
+                    sources.push_back(static_cast<int64_t>(*at));
+                    ++uses[*at];
+                } else if (next < additions.size() && additions[next].id == id) {
+                    sources.push_back(~static_cast<int64_t>(next++));
+                } else {
+                    StoredReader::unusual();
+                }
+            }
+        }
+        if (next != additions.size()) StoredReader::unusual();
+
+        // The nodes that keep their places stay where they are; the rest are moved or copied behind them.
+        size_t kept = 0;
+        while (kept < sources.size() && kept < x.size() && sources[kept] == static_cast<int64_t>(kept) &&
+               uses[kept] == 1)
+            ++kept;
+        std::vector<Node> rest;
+        rest.reserve(sources.size() - kept);
+        for (size_t i = kept; i < sources.size(); ++i) {
+            const int64_t source = sources[i];
+            if (source < 0) {
+                rest.push_back(std::move(additions[static_cast<size_t>(~source)]));
+                continue;
+            }
+            const auto at = static_cast<size_t>(source);
+            if (--uses[at] == 0 && at >= kept) {
+                rest.push_back(std::move(x[at]));
+            } else {
+                rest.push_back(std::as_const(x)[at]);
+            }
+        }
+        x.resize(kept);
+        for (Node& n : rest) x.push_back(std::move(n));
+        r_.seek(end);
+    }
+
+    StoredReader& r_;
+    std::optional<std::string_view> pending_;  // the key read ahead in the record being changed
+};
+
+}  // namespace
+
+void ModelDelta::RoundedReals::write(std::string& out, double x) {
+    if (!std::isfinite(x)) {
+        out += "null";
+        return;
+    }
+    thread_local stored_text::RealTexts texts;
+    texts.write(out, std::bit_cast<uint64_t>(x), [x](char* buffer) {
+        const double rounded = HistoryDelta::roundedNumber(x);
+        // `rounded` makes such a number the integer 0.
+        if (rounded == 0 && x != 0) {
+            *buffer = '0';
+            return buffer + 1;
+        }
+        return nlohmann::detail::to_chars(buffer, buffer + 64, rounded);
+    });
+}
+
+void ModelDelta::writeRounded(std::string& out, const GrowthModel& model) {
+    RoundedWriter(out).value(model);
+}
+
+bool ModelDelta::write(std::string& out, const GrowthModel& old, const GrowthModel& now) {
+    if (Same::values(old, now)) return false;
+    DeltaWriter(out).record(old, now);
+    return true;
+}
+
+void ModelDelta::apply(StoredReader& reader, GrowthModel& stored) {
+    DeltaReader(reader).apply(stored);
+}
+
+}  // namespace verdany

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "core/growth_model.h"
+#include "core/stored_reader.h"
+
+namespace verdany {
+
+// The history's delta between two stored models, worked out on the structs rather than on JSON trees.
+// `write` gives, byte for byte, the text of `HistoryDelta::diff` between the two rounded model trees,
+// and `apply` makes of a stored model what `HistoryDelta::apply` makes of its tree, for every delta of
+// the form `write` gives. A model that stands for a stored form holds its species' stored id and name
+// and is neither checked nor compacted (`GrowthModel::blank`, `GrowthModel::fromStored`).
+struct ModelDelta {
+    ModelDelta() = delete;
+
+    // Reals as history records hold them: through `HistoryDelta::roundedNumber`.
+    struct RoundedReals {
+        static void write(std::string& out, double x);
+    };
+
+    // Appends the rounded stored text of `model`: what `HistoryDelta::rounded` of its tree prints.
+    static void writeRounded(std::string& out, const GrowthModel& model);
+
+    // Appends the delta that turns `old` into `now` and returns true, or appends nothing and returns
+    // false when their rounded forms are equal. Both are rounded as they are read. Throws the JSON
+    // writer's error on a string that is not UTF-8.
+    static bool write(std::string& out, const GrowthModel& old, const GrowthModel& now);
+
+    // Reads one delta from `reader` and applies it to the stored form `stored`. A delta of another form,
+    // or one that does not fit the model, throws `StoredReader::Unusual` and leaves `stored` spoilt.
+    static void apply(StoredReader& reader, GrowthModel& stored);
+};
+
+}  // namespace verdany

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "store/history_reader.h"
+
+namespace verdany {
+
+// What reading a history for a film may cost per record. A film may be made of a received gift, which
+// is other people's data, so the defaults sit far below what the store itself accepts, yet several
+// times a plant grown for a thousand days (some 29,000 internodes in 25 MB of JSON).
+struct FilmLimits {
+    size_t recordBytes = 128u * 1024 * 1024;  // decompressed
+    size_t recordValues = 12'000'000;         // JSON values of one file's text
+    size_t recordNodes = 150'000;             // internodes of one state
+
+    HistoryReadLimits reading() const { return {.unzipped = recordBytes, .values = recordValues}; }
+    // Throws `HistoryDelta::Corrupt` for a record tree whose model has more internodes than allowed.
+    void checkNodes(const nlohmann::json& record) const;
+};
+
+}  // namespace verdany

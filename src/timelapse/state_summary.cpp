@@ -1,0 +1,124 @@
+#include "timelapse/state_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/species.h"
+
+namespace verdany {
+
+using nlohmann::json;
+
+namespace {
+
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<double> number(const json* value) {
+    if (value == nullptr || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+// A number that is a whole value within range; 40.0 reads as 40, 40.5 as nothing.
+std::optional<int64_t> integer(const json* value) {
+    if (value == nullptr) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto u = value->get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (value->is_number_integer()) return value->get<int64_t>();
+    if (value->is_number_float()) {
+        const double d = value->get<double>();
+        if (d == std::trunc(d) && d >= -9.2e18 && d <= 9.2e18) return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+// A boolean, or a number read as one.
+std::optional<bool> boolean(const json* value) {
+    if (value == nullptr) return std::nullopt;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0;
+    return std::nullopt;
+}
+
+const std::string* text(const json* value) {
+    return value != nullptr && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+}
+
+bool solidSpecies(const json& tree) {
+    const json* species = member(tree, "species");
+    const std::string* id = species != nullptr ? text(member(*species, "id")) : nullptr;
+    if (id == nullptr) return false;
+    for (const Species& preset : Species::presets())
+        if (preset.id == *id) return preset.solid;
+    return false;
+}
+
+}  // namespace
+
+std::optional<Point> StateSummary::point(const json* value) {
+    if (value == nullptr || !value->is_array() || value->size() != 2) return std::nullopt;
+    const json& x = (*value)[0];
+    const json& y = (*value)[1];
+    if (!x.is_number() || !y.is_number()) return std::nullopt;
+    return Point{x.get<double>(), y.get<double>()};
+}
+
+std::optional<StateSummary> StateSummary::make(const json& record) {
+    const json* tree = member(record, "model");
+    if (tree == nullptr || !tree->is_object()) return std::nullopt;
+    const std::optional<Point> base = point(member(*tree, "base"));
+    if (!base) return std::nullopt;
+
+    StateSummary s;
+    s.base = *base;
+    if (solidSpecies(*tree)) s.solid.emplace();
+    s.cycle = integer(member(*tree, "days")).value_or(integer(member(record, "cycle")).value_or(0));
+    if (const std::string* pot = text(member(record, "pot"))) s.pot = *pot;
+    if (const std::string* tool = text(member(record, "tool"))) s.tool = *tool;
+    s.scale = number(member(*tree, "scale")).value_or(1);
+    s.potless = boolean(member(*tree, "potless")).value_or(false);
+    if (const json* events = member(*tree, "events"); events != nullptr && events->is_array()) {
+        s.events.reserve(events->size());
+        for (const json& event : *events) {
+            const std::string* kind = text(member(event, "kind"));
+            s.events.push_back(EventKind{kind != nullptr ? *kind : std::string()});
+        }
+    }
+
+    const double inf = std::numeric_limits<double>::infinity();
+    double minX = inf, minY = inf, maxX = -inf, maxY = -inf;
+    const auto widen = [&](Point p) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    };
+    if (const json* nodes = member(*tree, "nodes"); nodes != nullptr && nodes->is_array()) {
+        for (const json& node : *nodes) {
+            if (!node.is_object()) continue;
+            // A stored boolean, or a number standing for one.
+            if (boolean(member(node, "removed")).value_or(false)) continue;
+            const std::optional<Point> start = point(member(node, "start"));
+            const std::optional<Point> end = point(member(node, "pos"));
+            if (start) widen(*start);
+            if (end) widen(*end);
+            if (s.solid && end) s.solid->push_back({end->x - base->x, number(member(node, "z")).value_or(0)});
+        }
+    }
+    if (minX <= maxX) s.nodes = Rect{minX, minY, maxX - minX, maxY - minY};
+    return s;
+}
+
+std::vector<EventKind> StateSummary::added(const StateSummary& earlier) const {
+    if (events.size() <= earlier.events.size()) return {};
+    return {events.begin() + static_cast<std::ptrdiff_t>(earlier.events.size()), events.end()};
+}
+
+}  // namespace verdany

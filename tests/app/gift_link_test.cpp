@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "app/gift_link.h"
+
+namespace verdany {
+namespace {
+
+TEST(GiftLinkTest, OnlyVerdanyGiftLinksGiveACodeTheFirstItemCOrEmpty) {
+    struct Case {
+        const char* name;
+        const char* link;
+        std::optional<std::string> code;
+    };
+    const Case cases[] = {
+        {"a code", "verdany://gift?c=Ab3_x-9KqzT", "Ab3_x-9KqzT"},
+        {"a short code is the gift client's to judge", "verdany://gift?c=abc", "abc"},
+        {"the first item c wins", "verdany://gift?x=1&c=first&c=second", "first"},
+        {"no item c", "verdany://gift?x=1", ""},
+        {"no query", "verdany://gift", ""},
+        {"an item c without a value", "verdany://gift?c", ""},
+        {"an item c with an empty value", "verdany://gift?c=", ""},
+        {"a path after the host", "verdany://gift/ritira?c=abc", "abc"},
+        {"an escaped value is decoded", "verdany://gift?c=a%2Fb%20c", "a/b c"},
+        {"another host", "verdany://regalo?c=abc", std::nullopt},
+        {"the host in capitals is another host", "verdany://GIFT?c=abc", std::nullopt},
+        {"host gift under another scheme", "https://gift?c=abc", std::nullopt},
+        {"the scheme in capitals is another scheme", "VERDANY://gift?c=abc", std::nullopt},
+        {"a scheme that only begins the same", "verdanyx://gift?c=abc", std::nullopt},
+        {"no host", "verdany:gift?c=abc", std::nullopt},
+        {"not a link", "piante.txt", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(giftLinkCode(c.link), c.code) << c.name;
+}
+
+TEST(GiftLinkTest, TheLogShowsOnlyTheStartOfACode) {
+    EXPECT_EQ(giftCodeForLog("Ab3_x-9KqzT"), "Ab3_x-…");
+    EXPECT_EQ(giftCodeForLog("abc"), "abc…");
+    EXPECT_EQ(giftCodeForLog("àèìòùé€x"), "àèìòùé…");
+}
+
+TEST(GiftLinkTest, TheLinksOfAStartAreItsArgumentsThatAreNoOptions) {
+    EXPECT_EQ(linksInArguments({"verdany://gift?c=abc", "--sposta-si", "-x", "verdany://gift", ""}),
+              (std::vector<std::string>{"verdany://gift?c=abc", "verdany://gift"}));
+    EXPECT_TRUE(linksInArguments({}).empty());
+}
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include <QLocalSocket>
+
+#include "platform/instance_channel.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace verdany {
+namespace {
+
+TEST(InstanceChannelTest, RequestsTravelWholeAndNothingElseDecodes) {
+    const StartRequest plain;
+    const StartRequest twoLinks{.links = {"verdany://gift?c=abc", "verdany://gift?c=d%20e&x=1"}};
+    EXPECT_EQ(encodeStartRequest(twoLinks),
+              "verdany-avvio 1\nlink verdany://gift?c=abc\nlink verdany://gift?c=d%20e&x=1\nfine\n");
+    EXPECT_EQ(decodeStartRequest(encodeStartRequest(plain)), plain);
+    EXPECT_EQ(decodeStartRequest(encodeStartRequest(twoLinks)), twoLinks);
+
+    const std::string longLink(StartRequestLimits::maxLinkBytes + 1, 'a');
+    std::string manyLinks = "verdany-avvio 1\n";
+    for (size_t i = 0; i <= StartRequestLimits::maxLinks; ++i) manyLinks += "link x\n";
+    manyLinks += "fine\n";
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case refused[] = {
+        {"empty", ""},
+        {"another format", "verdany-avvio 2\nfine\n"},
+        {"no closing line", "verdany-avvio 1\nlink verdany://gift\n"},
+        {"bytes after the closing line", "verdany-avvio 1\nfine\nlink x\n"},
+        {"an unknown line", "verdany-avvio 1\napri tutto\nfine\n"},
+        {"an empty link", "verdany-avvio 1\nlink \nfine\n"},
+        {"a control character in a link", "verdany-avvio 1\nlink a\rb\nfine\n"},
+        {"a link past its limit", "verdany-avvio 1\nlink " + longLink + "\nfine\n"},
+        {"too many links", manyLinks},
+        {"past the size limit", std::string(StartRequestLimits::maxBytes + 1, 'v')},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(decodeStartRequest(c.message)) << c.name;
+}
+
+TEST(InstanceChannelTest, TheSocketLivesInTheRuntimeFolderElseBesideTheLock) {
+    test::TempDir dir;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = saved ? saved : "";
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    const std::filesystem::path a = InstanceChannel::socketFor("/home/a/.local/share/Verdany/.aperta");
+    const std::filesystem::path b = InstanceChannel::socketFor("/home/b/.local/share/Verdany/.aperta");
+    EXPECT_EQ(a.parent_path(), dir.path());
+    EXPECT_EQ(a.filename().string().substr(0, 8), "verdany-");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, InstanceChannel::socketFor("/home/a/.local/share/Verdany/../Verdany/.aperta"));
+    setenv("XDG_RUNTIME_DIR", "relativa", 1);
+    EXPECT_EQ(InstanceChannel::socketFor("/home/a/Verdany/.aperta"), "/home/a/Verdany/.aperta.socket");
+    if (saved) {
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+class InstanceChannelLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::qtApp(); }
+
+    // Forwards from another thread, as another process would, while this one serves the channel.
+    std::string forwardServing(const StartRequest& request, ForwardOptions options = {}) {
+        std::string problem;
+        bool done = false;
+        std::thread sender([&] {
+            problem = InstanceChannel::forward(socket_, request, options);
+            done = true;
+        });
+        test::processEventsUntil([&] { return done; }, 15);
+        sender.join();
+        return problem;
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path socket_ = dir_ / "s";
+};
+
+TEST_F(InstanceChannelLinkTest, ARequestReachesTheListeningCopyAndIsAcknowledged) {
+    // A socket that a dead copy left behind is replaced.
+    std::ofstream(socket_) << "rimasto";
+    InstanceChannel channel;
+    std::vector<StartRequest> received;
+    ASSERT_TRUE(channel.listen(socket_, [&](StartRequest request) {
+        received.push_back(std::move(request));
+    })) << channel.problem();
+    ASSERT_TRUE(channel.listening());
+    struct stat info {};
+    ASSERT_EQ(::stat(socket_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << "the socket is the user's alone";
+
+    const StartRequest link{.links = {"verdany://gift?c=abc"}};
+    EXPECT_EQ(forwardServing(link), "");
+    EXPECT_EQ(forwardServing({}), "");
+    ASSERT_TRUE(test::processEventsUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0], link);
+    EXPECT_EQ(received[1], StartRequest{});
+}
+
+TEST_F(InstanceChannelLinkTest, WithoutAListenerTheForwardFailsAndSaysWhy) {
+    EXPECT_NE(InstanceChannel::forward(socket_, {}, {.timeoutMs = 500}), "");
+    {
+        InstanceChannel gone;
+        ASSERT_TRUE(gone.listen(socket_, [](StartRequest) {}));
+    }
+    EXPECT_NE(InstanceChannel::forward(socket_, {}, {.timeoutMs = 500}), "");
+}
+
+TEST_F(InstanceChannelLinkTest, AMessageThatIsNoRequestIsDroppedUnanswered) {
+    InstanceChannel channel;
+    int received = 0;
+    ASSERT_TRUE(channel.listen(socket_, [&](StartRequest) { ++received; }));
+    bool done = false;
+    std::string reply;
+    std::thread sender([&] {
+        QLocalSocket client;
+        client.connectToServer(QString::fromStdString(socket_.string()));
+        if (client.waitForConnected(2000)) {
+            client.write("verdany-avvio 1\ncancella tutto\nfine\n");
+            client.waitForBytesWritten(2000);
+            while (client.waitForReadyRead(2000)) reply += client.readAll().toStdString();
+        }
+        done = true;
+    });
+    test::processEventsUntil([&] { return done; }, 10);
+    sender.join();
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(received, 0);
+}
+
+}  // namespace
+}  // namespace verdany

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "history_fixture.h"
+#include "media_probe.h"
+#include "render/texture_files.h"
+#include "timelapse/frame_times.h"
+#include "timelapse/time_lapse_error.h"
+#include "timelapse/time_lapse_maker.h"
+#include "timelapse/video_frames.h"
+
+namespace verdany::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sink that writes down what it is told.
+class RecordingSink final : public FrameSink {
+public:
+    explicit RecordingSink(std::function<void()> onFinish = {}) : onFinish_(std::move(onFinish)) {}
+    void add(const QImage& frame) override {
+        ++frames;
+        size = frame.size();
+    }
+    void finish() override {
+        events.push_back("finish");
+        if (onFinish_) onFinish_();
+    }
+    void cancel() noexcept override { events.push_back("cancel"); }
+
+    int frames = 0;
+    QSize size;
+    std::vector<std::string> events;
+
+private:
+    std::function<void()> onFinish_;
+};
+
+// A broadleaf's first days as the application records them: a start, a day at a time, a cut with the
+// shears and two more days.
+class FilmedPlant : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setTextureDir(VERDANY_TEXTURE_DIR);
+        p.grow(10);
+        folder.append(p.model, HistoryKind::start);
+        for (int d = 0; d < 3; ++d) {
+            p.grow(1);
+            folder.append(p.model, HistoryKind::cycle);
+        }
+        folder.append(p.model, HistoryKind::beforeCut);
+        for (int64_t i = std::ssize(p.model.nodes) - 1; i >= 0; --i) {
+            if (p.model.isProtected(i) || p.model.subtree(i).size() < 2) continue;
+            if (p.model.cut(i, 0.5) > 0) break;
+        }
+        folder.append(p.model, HistoryKind::afterCut, "medio", CutTool::shears);
+        for (int d = 0; d < 2; ++d) {
+            p.grow(1);
+            folder.append(p.model, HistoryKind::cycle);
+        }
+    }
+
+    GrowingPlant p;
+    PlantFolder folder;
+    // Five frames a second keep the film short.
+    const TimeLapseOptions options{
+        .format = TimeLapseOptions::Format::square, .fps = 5, .background = QColor(235, 240, 230)};
+};
+
+TEST_F(FilmedPlant, AFilmOfItsHistoryWithMusic) {
+    const TimeLapseMaker maker(folder.plant());
+    const TimeLapsePlan plan = maker.prepare(options, {}, {});
+    EXPECT_EQ(plan.files.size(), 8u);
+    EXPECT_EQ(plan.cuts, 1);
+    ASSERT_EQ(plan.pauses.size(), 1u);
+
+    const fs::path url = folder.temp() / "film.mp4";
+    VideoFrames video(url, 270, 270, int(options.fps), {.music = fs::path(VERDANY_MUSIC_DIR) / "Serra.m4a"});
+    RecordingSink after([&] { EXPECT_TRUE(fs::exists(url)) << "the video finishes first"; });
+    FrameSink* sinks[] = {&video, &after};
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    const int64_t frames = maker.run(
+        options, plan, sinks, [&](int64_t done, int64_t total) { progress.emplace_back(done, total); }, {});
+
+    // The film is as long as its timing said beforehand.
+    const FrameTimes times = frameTimes(options, plan);
+    EXPECT_EQ(frames, times.total);
+    EXPECT_EQ(after.frames, frames);
+    EXPECT_EQ(after.size, QSize(1080, 1080));
+    EXPECT_EQ(after.events, (std::vector<std::string>{"finish"}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), (std::pair{frames, frames}));
+    EXPECT_FALSE(video.musicError());
+
+    const nlohmann::json probed = streams(url);
+    const nlohmann::json v = stream(probed, "video");
+    EXPECT_EQ(v.value("codec_name", ""), "h264");
+    EXPECT_EQ(v.value("nb_read_frames", ""), std::to_string(frames));
+    EXPECT_EQ(v.value("width", 0), 270);
+    const nlohmann::json a = stream(probed, "audio");
+    EXPECT_EQ(a.value("codec_name", ""), "aac");
+    EXPECT_EQ(a.value("channels", 0), 2);
+    EXPECT_NEAR(std::stod(probed["format"].value("duration", "0")), double(frames) / 5, 0.2);
+}
+
+TEST_F(FilmedPlant, ALaterSinkFailingKeepsTheFinishedVideo) {
+    const TimeLapseMaker maker(folder.plant());
+    TimeLapsePlan plan = maker.prepare(options, {}, {});
+    plan.files.resize(2);
+    const fs::path url = folder.temp() / "film.mp4";
+    VideoFrames video(url, 96, 96, int(options.fps), {});
+    RecordingSink failing([] { throw TimeLapseError::write("disco pieno"); });
+    FrameSink* sinks[] = {&video, &failing};
+    EXPECT_THROW(maker.run(options, plan, sinks, {}, {}), TimeLapseError);
+    EXPECT_EQ(failing.events, (std::vector<std::string>{"finish", "cancel"}));
+    EXPECT_EQ(stream(streams(url), "video").value("nb_read_frames", ""), std::to_string(video.count()));
+}
+
+TEST_F(FilmedPlant, CancellingWhileReadingCancelsEverySink) {
+    const TimeLapseMaker maker(folder.plant());
+    const fs::path url = folder.temp() / "film.mp4";
+    std::ofstream(url) << "yesterday";
+    VideoFrames video(url, 96, 96, int(options.fps), {});
+    RecordingSink other;
+    FrameSink* sinks[] = {&video, &other};
+    try {
+        maker.run(options, std::nullopt, sinks, {}, [] { return true; });
+        ADD_FAILURE() << "not cancelled";
+    } catch (const TimeLapseError& error) {
+        EXPECT_EQ(error.kind(), TimeLapseError::Kind::cancelled);
+    }
+    EXPECT_EQ(other.events, (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(other.frames, 0);
+    std::stringstream text;
+    text << std::ifstream(url).rdbuf();
+    EXPECT_EQ(text.str(), "yesterday");
+}
+
+}  // namespace
+}  // namespace verdany::test

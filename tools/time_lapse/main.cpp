@@ -1,0 +1,175 @@
+// Makes a film of a stored plant, as the time-lapse panel will: reads the plant's history into a plan,
+// then draws and writes the film, reporting progress on standard error.
+//   verdany_time_lapse <texture folder> <plant folder> <film file> [options]
+// Options:
+//   --codec "H.264"|HEVC|"ProRes 4444"   the video's codec (H.264; ProRes for a transparent film)
+//   --quality Alta|Media|Leggera         the bit rate's quality
+//   --format 9:16|16:9|1:1               the frame
+//   --fps N, --days-per-second X, --seconds T (a target length)
+//   --from DAY, --to DAY                 the range of days
+//   --background RRGGBB|none             the backdrop colour; none makes a transparent film
+//   --music FILE                         a track mixed into the video
+//   --size WxH                           the video's size in pixels, when not the frame's
+//   --pictures FOLDER                    also the numbered PNG frames
+//   --no-tools                           no pauses on tool events
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+
+#include "render/texture_files.h"
+#include "timelapse/png_frames.h"
+#include "timelapse/time_lapse_error.h"
+#include "timelapse/time_lapse_maker.h"
+#include "timelapse/video_frames.h"
+
+namespace {
+
+using namespace verdany;
+
+struct Arguments {
+    std::string textures;
+    std::filesystem::path plant;
+    std::filesystem::path film;
+    TimeLapseOptions options{.background = QColor(238, 240, 232)};
+    VideoOptions video;
+    bool codecGiven = false;
+    int width = 0, height = 0;
+    std::optional<std::filesystem::path> pictures;
+};
+
+[[noreturn]] void usage(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "%s\nusage: %s <texture folder> <plant folder> <film file> [options]\n",
+                 problem.c_str(), program);
+    std::exit(2);
+}
+
+Arguments parse(int argc, char** argv) {
+    if (argc < 4) usage(argv[0], "three paths are needed");
+    Arguments a;
+    a.textures = argv[1];
+    a.plant = argv[2];
+    a.film = argv[3];
+    for (int i = 4; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(argv[0], flag + " needs a value");
+            return argv[++i];
+        };
+        if (flag == "--codec") {
+            const auto codec = VideoOptions::codecFromString(value());
+            if (!codec) usage(argv[0], "unknown codec");
+            a.video.codec = *codec;
+            a.codecGiven = true;
+        } else if (flag == "--quality") {
+            const auto quality = VideoOptions::qualityFromString(value());
+            if (!quality) usage(argv[0], "unknown quality");
+            a.video.quality = *quality;
+        } else if (flag == "--format") {
+            const auto format = TimeLapseOptions::formatFromString(value());
+            if (!format) usage(argv[0], "unknown format");
+            a.options.format = *format;
+        } else if (flag == "--fps") {
+            a.options.fps = std::atoll(value().c_str());
+        } else if (flag == "--days-per-second") {
+            a.options.cyclesPerSecond = std::atof(value().c_str());
+        } else if (flag == "--seconds") {
+            a.options.targetSeconds = std::atof(value().c_str());
+        } else if (flag == "--from") {
+            a.options.fromCycle = std::atoll(value().c_str());
+        } else if (flag == "--to") {
+            a.options.toCycle = std::atoll(value().c_str());
+        } else if (flag == "--background") {
+            const std::string colour = value();
+            if (colour == "none") {
+                a.options.background.reset();
+            } else {
+                a.options.background = QColor(QString::fromStdString("#" + colour));
+                if (!a.options.background->isValid()) usage(argv[0], "a colour is six hex digits");
+            }
+        } else if (flag == "--music") {
+            a.video.music = value();
+        } else if (flag == "--size") {
+            if (std::sscanf(value().c_str(), "%dx%d", &a.width, &a.height) != 2)
+                usage(argv[0], "a size is WxH");
+        } else if (flag == "--pictures") {
+            a.pictures = value();
+        } else if (flag == "--no-tools") {
+            a.options.tools = false;
+        } else {
+            usage(argv[0], "unknown option " + flag);
+        }
+    }
+    if (a.options.fps <= 0) usage(argv[0], "fps must be positive");
+    // As the panel chooses: a transparent film keeps its alpha in ProRes.
+    if (!a.codecGiven && a.options.transparent()) a.video.codec = VideoOptions::Codec::prores;
+    if (a.width <= 0) {
+        const auto [w, h] = a.options.pixelSize();
+        a.width = int(w);
+        a.height = int(h);
+    }
+    return a;
+}
+
+double since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const Arguments a = parse(argc, argv);
+    setTextureDir(a.textures);
+    const auto plant = TimeLapsePlant::read(a.plant);
+    if (!plant) {
+        std::fprintf(stderr, "%s: no plant state\n", a.plant.c_str());
+        return 1;
+    }
+    const TimeLapseMaker maker(*plant);
+    try {
+        auto start = std::chrono::steady_clock::now();
+        const TimeLapsePlan plan =
+            maker.prepare(a.options,
+                          [](int64_t done, int64_t total) {
+                              std::fprintf(stderr, "\rplan: %lld / %lld", (long long)done, (long long)total);
+                          },
+                          {});
+        std::fprintf(stderr, "\nplan: %zu states, %lld days, %lld cuts, %zu pauses in %.1f s\n",
+                     plan.files.size(), (long long)plan.cycles, (long long)plan.cuts, plan.pauses.size(),
+                     since(start));
+        VideoFrames video(a.film, a.width, a.height, int(a.options.fps), a.video);
+        std::unique_ptr<PNGFrames> pictures;
+        std::vector<FrameSink*> sinks{&video};
+        if (a.pictures) {
+            pictures = std::make_unique<PNGFrames>(*a.pictures);
+            sinks.push_back(pictures.get());
+        }
+        start = std::chrono::steady_clock::now();
+        const int64_t frames =
+            maker.run(a.options, plan, sinks,
+                      [](int64_t done, int64_t total) {
+                          std::fprintf(stderr, "\rframes: %lld / %lld", (long long)done, (long long)total);
+                      },
+                      {});
+        const double seconds = since(start);
+        std::fprintf(stderr, "\n%s: %lld frames (%.1f s of film) in %.1f s, %.1f frames a second\n",
+                     a.film.c_str(), (long long)frames, double(frames) / double(a.options.fps), seconds,
+                     double(frames) / seconds);
+        if (video.musicError()) std::fprintf(stderr, "without music: %s\n", video.musicError()->what());
+    } catch (const TimeLapseError& error) {
+        std::fprintf(stderr, "\n%s\n", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "\n%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
