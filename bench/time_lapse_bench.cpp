@@ -111,7 +111,7 @@ fs::path historyOf(int days) {
     writer.append(HistoryKind::start, m, "grande", std::nullopt, 7e8);
     for (int d = 1; d <= days; ++d) {
         m.step(light);
-        writer.append(HistoryKind::cycle, m.encode().dump(), m.cycle, "grande", std::nullopt, 7e8 + d);
+        writer.append(HistoryKind::cycle, m, "grande", std::nullopt, 7e8 + d);
     }
     std::ofstream(folder / "fatto") << "";
     return folder;

@@ -3,21 +3,11 @@
 // diffing the base against it and applying that diff must give the same tree again.
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/json_mutator.h"
 #include "store/history_delta.h"
 #include "store/json_text.h"
 
 using namespace verdany;
 using nlohmann::json;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
-
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-    return fuzz::mutateJson(data, size, maxSize, seed);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     json input;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the fuzz targets share: quiet logging, a scratch folder of their own and a hard stop for a broken
-// promise, which libFuzzer reports as a crash with the input that caused it.
+// What the fuzz targets and their seed maker share: quiet logging, a scratch folder of their own, files
+// written from inputs, the history input's file separator and a hard stop for a broken promise, which
+// libFuzzer reports as a crash with the input that caused it.
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,24 @@ inline const std::filesystem::path& scratch() {
         return std::filesystem::path(pattern);
     }();
     return folder;
+}
+
+// A history input holds a plant's files one after another, split at this line.
+inline constexpr std::string_view historySeparator = "\n--verdany--\n";
+
+// The folder `name` under the scratch folder, emptied for the next input.
+inline std::filesystem::path freshFolder(std::string_view name) {
+    const std::filesystem::path folder = scratch() / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Writes `bytes` as the whole file at `url`, making its folders first.
+inline void put(const std::filesystem::path& url, std::string_view bytes) {
+    std::filesystem::create_directories(url.parent_path());
+    std::ofstream(url, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // A promise of the code under test that the input broke.

@@ -4,7 +4,6 @@
 // with an error that names the file to blame, the newest readable state must be found, and the writer
 // must append after it.
 
-#include <fstream>
 #include <vector>
 
 #include "core/growth_model.h"
@@ -18,40 +17,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--verdany--\n";
 constexpr size_t kMostFiles = 6;
 
-void put(const fs::path& url, std::string_view bytes) {
-    std::ofstream(url, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string_view> pieces;
     std::string_view rest = fuzz::bytes(data, size);
     while (pieces.size() + 1 < kMostFiles) {
-        const size_t at = rest.find(kSeparator);
+        const size_t at = rest.find(fuzz::historySeparator);
         if (at == std::string_view::npos) break;
         pieces.push_back(rest.substr(0, at));
-        rest.remove_prefix(at + kSeparator.size());
+        rest.remove_prefix(at + fuzz::historySeparator.size());
     }
     pieces.push_back(rest);
 
-    const fs::path folder = fuzz::scratch() / "pianta";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(HistoryFile::dir(folder));
+    const fs::path folder = fuzz::freshFolder("pianta");
     for (size_t i = 0; i < pieces.size(); ++i)
-        put(HistoryFile::dir(folder) /
+        fuzz::put(
+            HistoryFile::dir(folder) /
                 HistoryFile::name(int64_t(i) + 1, i == 0 ? HistoryKind::start : HistoryKind::cycle, i > 0),
             pieces[i]);
-    put(HistoryFile::currentURL(folder), pieces.back());
+    fuzz::put(HistoryFile::currentURL(folder), pieces.back());
 
     HistoryReader reader(folder);
     for (size_t i = 0; i < reader.files().size(); ++i) {

@@ -3,7 +3,6 @@
 // and a settings file. Usage: verdany_fuzz_seeds <folder>; one subfolder per target.
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/defaults_store.h"
 #include "store/file_io.h"
 #include "store/history_delta.h"
@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-constexpr std::string_view kSeparator = "\n--verdany--\n";
-
-void put(const fs::path& url, std::string_view bytes) {
-    fs::create_directories(url.parent_path());
-    std::ofstream(url, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 std::string fileBytes(const fs::path& url) {
     return file_io::readFile(url, size_t(1) << 30).bytes;
@@ -62,22 +55,23 @@ void growthSeeds(const fs::path& out, const fs::path& work) {
                         if (auto delta = HistoryDelta::diff(previous, tree))
                             if (const std::string pair = json::array({previous, *delta}).dump();
                                 day % 2 == 0 && pair.size() <= kLargestDelta)
-                                put(out / "delta_apply" / (name + "-" + std::to_string(day)), pair);
+                                fuzz::put(out / "delta_apply" / (name + "-" + std::to_string(day)), pair);
                     previous = std::move(tree);
                 }
                 const std::string stored = model.encode().dump();
                 if (stored.size() <= kLargestModel)
-                    put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"), stored);
+                    fuzz::put(out / "model_growth" / (name + "-" + std::to_string(mark) + ".json"), stored);
             }
             // The first full record and the deltas after it, as one input.
             std::string history;
             const std::vector<HistoryFile> files = HistoryFile::all(folder);
             for (size_t i = 0; i < files.size() && i < 5; ++i) {
-                if (i > 0) history += kSeparator;
+                if (i > 0) history += fuzz::historySeparator;
                 history += fileBytes(files[i].url);
             }
-            put(out / "history_record" / name, history);
-            put(out / "history_record" / (name + "-attuale"), fileBytes(HistoryFile::currentURL(folder)));
+            fuzz::put(out / "history_record" / name, history);
+            fuzz::put(out / "history_record" / (name + "-attuale"),
+                      fileBytes(HistoryFile::currentURL(folder)));
         }
     }
 }
@@ -95,7 +89,8 @@ void storeSeeds(const fs::path& out, const fs::path& work) {
     int n = 0;
     for (const PlantIndex& index : {empty, full}) {
         store.writeIndex(index);
-        put(out / "plant_index" / ("indice-" + std::to_string(n++) + ".json"), fileBytes(store.indexURL()));
+        fuzz::put(out / "plant_index" / ("indice-" + std::to_string(n++) + ".json"),
+                  fileBytes(store.indexURL()));
     }
     PlantState plain;
     plain.id = "abc";
@@ -116,8 +111,8 @@ void storeSeeds(const fs::path& out, const fs::path& work) {
     n = 0;
     for (const PlantState& state : {plain, aside}) {
         store.writeState(state);
-        put(out / "plant_state" / ("pianta-" + std::to_string(n++) + ".json"),
-            fileBytes(*store.stateURL("abc")));
+        fuzz::put(out / "plant_state" / ("pianta-" + std::to_string(n++) + ".json"),
+                  fileBytes(*store.stateURL("abc")));
     }
 }
 
@@ -133,7 +128,7 @@ void settingsSeeds(const fs::path& out, const fs::path& work) {
         const std::string choice = R"({"format":"hevc","days":30,"music":true})";
         settings.set("timeLapse", DefaultsData(choice.begin(), choice.end()));
     }
-    put(out / "settings" / "impostazioni.json", fileBytes(file));
+    fuzz::put(out / "settings" / "impostazioni.json", fileBytes(file));
 }
 
 }  // namespace

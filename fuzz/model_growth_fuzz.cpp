@@ -7,7 +7,6 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "fuzz/fuzz_support.h"
-#include "fuzz/json_mutator.h"
 #include "render/draw_state.h"
 #include "render/drawn_model.h"
 #include "render/photo_kit.h"
@@ -38,15 +37,6 @@ PhotoKit plainKit() {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
-
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-    return fuzz::mutateJson(data, size, maxSize, seed);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<GrowthModel> model;

@@ -1,32 +1,15 @@
 // The settings file as found on disk: it must be read or set aside, every setting must read as a value
 // or as absent, and the next save must write a file that reads back with no problem.
 
-#include <fstream>
-
 #include "fuzz/fuzz_support.h"
-#include "fuzz/json_mutator.h"
 #include "platform/defaults_store.h"
 
 using namespace verdany;
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
-
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-    return fuzz::mutateJson(data, size, maxSize, seed);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path folder = fuzz::scratch() / "impostazioni";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    const fs::path file = folder / "impostazioni.json";
-    const std::string_view text = fuzz::bytes(data, size);
-    std::ofstream(file, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    const fs::path file = fuzz::freshFolder("impostazioni") / "impostazioni.json";
+    fuzz::put(file, fuzz::bytes(data, size));
 
     {
         DefaultsStore store(file);

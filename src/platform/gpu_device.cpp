@@ -24,16 +24,6 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-bool hasGlExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (ext != nullptr && std::strcmp(ext, name) == 0) return true;
-    }
-    return false;
-}
-
 // A window system is worth trying only when one is announced and Qt is not told to run without it.
 bool windowSystemAnnounced() {
     const char* display = std::getenv("DISPLAY");

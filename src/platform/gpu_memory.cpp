@@ -1,7 +1,5 @@
 #include "platform/gpu_memory.h"
 
-#include <cstring>
-
 #include "platform/gpu_device.h"
 #include "platform/gpu_gl.h"
 
@@ -11,22 +9,12 @@ namespace {
 constexpr GLenum kDedicatedKb = 0x9047;         // GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
 constexpr GLenum kCurrentAvailableKb = 0x9049;  // GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX
 
-bool contextHas(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (ext != nullptr && std::strcmp(ext, name) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<int64_t> gpuMemoryInUse() {
     GpuDevice* device = GpuDevice::shared();
     if (!device || !device->context()) return std::nullopt;
-    if (!contextHas("GL_NVX_gpu_memory_info")) return std::nullopt;
+    if (!hasGlExtension("GL_NVX_gpu_memory_info")) return std::nullopt;
     while (glGetError() != GL_NO_ERROR) {
     }
     GLint dedicated = 0;
