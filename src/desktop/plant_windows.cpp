@@ -37,6 +37,8 @@ namespace {
 constexpr double kWindowGrid = 64;
 // Room around a scene's bounds that its window covers.
 constexpr double kSceneMargin = 8;
+// How long a window that vanished stays before it goes: a compositor draws it gone within a frame or two.
+constexpr double kVanishSeconds = 0.3;
 
 std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     if (a.isNull() || b.isNull()) return std::nullopt;
@@ -278,6 +280,7 @@ void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& f
     if (shown.window) {
         handOverLayers(*shown.window->view, shown.windowRect, *next->view, frame.view);
         // A window still waiting to leave is not needed any more: the one it stood in for goes now.
+        dismiss(std::move(shown.retiring));
         shown.retiring = std::move(shown.window);
         next->view->onFirstPicture = [this, alive = lifetime_.token(), id = plant.id] {
             if (alive.expired()) return;
@@ -295,7 +298,19 @@ void PlantWindows::retire(Plant& plant) {
     // The new window's picture has been handed to the display; once the server has it, the old window
     // may go without leaving a gap.
     DesktopWindow::syncWithServer();
-    plant.shown.retiring.reset();
+    dismiss(std::move(plant.shown.retiring));
+}
+
+void PlantWindows::dismiss(TreeWindowPtr window) {
+    if (!window) return;
+    window->vanish();
+    DesktopWindow::syncWithServer();
+    TreeWindow* going = window.get();
+    vanishing_.push_back(std::move(window));
+    onMainThreadAfter(kVanishSeconds, [this, alive = lifetime_.token(), going] {
+        if (alive.expired()) return;
+        std::erase_if(vanishing_, [going](const TreeWindowPtr& w) { return w.get() == going; });
+    });
 }
 
 double PlantWindows::pixelScale() const {

@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/rect.h"
 #include "desktop/drawing_options.h"
 #include "desktop/lifetime.h"
+#include "desktop/tree_window.h"
 #include "render/scene_data.h"
 
 class QImage;
@@ -86,6 +88,8 @@ private:
     void show(int64_t plantID, QImage picture, const FrameView& frame);
     void showInWindow(Plant& plant, QImage picture, const FrameView& frame);
     void retire(Plant& plant);
+    // Takes a window off the screen without a trace, and destroys it a little later.
+    void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;
 
     Desk& desk_;
@@ -95,6 +99,8 @@ private:
     std::function<double()> clock_;
     DrawingOptions options_ = DrawingOptions::fromSettings();
     int64_t framesShown_ = 0;
+    // Windows that vanished and have yet to go.
+    std::vector<TreeWindowPtr> vanishing_;
     Lifetime lifetime_;
     // Declared last, so that it finishes its reads before the rest goes; what it hands back then finds
     // the lifetime gone.

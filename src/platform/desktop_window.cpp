@@ -89,6 +89,19 @@ void emptyInputShapes(QWidget& window) {
     xcb_flush(connection);
 }
 
+// The opacity compositors read from a top-level window, set on the window and on its frames so that it
+// holds whichever of them the compositor draws, without waiting for the window manager to copy it.
+void setOpacity(QWidget& window, uint32_t opacity) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created)) return;
+    const xcb_atom_t property = internAtom(connection, "_NET_WM_WINDOW_OPACITY");
+    if (property == XCB_ATOM_NONE) return;
+    for (xcb_window_t w : windowAndFrames(connection, static_cast<xcb_window_t>(window.winId())))
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_CARDINAL, 32, 1,
+                            &opacity);
+    xcb_flush(connection);
+}
+
 void waitForServer() {
     xcb_connection_t* connection = x11Connection();
     if (!connection) return;
@@ -97,6 +110,7 @@ void waitForServer() {
 #else
 void setWindowManagerHints(QWidget&) {}
 void emptyInputShapes(QWidget&) {}
+void setOpacity(QWidget&, uint32_t) {}
 void waitForServer() {}
 #endif
 
@@ -126,6 +140,10 @@ void DesktopWindow::showOnDesktop() {
 
 void DesktopWindow::passInputThrough() {
     emptyInputShapes(*this);
+}
+
+void DesktopWindow::vanish() {
+    setOpacity(*this, 0);
 }
 
 void DesktopWindow::syncWithServer() {

@@ -28,6 +28,12 @@ public:
     // other than X11.
     void passInputThrough();
 
+    // Makes the window and the frames around it wholly transparent to a compositor. A window that goes
+    // while it is drawn leaves for a moment the frame a reparenting manager gave it, in the frame's own
+    // opaque background; one that vanishes first and goes once the compositor has drawn it so leaves
+    // nothing. Nothing on a platform other than X11.
+    void vanish();
+
     // Waits until the display server has handled every request made so far, such as the last paint.
     static void syncWithServer();
 

@@ -375,12 +375,16 @@ TEST_F(PlantWindowTest, AClickOnAPlantWindowReachesTheWindowBelowIt) {
         EXPECT_TRUE(xdotool.waitForFinished(5000)) << "xdotool is installed by scripts/setup";
         return waitFor([&] { return below.presses > before; }, 3);
     };
-    auto expectPassThrough = [&](const char* when) {
-        SCOPED_TRACE(when);
-        TreeWindow& window = *plant->shown.window;
+    auto expectNoInput = [&](QWidget& window) {
         const std::vector<xcb_window_t> chain = windowAndFrames(c, static_cast<xcb_window_t>(window.winId()));
         ASSERT_GE(chain.size(), 2u) << "the window sits in a frame of the window manager";
         for (xcb_window_t w : chain) EXPECT_EQ(inputRectangles(c, w), 0) << "window " << w;
+    };
+    auto expectPassThrough = [&](const char* when, std::vector<QWidget*> over = {}) {
+        SCOPED_TRACE(when);
+        TreeWindow& window = *plant->shown.window;
+        expectNoInput(window);
+        for (QWidget* other : over) expectNoInput(*other);
         const QRect frame = window.geometry();
         const QPoint pot = onScreen({plant->shown.base.x - 2, plant->shown.base.y - 30, 4, 4}).center();
         for (QPoint at : {pot, frame.topLeft() + QPoint(3, 3), frame.center()}) {
@@ -398,6 +402,14 @@ TEST_F(PlantWindowTest, AClickOnAPlantWindowReachesTheWindowBelowIt) {
     ASSERT_TRUE(waitFor([&] { return framed(*plant->shown.window); }));
     letTheCompositorPaint();
     expectPassThrough("after growing");
+
+    // The fallen flowers' window covers the whole screen in front of the plant windows.
+    TreeWindowPtr ground(new TreeWindow(screen.screen()->geometry()));
+    ground->showOnDesktop();
+    ground->raise();
+    ASSERT_TRUE(waitFor([&] { return framed(*ground); }));
+    letTheCompositorPaint();
+    expectPassThrough("under the fallen flowers' window", {ground.get()});
 }
 
 }  // namespace
