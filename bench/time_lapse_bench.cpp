@@ -1,6 +1,7 @@
 // The time-lapse maker: the encode path alone (frames already drawn, scaled, converted to BT.709 and
-// encoded), and reading a plant's whole history into a plan. CPU time is the whole process's, since the
-// encoder works on threads of its own; wall time is reported beside it.
+// encoded), reading a plant's whole history into a plan, and whole films at 1080 × 1920: the frames
+// drawn and composed without encoding, composition alone, and everything into an H.264 video. CPU time is the
+// whole process's, since the encoder works on threads of its own; wall time is reported beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -11,13 +12,19 @@
 #include <random>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "render/texture_files.h"
+#include "store/history_codec.h"
 #include "store/history_writer.h"
+#include "timelapse/frame_composer.h"
+#include "timelapse/framing.h"
 #include "timelapse/time_lapse_maker.h"
+#include "timelapse/verdany_logo.h"
 #include "timelapse/video_frames.h"
 
 namespace verdany::bench {
@@ -141,6 +148,110 @@ void BM_PlanOf1000Days(benchmark::State& state) {
     plan(state, 1000);
 }
 BENCHMARK(BM_PlanOf1000Days)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
+// Text and the signature need the application's font database; the GPU renderers need the textures.
+void filmReady() {
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "bench_timelapse";
+        static char* argv[] = {name, nullptr};
+        setTextureDir(VERDANY_TEXTURE_DIR);
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// A sink that only counts, so that a film's drawing and composition are measured alone.
+class CountingSink final : public FrameSink {
+public:
+    void add(const QImage& frame) override { benchmark::DoNotOptimize(frame.constBits()); }
+    void finish() override {}
+    void cancel() noexcept override {}
+};
+
+// A second and a half of film of the 60-day broadleaf at 30 fps with clock, icons and signature; `flat` draws
+// the solid species flat.
+TimeLapseOptions filmOptions(bool flat) {
+    TimeLapseOptions options{.targetSeconds = 1.5,
+                             .holdEndSeconds = 0,
+                             .clock = true,
+                             .background = QColor(238, 240, 232),
+                             .flat2D = flat};
+    QImage icon(128, 128, QImage::Format_RGBA8888_Premultiplied);
+    icon.fill(QColor(120, 160, 220));
+    options.icons = {{icon, "Documenti"}, {icon, "Foto"}, {icon, "Progetti"}};
+    options.iconNames = true;
+    return options;
+}
+
+void film(benchmark::State& state, bool flat, bool encoded) {
+    filmReady();
+    const fs::path folder = historyOf(60);
+    const TimeLapseMaker maker(*TimeLapsePlant::read(folder));
+    const TimeLapseOptions options = filmOptions(flat);
+    const TimeLapsePlan plan = maker.prepare(options, {}, {});
+    const fs::path url = fs::temp_directory_path() / "verdany-bench-whole-film.mp4";
+    int64_t frames = 0;
+    for (auto _ : state) {
+        CountingSink counting;
+        std::optional<VideoFrames> video;
+        if (encoded) video.emplace(url, 1080, 1920, 30, VideoOptions{});
+        FrameSink* sink = encoded ? static_cast<FrameSink*>(&*video) : &counting;
+        frames = maker.run(options, plan, std::span<FrameSink* const>(&sink, 1), {}, {});
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["frames"] = double(frames);
+    std::error_code ignored;
+    fs::remove(url, ignored);
+}
+
+// Frames a second of a whole film drawn (software GL) and composed, not encoded: items per second.
+void BM_FilmFrames3D(benchmark::State& state) {
+    film(state, false, false);
+}
+BENCHMARK(BM_FilmFrames3D)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
+void BM_FilmFramesFlat(benchmark::State& state) {
+    film(state, true, false);
+}
+BENCHMARK(BM_FilmFramesFlat)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
+// The same film drawn, composed and encoded into H.264.
+void BM_FilmToH264(benchmark::State& state) {
+    film(state, false, true);
+}
+BENCHMARK(BM_FilmToH264)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
+// Composition alone of a 1080 × 1920 frame: backdrop, pot, plant, icons, signature and clock.
+void BM_ComposeFrame(benchmark::State& state) {
+    filmReady();
+    const TimeLapseOptions options = filmOptions(false);
+    const fs::path folder = historyOf(60);
+    const TimeLapseMaker maker(*TimeLapsePlant::read(folder));
+    const TimeLapsePlan plan = maker.prepare(options, {}, {});
+    const Framing framed = framing(options, plan);
+    TimeLapseArt art{.o = options,
+                     .seed = 1,
+                     .W = 1080,
+                     .H = 1920,
+                     .shift = framed.shift,
+                     .backdrop = drawnFrames(1080, 1920, 1)[0],
+                     .logo = VerdanyLogo::image(184, false)};
+    ToolSprites sprites(40);
+    const FrameComposer composer(art, framed, sprites);
+    const QImage plant = drawnFrames(int(std::round(framed.view.width * framed.scale)),
+                                     int(std::round(framed.view.height * framed.scale)), 1)[0];
+    FilmScene scene;
+    scene.growing = true;
+    for (auto _ : state) {
+        QImage frame = composer.compose(plant, *plan.last, PotKind::standard(), scene);
+        benchmark::DoNotOptimize(frame.constBits());
+        ++scene.written;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace verdany::bench

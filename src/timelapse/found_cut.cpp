@@ -77,4 +77,26 @@ std::vector<FoundCut> findCuts(const GrowthModel& before, const GrowthModel& aft
     return cuts;
 }
 
+Point lineDirection(const std::vector<Point>& points) {
+    if (points.size() < 2) return {1, 0};
+    double mx = 0, my = 0;
+    for (const Point& p : points) {
+        mx += p.x;
+        my += p.y;
+    }
+    mx /= double(points.size());
+    my /= double(points.size());
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const Point& p : points) {
+        sxx += (p.x - mx) * (p.x - mx);
+        syy += (p.y - my) * (p.y - my);
+        sxy += (p.x - mx) * (p.y - my);
+    }
+    const double a = std::atan2(2 * sxy, sxx - syy) / 2;
+    Point d{std::cos(a), std::sin(a)};
+    const bool flip = std::abs(d.x) < 0.25 ? d.y > 0 : d.x < 0;
+    if (flip) d = {-d.x, -d.y};
+    return d;
+}
+
 }  // namespace verdany

@@ -38,4 +38,8 @@ struct FoundCut {
 // group in node order. A branch removed whole under a cut is part of that one cut.
 std::vector<FoundCut> findCuts(const GrowthModel& before, const GrowthModel& after);
 
+// The direction of a row of points by least squares: nearly vertical rows point down, the others
+// right; (1, 0) for fewer than two points.
+Point lineDirection(const std::vector<Point>& points);
+
 }  // namespace verdany

@@ -1,22 +1,38 @@
 #include "timelapse/frame_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
 #include "base/c_format.h"
 #include "base/log.h"
+#include "render/camera3d.h"
 #include "render/drawn_model.h"
 #include "render/scene_builder.h"
-#include "render/srgb_context.h"
-#include "store/history_codec.h"
+#include "timelapse/backdrop.h"
 #include "timelapse/film_rounding.h"
 #include "timelapse/found_cut.h"
 #include "timelapse/time_lapse_error.h"
+#include "timelapse/verdany_logo.h"
 
 namespace verdany {
 
-using nlohmann::json;
+namespace {
+
+// Falling pieces are made for at most this many cuts of one state; the others only vanish.
+constexpr size_t kFallingCuts = 64;
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool isCare(const EventKind& kind, ToolKind tool) {
+    if (tool == ToolKind::water) return kind == EventKind::water() || kind == EventKind::autoWater();
+    return kind == EventKind::feed() || kind == EventKind::autoFeed();
+}
+
+}  // namespace
 
 FrameLoop::FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
                      const TimeLapsePlan& plan, std::span<FrameSink* const> sinks)
@@ -30,50 +46,105 @@ FrameLoop::FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, cons
     for (size_t i = 0; i < all.size(); ++i) positions_.emplace(all[i].seq, i);
 }
 
+FrameLoop::~FrameLoop() = default;
+
 int64_t FrameLoop::run(const FilmProgress& progress, const FilmCancelled& cancelled) {
     cancelled_ = &cancelled;
-    framing_ = framing(options_, plan_);
-    pace_ = pace(options_, plan_);
-    const auto [w, h] = options_.pixelSize();
-    width_ = w;
-    height_ = h;
-    const double fps = double(options_.fps);
-    const int64_t total = options_.holdStart() + roundedFrames(options_.holdEndSeconds * fps) +
-                          roundedFrames(pace_.perCycle * double(plan_.cycles)) + plan_.cuts * pace_.perCut +
-                          pace_.toolFrames;
-
-    for (const HistoryFile& file : plan_.files) {
+    start();
+    for (size_t position = 0; position < plan_.files.size(); ++position) {
+        const HistoryFile& file = plan_.files[position];
         checkCancelled();
-        const auto position = positions_.find(file.seq);
-        if (position == positions_.end()) continue;
-        std::shared_ptr<HistoryRecord> record;
-        try {
-            const json& tree = reader_.treeAt(position->second);
-            limits_.checkNodes(tree);
-            record = decode(tree);
-        } catch (const std::exception&) {
-            continue;
-        }
+        std::shared_ptr<HistoryRecord> record = read(file);
+        if (!record) continue;
+        if (options_.tools && options_.careTools && notFirst_) noteCareEvents(record->model);
         if (last_ && file.kind == HistoryKind::beforeCut) {
-            beforeCut_ = std::move(record);
+            skipped(std::move(record));
             continue;
         }
         const std::optional<int64_t> frames = framesFor(file);
-        if (!frames) continue;
-        drawState(file, std::move(record), *frames);
-        beforeCut_.reset();
-        if (progress) progress(written_, total);
+        if (!frames) {
+            skipped(std::move(record));
+            continue;
+        }
+        Shown shown{.file = file,
+                    .position = position,
+                    .record = record,
+                    .before = file.kind == HistoryKind::afterCut ? previous_ : nullptr,
+                    .pot = PotKind::find(record->pot).value_or(PotKind::standard()),
+                    .frames = *frames};
+        drawState(shown);
+        scene_.growing = false;
+        last_ = Drawn{record, shown.pot};
+        skipped(record);
+        if (progress) progress(scene_.written, total_);
     }
     endHold();
-    if (progress) progress(written_, written_);
-    log("time-lapse di " + plant_.displayName() + ": " + std::to_string(plan_.files.size()) + " stati, " +
-        std::to_string(plan_.cuts) + " tagli, " + std::to_string(written_) + " fotogrammi " +
-        std::to_string(width_) + "×" + std::to_string(height_) + " a " + std::to_string(options_.fps) +
-        " fps" +
-        (options_.tools ? cFormat("; attrezzi a tempo fermo: %d di %d (durata %.0f %%)",
-                                  int(pace_.pauses.size()), int(plan_.pauses.size()), pace_.toolScale * 100)
-                        : std::string()));
-    return written_;
+    if (progress) progress(scene_.written, scene_.written);
+    logLine();
+    return scene_.written;
+}
+
+// The frame size, framing, pace, decorations and sprites of the film.
+void FrameLoop::start() {
+    const auto [w, h] = options_.pixelSize();
+    width_ = w;
+    height_ = h;
+    fps_ = options_.fps;
+    framing_ = framing(options_, plan_);
+    pace_ = pace(options_, plan_);
+    art_.o = options_;
+    art_.seed = plant_.number;
+    art_.W = w;
+    art_.H = h;
+    art_.shift = framing_.shift;
+    art_.backdrop = backdropImage(options_, w, h, framing_);
+    art_.dark = darkBackdrop(options_);
+    if (options_.signature)
+        art_.logo = VerdanyLogo::image(int(roundedFrames(options_.signatureSize * double(std::min(w, h)))),
+                                       art_.dark);
+    const double fps = double(fps_);
+    total_ = options_.holdStart() + roundedFrames(options_.holdEndSeconds * fps) +
+             roundedFrames(pace_.perCycle * double(plan_.cycles)) + plan_.cuts * pace_.perCut +
+             pace_.toolFrames;
+    const PotKind lastPot =
+        plan_.last ? PotKind::find(plan_.last->pot).value_or(PotKind::standard()) : PotKind::standard();
+    sprites_ = std::make_unique<ToolSprites>(std::max(12.0, framing_.scale * 0.5 * lastPot.width));
+    composer_ = std::make_unique<FrameComposer>(art_, framing_, *sprites_);
+    cutShots_ = std::make_unique<CutShots>(plan_, pace_, framing_, sprites_->size, fps_);
+    yaw_ = FilmYaw{.side = options_.side,
+                   .today = plan_.last ? plan_.last->model.viewAngle : 0,
+                   .orbitSecondsPerTurn = options_.orbitSecondsPerTurn,
+                   .fps = fps_};
+    scene_.face = {.cycle = plan_.firstCycle,
+                   .hours = 10.166666666666666,
+                   .state = TimeLapseArt::ClockFace::State::paused,
+                   .rate = pace_.perCycle > 0 ? fps / pace_.perCycle : 0};
+}
+
+// The record of `file`, moved so that the plant stands still in the frame; none when it cannot be read
+// or holds more internodes than a film takes.
+std::shared_ptr<HistoryRecord> FrameLoop::read(const HistoryFile& file) {
+    const auto position = positions_.find(file.seq);
+    if (position == positions_.end()) return nullptr;
+    std::shared_ptr<HistoryRecord> record;
+    try {
+        record = std::make_shared<HistoryRecord>(reader_.read(position->second));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (record->model.nodes.size() > limits_.recordNodes) return nullptr;
+    if (framing_.base) {
+        const Point base = record->model.base;
+        record->model.translate({framing_.base->x - base.x, framing_.base->y - base.y});
+    }
+    return record;
+}
+
+// Waterings and feedings recorded since the state read before wait for the next drawn state.
+void FrameLoop::noteCareEvents(const GrowthModel& model) {
+    for (size_t i = eventsSeen_; i < model.events.size(); ++i)
+        for (const ToolKind kind : {ToolKind::water, ToolKind::feed})
+            if (isCare(model.events[i].kind, kind)) pendingCare_.insert(kind);
 }
 
 // The frames of a state: the opening still for the first, a cut's frames, or the days' share with the
@@ -89,22 +160,388 @@ std::optional<int64_t> FrameLoop::framesFor(const HistoryFile& file) {
     return roundedFrames(n);
 }
 
-std::shared_ptr<HistoryRecord> FrameLoop::decode(const json& tree) const {
-    auto record = std::make_shared<HistoryRecord>(HistoryCodec::decodeTree(tree));
-    if (framing_.base) {
-        const Point base = record->model.base;
-        record->model.translate({framing_.base->x - base.x, framing_.base->y - base.y});
-    }
-    return record;
+// A state read and passed over: its events count as seen and it is the state before the next one.
+void FrameLoop::skipped(std::shared_ptr<HistoryRecord> record) {
+    eventsSeen_ = record->model.events.size();
+    notFirst_ = true;
+    previous_ = std::move(record);
 }
 
-TreeRenderer& FrameLoop::rendererFor(const GrowthModel& model) {
-    if (!renderer_ || rendererSpecies_ != model.species.id) {
-        renderer_ = TreeRenderer::make(model.species, model.form());
-        if (!renderer_) throw TimeLapseError::noRenderer();
-        rendererSpecies_ = model.species.id;
+void FrameLoop::drawState(Shown& shown) {
+    GrowthModel& model = shown.record->model;
+    if (last_ && pace_.pauses.contains(shown.file.seq))
+        if (const auto pause = plan_.pauses.find(shown.file.seq); pause != plan_.pauses.end())
+            shown.tool = pause->second.tool;
+    if (drawsSolid(model))
+        solidRenderer(model);
+    else
+        flatRenderer(model);
+    shade(model);
+    sendParkedAway(shown.tool);
+    shown.ground = model.base.y - shown.pot.height;
+    if (last_) careShots(model, shown.pot);
+    pendingCare_.clear();
+    if (drawsSolid(model))
+        drawSolid(shown);
+    else
+        drawFlat(shown);
+}
+
+// Parked tools that this state does not use go away from where they stand.
+void FrameLoop::sendParkedAway(std::optional<ToolKind> tool) {
+    const double now = double(scene_.written);
+    for (ToolShot& shot : scene_.shots)
+        if (!shot.leaveAt && (!tool || shot.kind != *tool))
+            shot.leaveAt = std::max(shot.lastTime(), (now - double(shot.start)) / double(fps_));
+}
+
+// The drop and the bag tip over the pot and pour while time runs on, at most once a second each.
+void FrameLoop::careShots(const GrowthModel& model, const PotKind& pot) {
+    const double scale = framing_.scale;
+    const Rect& view = framing_.view;
+    const double size = sprites_->size;
+    const double potWidth = scale * pot.width;
+    for (const ToolKind kind : {ToolKind::water, ToolKind::feed}) {
+        if (!pendingCare_.contains(kind)) continue;
+        const auto lastShot = lastCare_.find(kind);
+        const int64_t last = lastShot != lastCare_.end() ? lastShot->second : -fps_;
+        if (scene_.written - last < fps_) continue;
+        const double sign = kind == ToolKind::water ? 1 : -1;
+        const double a = kind == ToolKind::water ? 2.3 : -1.3;
+        const Shift spout = sprites_->spout(kind);
+        const double sx = sign * spout.dx, sy = spout.dy;
+        const double x0 = scale * (model.base.x - view.minX()) + sign * 0.08 * potWidth;
+        const double y0 = scale * (model.base.y - view.minY()) + 0.9 * size;
+        const Point p{x0 - (std::cos(a) * sx - std::sin(a) * sy), y0 - (std::sin(a) * sx + std::cos(a) * sy)};
+        ToolShot shot;
+        shot.kind = kind;
+        shot.start = scene_.written;
+        shot.keys = {{0, {{p.x + 1.2 * sign * size, p.y + 0.5 * size}, 0, 1, 0}},
+                     {0.18, {p, 0, 1, 1}},
+                     {0.342, {p, a, 1, 1}},
+                     {0.675, {p, a, 1, 1}},
+                     {0.792, {p, 0, 1, 1}}};
+        shot.away = {1.2 * sign * size, 0.5 * size};
+        shot.exitTime = 0.108;
+        shot.leaveAt = 0.792;
+        shot.mirrored = kind == ToolKind::feed;
+        shot.pour = ToolShot::Window{0.297, 0.702};
+        shot.rim = scale * (model.base.y - view.minY());
+        scene_.shots.push_back(std::move(shot));
+        lastCare_[kind] = scene_.written;
     }
-    return *renderer_;
+}
+
+void FrameLoop::drawFlat(Shown& shown) {
+    const GrowthModel& model = shown.record->model;
+    TreeRenderer& renderer = flatRenderer(model);
+    const std::shared_ptr<const DrawState> state = makeDrawState(drawnModel(model), *light_);
+    const double fps = double(fps_);
+
+    if (shown.tool == ToolKind::shovel && last_ && previousState_) {
+        const GrowthModel& lastModel = last_->record->model;
+        scene_.shots.push_back(ToolShot::shovel(
+            {framing_.scale * (lastModel.base.x + 0.3 * last_->pot.width - framing_.view.minX()),
+             framing_.scale * (lastModel.base.y - framing_.view.minY())},
+            sprites_->size, pace_.toolScale, scene_.written));
+        const SceneData still = buildScene(nullptr, *previousState_);
+        hold(std::max<int64_t>(1, roundedFrames(pace_.toolScale * 0.6 * fps)), *last_,
+             lastModel.base.y - last_->pot.height,
+             [&](int64_t i) { return i == 0 ? std::optional<SceneData>(still) : std::nullopt; });
+    }
+
+    std::shared_ptr<const DrawState> old = previousState_;
+    if (shown.file.kind == HistoryKind::afterCut && shown.before) {
+        old = nullptr;
+        if (previousState_) {
+            GrowthModel& before = shown.before->model;
+            const std::vector<FoundCut> cuts = findCuts(before, model);
+            old = previousState_;
+            for (const FoundCut& cut : cuts)
+                old = old->without(std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
+            shade(before);
+            std::vector<bool> dropped(cuts.size(), false);
+            if (shown.tool && last_ && !cuts.empty()) {
+                const int64_t n = holdFrames(*shown.tool, pace_.toolScale, fps_);
+                const std::vector<int64_t> drops = cutShots_->cutShot(
+                    *shown.tool, cuts, n, before, shown.pot, shown.position,
+                    [&](const FoundCut& cut, int64_t) { return cutShots_->flatSpot(cut); }, scene_);
+                std::shared_ptr<const DrawState> showing = previousState_;
+                const Drawn pause{last_->record, shown.pot};
+                hold(n, pause, shown.ground, [&](int64_t i) -> std::optional<SceneData> {
+                    bool changed = i == 0;
+                    for (size_t k = 0; k < cuts.size(); ++k) {
+                        if (dropped[k] || drops[k] > i) continue;
+                        dropped[k] = true;
+                        changed = true;
+                        const FoundCut& cut = cuts[k];
+                        showing = showing->without(
+                            std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
+                        if (k < kFallingCuts) dropFlat(before, cut, shown.ground);
+                    }
+                    if (!changed) return std::nullopt;
+                    return buildScene(nullptr, *showing);
+                });
+            }
+            for (size_t k = 0; k < std::min(cuts.size(), kFallingCuts); ++k)
+                if (!dropped[k]) dropFlat(before, cuts[k], shown.ground);
+        }
+    }
+
+    const SceneData scene = buildScene(old.get(), *state);
+    scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
+    const int64_t lastDays = last_ ? last_->record->model.days : model.days;
+    checkCancelled();
+    for (int64_t l = 1; l <= shown.frames; ++l) {
+        const double f = old ? double(l) / double(shown.frames) : 1;
+        scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
+        if (const auto image = renderer.image(scene, framing_.view, framing_.scale, f, shown.ground))
+            write(composer_->compose(*image, *shown.record, shown.pot, scene_));
+        if (l < shown.frames) checkCancelled();
+    }
+    previousState_ = state;
+    previousMesh_.reset();
+}
+
+void FrameLoop::drawSolid(Shown& shown) {
+    const GrowthModel& model = shown.record->model;
+    Plant3DRenderer& renderer = solidRenderer(model);
+    const double previousAngle = last_ ? last_->record->model.viewAngle : model.viewAngle;
+    const double fps = double(fps_);
+
+    std::vector<FoundCut> cuts;
+    std::optional<Plant3DPast> past;
+    if (previousMesh_) past = previousMesh_->past;
+    if (shown.file.kind == HistoryKind::afterCut && shown.before && last_) {
+        cuts = findCuts(shown.before->model, model);
+        if (past) {
+            std::set<int64_t> ids, bare;
+            for (const FoundCut& cut : cuts) {
+                ids.insert(cut.ids.begin(), cut.ids.end());
+                bare.insert(cut.rootID);
+            }
+            past = past->without(ids, bare);
+        }
+    }
+    const auto built = std::chrono::steady_clock::now();
+    auto mesh = std::make_shared<const Plant3DMesh>(model, &*light_, past ? &*past : nullptr, false);
+    ++stats_.meshes;
+    stats_.meshMs += mesh->buildMs > 0 ? mesh->buildMs : millisecondsSince(built);
+
+    if (shown.tool == ToolKind::shovel && last_ && previousMesh_) {
+        const GrowthModel& lastModel = last_->record->model;
+        scene_.shots.push_back(ToolShot::shovel(
+            {framing_.scale * (lastModel.base.x + 0.3 * last_->pot.width - framing_.view.minX()),
+             framing_.scale * (lastModel.base.y - framing_.view.minY())},
+            sprites_->size, pace_.toolScale, scene_.written));
+        hold3(std::max<int64_t>(1, roundedFrames(pace_.toolScale * 0.6 * fps)), *last_, {});
+    }
+
+    if (shown.before && last_) {
+        GrowthModel& before = shown.before->model;
+        shade(before);
+        std::vector<bool> dropped(cuts.size(), false);
+        if (shown.tool && previousMesh_ && !cuts.empty()) {
+            const int64_t n = holdFrames(*shown.tool, pace_.toolScale, fps_);
+            const Point base = before.base;
+            const std::vector<int64_t> drops = cutShots_->cutShot(
+                *shown.tool, cuts, n, before, shown.pot, shown.position,
+                [&](const FoundCut& cut, int64_t frame) {
+                    return cutShots_->solidSpot(cut, base, yaw_.spot(previousAngle, frame));
+                },
+                scene_);
+            std::shared_ptr<GrowthModel> showing =
+                std::make_shared<GrowthModel>(GrowthModel::copying(last_->record->model));
+            const Drawn pause{last_->record, shown.pot};
+            hold3(n, pause, [&](int64_t i) -> std::shared_ptr<const Plant3DMesh> {
+                bool changed = false;
+                for (size_t k = 0; k < cuts.size(); ++k) {
+                    if (dropped[k] || drops[k] > i) continue;
+                    dropped[k] = true;
+                    changed = true;
+                    showing = std::make_shared<GrowthModel>(solidWithout(*showing, cuts[k]));
+                    if (k < kFallingCuts) dropSolid(before, cuts[k], shown.ground, previousAngle);
+                }
+                if (!changed) return nullptr;
+                const auto started = std::chrono::steady_clock::now();
+                auto cutMesh = std::make_shared<const Plant3DMesh>(*showing, &*light_, nullptr, false);
+                ++stats_.meshes;
+                stats_.meshMs += cutMesh->buildMs > 0 ? cutMesh->buildMs : millisecondsSince(started);
+                return cutMesh;
+            });
+        }
+        for (size_t k = 0; k < std::min(cuts.size(), kFallingCuts); ++k)
+            if (!dropped[k]) dropSolid(before, cuts[k], shown.ground, previousAngle);
+    }
+
+    renderer.setMesh(mesh);
+    scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
+    const int64_t lastDays = last_ ? last_->record->model.days : model.days;
+    const bool morph = previousMesh_ != nullptr;
+    checkCancelled();
+    for (int64_t i = 1; i <= shown.frames; ++i) {
+        const double f = morph ? double(i) / double(shown.frames) : 1;
+        scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
+        const double y = yaw(previousAngle, model.viewAngle, f);
+        scene_.potAngle = y;
+        const auto started = std::chrono::steady_clock::now();
+        const auto image = renderer.image(Camera3D::screen(framing_.view, mesh->base, y),
+                                          {framing_.view.width, framing_.view.height}, framing_.scale, f);
+        ++stats_.renders;
+        stats_.renderMs += millisecondsSince(started);
+        if (image) write(composer_->compose(*image, *shown.record, shown.pot, scene_));
+        if (i < shown.frames) checkCancelled();
+    }
+    previousMesh_ = mesh;
+    previousState_.reset();
+}
+
+// The still frames of a flat pause: the plant drawn again only when the scene changes.
+void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneChange& scene) {
+    std::optional<SceneData> kept;
+    std::optional<QImage> image;
+    for (int64_t i = 0; i < n; ++i) {
+        checkCancelled();
+        if (std::optional<SceneData> next = scene(i)) {
+            kept = std::move(next);
+            image = flatRenderer(state.record->model).image(*kept, framing_.view, framing_.scale, 1, ground);
+        }
+        if (!kept || !image) continue;
+        write(composer_->compose(*image, *state.record, state.pot, scene_));
+    }
+}
+
+// The still frames of a solid pause: drawn again when the mesh changes or the camera orbits.
+void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
+    std::optional<QImage> image;
+    const double angle = state.record->model.viewAngle;
+    for (int64_t i = 0; i < n; ++i) {
+        checkCancelled();
+        bool changed = false;
+        if (change)
+            if (auto mesh = change(i)) {
+                solid_->setMesh(std::move(mesh));
+                changed = true;
+            }
+        const double y = yaw(angle, angle, 1);
+        scene_.potAngle = y;
+        if (changed || !image || options_.side.kind == TimeLapseOptions::Side::Kind::orbit)
+            if (auto next = renderSolid(y)) image = std::move(next);
+        if (image) write(composer_->compose(*image, *state.record, state.pot, scene_));
+    }
+}
+
+std::optional<QImage> FrameLoop::renderSolid(double yaw) {
+    if (!solid_ || !solid_->mesh()) return std::nullopt;
+    const auto started = std::chrono::steady_clock::now();
+    auto image = solid_->image(Camera3D::screen(framing_.view, solid_->mesh()->base, yaw),
+                               {framing_.view.width, framing_.view.height}, framing_.scale, 1);
+    ++stats_.renders;
+    stats_.renderMs += millisecondsSince(started);
+    return image;
+}
+
+double FrameLoop::yaw(double previous, double angle, double f) const {
+    return yaw_.of(previous, angle, f, scene_.written);
+}
+
+void FrameLoop::dropFlat(const GrowthModel& before, const FoundCut& cut, double ground) {
+    if (!flat_) return;
+    if (auto piece = flatFallingPiece(before, cut, *light_, *flat_,
+                                      {.scale = framing_.scale, .ground = ground, .start = scene_.written}))
+        scene_.pieces.push_back(std::move(*piece));
+}
+
+void FrameLoop::dropSolid(const GrowthModel& before, const FoundCut& cut, double ground,
+                          double previousAngle) {
+    if (!pieces_) return;
+    const double y = yaw_.spot(previousAngle, scene_.written);
+    if (auto piece = solidFallingPiece(before, cut, *light_, *pieces_, y,
+                                       {.scale = framing_.scale, .ground = ground, .start = scene_.written}))
+        scene_.pieces.push_back(std::move(*piece));
+}
+
+// The last state held still; once nothing moves any more one composed frame is written over and over.
+void FrameLoop::endHold() {
+    for (ToolShot& shot : scene_.shots)
+        if (!shot.leaveAt)
+            shot.leaveAt = std::max(shot.lastTime(), double(scene_.written - shot.start) / double(fps_));
+    if (!last_) return;
+    const HistoryRecord& record = *last_->record;
+    const double angle = record.model.viewAngle;
+    std::optional<QImage> image;
+    bool orbiting = false;
+    if (previousMesh_) {
+        const double y = yaw(angle, angle, 1);
+        scene_.potAngle = y;
+        image = renderSolid(y);
+        orbiting = options_.side.kind == TimeLapseOptions::Side::Kind::orbit;
+    } else if (previousState_ && flat_) {
+        image = flat_->image(buildScene(nullptr, *previousState_), framing_.view, framing_.scale, 1,
+                             record.model.base.y - last_->pot.height);
+    }
+    if (!image) return;
+    std::optional<QImage> still;
+    const int64_t n = roundedFrames(options_.holdEndSeconds * double(fps_));
+    for (int64_t i = 0; i < n; ++i) {
+        checkCancelled();
+        if (orbiting) {
+            const double y = yaw(angle, angle, 1);
+            scene_.potAngle = y;
+            if (auto next = renderSolid(y)) image = std::move(next);
+        }
+        std::erase_if(scene_.pieces, [&](const FallingPiece& p) { return p.finished(scene_.written, fps_); });
+        std::erase_if(scene_.shots, [&](const ToolShot& s) {
+            return s.leaveAt && *s.leaveAt + s.exitTime < double(scene_.written - s.start) / double(fps_);
+        });
+        const bool quiet = scene_.pieces.empty() && scene_.shots.empty();
+        if (!orbiting && quiet && still) {
+            write(*still);
+            continue;
+        }
+        QImage frame = composer_->compose(*image, record, last_->pot, scene_);
+        if (quiet) still = frame;
+        write(frame);
+    }
+}
+
+void FrameLoop::logLine() const {
+    std::string line = "time-lapse di " + plant_.displayName() + ": " + std::to_string(plan_.files.size()) +
+                       " stati, " + std::to_string(plan_.cuts) + " tagli, " + std::to_string(scene_.written) +
+                       " fotogrammi " + std::to_string(width_) + "×" + std::to_string(height_) + " a " +
+                       std::to_string(options_.fps) + " fps";
+    if (options_.tools)
+        line += cFormat("; attrezzi a tempo fermo: %d di %d (durata %.0f %%)", int(pace_.pauses.size()),
+                        int(plan_.pauses.size()), pace_.toolScale * 100);
+    if (stats_.meshes > 0)
+        line += cFormat("; 3D: %d mesh in %.0f ms (%.1f l'una), %d disegni in %.0f ms (%.1f l'uno)",
+                        int(stats_.meshes), stats_.meshMs, stats_.meshMs / double(stats_.meshes),
+                        int(stats_.renders), stats_.renderMs,
+                        stats_.renderMs / double(std::max<int64_t>(stats_.renders, 1)));
+    log(line);
+}
+
+bool FrameLoop::drawsSolid(const GrowthModel& model) const {
+    return model.solid() && !options_.flat2D;
+}
+
+TreeRenderer& FrameLoop::flatRenderer(const GrowthModel& model) {
+    if (!flat_ || flatSpecies_ != model.species.id) {
+        flat_ = TreeRenderer::make(model.species, model.form());
+        if (!flat_) throw TimeLapseError::noRenderer();
+        flatSpecies_ = model.species.id;
+    }
+    return *flat_;
+}
+
+Plant3DRenderer& FrameLoop::solidRenderer(const GrowthModel& model) {
+    if (!solid_ || !pieces_ || solidSpecies_ != model.species.id) {
+        solid_ = Plant3DRenderer::make(model.species, model.form());
+        pieces_ = Plant3DRenderer::make(model.species, model.form());
+        if (!solid_ || !pieces_) throw TimeLapseError::noRenderer();
+        solidSpecies_ = model.species.id;
+    }
+    return *solid_;
 }
 
 // The light of one state: the sun high above the plant, no icons.
@@ -115,90 +552,8 @@ void FrameLoop::shade(GrowthModel& model) {
     model.castShadow(*light_, std::nullopt, true);
 }
 
-void FrameLoop::drawState(const HistoryFile& file, std::shared_ptr<HistoryRecord> record, int64_t frames) {
-    GrowthModel& model = record->model;
-    TreeRenderer& renderer = rendererFor(model);
-    const PotKind pot = PotKind::find(record->pot).value_or(PotKind::standard());
-    std::optional<ToolKind> tool;
-    if (last_ && pace_.pauses.contains(file.seq))
-        if (const auto pause = plan_.pauses.find(file.seq); pause != plan_.pauses.end())
-            tool = pause->second.tool;
-
-    shade(model);
-    Drawn now{record, pot, makeDrawState(drawnModel(model), *light_), model.base.y - pot.height};
-    if (tool == ToolKind::shovel && last_)
-        hold(std::max<int64_t>(
-                 1, roundedFrames(pace_.toolScale * holdSeconds(ToolKind::shovel) * double(options_.fps))),
-             *last_);
-
-    std::shared_ptr<const DrawState> old = last_ ? last_->state : nullptr;
-    if (file.kind == HistoryKind::afterCut && beforeCut_ && last_) {
-        const std::vector<FoundCut> cuts = findCuts(beforeCut_->model, model);
-        for (const FoundCut& cut : cuts)
-            old = old->without(std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
-        if (tool && !cuts.empty()) hold(holdFrames(*tool, pace_.toolScale, options_.fps), *last_);
-    }
-
-    const SceneData scene = buildScene(old.get(), *now.state);
-    checkCancelled();
-    for (int64_t l = 1; l <= frames; ++l) {
-        const double f = old ? double(l) / double(frames) : 1;
-        if (const auto image = renderer.image(scene, framing_.view, framing_.scale, f, now.ground))
-            write(compose(*image, now));
-        if (l < frames) checkCancelled();
-    }
-    last_ = std::move(now);
-}
-
-void FrameLoop::hold(int64_t frames, const Drawn& state) {
-    const SceneData scene = buildScene(nullptr, *state.state);
-    std::optional<QImage> frame;
-    for (int64_t i = 0; i < frames; ++i) {
-        checkCancelled();
-        if (!frame) {
-            const auto image =
-                rendererFor(state.record->model).image(scene, framing_.view, framing_.scale, 1, state.ground);
-            if (!image) continue;
-            frame = compose(*image, state);
-        }
-        write(*frame);
-    }
-}
-
-void FrameLoop::endHold() {
-    if (!last_) return;
-    hold(roundedFrames(options_.holdEndSeconds * double(options_.fps)), *last_);
-}
-
-// Backdrop, then the pot behind an ivy and in front of every other plant, in desktop points mapped to
-// the frame by the framing.
-QImage FrameLoop::compose(const QImage& plant, const Drawn& state) const {
-    auto ctx = sRGBContext(int(width_), int(height_), false);
-    if (!ctx)
-        throw TimeLapseError::write("fotogramma di " + std::to_string(width_) + "×" +
-                                    std::to_string(height_));
-    if (options_.background) {
-        ctx->setFillColor(*options_.background);
-        ctx->fillAll();
-    }
-    const Rect& view = framing_.view;
-    ctx->scale(framing_.scale, framing_.scale);
-    ctx->translate(-view.x, -view.y);
-    const GrowthModel& model = state.record->model;
-    const bool potBehind = model.species.ivy().has_value();
-    const auto drawPot = [&] {
-        if (model.potless) return;
-        ctx->setFillColor(state.pot.color());
-        ctx->fill(state.pot.path(model.base));
-    };
-    if (potBehind) drawPot();
-    ctx->drawImage(QRectF(view.x, view.y, view.width, view.height), plant);
-    if (!potBehind) drawPot();
-    return ctx->makeImage();
-}
-
 void FrameLoop::write(const QImage& frame) {
-    ++written_;
+    ++scene_.written;
     for (FrameSink* sink : sinks_) sink->add(frame);
 }
 

@@ -1,73 +1,111 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "core/light_field.h"
 #include "pots/pot_kind.h"
 #include "render/draw_state.h"
+#include "render/plant3d_mesh.h"
+#include "render/plant3d_renderer.h"
 #include "render/scene_data.h"
 #include "render/tree_renderer.h"
 #include "store/history_reader.h"
 #include "store/history_record.h"
+#include "timelapse/cut_shots.h"
 #include "timelapse/film_callbacks.h"
 #include "timelapse/film_limits.h"
+#include "timelapse/film_scene.h"
+#include "timelapse/film_yaw.h"
+#include "timelapse/frame_composer.h"
 #include "timelapse/frame_sink.h"
 #include "timelapse/framing.h"
 #include "timelapse/pace.h"
+#include "timelapse/time_lapse_art.h"
 #include "timelapse/time_lapse_options.h"
 #include "timelapse/time_lapse_plan.h"
 #include "timelapse/time_lapse_plant.h"
+#include "timelapse/tool_sprites.h"
 
 namespace verdany {
 
 // Draws the frames of one film and hands each to every sink: the opening still of the first state,
-// then every shown state grown from the one drawn before over the frames the pace gives it, a cut
-// starting from the state before it, stills for the tool pauses, and the end hold. Runs synchronously
+// then every shown state grown from the one drawn before over the frames the pace gives it, flat or
+// as a 3D mesh seen from the chosen side; the tools at work in the pauses before cuts and repottings,
+// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Runs synchronously
 // on the caller's thread, which gets a GPU context of its own; made for one run.
-//
-// FIXME: the tools at work, falling pieces, backdrop pictures, icons, logo and clock, the round pot
-// and the camera sides of solid plants in 3D; solid plants are drawn flat from their view angle.
 class FrameLoop {
 public:
     FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
               const TimeLapsePlan& plan, std::span<FrameSink* const> sinks);
+    ~FrameLoop();
 
     FrameLoop(const FrameLoop&) = delete;
     FrameLoop& operator=(const FrameLoop&) = delete;
 
     // Writes the film; `progress` hears (frames written, frames expected) after every drawn state and
-    // (written, written) at the end; `cancelled` is asked before every frame. Throws
+    // (written, written) at the end; `cancelled` is asked before every state and every frame. Throws
     // `TimeLapseError::cancelled`, `TimeLapseError::noRenderer` or the first error of a sink. Returns
     // the frames written.
     int64_t run(const FilmProgress& progress, const FilmCancelled& cancelled);
 
 private:
-    // One state as drawn: its record (moved to where the film holds the plant), pot and draw state.
+    // One state as drawn: its record (moved to where the film holds the plant) and pot.
     struct Drawn {
-        std::shared_ptr<const HistoryRecord> record;
+        std::shared_ptr<HistoryRecord> record;
         PotKind pot;
-        std::shared_ptr<const DrawState> state;
-        double ground = 0;
     };
+    // A state about to be drawn, and what came before it.
+    struct Shown {
+        const HistoryFile& file;
+        size_t position;  // in the plan's files
+        std::shared_ptr<HistoryRecord> record;
+        std::shared_ptr<HistoryRecord> before;  // the state before a cut
+        PotKind pot;
+        std::optional<ToolKind> tool;
+        double ground = 0;
+        int64_t frames = 0;
+    };
+    using SceneChange = std::function<std::optional<SceneData>(int64_t)>;
+    using MeshChange = std::function<std::shared_ptr<const Plant3DMesh>(int64_t)>;
 
-    // The stages of one shown record.
+    // The stages of a film.
+    void start();
+    std::shared_ptr<HistoryRecord> read(const HistoryFile& file);
+    void noteCareEvents(const GrowthModel& model);
     std::optional<int64_t> framesFor(const HistoryFile& file);
-    std::shared_ptr<HistoryRecord> decode(const nlohmann::json& tree) const;
-    TreeRenderer& rendererFor(const GrowthModel& model);
-    void shade(GrowthModel& model);
-    void drawState(const HistoryFile& file, std::shared_ptr<HistoryRecord> record, int64_t frames);
-    // `frames` stills of `state`.
-    void hold(int64_t frames, const Drawn& state);
+    void skipped(std::shared_ptr<HistoryRecord> record);
+    void drawState(Shown& shown);
+    void sendParkedAway(std::optional<ToolKind> tool);
+    void careShots(const GrowthModel& model, const PotKind& pot);
+    void drawFlat(Shown& shown);
+    void drawSolid(Shown& shown);
     void endHold();
+    void logLine() const;
 
-    QImage compose(const QImage& plant, const Drawn& state) const;
+    // Renderers and light.
+    bool drawsSolid(const GrowthModel& model) const;
+    TreeRenderer& flatRenderer(const GrowthModel& model);
+    Plant3DRenderer& solidRenderer(const GrowthModel& model);
+    void shade(GrowthModel& model);
+
+    // Frames.
+    void hold(int64_t n, const Drawn& state, double ground, const SceneChange& scene);
+    void hold3(int64_t n, const Drawn& state, const MeshChange& change);
+    std::optional<QImage> renderSolid(double yaw);
+    double yaw(double previous, double angle, double f) const;
+    void dropFlat(const GrowthModel& before, const FoundCut& cut, double ground);
+    void dropSolid(const GrowthModel& before, const FoundCut& cut, double ground, double previousAngle);
     void write(const QImage& frame);
     void checkCancelled() const;
 
@@ -82,15 +120,40 @@ private:
     Pace pace_;
     int64_t width_ = 0;
     int64_t height_ = 0;
+    int64_t fps_ = 30;
+    TimeLapseArt art_;
+    std::unique_ptr<ToolSprites> sprites_;
+    std::unique_ptr<FrameComposer> composer_;
+    std::unique_ptr<CutShots> cutShots_;
+    FilmYaw yaw_;
+    FilmScene scene_;
+    int64_t total_ = 0;
+    double carry_ = 0;
+    std::set<ToolKind> pendingCare_;
+    std::map<ToolKind, int64_t> lastCare_;
+
     HistoryReader reader_;
     std::map<int64_t, size_t> positions_;  // sequence number → position in the reader's list
     std::optional<LightField> light_;
-    std::string rendererSpecies_;
-    std::unique_ptr<TreeRenderer> renderer_;
-    double carry_ = 0;
-    int64_t written_ = 0;
-    std::optional<Drawn> last_;                       // the state drawn last
-    std::shared_ptr<const HistoryRecord> beforeCut_;  // the state just before the next cut
+    std::string flatSpecies_;
+    std::unique_ptr<TreeRenderer> flat_;
+    std::string solidSpecies_;
+    std::unique_ptr<Plant3DRenderer> solid_;
+    std::unique_ptr<Plant3DRenderer> pieces_;
+
+    std::optional<Drawn> last_;                        // the state drawn last
+    std::shared_ptr<HistoryRecord> previous_;          // the state read last, drawn or not
+    std::shared_ptr<const DrawState> previousState_;   // flat drawing of the state drawn last
+    std::shared_ptr<const Plant3DMesh> previousMesh_;  // mesh of the state drawn last
+    size_t eventsSeen_ = 0;
+    bool notFirst_ = false;
+
+    struct Statistics {
+        int64_t meshes = 0;
+        double meshMs = 0;
+        int64_t renders = 0;
+        double renderMs = 0;
+    } stats_;
 };
 
 }  // namespace verdany

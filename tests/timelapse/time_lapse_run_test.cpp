@@ -3,12 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/log.h"
 #include "history_fixture.h"
 #include "media_probe.h"
 #include "render/texture_files.h"
 #include "timelapse/frame_times.h"
 #include "timelapse/time_lapse_error.h"
 #include "timelapse/time_lapse_maker.h"
+#include "timelapse/time_lapse_preview.h"
 #include "timelapse/video_frames.h"
 
 namespace verdany::test {
@@ -136,6 +138,83 @@ TEST_F(FilmedPlant, CancellingWhileReadingCancelsEverySink) {
     std::stringstream text;
     text << std::ifstream(url).rdbuf();
     EXPECT_EQ(text.str(), "yesterday");
+}
+
+TEST_F(FilmedPlant, EveryDecorationAndWateringKeepTheFilmsLength) {
+    // A watering between two days: its shot comes while time runs on and adds no frame.
+    p.grow(1);
+    p.model.events.push_back({.cycle = p.model.cycle, .kind = EventKind::water()});
+    folder.append(p.model, HistoryKind::cycle);
+    TimeLapseOptions decorated = options;
+    decorated.clock = true;
+    decorated.iconNames = true;
+    QImage icon(32, 32, QImage::Format_RGBA8888_Premultiplied);
+    icon.fill(Qt::blue);
+    decorated.icons = {{icon, "Documenti"}};
+    const TimeLapseMaker maker(folder.plant());
+    const TimeLapsePlan plan = maker.prepare(decorated, {}, {});
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    RecordingSink sink;
+    FrameSink* sinks[] = {&sink};
+    const int64_t frames = maker.run(decorated, plan, sinks, {}, {});
+    setLogSink({});
+    EXPECT_EQ(frames, frameTimes(decorated, plan).total);
+    EXPECT_EQ(sink.frames, frames);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(
+                  "time-lapse di Latifoglia del Nord 3: 9 stati, 1 tagli, " + std::to_string(frames) +
+                      " fotogrammi 1080×1080 a 5 fps; attrezzi a tempo fermo: 1 di 1 (durata 100 %); 3D: ",
+                  0),
+              0u)
+        << lines[0];
+}
+
+TEST_F(FilmedPlant, AnEmptyPlanWritesNothingAndSaysSo) {
+    const TimeLapseMaker maker(folder.plant());
+    TimeLapsePlan plan = maker.prepare(options, {}, {});
+    plan.files.clear();
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    RecordingSink sink;
+    FrameSink* sinks[] = {&sink};
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    const int64_t frames = maker.run(
+        options, plan, sinks, [&](int64_t done, int64_t total) { progress.emplace_back(done, total); }, {});
+    setLogSink({});
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(sink.frames, 0);
+    EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(": 0 stati, 1 tagli, 0 fotogrammi"), std::string::npos) << lines[0];
+}
+
+TEST_F(FilmedPlant, PreviewsAtTheirSizesAndACancelledPreviewStaysCancelled) {
+    TimeLapsePreview preview(folder.plant());
+    using Format = TimeLapseOptions::Format;
+    for (const auto& [format, size] :
+         {std::pair{Format::vertical, QSize(270, 480)}, std::pair{Format::horizontal, QSize(480, 270)},
+          std::pair{Format::square, QSize(270, 270)}}) {
+        TimeLapseOptions o = options;
+        o.format = format;
+        o.clock = true;
+        EXPECT_EQ(preview.image(o, 0.25).size(), size);
+    }
+    // The backdrop's colour shows at the top left corner, away from the plant.
+    TimeLapseOptions flat = options;
+    flat.flat2D = true;
+    EXPECT_EQ(preview.image(flat, 0.25).pixelColor(2, 2), QColor(235, 240, 230));
+    preview.adopt(preview.makePlan({}));
+    EXPECT_EQ(preview.image(options, 0.001).size(), QSize(16, 16));
+    preview.cancel();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            preview.makePlan({});
+            ADD_FAILURE() << "not cancelled";
+        } catch (const TimeLapseError& error) {
+            EXPECT_EQ(error.kind(), TimeLapseError::Kind::cancelled);
+        }
+    }
 }
 
 }  // namespace

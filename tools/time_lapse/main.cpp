@@ -12,8 +12,18 @@
 //   --size WxH                           the video's size in pixels, when not the frame's
 //   --pictures FOLDER                    also the numbered PNG frames
 //   --no-tools                           no pauses on tool events
+//   --no-care                            no watering and feeding shots
+//   --clock, --no-signature              the day clock; no logo signature
+//   --icons N, --icon-names              N invented desktop icons, with their names
+//   --picture FILE                       a backdrop picture
+//   --side current|history|orbit|ANGLE   the side a solid plant is filmed from (ANGLE in degrees)
+//   --flat                               a solid species drawn flat
+//   --no-pieces                          no falling pieces after cuts
+//   --zoom X, --hold-end SECONDS
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +32,7 @@
 #include <vector>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include "render/texture_files.h"
 #include "timelapse/png_frames.h"
@@ -42,7 +53,28 @@ struct Arguments {
     bool codecGiven = false;
     int width = 0, height = 0;
     std::optional<std::filesystem::path> pictures;
+    int icons = 0;
 };
+
+// Invented desktop icons: coloured folders with names of every length.
+std::vector<TimeLapseIcon> inventedIcons(int count) {
+    static const char* const names[] = {"Documenti", "Foto delle vacanze al mare del 2026", "Progetti",
+                                        "note.txt", "Musica"};
+    std::vector<TimeLapseIcon> icons;
+    for (int i = 0; i < count; ++i) {
+        QImage image(128, 128, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromHsv((70 * i + 190) % 360, 120, 230));
+        p.drawRoundedRect(QRectF(8, 30, 112, 80), 10, 10);
+        p.drawRoundedRect(QRectF(8, 20, 48, 24), 6, 6);
+        p.end();
+        icons.push_back({image, names[i % 5]});
+    }
+    return icons;
+}
 
 [[noreturn]] void usage(const char* program, const std::string& problem) {
     std::fprintf(stderr, "%s\nusage: %s <texture folder> <plant folder> <film file> [options]\n",
@@ -102,11 +134,44 @@ Arguments parse(int argc, char** argv) {
             a.pictures = value();
         } else if (flag == "--no-tools") {
             a.options.tools = false;
+        } else if (flag == "--no-care") {
+            a.options.careTools = false;
+        } else if (flag == "--clock") {
+            a.options.clock = true;
+        } else if (flag == "--no-signature") {
+            a.options.signature = false;
+        } else if (flag == "--icons") {
+            a.icons = std::atoi(value().c_str());
+        } else if (flag == "--icon-names") {
+            a.options.iconNames = true;
+        } else if (flag == "--picture") {
+            const QImage picture(QString::fromStdString(value()));
+            if (picture.isNull()) usage(argv[0], "the picture does not read");
+            a.options.picture = picture;
+        } else if (flag == "--side") {
+            const std::string side = value();
+            if (side == "current")
+                a.options.side = TimeLapseOptions::Side::current();
+            else if (side == "history")
+                a.options.side = TimeLapseOptions::Side::history();
+            else if (side == "orbit")
+                a.options.side = TimeLapseOptions::Side::orbit();
+            else
+                a.options.side = TimeLapseOptions::Side::fixed(std::atof(side.c_str()) * M_PI / 180);
+        } else if (flag == "--flat") {
+            a.options.flat2D = true;
+        } else if (flag == "--no-pieces") {
+            a.options.noPieces = true;
+        } else if (flag == "--zoom") {
+            a.options.zoom = std::atof(value().c_str());
+        } else if (flag == "--hold-end") {
+            a.options.holdEndSeconds = std::atof(value().c_str());
         } else {
             usage(argv[0], "unknown option " + flag);
         }
     }
     if (a.options.fps <= 0) usage(argv[0], "fps must be positive");
+    a.options.icons = inventedIcons(std::clamp(a.icons, 0, 12));
     // As the panel chooses: a transparent film keeps its alpha in ProRes.
     if (!a.codecGiven && a.options.transparent()) a.video.codec = VideoOptions::Codec::prores;
     if (a.width <= 0) {

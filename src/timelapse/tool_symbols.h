@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "timelapse/tool_picture.h"
+
+namespace verdany {
+
+// Our own vector pictures of the tool symbols a film and the garden draw: "scissors", "drop.fill",
+// "bag.fill", "hand.raised", "drop" and "bag". Each is sized as a symbol of the given point size, so
+// callers read the width and height they lay it out by; a bolder weight strokes the outlines thicker.
+namespace ToolSymbols {
+
+enum class Weight { regular, semibold };
+
+// The symbol `name` at `pointSize`; none for a name this set does not draw.
+std::optional<ToolPicture> symbol(const std::string& name, double pointSize, Weight weight);
+
+}  // namespace ToolSymbols
+
+}  // namespace verdany
