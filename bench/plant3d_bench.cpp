@@ -10,6 +10,7 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "frame_cost.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "render/camera3d.h"
@@ -21,8 +22,6 @@
 
 namespace verdany {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A screen-sized window of open light with 8 pt cells; the plant stands at its foot, tended by
 // automatic care, as the growth step's benchmark grows it.
@@ -88,8 +87,9 @@ void buildMesh(benchmark::State& state, const Species& species, int64_t days) {
     state.counters["leaves"] = static_cast<double>(leaves);
 }
 
-// One frame of the thousand-day broadleaf into a 1000 by 1000 pixel target: the CPU time of `encode`
-// alone is the benchmark's time, the GPU time of the frame from the timer queries a counter.
+// One frame of the thousand-day broadleaf into a 1000 by 1000 pixel target: the wall time of recording and
+// committing it is the benchmark's time; the CPU of the calling thread, of the whole process until the GPU
+// is done, and the GPU time from the timer queries are counters.
 void BM_EncodeFrame3D(benchmark::State& state) {
     useBuiltTextures();
     const Species& species = Species::latifoglia();
@@ -103,10 +103,14 @@ void BM_EncodeFrame3D(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    // Framed whole in 500 by 500 points at two pixels per point; the mesh is cut as finely as this
+    // machine's renderer draws best at the pixel size the framing gives.
     const auto previous = std::make_shared<const Plant3DMesh>(*plant.before, nullptr, nullptr, false);
-    const auto mesh = std::make_shared<const Plant3DMesh>(*plant.now, nullptr, &previous->past, false);
+    const Camera3D camera = Camera3D::framing(*previous, {500, 500}, 10, 0.4, 0.17);
+    const MeshDetail detail = Plant3DRenderer::meshDetail(2 * camera.zoom);
+    const auto mesh =
+        std::make_shared<const Plant3DMesh>(*plant.now, nullptr, &previous->past, false, detail);
     renderer->setMesh(mesh);
-    const Camera3D camera = Camera3D::framing(*mesh, {500, 500}, 10, 0.4, 0.17);
     GpuShared* shared = GpuShared::shared();
     {
         // The driver compiles its shader variants at the first draws; keep that out of the figures.
@@ -115,29 +119,33 @@ void BM_EncodeFrame3D(benchmark::State& state) {
         commands->waitUntilCompleted();
     }
     renderer->takeStats();
+    bench::FrameCost cost;
     double frame = 0;
     for (auto _ : state) {
         frame += 1;
         auto commands = shared->makeCommandBuffer();
-        const auto start = Clock::now();
-        renderer->encode(*commands, *target, camera, 2, std::fmod(frame * 0.01, 1.0));
-        const auto end = Clock::now();
-        commands->commit();
-        commands->waitUntilCompleted();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        cost.measure(*commands, [&](GpuCommandBuffer& c) {
+            renderer->encode(c, *target, camera, 2, std::fmod(frame * 0.01, 1.0));
+        });
+        state.SetIterationTime(cost.lastCallWall());
     }
+    cost.report(state);
     const auto stats = renderer->takeStats();
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
     state.counters["indices"] = double(mesh->woodIndices.size());
     state.counters["leaves"] = double(mesh->leaves.size());
+    state.counters["samples"] = renderer->samples();
+    state.counters["px_per_pt"] = 2 * camera.zoom;
 
     // Kept for looking at, beside the benchmark program.
     std::error_code failed;
     const auto here = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
     if (auto image = renderer->image(camera, {500, 500}, 2, 1); image && !failed)
         image->save(QString::fromStdString((here / "plant3d_bench.png").string()));
+    if (auto image = GpuShared::readImage(*target); image && !failed)
+        image->save(QString::fromStdString((here / "plant3d_bench_frame.png").string()));
 }
-BENCHMARK(BM_EncodeFrame3D)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeFrame3D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Registered before main runs: one benchmark per solid species and age.
 const bool registered = [] {

@@ -118,7 +118,6 @@ void drawCycle(benchmark::State& state, const Species& species, int64_t days) {
     state.counters["nodes"] = double(g.now->alive());
     state.counters["wood"] = double(scene.wood.size());
     state.counters["leaves"] = double(scene.leaves.size());
-    state.counters["slowTiles"] = double(scene.slowTiles.size());
 }
 
 // The three parts apart, on one plant.

@@ -14,6 +14,7 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "frame_cost.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
@@ -27,7 +28,6 @@
 namespace verdany {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr Size kWindow{1200, 900};
@@ -77,6 +77,17 @@ LastTwoDays grownBroadleaf() {
     return days;
 }
 
+// A frame at the desktop's twelve slow steps per cycle.
+TreeRenderer::Frame frameAt(const Rect& view, double pxPerPt, double progress, double slow) {
+    return {.view = view,
+            .pxPerPt = pxPerPt,
+            .progress = progress,
+            .slowProgress = slow,
+            .slowSteps = 12,
+            .now = appEpoch(),
+            .ground = kBase.y};
+}
+
 // The scene of the plant's last cycle in a 1000 by 1000 pixel target that frames it whole.
 struct Fixture {
     GpuShared* shared = GpuShared::shared();
@@ -112,7 +123,7 @@ struct Fixture {
         target = GpuTexture::make(desc);
         // The driver compiles its shader variants at the first draws; keep that out of the figures.
         auto commands = shared->makeCommandBuffer();
-        renderer->encode(*commands, *target, view, pxPerPt, 0.5, 0.5, appEpoch(), kBase.y);
+        renderer->encode(*commands, *target, frameAt(view, pxPerPt, 0.5, 0.5));
         commands->commit();
         commands->waitUntilCompleted();
         renderer->image(scene, view, pxPerPt, 0.5, kBase.y);
@@ -124,17 +135,10 @@ Fixture& fixture() {
     return f;
 }
 
-// CPU seconds the calling thread has run. A software driver does part of the drawing on the thread
-// that calls it and waits for its own threads there, so the wall time of a call says less than this.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// One frame: the wall time of `encode` alone is the benchmark's time, the CPU time of the call and the GPU
-// time of the frame, from the timer queries, are counters. `redrawCache` makes every frame draw the cached
-// picture anew, as when the slow fraction moves.
+// One frame: the wall time of recording and committing it is the benchmark's time; the CPU of the calling
+// thread, of the whole process until the GPU is done, and the GPU time of the frame from the timer queries
+// are counters. `redrawCache` makes every frame draw the cached picture anew, as when the slow fraction
+// moves.
 void encodeFrame(benchmark::State& state, bool redrawCache) {
     Fixture& f = fixture();
     if (f.renderer == nullptr || f.target == nullptr) {
@@ -144,37 +148,37 @@ void encodeFrame(benchmark::State& state, bool redrawCache) {
     // The first frame after a new cache makes its picture; the cached frames are measured after it.
     f.renderer->dropCache();
     auto first = f.shared->makeCommandBuffer();
-    f.renderer->encode(*first, *f.target, f.view, f.pxPerPt, 0, 0.5, appEpoch(), kBase.y);
+    f.renderer->encode(*first, *f.target, frameAt(f.view, f.pxPerPt, 0, 0.5));
     first->commit();
     first->waitUntilCompleted();
     f.renderer->takeStats();
+    bench::FrameCost cost;
     double frame = 0;
-    double cpu = 0;
     for (auto _ : state) {
         frame += 1;
         const double progress = std::fmod(frame * 0.01, 1.0);
         const double slow = redrawCache ? progress : 0.5;
         auto commands = f.shared->makeCommandBuffer();
-        const double cpuStart = threadSeconds();
-        const auto start = Clock::now();
-        f.renderer->encode(*commands, *f.target, f.view, f.pxPerPt, progress, slow, appEpoch(), kBase.y);
-        const auto end = Clock::now();
-        cpu += threadSeconds() - cpuStart;
-        commands->commit();
-        commands->waitUntilCompleted();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        cost.measure(*commands, [&](GpuCommandBuffer& c) {
+            f.renderer->encode(c, *f.target, frameAt(f.view, f.pxPerPt, progress, slow));
+        });
+        state.SetIterationTime(cost.lastCallWall());
     }
     state.SetLabel(f.shared->device->renderer());
-    state.counters["encode_cpu_ms"] = 1000 * cpu / std::max(frame, 1.0);
+    cost.report(state);
+    // The last frame, kept for looking at beside the benchmark program.
+    if (auto image = GpuShared::readImage(*f.target)) {
+        const char* name = redrawCache ? "tree_renderer_bench_redrawn.png" : "tree_renderer_bench_frame.png";
+        image->save(QString::fromStdString((program().parent_path() / name).string()));
+    }
     const auto stats = f.renderer->takeStats();
     state.counters["gpu_ms"] = stats.frames > 0 ? stats.gpuMs / double(stats.frames) : 0;
     state.counters["nodes"] = double(f.nodes);
     state.counters["wood"] = double(f.scene.wood.size());
     state.counters["leaves"] = double(f.scene.leaves.size());
-    state.counters["moving_leaves"] = double(f.scene.movingLeaves.size());
-    state.counters["fast_tiles"] = double(f.scene.fastTiles.size());
-    state.counters["fast_wood"] = double(f.scene.fastWood.size());
     state.counters["px_per_pt"] = f.pxPerPt;
+    state.counters["framed_wood"] = double(f.renderer->framedWood());
+    state.counters["framed_leaves"] = double(f.renderer->framedLeaves());
 }
 
 void BM_EncodeFrameCached(benchmark::State& state) {

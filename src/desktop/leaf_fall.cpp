@@ -89,8 +89,8 @@ void LeafFall::drop(const std::shared_ptr<Plant>& plant) {
 }
 
 void LeafFall::animate(Plant& plant, const LeafDropData& drop) {
-    if (services_.garden.open() || !plant.shown.window || plant.shown.viewRect.isNull()) return;
-    const Rect& view = plant.shown.viewRect;
+    if (services_.garden.open() || !plant.shown.window || plant.shown.windowRect.isNull()) return;
+    const Rect& view = plant.shown.windowRect;
     // The picture falls in the window's layers, whose points are desktop points less the window's origin.
     const double potFoot = plant.shown.base.y - plant.pot().height;
     const Point centre{drop.box.x + drop.box.width / 2 - view.x, drop.box.y + drop.box.height / 2 - view.y};

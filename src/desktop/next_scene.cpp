@@ -8,8 +8,8 @@
 
 namespace verdany {
 
-NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap,
-                    bool resize) {
+NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
+                    const MeshDetail& detail) {
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
     std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light);
@@ -36,7 +36,8 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     if (resize && old) result.scene.bounds = result.scene.bounds.united(old->bounds);
 
     if (model.solid()) {
-        auto mesh = std::make_shared<const Plant3DMesh>(model, &growth.light, old3 ? &*old3 : nullptr, false);
+        auto mesh =
+            std::make_shared<const Plant3DMesh>(model, &growth.light, old3 ? &*old3 : nullptr, false, detail);
         growth.prevDrawn3 = kind == Passage::Kind::reset ? std::optional(mesh->past) : old3;
         growth.drawn3 = mesh->past;
         result.scene.maxMove = std::max(result.scene.maxMove, mesh->maxMove);

@@ -61,7 +61,7 @@ void Plant::setInfo(const PlantInfo& info) {
 }
 
 void Plant::updateWear() {
-    if (shown.window && !shown.viewRect.isNull()) {
+    if (shown.window && !shown.windowRect.isNull()) {
         // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
         std::optional<double> yaw;
         if (shown.view.solid()) yaw = shown.liveYaw.value_or(shown.view.viewAngle);
@@ -69,7 +69,7 @@ void Plant::updateWear() {
                                           {.stage = wearStage(info_),
                                            .trunk = info_.trunk,
                                            .seed = id,
-                                           .shift = {-shown.viewRect.minX(), -shown.viewRect.minY()},
+                                           .shift = {-shown.windowRect.minX(), -shown.windowRect.minY()},
                                            .scale = shown.window->devicePixelRatioF(),
                                            .broken = info_.potBroken,
                                            .bare = info_.potless || potLifted,

@@ -27,10 +27,17 @@ struct PlantShown {
     std::optional<double> liveYaw;  // the side angle while the plant is turned
     GrowthModel view;               // the model as the installed scene shows it
     Point base;                     // foot of the trunk on the pot's soil line, desktop points
+    // The window on screen and the view its pictures were drawn for. When the plant outgrows it, a
+    // window of the new size takes its place once it has painted its first picture, and the old one
+    // stays until then.
     TreeWindowPtr window;
-    // What the window's frames are drawn into before they are shown.
+    Rect windowRect = Rect::null();
+    TreeWindowPtr retiring;
+    // What the frames are drawn into before they are read back and shown.
     std::shared_ptr<GpuTexture> frameTarget;
-    Rect viewRect = Rect::null();  // the window's content in desktop points; null until it exists
+    bool frameInFlight = false;    // a frame is being read back; the next one waits for it
+    bool frameWanted = false;      // a frame was asked for meanwhile
+    Rect viewRect = Rect::null();  // what the next frames show, in desktop points; null until known
     PlantClock clock;
 };
 

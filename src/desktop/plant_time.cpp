@@ -19,6 +19,7 @@
 #include "desktop/shared_light.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "render/plant3d_renderer.h"
 
 namespace verdany {
 namespace {
@@ -211,8 +212,9 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
     std::vector<std::shared_ptr<Plant>> snapshot(onDesk.begin(), onDesk.end());
     for (const auto& plant : snapshot) plant->unsaved = true;
     SerialQueue& work = services_.work;
+    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale());
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
-                top = services_.screen.topBar(), &work] {
+                top = services_.screen.topBar(), detail, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -237,7 +239,8 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         const auto sceneStart = std::chrono::steady_clock::now();
         auto results = std::make_shared<std::vector<CycleResult>>();
         for (const auto& plant : snapshot) {
-            NextScene next = nextScene(plant->growth, Passage::cycle(passage.seconds), nullptr, false);
+            NextScene next =
+                nextScene(plant->growth, Passage::cycle(passage.seconds), nullptr, false, detail);
             results->push_back({std::move(next), plant->makeInfo(screen, top)});
         }
         const double sceneTotal = millisecondsSince(sceneStart);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <QScreen>
 
@@ -14,8 +17,12 @@
 #include "desktop/garden_hooks.h"
 #include "desktop/plant.h"
 #include "platform/desktop_coordinates.h"
+#include "platform/desktop_window.h"
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_readback.h"
 #include "platform/gpu_texture.h"
+#include "platform/layer.h"
+#include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "pots/pot_image.h"
 #include "render/camera3d.h"
@@ -30,6 +37,8 @@ namespace {
 constexpr double kWindowGrid = 64;
 // Room around a scene's bounds that its window covers.
 constexpr double kSceneMargin = 8;
+// How long a window that vanished stays before it goes: a compositor draws it gone within a frame or two.
+constexpr double kVanishSeconds = 0.3;
 
 std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     if (a.isNull() || b.isNull()) return std::nullopt;
@@ -64,11 +73,36 @@ int pixels(double points, double scale) {
     return std::max(1, static_cast<int>(std::lround(points * scale)));
 }
 
+// What falls in a window that another one replaces goes on falling in that one, where it was on screen:
+// its layers move under one that keeps the old window's points. Such holders left empty are dropped.
+void handOverLayers(TreeView& from, const Rect& fromRect, TreeView& to, const Rect& toRect) {
+    const std::span<const std::shared_ptr<Layer>> all = from.layers.root()->sublayers();
+    std::vector<std::shared_ptr<Layer>> falling;
+    for (const std::shared_ptr<Layer>& layer : all)
+        if (!layer->sublayers().empty() || !layer->contents().isNull()) falling.push_back(layer);
+    if (falling.empty()) return;
+    std::shared_ptr<Layer> holder = Layer::make();
+    holder->setAnchorPoint({0, 0});
+    holder->setFrame(QRectF(fromRect.minX() - toRect.minX(), fromRect.minY() - toRect.minY(), fromRect.width,
+                            fromRect.height));
+    for (std::shared_ptr<Layer>& layer : falling) holder->addSublayer(std::move(layer));
+    to.layers.root()->addSublayer(std::move(holder));
+}
+
 }  // namespace
 
 PlantWindows::PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
                            std::function<double()> clock)
-    : desk_(desk), screen_(screen), garden_(garden), work_(work), clock_(std::move(clock)) {}
+    : desk_(desk),
+      screen_(screen),
+      garden_(garden),
+      work_(work),
+      clock_(std::move(clock)),
+      reader_(std::make_unique<SerialQueue>("verdany.fotogrammi")) {}
+
+PlantWindows::~PlantWindows() {
+    reader_.reset();
+}
 
 void PlantWindows::install(Plant& plant, SceneData scene) {
     if (plant.shown.renderer) {
@@ -78,9 +112,8 @@ void PlantWindows::install(Plant& plant, SceneData scene) {
             plant.shown.renderer->load(scene);
         }
     }
-    for (auto* list : {&scene.wood, &scene.slowWood, &scene.fastWood}) std::vector<WoodInst>().swap(*list);
-    for (auto* list : {&scene.fastLeaves, &scene.movingLeaves, &scene.stillLeaves, &scene.leaves})
-        std::vector<LeafInst>().swap(*list);
+    std::vector<WoodInst>().swap(scene.wood);
+    std::vector<LeafInst>().swap(scene.leaves);
     plant.shown.scene = std::move(scene);
 
     const Rect need =
@@ -111,51 +144,45 @@ bool PlantWindows::growWindow(Plant& plant, const Rect& need) {
     const double y1 = std::ceil(u.maxY() / kWindowGrid) * kWindowGrid;
     plant.shown.viewRect = *intersection(Rect{x0, y0, x1 - x0, y1 - y0}, screenRect);
 
-    const QRect origin = screen_.screen() ? screen_.screen()->geometry()
-                                          : QRect(0, 0, static_cast<int>(screen_.size().width),
-                                                  static_cast<int>(screen_.size().height));
-    const QRect frame = DesktopCoordinates(origin).windowFrame(toQRectF(plant.shown.viewRect));
-    if (plant.shown.window) {
-        plant.shown.window->setGeometry(frame);
-    } else {
-        plant.shown.window.reset(new TreeWindow(frame));
-        plant.shown.window->setWindowTitle(QString::fromStdString(plant.shownName()));
-        // A climbing plant grows over its pot; every other plant stands behind it.
-        plant.shown.window->view->potBelow = plant.shown.view.species.habit.as<IvyHabit>() != nullptr;
-        if (!garden_.open()) orderWindows();
-    }
     log(cFormat("%s: finestra %.0f×%.0f pt", plant.shownName().c_str(), plant.shown.viewRect.width,
                 plant.shown.viewRect.height));
     return true;
 }
 
 void PlantWindows::layoutLayers(Plant& plant) {
-    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
-    TreeView& view = *plant.shown.window->view;
-    const Rect whole{0, 0, plant.shown.viewRect.width, plant.shown.viewRect.height};
-    view.plantLayer.frame = whole;
-    view.pot.frame = whole;
+    // A window of another size gets its layers with its first picture.
+    if (!plant.shown.window || plant.shown.viewRect.isNull() ||
+        plant.shown.windowRect != plant.shown.viewRect)
+        return;
     plant.updateWear();
 }
 
 void PlantWindows::orderWindows() {
-    // Later plants stand in front of earlier ones; the fallen flowers' window goes in front of all.
+    // Later plants stand in front of earlier ones; the fallen flowers' window goes in front of all. A
+    // window on its way out stays just under the one that replaces it.
     for (const auto& plant : desk_.plants()) {
-        if (!plant->shown.window) continue;
-        if (!plant->shown.window->isVisible()) plant->shown.window->showOnDesktop();
-        plant->shown.window->raise();
+        for (TreeWindow* window : {plant->shown.retiring.get(), plant->shown.window.get()}) {
+            if (!window) continue;
+            if (!window->isVisible()) window->showOnDesktop();
+            window->raise();
+        }
     }
     if (onWindowsOrdered) onWindowsOrdered();
 }
 
 // A frame goes to the window as a picture: the renderers draw into an offscreen target on the main
-// thread's context, and the picture read back is what the window's plant layer paints, under or over
-// the pot layer. The window itself stays an ordinary translucent Qt window.
+// thread's context, the reader thread waits for the GPU and reads the picture back, and the main thread
+// shows it as the window's plant layer, under or over the pot layer. The window itself stays an ordinary
+// translucent Qt window.
 void PlantWindows::drawFrame(Plant& plant) {
-    if (!plant.shown.window || plant.shown.viewRect.isNull()) return;
-    const double scale = pixelScale();
-    const int w = pixels(plant.shown.viewRect.width, scale);
-    const int h = pixels(plant.shown.viewRect.height, scale);
+    if (plant.shown.viewRect.isNull()) return;
+    if (plant.shown.frameInFlight) {
+        plant.shown.frameWanted = true;
+        return;
+    }
+    const FrameView frame{plant.shown.viewRect, pixelScale()};
+    const int w = pixels(frame.view.width, frame.scale);
+    const int h = pixels(frame.view.height, frame.scale);
     GpuShared* shared = GpuShared::shared();
     std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
     if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
@@ -176,26 +203,114 @@ void PlantWindows::drawFrame(Plant& plant) {
     if (active3D(plant)) {
         const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
         const Camera3D camera =
-            Camera3D::screen(plant.shown.viewRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
-        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, scale, p);
+            Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, frame.scale, p);
     } else if (plant.shown.renderer) {
         std::optional<double> slow;
         if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget, plant.shown.viewRect, scale, p,
-                                     slow, t, plant.shown.base.y - plant.pot().height);
+        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget,
+                                     {.view = frame.view,
+                                      .pxPerPt = frame.scale,
+                                      .progress = p,
+                                      .slowProgress = slow,
+                                      .slowSteps = options_.slowPerCycle,
+                                      .now = t,
+                                      .ground = plant.shown.base.y - plant.pot().height});
     }
     commands->commit();
-    QImage picture = plant.shown.frameTarget->readImage();
-    if (picture.isNull()) {
+    std::shared_ptr<GpuReadback> readback = GpuReadback::after(*commands, plant.shown.frameTarget);
+    if (!readback) {
         log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
         return;
     }
-    picture.setDevicePixelRatio(scale);
-    TreeView& view = *plant.shown.window->view;
-    view.plantLayer.contents = std::move(picture);
-    view.update();
-    if (!plant.shown.window->isVisible() && !garden_.open()) plant.shown.window->showOnDesktop();
+    plant.shown.frameInFlight = true;
     plant.shown.clock.lastProgress = p;
+    reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
+        QImage picture = readback->read();
+        onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
+            if (alive.expired()) return;
+            show(id, std::move(picture), frame);
+        });
+    });
+}
+
+int64_t PlantWindows::framesInFlight() const {
+    int64_t n = 0;
+    for (const auto& plant : desk_.plants()) n += plant->shown.frameInFlight ? 1 : 0;
+    return n;
+}
+
+void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame) {
+    const std::shared_ptr<Plant> plant = desk_.plant(plantID);
+    if (!plant) return;
+    plant->shown.frameInFlight = false;
+    if (picture.isNull()) {
+        log(plant->shownName() + ": fotogramma saltato, nessuna immagine disponibile");
+    } else {
+        picture.setDevicePixelRatio(frame.scale);
+        showInWindow(*plant, std::move(picture), frame);
+        ++framesShown_;
+    }
+    if (std::exchange(plant->shown.frameWanted, false)) draw(*plant);
+}
+
+void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& frame) {
+    PlantShown& shown = plant.shown;
+    const Rect whole{0, 0, frame.view.width, frame.view.height};
+    if (shown.window && shown.windowRect == frame.view) {
+        TreeView& view = *shown.window->view;
+        view.plantLayer.contents = std::move(picture);
+        view.plantLayer.frame = whole;
+        view.update();
+        if (!shown.window->isVisible() && !garden_.open()) shown.window->showOnDesktop();
+        return;
+    }
+
+    // A window of the frame's size, with its picture and its pot before it is first shown. One that it
+    // replaces stays on screen, under it, until it has painted.
+    const QRect origin = screen_.screen() ? screen_.screen()->geometry()
+                                          : QRect(0, 0, static_cast<int>(screen_.size().width),
+                                                  static_cast<int>(screen_.size().height));
+    TreeWindowPtr next(new TreeWindow(DesktopCoordinates(origin).windowFrame(toQRectF(frame.view))));
+    next->setWindowTitle(QString::fromStdString(plant.shownName()));
+    // A climbing plant grows over its pot; every other plant stands behind it.
+    next->view->potBelow = shown.view.species.habit.as<IvyHabit>() != nullptr;
+    next->view->plantLayer = {std::move(picture), whole};
+    next->view->pot.frame = whole;
+    if (shown.window) {
+        handOverLayers(*shown.window->view, shown.windowRect, *next->view, frame.view);
+        // A window still waiting to leave is not needed any more: the one it stood in for goes now.
+        dismiss(std::move(shown.retiring));
+        shown.retiring = std::move(shown.window);
+        next->view->onFirstPicture = [this, alive = lifetime_.token(), id = plant.id] {
+            if (alive.expired()) return;
+            if (const std::shared_ptr<Plant> grown = desk_.plant(id)) retire(*grown);
+        };
+    }
+    shown.window = std::move(next);
+    shown.windowRect = frame.view;
+    plant.updateWear();
+    if (!garden_.open()) orderWindows();
+}
+
+void PlantWindows::retire(Plant& plant) {
+    if (!plant.shown.retiring) return;
+    // The new window's picture has been handed to the display; once the server has it, the old window
+    // may go without leaving a gap.
+    DesktopWindow::syncWithServer();
+    dismiss(std::move(plant.shown.retiring));
+}
+
+void PlantWindows::dismiss(TreeWindowPtr window) {
+    if (!window) return;
+    window->vanish();
+    DesktopWindow::syncWithServer();
+    TreeWindow* going = window.get();
+    vanishing_.push_back(std::move(window));
+    onMainThreadAfter(kVanishSeconds, [this, alive = lifetime_.token(), going] {
+        if (alive.expired()) return;
+        std::erase_if(vanishing_, [going](const TreeWindowPtr& w) { return w.get() == going; });
+    });
 }
 
 double PlantWindows::pixelScale() const {

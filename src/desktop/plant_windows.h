@@ -3,10 +3,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/rect.h"
 #include "desktop/drawing_options.h"
+#include "desktop/lifetime.h"
+#include "desktop/tree_window.h"
 #include "render/scene_data.h"
+
+class QImage;
 
 namespace verdany {
 
@@ -19,12 +24,16 @@ class SerialQueue;
 class TreeRenderer;
 
 // The plants' windows on the desktop and the drawing of their frames: installing a scene, sizing a
-// window on the 64-pt grid, its layers and stacking, and one frame drawn offscreen and shown in it.
+// window on the 64-pt grid, its layers and stacking, and frames drawn offscreen and shown in it. A frame
+// is read back on a thread of its own, which waits for the GPU, and reaches its window when it is
+// ready; a window that must grow is replaced by one of the new size once that one shows the new
+// picture, so the screen never shows a window without its picture or a picture out of its place.
 // Main thread.
 class PlantWindows {
 public:
     PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
                  std::function<double()> clock);
+    ~PlantWindows();
 
     const DrawingOptions& options() const { return options_; }
     // Pixels per point of the frames.
@@ -40,7 +49,8 @@ public:
     void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer);
     // Makes `renderer` the plant's flat renderer with the drawing switches applied.
     void adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer);
-    // Makes the plant window cover `need`; whether the window changed.
+    // Makes the plant's view cover `need`, on the grid; whether it changed. The window follows with the
+    // first frame of the new view.
     bool growWindow(Plant& plant, const Rect& need);
     void layoutLayers(Plant& plant);
     // Later plants stand in front of earlier ones.
@@ -49,8 +59,13 @@ public:
     std::function<void()> onWindowsOrdered;
     // Draws the plant where it is shown now: in the open garden, else in its window.
     void draw(Plant& plant);
-    // One frame of the plant at its progress into its window.
+    // One frame of the plant at its progress, on its way to its window; while the plant's last frame
+    // is still being read back, the new one follows as soon as that is shown.
     void drawFrame(Plant& plant);
+    // Frames drawn and not yet shown, of every plant.
+    int64_t framesInFlight() const;
+    // Frames shown in windows since the start.
+    int64_t framesShown() const { return framesShown_; }
     void redrawAll();
 
     // The debug panel's switches that hide wood or leaves; an absent value is unchanged.
@@ -65,6 +80,16 @@ public:
     void releaseFreedMemory();
 
 private:
+    // The view and the pixel size a frame was drawn for.
+    struct FrameView {
+        Rect view;
+        double scale = 1;
+    };
+    void show(int64_t plantID, QImage picture, const FrameView& frame);
+    void showInWindow(Plant& plant, QImage picture, const FrameView& frame);
+    void retire(Plant& plant);
+    // Takes a window off the screen without a trace, and destroys it a little later.
+    void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;
 
     Desk& desk_;
@@ -73,6 +98,13 @@ private:
     SerialQueue& work_;
     std::function<double()> clock_;
     DrawingOptions options_ = DrawingOptions::fromSettings();
+    int64_t framesShown_ = 0;
+    // Windows that vanished and have yet to go.
+    std::vector<TreeWindowPtr> vanishing_;
+    Lifetime lifetime_;
+    // Declared last, so that it finishes its reads before the rest goes; what it hands back then finds
+    // the lifetime gone.
+    std::unique_ptr<SerialQueue> reader_;
 };
 
 }  // namespace verdany

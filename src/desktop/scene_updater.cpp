@@ -12,6 +12,7 @@
 #include "desktop/plant_windows.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "render/plant3d_renderer.h"
 #include "render/tree_renderer.h"
 
 namespace verdany {
@@ -24,7 +25,8 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
     plant->unsaved = true;
     services_.work.async([this, alive = lifetime_.token(), job, plant, edit = std::move(edit),
                           change = std::move(change), screen = services_.screen.size(),
-                          top = services_.screen.topBar()]() mutable {
+                          top = services_.screen.topBar(),
+                          detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale())]() mutable {
         const auto t0 = std::chrono::steady_clock::now();
         std::function<void()> completion = change ? change() : nullptr;
         const double changeMs = millisecondsSince(t0);
@@ -32,8 +34,8 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         std::shared_ptr<TreeRenderer> renderer;
         if (edit.newRenderer)
             renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
-        auto next =
-            std::make_shared<NextScene>(nextScene(plant->growth, edit.passage, edit.remap, edit.resize));
+        auto next = std::make_shared<NextScene>(
+            nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail));
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
 

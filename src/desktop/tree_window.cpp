@@ -1,5 +1,7 @@
 #include "desktop/tree_window.h"
 
+#include <utility>
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -50,6 +52,10 @@ void TreeView::paintEvent(QPaintEvent* event) {
     paintLayer(painter, plantLayer, plantLayer.frame, height());
     if (!potBelow) paintPot(painter);
     layers.paint(painter, event->rect());
+    if (onFirstPicture && !plantLayer.contents.isNull()) {
+        // Handed on, so that whatever it does to the window happens after this paint has been flushed.
+        onMainThread(std::exchange(onFirstPicture, nullptr));
+    }
 }
 
 TreeWindow::TreeWindow(const QRect& frame) : view(new TreeView(this)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -38,6 +39,9 @@ public:
 
     // The pot with its wear, in the pot layer; made on first use, and repainted whenever it changes.
     PotWearLayers& wear();
+
+    // Runs once, after the first paint that had a plant picture to show.
+    std::function<void()> onFirstPicture;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,7 +58,10 @@ void GardeningMode::startEditing() {
                          .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); }});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
-        if (plant->shown.window) plant->shown.window->hide();
+        // A window that a grown one is replacing waits for that one to show, which it does not while
+        // the garden is open.
+        for (TreeWindow* window : {plant->shown.window.get(), plant->shown.retiring.get()})
+            if (window) window->hide();
     }
     if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
     if (services_.hideDesktopPots) services_.hideDesktopPots();

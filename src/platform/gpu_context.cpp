@@ -2,17 +2,29 @@
 
 #include <EGL/egl.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_gl.h"
+#include "platform/gpu_texture.h"
 
 namespace verdany {
 
 namespace {
 
 constexpr size_t kUniformRingBytes = 256 * 1024;
+// A plant draws into a few targets of its own; the oldest framebuffer goes when a context keeps more.
+constexpr size_t kMostFramebuffers = 32;
+
+void attach(GLuint framebuffer, GLenum point, const GpuTexture& texture) {
+    if (texture.isRenderbuffer()) {
+        glNamedFramebufferRenderbuffer(framebuffer, point, GL_RENDERBUFFER, texture.glName());
+    } else {
+        glNamedFramebufferTexture(framebuffer, point, texture.glName(), 0);
+    }
+}
 
 }  // namespace
 
@@ -48,6 +60,7 @@ void GpuContext::setUp() {
 GpuContext::~GpuContext() {
     if (makeCurrent()) {
         finish();
+        dropFramebuffers(true);
         if (!freeQueries_.empty()) {
             glDeleteQueries(static_cast<GLsizei>(freeQueries_.size()), freeQueries_.data());
         }
@@ -104,6 +117,66 @@ void GpuContext::bindUniformBytes(int binding, const void* bytes, size_t length)
     glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), uniformRing_,
                       static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length));
     ringHead_ = offset + length;
+}
+
+uint32_t GpuContext::framebuffer(const Attachments& attachments) {
+    dropFramebuffers(false);
+    const std::array<const GpuTexture*, 4> textures{attachments.color, attachments.second,
+                                                    attachments.stencil, attachments.depth};
+    std::array<uint64_t, 4> serials{};
+    for (size_t i = 0; i < textures.size(); ++i)
+        serials[i] = textures[i] != nullptr ? textures[i]->serial() : 0;
+    ++framebufferUses_;
+    for (KeptFramebuffer& kept : framebuffers_) {
+        if (kept.serials != serials) continue;
+        kept.lastUse = framebufferUses_;
+        return kept.name;
+    }
+
+    GLuint name = 0;
+    glCreateFramebuffers(1, &name);
+    if (attachments.color != nullptr) attach(name, GL_COLOR_ATTACHMENT0, *attachments.color);
+    if (attachments.second != nullptr) {
+        attach(name, GL_COLOR_ATTACHMENT1, *attachments.second);
+        const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glNamedFramebufferDrawBuffers(name, 2, both);
+    }
+    if (attachments.stencil != nullptr) attach(name, GL_STENCIL_ATTACHMENT, *attachments.stencil);
+    if (attachments.depth != nullptr) attach(name, GL_DEPTH_ATTACHMENT, *attachments.depth);
+    if (glCheckNamedFramebufferStatus(name, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &name);
+        return 0;
+    }
+    if (framebuffers_.size() >= kMostFramebuffers) {
+        auto oldest = std::min_element(framebuffers_.begin(), framebuffers_.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        glDeleteFramebuffers(1, &oldest->name);
+        framebuffers_.erase(oldest);
+    }
+    KeptFramebuffer kept;
+    kept.serials = serials;
+    for (size_t i = 0; i < textures.size(); ++i)
+        if (textures[i] != nullptr) kept.textures[i] = textures[i]->weak_from_this();
+    kept.name = name;
+    kept.lastUse = framebufferUses_;
+    framebuffers_.push_back(std::move(kept));
+    return name;
+}
+
+void GpuContext::dropFramebuffers(bool all) {
+    // A texture deleted while attached lives on until its framebuffer lets go of it, so a framebuffer
+    // goes as soon as any of its textures is gone.
+    for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+        bool gone = all;
+        for (size_t i = 0; i < it->serials.size() && !gone; ++i)
+            gone = it->serials[i] != 0 && it->textures[i].expired();
+        if (gone) {
+            glDeleteFramebuffers(1, &it->name);
+            it = framebuffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint32_t GpuContext::takeQuery() {

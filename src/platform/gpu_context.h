@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,10 +11,11 @@
 namespace verdany {
 
 class GpuCommandBuffer;
+class GpuTexture;
 
 // One thread's OpenGL context, sharing its objects with the device's root context. GL state that is
 // not shared between contexts (the vertex array, the uniform ring, timer queries, framebuffers) lives
-// here or is made and dropped inside one render pass.
+// here.
 class GpuContext {
 public:
     ~GpuContext();
@@ -37,9 +39,25 @@ public:
     bool isOwnedByCallingThread() const { return owner_ == std::this_thread::get_id(); }
     void* eglContext() const { return context_; }
 
+    // How many framebuffers the context keeps, for the tests.
+    size_t framebufferCount() const { return framebuffers_.size(); }
+
 private:
     friend class GpuDevice;
     friend class GpuCommandBuffer;
+    friend class GpuRenderEncoder;
+
+    // The attachments of one framebuffer: colour 0, an optional colour 1, stencil and depth.
+    struct Attachments {
+        const GpuTexture* color = nullptr;
+        const GpuTexture* second = nullptr;
+        const GpuTexture* stencil = nullptr;
+        const GpuTexture* depth = nullptr;
+    };
+    // The framebuffer of these attachments, kept from earlier passes or made now; 0 when they do not
+    // make a complete one. Framebuffers whose textures are gone are dropped first.
+    uint32_t framebuffer(const Attachments& attachments);
+    void dropFramebuffers(bool all);
 
     GpuContext(void* display, void* context);
     bool makeCurrent();
@@ -58,6 +76,14 @@ private:
     size_t ringHead_ = 0;
     size_t ringAlign_ = 256;
     std::vector<uint32_t> freeQueries_;
+    struct KeptFramebuffer {
+        std::array<uint64_t, 4> serials{};  // 0 where nothing is attached
+        std::array<std::weak_ptr<const GpuTexture>, 4> textures;
+        uint32_t name = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<KeptFramebuffer> framebuffers_;
+    uint64_t framebufferUses_ = 0;
     std::vector<std::shared_ptr<GpuCommandBuffer>> pending_;
 };
 

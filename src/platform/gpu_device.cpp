@@ -128,6 +128,7 @@ bool GpuDevice::open() {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy_);
     }
     if (gpuAnisotropyUnbounded(renderer_)) maxAnisotropy_ = 1;
+    software_ = gpuRendersInSoftware(renderer_);
     GLint timestampBits = 0;
     glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timestampBits);
     timerQueries_ = timestampBits > 0;
@@ -137,6 +138,11 @@ bool GpuDevice::open() {
 
 bool gpuAnisotropyUnbounded(std::string_view renderer) {
     return renderer.starts_with("llvmpipe");
+}
+
+bool gpuRendersInSoftware(std::string_view renderer) {
+    return renderer.starts_with("llvmpipe") || renderer.starts_with("softpipe") ||
+           renderer.starts_with("Software Rasterizer");
 }
 
 GpuContext* GpuDevice::context() {

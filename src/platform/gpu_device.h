@@ -33,6 +33,9 @@ public:
     const std::string& version() const { return version_; }
     // The most anisotropy samplers may ask for; 1 where the driver cannot bound its cost.
     float maxAnisotropy() const { return maxAnisotropy_; }
+    // Whether the processor draws (a software rasterizer), so that every pixel and every vertex costs
+    // processor time and the renderers choose the cheaper of their ways to draw.
+    bool rendersInSoftware() const { return software_; }
     bool hasTimerQueries() const { return timerQueries_; }
 
     // The EGL handles, for the window layer that makes surfaces on this display.
@@ -54,6 +57,7 @@ private:
     std::string renderer_;
     std::string version_;
     float maxAnisotropy_ = 1;
+    bool software_ = false;
     bool timerQueries_ = false;
 };
 
@@ -63,5 +67,8 @@ private:
 // along the line of sight, has a footprint of millions of texels and one frame then takes minutes. On
 // such a driver the device offers no anisotropy, so that every sample is trilinear at a fixed cost.
 bool gpuAnisotropyUnbounded(std::string_view renderer);
+
+// Whether the driver named `renderer` (GL_RENDERER) is one of Mesa's software rasterizers.
+bool gpuRendersInSoftware(std::string_view renderer);
 
 }  // namespace verdany

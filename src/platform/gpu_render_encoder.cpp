@@ -55,37 +55,29 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
          resolve->width() != color->width() || resolve->height() != color->height())) {
         return nullptr;
     }
+    GpuTexture* largest = pass.largest;
+    if (largest != nullptr &&
+        (largest->desc().format != GpuPixelFormat::r32f || !largest->desc().renderTarget ||
+         largest->desc().type != GpuTextureType::plain2D || largest->sampleCount() != 1 ||
+         color->sampleCount() != 1 || largest->width() != color->width() ||
+         largest->height() != color->height())) {
+        return nullptr;
+    }
     GpuContext& context = commands.context();
     if (!context.isOwnedByCallingThread() || GpuDevice::shared()->context() != &context) return nullptr;
 
-    // Framebuffers are not shared between contexts, so each pass makes and drops its own; that costs
-    // little next to the draws and leaves no name behind in a context that might not be current later.
+    const GLuint fb = context.framebuffer({color, largest, pass.stencil, pass.depth});
+    if (fb == 0) return nullptr;
     std::unique_ptr<GpuRenderEncoder> encoder(new GpuRenderEncoder());
     encoder->context_ = &context;
+    encoder->framebuffer_ = fb;
     encoder->width_ = color->width();
     encoder->height_ = color->height();
     encoder->hasStencil_ = pass.stencil != nullptr;
     encoder->hasDepth_ = pass.depth != nullptr;
+    encoder->hasLargest_ = largest != nullptr;
     encoder->resolve_ = resolve;
     encoder->multisample_ = multisample;
-    glCreateFramebuffers(1, &encoder->framebuffer_);
-    const GLuint fb = encoder->framebuffer_;
-    if (color->isRenderbuffer()) {
-        glNamedFramebufferRenderbuffer(fb, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->glName());
-    } else {
-        glNamedFramebufferTexture(fb, GL_COLOR_ATTACHMENT0, color->glName(), 0);
-    }
-    if (pass.stencil != nullptr) {
-        glNamedFramebufferRenderbuffer(fb, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, pass.stencil->glName());
-    }
-    if (pass.depth != nullptr) {
-        glNamedFramebufferRenderbuffer(fb, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pass.depth->glName());
-    }
-    if (glCheckNamedFramebufferStatus(fb, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        glDeleteFramebuffers(1, &encoder->framebuffer_);
-        encoder->framebuffer_ = 0;
-        return nullptr;
-    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
     // Clip-space y = +1 goes to the first row, so textures hold their pictures top row first; depth runs
     // from 0 to 1 as in Metal.
@@ -99,6 +91,10 @@ std::unique_ptr<GpuRenderEncoder> GpuRenderEncoder::make(GpuCommandBuffer& comma
     } else if (pass.load == GpuLoadAction::dontCare) {
         const GLenum attachment = GL_COLOR_ATTACHMENT0;
         glInvalidateNamedFramebufferData(fb, 1, &attachment);
+    }
+    if (largest != nullptr) {
+        const GLfloat zero[4] = {0, 0, 0, 0};
+        glClearNamedFramebufferfv(fb, GL_COLOR, 1, zero);
     }
     if (pass.stencil != nullptr) {
         const GLint zero = 0;
@@ -139,6 +135,11 @@ void GpuRenderEncoder::setPipeline(const GpuPipeline& pipeline) {
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
+    }
+    if (hasLargest_) {
+        glEnablei(GL_BLEND, 1);
+        glBlendEquationi(1, GL_MAX);
+        glBlendFunci(1, GL_ONE, GL_ONE);
     }
     if (pipeline.alphaToCoverage() && multisample_) {
         glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
@@ -219,12 +220,11 @@ void GpuRenderEncoder::drawIndexedTriangles(const GpuBuffer& indices, int indexC
 void GpuRenderEncoder::endEncoding() {
     if (framebuffer_ == 0) return;
     if (resolve_ != nullptr) {
-        GLuint into = 0;
-        glCreateFramebuffers(1, &into);
-        glNamedFramebufferTexture(into, GL_COLOR_ATTACHMENT0, resolve_->glName(), 0);
-        glBlitNamedFramebuffer(framebuffer_, into, 0, 0, width_, height_, 0, 0, width_, height_,
-                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glDeleteFramebuffers(1, &into);
+        const GLuint into = context_->framebuffer({resolve_});
+        if (into != 0) {
+            glBlitNamedFramebuffer(framebuffer_, into, 0, 0, width_, height_, 0, 0, width_, height_,
+                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     // What a pass leaves in its stencil, depth and multisample colour is never read again.
     GLenum dropped[3];
@@ -233,12 +233,16 @@ void GpuRenderEncoder::endEncoding() {
     if (hasDepth_) dropped[count++] = GL_DEPTH_ATTACHMENT;
     if (multisample_) dropped[count++] = GL_COLOR_ATTACHMENT0;
     if (count > 0) glInvalidateNamedFramebufferData(framebuffer_, count, dropped);
+    if (hasLargest_) {
+        glDisablei(GL_BLEND, 1);
+        glBlendEquationi(1, GL_FUNC_ADD);
+    }
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     glDisable(GL_SAMPLE_ALPHA_TO_ONE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer_);
+    // The framebuffer stays with the context for the next pass on the same targets.
     framebuffer_ = 0;
 }
 

@@ -25,6 +25,8 @@ enum class GpuWinding { clockwise, counterClockwise };
 // What one render pass draws into. The stencil, when present, starts at 0 and the depth at
 // `clearDepth`; both are dropped at the end. A multisample colour target is resolved into `resolve` at
 // the end of the pass and then dropped too; every attachment has the colour's size and sample count.
+// `largest`, a single-sample r32f target, starts at 0 and keeps per pixel the largest value the fragment
+// stage writes to its output 1; every pipeline drawn in such a pass writes that output.
 struct GpuRenderPass {
     GpuTexture* color = nullptr;  // an rgba8 render-target texture, possibly multisample
     GpuLoadAction load = GpuLoadAction::clear;
@@ -33,6 +35,7 @@ struct GpuRenderPass {
     GpuTexture* depth = nullptr;    // a depth32f texture, or none
     float clearDepth = 1;
     GpuTexture* resolve = nullptr;  // a single-sample rgba8 render target; needed by a multisample colour
+    GpuTexture* largest = nullptr;  // an r32f render target, or none
 };
 
 // Records the draws of one render pass, in the manner of a Metal render encoder: a pipeline, a stencil
@@ -42,7 +45,8 @@ struct GpuRenderPass {
 class GpuRenderEncoder {
 public:
     // Begins the pass on the command buffer's context (the calling thread's); nullptr when the targets
-    // are missing, of different sizes, not render targets, or not a complete framebuffer.
+    // are missing, of different sizes, not render targets, or not a complete framebuffer. The context
+    // keeps the framebuffer of the targets for later passes, so a pass costs no GL objects of its own.
     static std::unique_ptr<GpuRenderEncoder> make(GpuCommandBuffer& commands, const GpuRenderPass& pass);
 
     ~GpuRenderEncoder();
@@ -64,7 +68,8 @@ public:
     // Triangles from the first `indexCount` 32-bit unsigned indices of `indices`.
     void drawIndexedTriangles(const GpuBuffer& indices, int indexCount, int instanceCount = 1);
 
-    // Ends the pass, resolving a multisample colour; also done by the destructor.
+    // Ends the pass, resolving a multisample colour; also done by the destructor. Only records: nothing
+    // here waits for the GPU.
     void endEncoding();
 
     int width() const { return width_; }
@@ -78,6 +83,7 @@ private:
     uint32_t framebuffer_ = 0;
     bool hasStencil_ = false;
     bool hasDepth_ = false;
+    bool hasLargest_ = false;
     GpuTexture* resolve_ = nullptr;
     bool multisample_ = false;
     bool pipelineSet_ = false;

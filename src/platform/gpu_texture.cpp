@@ -1,6 +1,7 @@
 #include "platform/gpu_texture.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gpu_device.h"
 #include "platform/gpu_gl.h"
@@ -15,8 +16,26 @@ bool haveContext() {
 }
 
 size_t bytesPerPixel(GpuPixelFormat format) {
-    return format == GpuPixelFormat::rgba8 || format == GpuPixelFormat::depth32f ? 4 : 1;
+    return format == GpuPixelFormat::r8 || format == GpuPixelFormat::stencil8 ? 1 : 4;
 }
+
+GLenum internalFormat(GpuPixelFormat format) {
+    switch (format) {
+        case GpuPixelFormat::rgba8:
+            return GL_RGBA8;
+        case GpuPixelFormat::r8:
+            return GL_R8;
+        case GpuPixelFormat::r32f:
+            return GL_R32F;
+        case GpuPixelFormat::stencil8:
+            return GL_STENCIL_INDEX8;
+        case GpuPixelFormat::depth32f:
+            return GL_DEPTH_COMPONENT32F;
+    }
+    return GL_RGBA8;
+}
+
+std::atomic<uint64_t> nextSerial{1};
 
 }  // namespace
 
@@ -44,16 +63,15 @@ std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
     GLuint name = 0;
     int levels = 1;
     if (renderbuffer) {
-        if (desc.type != GpuTextureType::plain2D || desc.mipmapped || desc.format == GpuPixelFormat::r8)
+        if (desc.type != GpuTextureType::plain2D || desc.mipmapped || desc.format == GpuPixelFormat::r8 ||
+            desc.format == GpuPixelFormat::r32f)
             return nullptr;
         if (desc.sampleCount > 1) {
             GLint maxSamples = 0;
             glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
             if (desc.sampleCount > maxSamples) return nullptr;
         }
-        const GLenum internal = desc.format == GpuPixelFormat::stencil8   ? GL_STENCIL_INDEX8
-                                : desc.format == GpuPixelFormat::depth32f ? GL_DEPTH_COMPONENT32F
-                                                                          : GL_RGBA8;
+        const GLenum internal = internalFormat(desc.format);
         glCreateRenderbuffers(1, &name);
         if (desc.sampleCount > 1) {
             glNamedRenderbufferStorageMultisample(name, desc.sampleCount, internal, desc.width, desc.height);
@@ -62,7 +80,7 @@ std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
         }
     } else {
         levels = desc.mipmapped ? gpuMipLevelCount(desc.width, desc.height) : 1;
-        const GLenum internal = desc.format == GpuPixelFormat::rgba8 ? GL_RGBA8 : GL_R8;
+        const GLenum internal = internalFormat(desc.format);
         if (desc.type == GpuTextureType::plain2D) {
             glCreateTextures(GL_TEXTURE_2D, 1, &name);
             glTextureStorage2D(name, levels, internal, desc.width, desc.height);
@@ -85,6 +103,12 @@ std::shared_ptr<GpuTexture> GpuTexture::make(const GpuTextureDesc& desc) {
     return std::shared_ptr<GpuTexture>(new GpuTexture(desc, name, levels));
 }
 
+GpuTexture::GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels)
+    : desc_(desc),
+      name_(name),
+      levels_(levels),
+      serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
 GpuTexture::~GpuTexture() {
     if (!haveContext()) return;
     if (isRenderbuffer()) {
@@ -105,21 +129,23 @@ bool GpuTexture::replace(int level, int layer, int x, int y, int w, int h, const
     if (bytesPerRow < static_cast<size_t>(w) * pixelBytes || bytesPerRow % pixelBytes != 0) return false;
     if (!haveContext()) return false;
 
-    const GLenum format = desc_.format == GpuPixelFormat::r8 ? GL_RED
-                          : order == GpuPixelOrder::bgra     ? GL_BGRA
-                                                             : GL_RGBA;
+    const bool real = desc_.format == GpuPixelFormat::r32f;
+    const GLenum format = desc_.format == GpuPixelFormat::r8 || real ? GL_RED
+                          : order == GpuPixelOrder::bgra             ? GL_BGRA
+                                                                     : GL_RGBA;
+    const GLenum type = real ? GL_FLOAT : GL_UNSIGNED_BYTE;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / pixelBytes));
     if (desc_.type == GpuTextureType::plain2D) {
-        glTextureSubImage2D(name_, level, x, y, w, h, format, GL_UNSIGNED_BYTE, pixels);
+        glTextureSubImage2D(name_, level, x, y, w, h, format, type, pixels);
     } else {
-        glTextureSubImage3D(name_, level, x, y, layer, w, h, 1, format, GL_UNSIGNED_BYTE, pixels);
+        glTextureSubImage3D(name_, level, x, y, layer, w, h, 1, format, type, pixels);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return true;
 }
 
 bool GpuTexture::upload(const QImage& image, int layer, int x, int y) {
-    if (image.isNull() || isRenderbuffer()) return false;
+    if (image.isNull() || isRenderbuffer() || desc_.format == GpuPixelFormat::r32f) return false;
     if (desc_.format == GpuPixelFormat::r8) {
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
         return replace(0, layer, x, y, grey.width(), grey.height(), grey.constBits(),
@@ -136,7 +162,9 @@ void GpuTexture::generateMipmaps() {
 }
 
 QImage GpuTexture::readImage(int level, int layer) const {
-    if (isRenderbuffer() || level < 0 || level >= levels_ || layer < 0 || layer >= desc_.layers) return {};
+    if (isRenderbuffer() || desc_.format == GpuPixelFormat::r32f || level < 0 || level >= levels_ ||
+        layer < 0 || layer >= desc_.layers)
+        return {};
     if (!haveContext()) return {};
     const int w = std::max(1, desc_.width >> level);
     const int h = std::max(1, desc_.height >> level);

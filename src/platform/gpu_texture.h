@@ -8,9 +8,10 @@
 
 namespace verdany {
 
-// Pixel formats: 8-bit RGBA (kept as sRGB values, no conversion), one 8-bit channel, and an 8-bit
-// stencil and a 32-bit float depth that only a render pass can use.
-enum class GpuPixelFormat { rgba8, r8, stencil8, depth32f };
+// Pixel formats: 8-bit RGBA (kept as sRGB values, no conversion), one 8-bit channel, one 32-bit float
+// channel (drawn into and read by shaders only), and an 8-bit stencil and a 32-bit float depth that only
+// a render pass can use.
+enum class GpuPixelFormat { rgba8, r8, r32f, stencil8, depth32f };
 
 enum class GpuTextureType { plain2D, array2D };
 
@@ -33,7 +34,7 @@ struct GpuTextureDesc {
 // `readImage` returns it as the image's top row, as Metal does. Stencil, depth and multisample
 // textures live only inside render passes, like Metal's memoryless ones: they cannot be sampled, read
 // or written, and their content is dropped at the end of every pass.
-class GpuTexture {
+class GpuTexture : public std::enable_shared_from_this<GpuTexture> {
 public:
     // A texture of the given shape; nullptr when a side is not positive or above the driver's limit,
     // or without a context.
@@ -49,8 +50,8 @@ public:
     int layers() const { return desc_.layers; }
     int mipLevels() const { return levels_; }
 
-    // Copies a w by h block of pixels, rows top first and `bytesPerRow` apart, into (x, y) of one
-    // level and layer. False when the block does not fit or the texture is a stencil.
+    // Copies a w by h block of pixels (32-bit floats for r32f), rows top first and `bytesPerRow` apart,
+    // into (x, y) of one level and layer. False when the block does not fit or the texture is a stencil.
     bool replace(int level, int layer, int x, int y, int w, int h, const void* pixels, size_t bytesPerRow,
                  GpuPixelOrder order = GpuPixelOrder::rgba);
 
@@ -62,13 +63,15 @@ public:
     void generateMipmaps();
 
     // One level and layer as an image: premultiplied ARGB32 (BGRA bytes) for rgba8, Grayscale8 for r8;
-    // a null image for a stencil or a level that does not exist.
+    // a null image for r32f, a stencil or a level that does not exist.
     QImage readImage(int level = 0, int layer = 0) const;
 
     // Bytes the texture occupies with all its levels, as far as the format tells.
     size_t allocatedBytes() const;
 
     uint32_t glName() const { return name_; }
+    // A number no other texture of the process ever has, unlike GL names, which are reused.
+    uint64_t serial() const { return serial_; }
     int sampleCount() const { return desc_.sampleCount; }
     bool isRenderbuffer() const {
         return desc_.format == GpuPixelFormat::stencil8 || desc_.format == GpuPixelFormat::depth32f ||
@@ -76,11 +79,11 @@ public:
     }
 
 private:
-    GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels)
-        : desc_(desc), name_(name), levels_(levels) {}
+    GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels);
     GpuTextureDesc desc_;
     uint32_t name_;
     int levels_;
+    uint64_t serial_;
 };
 
 // The number of levels of a full mip chain for a w by h picture.

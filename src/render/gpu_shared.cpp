@@ -99,7 +99,6 @@ std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, const PlantShaderS
         {&shared->woodPipeS, {"woodVS/woodFS", source.woodVS, source.woodFS, GpuBlend::premultiplied}},
         {&shared->leafPipe, {"leafVS/leafFS", source.leafVS, source.leafFS, GpuBlend::premultiplied}},
         {&shared->copyPipe, {"copyVS/copyFS", source.copyVS, source.copyFS, GpuBlend::off}},
-        {&shared->tilePipe, {"tileVS/tileFS", source.tileVS, source.tileFS, GpuBlend::off}},
     };
     for (const Pipe& pipe : pipes) {
         *pipe.slot = GpuPipeline::make(pipe.desc, error);

@@ -12,7 +12,6 @@
 
 #include "core/look.h"
 #include "core/point.h"
-#include "platform/gpu_stencil_state.h"
 
 namespace verdany {
 
@@ -51,7 +50,7 @@ struct SpeciesArt {
 };
 
 // Everything the plants of the process draw with that does not belong to one plant: the OpenGL device,
-// the four 2D pipelines, three stencil states, two samplers and the GPU textures of each species.
+// the three 2D pipelines, two samplers and the GPU textures of each species.
 class GpuShared {
 public:
     // The GPU textures of one species; any of them may be absent.
@@ -98,13 +97,9 @@ public:
     static std::optional<QImage> readImage(const GpuTexture& texture);
 
     GpuDevice* const device;
-    std::shared_ptr<GpuPipeline> woodPipeS;  // woodVS + woodFS, blended
-    std::shared_ptr<GpuPipeline> leafPipe;   // leafVS + leafFS, blended
-    std::shared_ptr<GpuPipeline> copyPipe;   // copyVS + copyFS
-    std::shared_ptr<GpuPipeline> tilePipe;   // tileVS + tileFS
-    const GpuStencilState dsNone{GpuCompare::always, GpuStencilOp::keep};
-    const GpuStencilState dsMark{GpuCompare::always, GpuStencilOp::replace};
-    const GpuStencilState dsTest{GpuCompare::equal, GpuStencilOp::keep};
+    std::shared_ptr<GpuPipeline> woodPipeS;     // woodVS + woodFS, blended
+    std::shared_ptr<GpuPipeline> leafPipe;      // leafVS + leafFS, blended
+    std::shared_ptr<GpuPipeline> copyPipe;      // copyVS + copyFS
     std::shared_ptr<GpuSampler> repeatSampler;  // linear, mipmapped, repeating, anisotropy up to 4
     std::shared_ptr<GpuSampler> clampSampler;   // the same, clamped to the edge
 

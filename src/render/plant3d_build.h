@@ -33,7 +33,7 @@ inline Vec3 xyz(const Float4& f) {
 class Plant3DBuild {
 public:
     Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const LightField* light,
-                 const Plant3DPast* past, const PhotoKit& kit);
+                 const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail);
 
     // The steps in the order of construction.
     void tubes();
@@ -85,6 +85,7 @@ public:
     const LightField* light_;
     const Plant3DPast* past_;
     const PhotoKit& kit_;
+    MeshDetail detail_;
     Species form_;
     Look look_;
     Density density_;

@@ -27,17 +27,17 @@ bool Plant3DMesh::falsi() {
 }
 
 Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from,
-                         bool shaped)
-    : Plant3DMesh(model, light, from, shaped, LeafCache::shared().kit(model.species)) {}
+                         bool shaped, const MeshDetail& detail)
+    : Plant3DMesh(model, light, from, shaped, LeafCache::shared().kit(model.species), detail) {}
 
 Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from,
-                         bool shaped, const PhotoKit& kit) {
+                         bool shaped, const PhotoKit& kit, const MeshDetail& detail) {
     const auto started = Clock::now();
     std::optional<GrowthModel> solid;
     if (!shaped) solid.emplace(solidModel(model));
     const GrowthModel& m = solid ? *solid : model;
 
-    Plant3DBuild build(*this, m, light, from, kit);
+    Plant3DBuild build(*this, m, light, from, kit, detail);
     build.tubes();
     build.vanishingTubes();
     build.buds();
@@ -67,12 +67,13 @@ Rect Plant3DMesh::screenBounds(double angle) const {
 }
 
 Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const LightField* light,
-                           const Plant3DPast* past, const PhotoKit& kit)
+                           const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail)
     : mesh_(mesh),
       m_(model),
       light_(light),
       past_(past),
       kit_(kit),
+      detail_(detail),
       form_(model.form()),
       look_(lookOf(form_)),
       density_(chosenDensity(look_)),

@@ -17,6 +17,13 @@ class LightField;
 struct PhotoKit;
 struct Species;
 
+// How finely the tubes of a 3D mesh are cut around: by their width in points, as the looks define it, or,
+// with `ringPxPerPt` above 0, by their width on screen at that many pixels per point, each ring with the
+// fewest sides whose outline stays within half a pixel of the circle.
+struct MeshDetail {
+    double ringPxPerPt = 0;
+};
+
 // A solid plant as a 3D mesh for one cycle: wood, bud and ribbon-leaf vertices with their triangles, and
 // one textured quad per leaf, needle and flower piece. Every vertex and instance holds its state at the
 // end of the cycle and at its start (taken from the previous mesh's `past`), so the renderer animates
@@ -27,10 +34,11 @@ public:
     // The mesh of `model` in the light field `light` (none: its own shade only), morphing from `from`
     // (none: a still mesh). Unless `shaped`, the model is first replaced by its solid drawn variant;
     // callers pass true for a model that already is one. The kit is the species' from the leaf cache.
-    Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from, bool shaped);
+    Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from, bool shaped,
+                const MeshDetail& detail = {});
     // The same with the given kit.
     Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from, bool shaped,
-                const PhotoKit& kit);
+                const PhotoKit& kit, const MeshDetail& detail = {});
 
     // Debug colouring of the mesh, switched on by the environment variable "RENDER3D_FALSI" (any value);
     // read once.
@@ -73,5 +81,8 @@ public:
     double buildMs = 0;
     int64_t axisCount = 0;  // axes found, counting those too short for a tube
 };
+
+// The sides of a tube ring around wood `width` points wide.
+int64_t ringSides(double width, const MeshDetail& detail);
 
 }  // namespace verdany

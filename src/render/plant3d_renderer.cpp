@@ -7,6 +7,7 @@
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_device.h"
 #include "platform/gpu_pipeline.h"
 #include "platform/gpu_render_encoder.h"
 #include "platform/gpu_stencil_state.h"
@@ -22,7 +23,8 @@ namespace verdany {
 // The 3D pipelines, compiled once for the process.
 struct Plant3DRenderer::Pipes {
     std::shared_ptr<GpuPipeline> woodPipe;
-    std::shared_ptr<GpuPipeline> leafPipe;
+    std::shared_ptr<GpuPipeline> leafPipe;       // coverage from alpha, for multisample targets
+    std::shared_ptr<GpuPipeline> leafBlendPipe;  // alpha blended, for targets of one sample
     GpuDepthState depth{GpuCompare::less, true};
 
     // nullptr without the shared GPU state or when a stage does not build (then logged).
@@ -37,7 +39,12 @@ struct Plant3DRenderer::Pipes {
                 made->leafPipe = GpuPipeline::make(
                     {"leaf3VS/leaf3FS", source.leaf3VS, source.leaf3FS, GpuBlend::off, true}, &error);
             }
-            if (made->woodPipe == nullptr || made->leafPipe == nullptr) {
+            if (made->leafPipe != nullptr) {
+                made->leafBlendPipe = GpuPipeline::make({"leaf3VS/leaf3BlendedFS", source.leaf3VS,
+                                                         source.leaf3BlendedFS, GpuBlend::premultiplied},
+                                                        &error);
+            }
+            if (made->woodPipe == nullptr || made->leafPipe == nullptr || made->leafBlendPipe == nullptr) {
                 log("errore negli shader 3D: " + error);
                 return nullptr;
             }
@@ -52,13 +59,13 @@ namespace {
 
 constexpr int kSamples = 4;
 
-std::shared_ptr<GpuTexture> multisample(GpuPixelFormat format, int w, int h) {
+std::shared_ptr<GpuTexture> renderTarget(GpuPixelFormat format, int w, int h, int samples) {
     GpuTextureDesc desc;
     desc.format = format;
     desc.width = w;
     desc.height = h;
     desc.renderTarget = true;
-    desc.sampleCount = kSamples;
+    desc.sampleCount = samples;
     return GpuTexture::make(desc);
 }
 
@@ -81,19 +88,35 @@ std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(const GrowthModel& model)
 
 std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(GpuShared* shared, const Look& look, KitValues kit,
                                                        GpuShared::SpeciesTextures textures) {
+    return make(shared, look, kit, std::move(textures), Options{});
+}
+
+std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(GpuShared* shared, const Look& look, KitValues kit,
+                                                       GpuShared::SpeciesTextures textures,
+                                                       const Options& options) {
     const Pipes* pipes = Pipes::shared();
     if (shared == nullptr || pipes == nullptr) return nullptr;
+    const int samples = options.samples > 0                   ? options.samples
+                        : shared->device->rendersInSoftware() ? 1
+                                                              : kSamples;
     return std::unique_ptr<Plant3DRenderer>(
-        new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures)));
+        new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures), samples));
+}
+
+MeshDetail Plant3DRenderer::meshDetail(double pxPerPt) {
+    const GpuShared* shared = GpuShared::shared();
+    if (shared == nullptr || !shared->device->rendersInSoftware() || !(pxPerPt > 0)) return {};
+    return {.ringPxPerPt = pxPerPt};
 }
 
 Plant3DRenderer::Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                                 GpuShared::SpeciesTextures textures)
+                                 GpuShared::SpeciesTextures textures, int samples)
     : m_(shared),
       shared_(pipes),
       tex_(std::move(textures)),
       look_(look),
       kit_(kit),
+      samples_(samples),
       stats_(std::make_shared<GPUStats>()) {
     if (tex_.bark == nullptr) {
         // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is.
@@ -112,8 +135,8 @@ void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
     leafCount_ = mesh_ ? std::ssize(mesh_->leaves) : 0;
 }
 
-U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt,
-                             double progress) const {
+U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
+                             bool multisample) const {
     const Plant3DMesh& mesh = *mesh_;
     Camera3D eye = camera;
     if (!eye.target.isFinite()) eye.target = mesh.center;
@@ -128,6 +151,9 @@ U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, doub
     u.barkYoung = rgbw(look_.barkYoung, look_.scale);
     u.barkOld = rgbw(look_.barkOld, kit_.barkSize);
     u.misc = {float(kit_.barkTint), float(diffuse), float(t), float(visualShade.load())};
+    // Without samples that cover parts of a pixel, wood thinner than a pixel would break into dots; it
+    // is drawn a pixel wide instead.
+    u.screen = {float(pxPerPt * eye.zoom), multisample ? 0.0f : 1.0f, 0, 0};
     if (look_.twig) {
         const Twig& twig = *look_.twig;
         const double s = mesh.twigStage.from + t * (mesh.twigStage.to - mesh.twigStage.from);
@@ -137,17 +163,17 @@ U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, doub
     return u;
 }
 
-bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture& color,
+bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture* samples,
                            GpuTexture& depth, const Camera3D& camera, double pxPerPt, double progress) {
-    GpuRenderPass desc{&color, GpuLoadAction::clear, {0, 0, 0, 0}};
+    GpuRenderPass desc{samples != nullptr ? samples : &target, GpuLoadAction::clear, {0, 0, 0, 0}};
     desc.depth = &depth;
     desc.clearDepth = 1;
-    desc.resolve = &target;
+    desc.resolve = samples != nullptr ? &target : nullptr;
     auto pass = GpuRenderEncoder::make(commands, desc);
     if (pass == nullptr) return false;
     if (mesh_ == nullptr) return true;
 
-    const U3 u = uniforms(camera, target.width(), target.height(), pxPerPt, progress);
+    const U3 u = uniforms(camera, target.width(), target.height(), pxPerPt, progress, samples != nullptr);
     pass->setDepthState(shared_.depth);
     pass->setFrontFacing(GpuWinding::counterClockwise);
     pass->setBytes(1, &u, sizeof u);
@@ -165,7 +191,7 @@ bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTe
     }
     if (leafBuf_ != nullptr && leafCount_ > 0 && !skipLeaves && tex_.leaves != nullptr &&
         tex_.spriteInfo != nullptr) {
-        pass->setPipeline(*shared_.leafPipe);
+        pass->setPipeline(samples != nullptr ? *shared_.leafPipe : *shared_.leafBlendPipe);
         pass->setCullMode(GpuCullMode::none);
         pass->setStorageBuffer(0, *leafBuf_);
         pass->setStorageBuffer(2, *tex_.spriteInfo);
@@ -179,20 +205,22 @@ bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTe
     return true;
 }
 
+bool Plant3DRenderer::makeTargets(int w, int h) {
+    if (depth_ != nullptr && depth_->width() == w && depth_->height() == h) return true;
+    depth_ = renderTarget(GpuPixelFormat::depth32f, w, h, samples_);
+    msColor_ = samples_ > 1 ? renderTarget(GpuPixelFormat::rgba8, w, h, samples_) : nullptr;
+    if (depth_ == nullptr || (samples_ > 1 && msColor_ == nullptr)) {
+        depth_.reset();
+        msColor_.reset();
+        return false;
+    }
+    return true;
+}
+
 void Plant3DRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera,
                              double pxPerPt, double progress) {
-    const int w = target.width();
-    const int h = target.height();
-    if (msColor_ == nullptr || msColor_->width() != w || msColor_->height() != h) {
-        msColor_ = multisample(GpuPixelFormat::rgba8, w, h);
-        msDepth_ = multisample(GpuPixelFormat::depth32f, w, h);
-    }
-    if (msColor_ == nullptr || msDepth_ == nullptr) {
-        msColor_.reset();
-        msDepth_.reset();
-        return;
-    }
-    if (!draw(commands, target, *msColor_, *msDepth_, camera, pxPerPt, progress)) return;
+    if (!makeTargets(target.width(), target.height())) return;
+    if (!draw(commands, target, msColor_.get(), *depth_, camera, pxPerPt, progress)) return;
     commands.addCompletedHandler([stats = stats_](const GpuCommandBuffer& done) {
         stats->add(done.gpuEndTime() - done.gpuStartTime());
     });
@@ -208,11 +236,12 @@ std::optional<QImage> Plant3DRenderer::image(const Camera3D& camera, Size size, 
     desc.height = h;
     desc.renderTarget = true;
     auto target = GpuTexture::make(desc);
-    auto color = multisample(GpuPixelFormat::rgba8, w, h);
-    auto depth = multisample(GpuPixelFormat::depth32f, w, h);
+    // A snapshot is taken once and kept, so it has the samples of a GPU wherever it is drawn.
+    auto color = renderTarget(GpuPixelFormat::rgba8, w, h, kSamples);
+    auto depth = renderTarget(GpuPixelFormat::depth32f, w, h, kSamples);
     auto commands = m_.makeCommandBuffer();
     if (target == nullptr || color == nullptr || depth == nullptr || commands == nullptr) return std::nullopt;
-    if (!draw(*commands, *target, *color, *depth, camera, pxPerPt, progress)) return std::nullopt;
+    if (!draw(*commands, *target, color.get(), *depth, camera, pxPerPt, progress)) return std::nullopt;
     commands->commit();
     commands->waitUntilCompleted();
     {

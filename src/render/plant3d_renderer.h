@@ -41,17 +41,24 @@ struct U3 {
     Float4 misc;       // bark tint, diffuse light, morph fraction 0 to 1, visual shade
     Float4 twigTip;    // green twig colour at the tips, width up to which a twig is green
     Float4 twigDeep;   // deeper twig colour, width from which it is bark; all 0 without twigs
+    Float4 screen;     // pixels per model point, least width of wood on screen in pixels, 0, 0
 };
-static_assert(sizeof(U3) == 160);
-static_assert(offsetof(U3, light) == 64 && offsetof(U3, misc) == 112 && offsetof(U3, twigDeep) == 144);
+static_assert(sizeof(U3) == 176);
+static_assert(offsetof(U3, light) == 64 && offsetof(U3, misc) == 112 && offsetof(U3, twigDeep) == 144 &&
+              offsetof(U3, screen) == 160);
 
-// Draws one solid plant as a 3D mesh with depth and four samples per pixel, morphing from the previous
-// mesh to the current one by the fraction of the cycle. Frames come on the main thread; snapshots may
-// be taken on any thread with a context.
+// Draws one solid plant as a 3D mesh with depth, morphing from the previous mesh to the current one by
+// the fraction of the cycle. Snapshots, and frames on a GPU, take four samples per pixel; frames on a
+// software rasterizer, for which each sample costs processor time, take one, and only the leaves' coverage
+// smooths their edges. Frames come on the main thread; snapshots may be taken on any thread with a context.
 class Plant3DRenderer {
 public:
     using KitValues = TreeRenderer::KitValues;
     using Stats = TreeRenderer::Stats;
+
+    struct Options {
+        int samples = 0;  // per pixel of a frame; 0 for the device's choice
+    };
 
     // The renderer of a plant of `species` whose form is `form`: the look follows the form, kit and
     // textures the species. nullptr without the shared GPU state or the 3D pipelines.
@@ -60,6 +67,16 @@ public:
     // A renderer drawing with `look`, the kit's values and the given textures.
     static std::unique_ptr<Plant3DRenderer> make(GpuShared* shared, const Look& look, KitValues kit,
                                                  GpuShared::SpeciesTextures textures);
+    // The same with the samples per pixel chosen.
+    static std::unique_ptr<Plant3DRenderer> make(GpuShared* shared, const Look& look, KitValues kit,
+                                                 GpuShared::SpeciesTextures textures, const Options& options);
+
+    // The detail of the meshes this machine draws best at `pxPerPt` pixels per point: rings cut by their
+    // size on screen for a software rasterizer, as the looks define them on a GPU.
+    static MeshDetail meshDetail(double pxPerPt);
+
+    // Samples per pixel of the frames.
+    int samples() const { return samples_; }
 
     Plant3DRenderer(const Plant3DRenderer&) = delete;
     Plant3DRenderer& operator=(const Plant3DRenderer&) = delete;
@@ -96,10 +113,12 @@ public:
 private:
     struct Pipes;
     Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                    GpuShared::SpeciesTextures textures);
-    U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress) const;
-    // One frame into `target` through the multisample targets, without stats.
-    bool draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture& color, GpuTexture& depth,
+                    GpuShared::SpeciesTextures textures, int samples);
+    U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
+                bool multisample) const;
+    bool makeTargets(int width, int height);
+    // One frame into `target`, through the multisample colour `samples` when there is one, without stats.
+    bool draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture* samples, GpuTexture& depth,
               const Camera3D& camera, double pxPerPt, double progress);
 
     GpuShared& m_;
@@ -113,8 +132,9 @@ private:
     std::shared_ptr<GpuBuffer> leafBuf_;
     int64_t woodIndexCount_ = 0;
     int64_t leafCount_ = 0;
-    std::shared_ptr<GpuTexture> msColor_;
-    std::shared_ptr<GpuTexture> msDepth_;
+    int samples_;
+    std::shared_ptr<GpuTexture> msColor_;  // the multisample colour; none with one sample per pixel
+    std::shared_ptr<GpuTexture> depth_;
     std::shared_ptr<const Plant3DMesh> mesh_;
     mutable std::mutex gpuLock_;
     double lastGPUms_ = 0;

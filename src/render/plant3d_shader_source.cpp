@@ -16,6 +16,7 @@ layout(std140, binding = 1) uniform U3 {
     vec4 misc;       // bark tint, diffuse, morph fraction, visual shade
     vec4 twigTip;    // twig colour at the tips, width up to which a twig is green
     vec4 twigDeep;   // deeper twig colour, width from which it is bark; all 0 without twigs
+    vec4 screen;     // pixels per model point, least width of wood on screen in pixels
 };
 
 struct Wood3Vertex { vec4 p; vec4 n; vec4 uv; vec4 c; vec4 f; };
@@ -37,13 +38,21 @@ out Wood3Varying {
 void main() {
     Wood3Vertex w = wood[gl_VertexID];
     float t = misc.z;
-    gl_Position = vp * vec4(mix(w.f.xyz, w.p.xyz, t), 1.0);
+    vec3 at = mix(w.f.xyz, w.p.xyz, t);
+    float width = mix(w.f.w, w.p.w, t);
+    // A bark ring narrower on screen than the least width is pushed out along its normals to it; wood
+    // that has no width (not yet grown, or gone) keeps none.
+    if (w.uv.z < 0.5 && width > 0.0 && screen.y > 0.0) {
+        float least = 0.5 * screen.y / max(screen.x, 1e-6);
+        at += w.n.xyz * max(least - 0.5 * max(width, 0.2), 0.0);
+    }
+    gl_Position = vp * vec4(at, 1.0);
     v.normal = w.n.xyz;
     v.uv = w.uv.xy;
     v.kind = w.uv.z;
     v.color = w.c;
     v.exposure = mix(w.uv.w, w.n.w, t);
-    v.width = mix(w.f.w, w.p.w, t);
+    v.width = width;
 }
 )";
 
@@ -161,7 +170,8 @@ void main() {
     vec3 at = vec3(v.uv, v.info.y);
     vec4 c = texture(pictures, at);
     float depth = texture(edges, at).r;
-    // A hard edge at alpha 0.5, one pixel wide: coverage from alpha softens it and depth stays exact.
+    // A hard edge at alpha 0.5, one pixel wide: coverage from alpha softens it and depth stays exact. On
+    // a target of one sample per pixel the same coverage blends the edge instead.
     float a = clamp((c.a - 0.5) / max(fwidth(c.a), 1e-4) + 0.5, 0.0, 1.0) * v.info.x;
     if (a <= 0.0) discard;
     vec3 rgb = c.rgb / max(c.a, 1e-4);
@@ -178,18 +188,23 @@ void main() {
     rgb *= min(lum(colour) / 0.4, 1.0);
 
     rgb = leafMargins(rgb, colour, v.uv, v.extent, v.info.w, v.info.z, depth);
+#ifdef BLENDED_EDGES
+    result = vec4(rgb * a, a);
+#else
     result = vec4(rgb, a);
+#endif
 }
 )";
 
-std::string stage(const char* body) {
-    return std::string(prelude) + plantShaderLuminosity() + plantShaderEdgeNoise() + body;
+std::string stage(const char* body, const char* defines = "") {
+    return std::string(prelude) + defines + plantShaderLuminosity() + plantShaderEdgeNoise() + body;
 }
 
 }  // namespace
 
 const Plant3DShaderSource& plant3DShaderSource() {
-    static const Plant3DShaderSource source{stage(wood3VS), stage(wood3FS), stage(leaf3VS), stage(leaf3FS)};
+    static const Plant3DShaderSource source{stage(wood3VS), stage(wood3FS), stage(leaf3VS), stage(leaf3FS),
+                                            stage(leaf3FS, "#define BLENDED_EDGES 1\n")};
     return source;
 }
 

@@ -20,16 +20,6 @@ double smoothstep01(double x) {
     return c * c * (3 - 2 * c);
 }
 
-// Segments around a ring of width w: the thinner the wood, the fewer.
-int64_t segmentsFor(double w) {
-    if (w < 0.7) return 3;
-    if (w < 1.5) return 4;
-    if (w < 3) return 6;
-    if (w < 6) return 8;
-    if (w < 12) return 10;
-    return 12;
-}
-
 // Most pieces of one segment and most bark repeats around a ring. Real wood needs a handful; a node
 // astray far off screen must neither overflow the conversion nor fill the memory with vertices.
 constexpr double kMostPieces = 1024;
@@ -42,6 +32,13 @@ int64_t whole(double x) {
 double ringRadius(double w) {
     return std::max(w, 0.2) / 2;
 }
+
+// The widest wood, in pixels, that a ring of each number of sides outlines within half a pixel:
+// r (1 - cos(pi / n)) <= 0.5 with r half the width.
+constexpr struct {
+    int64_t sides;
+    double widest;
+} kRingsOnScreen[] = {{3, 2.0}, {4, 3.41}, {6, 7.46}, {8, 13.1}, {10, 20.4}};
 
 Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, double t) {
     const double t2 = t * t;
@@ -65,6 +62,22 @@ struct Sample {
 };
 
 }  // namespace
+
+int64_t ringSides(double width, const MeshDetail& detail) {
+    if (detail.ringPxPerPt > 0) {
+        const double onScreen = width * detail.ringPxPerPt;
+        for (const auto& rings : kRingsOnScreen)
+            if (onScreen <= rings.widest) return rings.sides;
+        return 12;
+    }
+    // By width in points: the thinner the wood, the fewer.
+    if (width < 0.7) return 3;
+    if (width < 1.5) return 4;
+    if (width < 3) return 6;
+    if (width < 6) return 8;
+    if (width < 12) return 10;
+    return 12;
+}
 
 Plant3DBuild::Ring Plant3DBuild::ring(const Vec3& c, const Vec3& T, const Vec3& u, double r, int64_t segs,
                                       int64_t repeats, double arc, double ex, double w, double offset,
@@ -328,7 +341,7 @@ void Plant3DBuild::tubes() {
         int64_t repeats = 0;
         for (size_t k = 0; k < S; ++k) {
             const double r = ringRadius(w[k]);
-            const int64_t segs = segmentsFor(w[k]);
+            const int64_t segs = ringSides(w[k], detail_);
             const double c = circumference(r);
             int64_t wanted = std::max<int64_t>(1, whole(std::round(c)));
             if (k > 0 && (std::abs(c - double(repeats)) < 0.8 || (repeats == 1 && c < 1.6))) wanted = repeats;
@@ -355,8 +368,8 @@ void Plant3DBuild::tubes() {
 
         // 14. A root closes its base with a disc.
         if (!parent) {
-            disc(samples[0].pt, T[0] * -1.0, U[0], ringRadius(w[0]), segmentsFor(w[0]), w[0], ex[0], 0, RGB{},
-                 c0[0], w0[0], ex0[0]);
+            disc(samples[0].pt, T[0] * -1.0, U[0], ringRadius(w[0]), ringSides(w[0], detail_), w[0], ex[0], 0,
+                 RGB{}, c0[0], w0[0], ex0[0]);
         }
 
         // 15. A cut stub ends in its cut surface, anything else in a pointed apex.
@@ -397,7 +410,7 @@ void Plant3DBuild::vanishingTubes() {
         std::vector<Vec3> p(S);
         for (size_t k = 0; k < S; ++k) p[k] = axis.pts[k] + shift_;
         const double widest = *std::max_element(axis.w.begin(), axis.w.begin() + std::ptrdiff_t(S));
-        const int64_t segs = segmentsFor(widest);
+        const int64_t segs = ringSides(widest, detail_);
         const int64_t repeats =
             barkSize > 0 ? std::max<int64_t>(1, whole(std::round(double(axis.w[0]) * pi / barkSize))) : 1;
         const double offset = barkSize * hash01(key, 77);

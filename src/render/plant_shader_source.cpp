@@ -60,14 +60,25 @@ vec3 leafMargins(vec3 rgb, vec3 colour, vec2 uv, vec2 extent, float seed, float 
 )";
 
 // Shared by every stage: the uniforms and the instance records. Positions are points with y up; `toClip`
-// maps the view onto clip space.
+// maps the view onto clip space. u[5] holds switches: rosette leaves hidden, other wood hidden, instances
+// picked through the list at binding 3, fragments dropped where the order picture (texture unit 2) holds
+// something later in the drawing order. The order counts wood from 1 and leaves from `leafOrder`, after
+// all wood, in floats that hold every whole number below 2^24 exactly.
 const char* const prelude = R"(#version 450 core
 layout(std140, binding = 1) uniform Uniforms { vec4 u[6]; };
 
 struct WoodInst { vec4 ab0; vec4 ab1; vec4 r; vec4 arc; vec4 ex; vec4 misc; vec4 color; vec4 collar; };
 struct LeafInst { vec4 p; vec4 ang; vec4 tilt; vec4 c0; vec4 c1; vec4 fall; };
 
+const float leafOrder = 8388608.0;
+
 vec2 toClip(vec2 p) { return (p - u[0].xy) / u[0].zw * 2.0 - 1.0; }
+)";
+
+// The instance a vertex belongs to: by its number, or the one the list names.
+const char* const picking = R"(
+layout(std430, binding = 3) readonly buffer Picks { uint picks[]; };
+int instance() { return u[5].z > 0.5 ? int(picks[gl_InstanceID]) : gl_InstanceID; }
 )";
 
 const char* const woodVS = R"(
@@ -81,10 +92,12 @@ out WoodVarying {
     flat vec4 kinds;       // kind, band, bark offset, side facing the light
     flat vec3 color;
     flat vec4 collar;
+    flat float order;      // place in the drawing order, counted from 1
 } v;
 
 void main() {
-    WoodInst w = wood[gl_InstanceID];
+    int i = instance();
+    WoodInst w = wood[i];
     // Rosette leaves go with the leaves when those are hidden, everything else with the wood.
     if ((w.misc.x > 2.5 ? u[5].x : u[5].y) > 0.5) {
         gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
@@ -118,12 +131,14 @@ void main() {
     v.kinds = vec4(w.misc.x, w.misc.y, w.misc.z, clamp(2.0 * dot(n, u[4].yz), -1.0, 1.0));
     v.color = w.color.rgb;
     v.collar = w.collar;
+    v.order = float(min(i + 1, 8388607));
     gl_Position = vec4(toClip(pos), 0.0, 1.0);
 }
 )";
 
 const char* const woodFS = R"(
 layout(binding = 0) uniform sampler2D bark;
+layout(binding = 2) uniform sampler2D above;
 
 in WoodVarying {
     vec2 q;
@@ -133,9 +148,13 @@ in WoodVarying {
     flat vec4 kinds;
     flat vec3 color;
     flat vec4 collar;
+    flat float order;
 } v;
 
-out vec4 result;
+// The colour, and for the order picture the place in the drawing order where it covers at least half of
+// the pixel.
+layout(location = 0) out vec4 result;
+layout(location = 1) out float order;
 
 // Distance to the tube between the circle of radius ra at (0, 0) and the one of radius rb at (0, L),
 // mirrored across x.
@@ -231,6 +250,8 @@ void main() {
         a *= 1.0 - side * (1.0 - smoothstep(0.75 * R, 1.05 * R, dd));
     }
     if (a <= 0.002) discard;
+    // Drawn over a cached picture, a piece stays under whatever comes later in the drawing order.
+    if (u[5].w > 0.5 && texelFetch(above, ivec2(gl_FragCoord.xy), 0).r > v.order) discard;
 
     vec3 colour;
     if (ribbon) {
@@ -259,6 +280,7 @@ void main() {
         colour = volumeBands(body, v.kinds.y, uu, d, r * px);
     }
     result = vec4(colour * a, a);
+    order = a >= 0.5 ? v.order : 0.0;
 }
 )";
 
@@ -271,6 +293,7 @@ out LeafVarying {
     flat vec4 tint;    // colour and amount
     flat vec4 info;    // opacity, slice, thirst edge, noise seed
     flat vec2 extent;  // the sprite's share of its slice
+    flat float order;  // place in the drawing order
 } v;
 
 vec2 turn(vec2 p, float angle) {
@@ -280,7 +303,8 @@ vec2 turn(vec2 p, float angle) {
 }
 
 void main() {
-    LeafInst l = leaves[gl_InstanceID];
+    int i = instance();
+    LeafInst l = leaves[i];
     float t = l.fall.y > 0.5 ? u[1].y : u[4].w;
     vec2 p = mix(l.p.xy, l.p.zw, t);
     float angle = mix(l.ang.x, l.ang.y, t);
@@ -303,6 +327,7 @@ void main() {
     v.tint = mix(l.c0, l.c1, t);
     v.info = vec4(opacity, float(s), mix(l.fall.z, l.fall.w, t), fract(l.fall.x));
     v.extent = vec2(e0.x / e1.z, e0.y / e1.w);
+    v.order = leafOrder + float(min(i, 8388607));
     // An invisible leaf collapses to a point outside the view and costs no fragments.
     gl_Position = opacity > 0.0 ? vec4(toClip(p + q), 0.0, 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
 }
@@ -311,15 +336,18 @@ void main() {
 const char* const leafFS = R"(
 layout(binding = 0) uniform sampler2DArray pictures;
 layout(binding = 1) uniform sampler2DArray edges;
+layout(binding = 2) uniform sampler2D above;
 
 in LeafVarying {
     vec2 uv;
     flat vec4 tint;
     flat vec4 info;
     flat vec2 extent;
+    flat float order;
 } v;
 
-out vec4 result;
+layout(location = 0) out vec4 result;
+layout(location = 1) out float order;
 
 void main() {
     vec3 at = vec3(v.uv, v.info.y);
@@ -327,6 +355,7 @@ void main() {
     float depth = texture(edges, at).r;
     float a = c.a * v.info.x;
     if (a < 0.003) discard;
+    if (u[5].w > 0.5 && texelFetch(above, ivec2(gl_FragCoord.xy), 0).r > v.order) discard;
     vec3 rgb = c.rgb / max(c.a, 1e-4);
 
     vec3 tint = v.tint.rgb;
@@ -335,6 +364,7 @@ void main() {
 
     rgb = leafMargins(rgb, tint, v.uv, v.extent, v.info.w, v.info.z, depth);
     result = vec4(rgb * a, a);
+    order = a >= 0.5 ? v.order : 0.0;
 }
 )";
 
@@ -352,22 +382,12 @@ out vec4 result;
 void main() { result = texelFetch(picture, ivec2(gl_FragCoord.xy), 0); }
 )";
 
-const char* const tileVS = R"(
-layout(std430, binding = 0) readonly buffer Tiles { vec4 tiles[]; };
-void main() {
-    vec4 t = tiles[gl_InstanceID];
-    vec2 p = vec2((gl_VertexID & 1) != 0 ? t.x + t.z : t.x, (gl_VertexID & 2) != 0 ? t.y + t.w : t.y);
-    gl_Position = vec4(toClip(p), 0.0, 1.0);
-}
-)";
-
-const char* const tileFS = R"(
-out vec4 result;
-void main() { result = vec4(0.0); }
-)";
-
 std::string stage(const char* body) {
     return std::string(prelude) + luminosity + edgeNoise + body;
+}
+
+std::string pickingStage(const char* body) {
+    return std::string(prelude) + luminosity + edgeNoise + picking + body;
 }
 
 }  // namespace
@@ -381,8 +401,8 @@ const char* plantShaderEdgeNoise() {
 }
 
 const PlantShaderSource& plantShaderSource() {
-    static const PlantShaderSource source{stage(woodVS), stage(woodFS), stage(leafVS), stage(leafFS),
-                                          stage(copyVS), stage(copyFS), stage(tileVS), stage(tileFS)};
+    static const PlantShaderSource source{pickingStage(woodVS), stage(woodFS), pickingStage(leafVS),
+                                          stage(leafFS),        stage(copyVS), stage(copyFS)};
     return source;
 }
 

@@ -4,9 +4,10 @@
 
 namespace verdany {
 
-// The 2D shader program: the stages of the wood, leaf, copy and tile pipelines, each a complete GLSL
-// source. Instance records come from storage buffer 0 (and the sprite table from 2), the five uniform
-// vectors `u` from uniform block 1; pictures from texture units 0 and 1.
+// The 2D shader program: the stages of the wood, leaf and copy pipelines, each a complete GLSL source.
+// Instance records come from storage buffer 0 (the sprite table from 2, a list of picked instances from
+// 3), the six uniform vectors `u` from uniform block 1; pictures from texture units 0 and 1. Wood and
+// leaves write their colour to output 0 and their place in the drawing order to output 1.
 struct PlantShaderSource {
     std::string woodVS;
     std::string woodFS;
@@ -14,8 +15,6 @@ struct PlantShaderSource {
     std::string leafFS;
     std::string copyVS;
     std::string copyFS;
-    std::string tileVS;
-    std::string tileFS;
 };
 
 const PlantShaderSource& plantShaderSource();

@@ -19,13 +19,6 @@ namespace verdany {
 
 namespace {
 
-std::vector<Float4> tileRecords(const std::vector<Rect>& tiles) {
-    std::vector<Float4> records;
-    records.reserve(tiles.size());
-    for (const Rect& t : tiles) records.push_back({float(t.x), float(t.y), float(t.width), float(t.height)});
-    return records;
-}
-
 int64_t countOf(size_t n) {
     return static_cast<int64_t>(n);
 }
@@ -91,39 +84,51 @@ void TreeRenderer::load(const SceneData& scene) {
     leafCount_ = countOf(scene.leaves.size());
     hasRibbons_ = std::any_of(scene.wood.begin(), scene.wood.end(),
                               [](const WoodInst& w) { return w.misc.x > float(woodRibbon) - 0.5f; });
-    slowTileBuf_ = GpuBuffer::of(tileRecords(scene.slowTiles));
-    slowWoodBuf_ = GpuBuffer::of(scene.slowWood);
-    slowTileCount_ = countOf(scene.slowTiles.size());
-    slowWoodCount_ = countOf(scene.slowWood.size());
-    fastTileBuf_ = GpuBuffer::of(tileRecords(scene.fastTiles));
-    fastWoodBuf_ = GpuBuffer::of(scene.fastWood);
-    fastTileCount_ = countOf(scene.fastTiles.size());
-    fastWoodCount_ = countOf(scene.fastWood.size());
-    fastLeafBuf_ = GpuBuffer::of(scene.fastLeaves);
-    fastLeafCount_ = countOf(scene.fastLeaves.size());
-    movingBuf_ = GpuBuffer::of(scene.movingLeaves);
-    stillBuf_ = GpuBuffer::of(scene.stillLeaves);
-    movingCount_ = countOf(scene.movingLeaves.size());
-    stillCount_ = countOf(scene.stillLeaves.size());
+    woodMove_.resize(scene.wood.size());
+    std::transform(scene.wood.begin(), scene.wood.end(), woodMove_.begin(),
+                   [](const WoodInst& w) { return movement(w); });
+    leafMove_.resize(scene.leaves.size());
+    std::transform(scene.leaves.begin(), scene.leaves.end(), leafMove_.begin(),
+                   [](const LeafInst& l) { return movement(l); });
+    still_ = moving_ = {};
+    splitThreshold_ = -1;
     sceneValid_ = false;
 }
 
 void TreeRenderer::unload() {
-    for (auto* buffer : {&slowTileBuf_, &slowWoodBuf_, &fastTileBuf_, &fastWoodBuf_, &fastLeafBuf_,
-                         &movingBuf_, &stillBuf_, &woodBuf_, &leafBuf_}) {
-        buffer->reset();
-    }
-    slowTileCount_ = slowWoodCount_ = fastTileCount_ = fastWoodCount_ = fastLeafCount_ = 0;
-    movingCount_ = stillCount_ = woodCount_ = leafCount_ = 0;
+    woodBuf_.reset();
+    leafBuf_.reset();
+    woodCount_ = leafCount_ = 0;
+    std::vector<float>().swap(woodMove_);
+    std::vector<float>().swap(leafMove_);
+    still_ = moving_ = {};
+    splitThreshold_ = -1;
     hasRibbons_ = false;
-    scene_.reset();
-    stencil_.reset();
-    sceneValid_ = false;
+    dropCache();
 }
 
 void TreeRenderer::dropCache() {
     scene_.reset();
-    stencil_.reset();
+    order_.reset();
+    sceneValid_ = false;
+}
+
+void TreeRenderer::splitAt(double threshold) {
+    if (threshold == splitThreshold_) return;
+    splitThreshold_ = threshold;
+    // The pieces that change more than `threshold` in the cycle are drawn at every frame, the rest go
+    // into the cached picture. A part that is whole needs no list.
+    auto split = [threshold](const std::vector<float>& moves, Picks& still, Picks& moving) {
+        std::vector<uint32_t> stillList;
+        std::vector<uint32_t> movingList;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            (double(moves[i]) > threshold ? movingList : stillList).push_back(static_cast<uint32_t>(i));
+        }
+        still = {movingList.empty() ? nullptr : GpuBuffer::of(stillList), countOf(stillList.size())};
+        moving = {stillList.empty() ? nullptr : GpuBuffer::of(movingList), countOf(movingList.size())};
+    };
+    split(woodMove_, still_.wood, moving_.wood);
+    split(leafMove_, still_.leaves, moving_.leaves);
     sceneValid_ = false;
 }
 
@@ -149,90 +154,85 @@ bool TreeRenderer::drawsLeaves() const {
     return !skipLeaves && tex_.leaves != nullptr && tex_.edges != nullptr && tex_.spriteInfo != nullptr;
 }
 
-void TreeRenderer::drawWood(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const {
+void TreeRenderer::drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood,
+                            const Picks& picks) const {
     const GpuTexture* bark = tex_.bark != nullptr ? tex_.bark.get() : plainBark_.get();
-    if (buffer == nullptr || count <= 0 || bark == nullptr) return;
+    if (wood == nullptr || picks.count <= 0 || bark == nullptr) return;
+    u.u[5][2] = picks.list != nullptr ? 1 : 0;
     pass.setPipeline(*m_.woodPipeS);
-    pass.setStorageBuffer(0, *buffer);
+    pass.setBytes(1, &u, sizeof u);
+    pass.setStorageBuffer(0, *wood);
+    if (picks.list != nullptr) pass.setStorageBuffer(3, *picks.list);
     pass.setTexture(0, *bark);
     pass.setSampler(0, *m_.repeatSampler);
-    pass.drawTriangleStrip(4, static_cast<int>(count));
+    pass.drawTriangleStrip(4, static_cast<int>(picks.count));
 }
 
-void TreeRenderer::drawLeaves(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const {
-    if (buffer == nullptr || count <= 0 || !drawsLeaves()) return;
+void TreeRenderer::drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves,
+                              const Picks& picks) const {
+    if (leaves == nullptr || picks.count <= 0 || !drawsLeaves()) return;
+    u.u[5][2] = picks.list != nullptr ? 1 : 0;
     pass.setPipeline(*m_.leafPipe);
-    pass.setStorageBuffer(0, *buffer);
+    pass.setBytes(1, &u, sizeof u);
+    pass.setStorageBuffer(0, *leaves);
+    if (picks.list != nullptr) pass.setStorageBuffer(3, *picks.list);
     pass.setStorageBuffer(2, *tex_.spriteInfo);
     pass.setTexture(0, *tex_.leaves);
     pass.setTexture(1, *tex_.edges);
     pass.setSampler(0, *m_.clampSampler);
     pass.setSampler(1, *m_.clampSampler);
-    pass.drawTriangleStrip(4, static_cast<int>(count));
+    pass.drawTriangleStrip(4, static_cast<int>(picks.count));
 }
 
-void TreeRenderer::markTiles(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const {
-    if (buffer == nullptr || count <= 0) return;
-    pass.setPipeline(*m_.tilePipe);
-    pass.setStencilState(m_.dsMark, 1);
-    pass.setStorageBuffer(0, *buffer);
-    pass.drawTriangleStrip(4, static_cast<int>(count));
-    pass.setStencilState(m_.dsTest, 1);
-}
-
-void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Rect& view, double pxPerPt,
-                          double progress, std::optional<double> slowProgress, double now, double ground) {
-    const double slow = slowProgress.value_or(progress);
-    const Uniforms real = uniforms(view, pxPerPt, progress, slow, now - appEpoch(), ground);
-    const int w = target.width();
-    const int h = target.height();
-    if (stencil_ == nullptr || stencil_->width() != w || stencil_->height() != h) {
-        stencil_ = makeTarget(GpuPixelFormat::stencil8, w, h);
+bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
+    char key[160];
+    std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, frame.view.x, frame.view.y,
+                  frame.view.width, frame.view.height, frame.pxPerPt);
+    if (scene_ != nullptr && order_ != nullptr && cacheKey_ == key) return true;
+    scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
+    order_ = makeTarget(GpuPixelFormat::r32f, w, h);
+    sceneValid_ = false;
+    if (scene_ == nullptr || order_ == nullptr) {
+        dropCache();
+        return false;
     }
+    ++cachePicturesMade_;
+    cacheKey_ = key;
+    return true;
+}
+
+void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Frame& frame) {
+    const double progress = frame.progress;
+    const double slow = frame.slowProgress.value_or(progress);
+    const Uniforms real =
+        uniforms(frame.view, frame.pxPerPt, progress, slow, frame.now - appEpoch(), frame.ground);
+    const Picks allWood{nullptr, woodCount_};
+    const Picks allLeaves{nullptr, leafCount_};
 
     std::unique_ptr<GpuRenderEncoder> pass;
     if (skipWood || woodBuf_ == nullptr) {
-        pass =
-            GpuRenderEncoder::make(commands, {&target, GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
+        pass = GpuRenderEncoder::make(commands, {&target, GpuLoadAction::clear, {0, 0, 0, 0}});
         if (pass == nullptr) return;
-        pass->setStencilState(m_.dsNone, 1);
         if (hasRibbons_ && !skipLeaves) {
             Uniforms leavesOnly = real;
             leavesOnly.u[5][1] = 1;
-            pass->setBytes(1, &leavesOnly, sizeof leavesOnly);
-            drawWood(*pass, woodBuf_.get(), woodCount_);
+            drawWood(*pass, leavesOnly, woodBuf_.get(), allWood);
         }
-        pass->setBytes(1, &real, sizeof real);
-        drawLeaves(*pass, leafBuf_.get(), leafCount_);
+        drawLeaves(*pass, real, leafBuf_.get(), allLeaves);
     } else {
-        char key[160];
-        std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, view.x, view.y,
-                      view.width, view.height, pxPerPt);
-        if (scene_ == nullptr || cacheKey_ != key) {
-            scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
-            if (scene_ == nullptr) return;
-            ++cachePicturesMade_;
-            cacheKey_ = key;
-            sceneValid_ = false;
-        }
+        if (!makeCache(target.width(), target.height(), frame)) return;
+        splitAt(frameMove(frame.pxPerPt, frame.slowSteps));
 
         if (!sceneValid_ || slow != lastSlow_) {
-            auto cache = GpuRenderEncoder::make(
-                commands, {scene_.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil_.get()});
+            GpuRenderPass cachePass{scene_.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
+            cachePass.largest = order_.get();
+            auto cache = GpuRenderEncoder::make(commands, cachePass);
             if (cache != nullptr) {
-                // Everything in its end state first; the tiles that change then get the wood at its
-                // slow-rhythm fraction on a cleared ground.
-                Uniforms ended = real;
-                ended.u[1][1] = 1;
-                ended.u[4][3] = 1;
-                cache->setBytes(1, &ended, sizeof ended);
-                cache->setStencilState(m_.dsNone, 1);
-                drawWood(*cache, woodBuf_.get(), woodCount_);
-                cache->setBytes(1, &real, sizeof real);
-                markTiles(*cache, slowTileBuf_.get(), slowTileCount_);
-                drawWood(*cache, slowWoodBuf_.get(), slowWoodCount_);
-                cache->setStencilState(m_.dsNone, 1);
-                drawLeaves(*cache, stillBuf_.get(), stillCount_);
+                // Everything that changes little follows the slow rhythm, whatever its timing flag.
+                Uniforms still = real;
+                still.u[1][1] = static_cast<float>(slow);
+                drawWood(*cache, still, woodBuf_.get(), still_.wood);
+                drawLeaves(*cache, still, leafBuf_.get(), still_.leaves);
                 cache->endEncoding();
                 sceneValid_ = true;
                 lastSlow_ = slow;
@@ -240,19 +240,19 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
             }
         }
 
-        pass = GpuRenderEncoder::make(commands,
-                                      {&target, GpuLoadAction::dontCare, {0, 0, 0, 0}, stencil_.get()});
+        // The cached picture, then what moves, wherever nothing later in the drawing order covers it.
+        pass = GpuRenderEncoder::make(commands, {&target, GpuLoadAction::dontCare, {0, 0, 0, 0}});
         if (pass == nullptr) return;
         pass->setBytes(1, &real, sizeof real);
         pass->setPipeline(*m_.copyPipe);
-        pass->setStencilState(m_.dsNone, 1);
         pass->setTexture(0, *scene_);
         pass->drawTriangles(3);
-        markTiles(*pass, fastTileBuf_.get(), fastTileCount_);
-        drawWood(*pass, fastWoodBuf_.get(), fastWoodCount_);
-        drawLeaves(*pass, fastLeafBuf_.get(), fastLeafCount_);
-        pass->setStencilState(m_.dsNone, 1);
-        drawLeaves(*pass, movingBuf_.get(), movingCount_);
+        Uniforms moving = real;
+        moving.u[4][3] = static_cast<float>(progress);
+        moving.u[5][3] = 1;
+        pass->setTexture(2, *order_);
+        drawWood(*pass, moving, woodBuf_.get(), moving_.wood);
+        drawLeaves(*pass, moving, leafBuf_.get(), moving_.leaves);
     }
     pass->endEncoding();
 
@@ -267,21 +267,17 @@ std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& vi
     const int h = snapshotSide(view.height, pxPerPt);
     if (w <= 0 || h <= 0) return std::nullopt;
     auto color = makeTarget(GpuPixelFormat::rgba8, w, h);
-    auto stencil = makeTarget(GpuPixelFormat::stencil8, w, h);
     auto commands = m_.makeCommandBuffer();
-    if (color == nullptr || stencil == nullptr || commands == nullptr) return std::nullopt;
+    if (color == nullptr || commands == nullptr) return std::nullopt;
 
     const auto wood = GpuBuffer::of(scene.wood);
     const auto leaves = GpuBuffer::of(scene.leaves);
     {
-        auto pass = GpuRenderEncoder::make(*commands,
-                                           {color.get(), GpuLoadAction::clear, {0, 0, 0, 0}, stencil.get()});
+        auto pass = GpuRenderEncoder::make(*commands, {color.get(), GpuLoadAction::clear, {0, 0, 0, 0}});
         if (pass == nullptr) return std::nullopt;
         const Uniforms u = uniforms(view, pxPerPt, progress, progress, 0, ground);
-        pass->setBytes(1, &u, sizeof u);
-        pass->setStencilState(m_.dsNone, 1);
-        drawWood(*pass, wood.get(), countOf(scene.wood.size()));
-        drawLeaves(*pass, leaves.get(), countOf(scene.leaves.size()));
+        drawWood(*pass, u, wood.get(), {nullptr, countOf(scene.wood.size())});
+        drawLeaves(*pass, u, leaves.get(), {nullptr, countOf(scene.leaves.size())});
     }
     commands->commit();
     commands->waitUntilCompleted();
@@ -291,10 +287,10 @@ std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& vi
 TreeRenderer::GpuBytes TreeRenderer::gpuBytes() const {
     GpuBytes bytes;
     bytes.full = lengthOf(woodBuf_) + lengthOf(leafBuf_);
-    bytes.buffers = bytes.full + lengthOf(slowTileBuf_) + lengthOf(slowWoodBuf_) + lengthOf(fastTileBuf_) +
-                    lengthOf(fastWoodBuf_) + lengthOf(fastLeafBuf_) + lengthOf(movingBuf_) +
-                    lengthOf(stillBuf_);
-    bytes.texture = scene_ != nullptr ? scene_->allocatedBytes() : 0;
+    bytes.buffers = bytes.full + lengthOf(still_.wood.list) + lengthOf(still_.leaves.list) +
+                    lengthOf(moving_.wood.list) + lengthOf(moving_.leaves.list);
+    for (const auto* picture : {&scene_, &order_})
+        if (*picture != nullptr) bytes.texture += (*picture)->allocatedBytes();
     return bytes;
 }
 

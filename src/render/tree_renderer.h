@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -35,8 +36,9 @@ private:
 };
 
 // Draws one flat plant. Each cycle it is loaded with the scene of the cycle; each frame it draws the scene
-// at the cycle's fraction, the GPU interpolating every instance. What does not move is kept as a cached
-// picture, and only the tiles where wood changes and the leaves that move are drawn anew.
+// at the cycle's fraction, the GPU interpolating every instance. What changes by at most a pixel between
+// two slow steps is kept in a cached picture drawn anew at each slow step; only what moves more is drawn
+// at every frame, over the cached picture and under whatever comes later in the drawing order.
 class TreeRenderer {
 public:
     // What the kit of the species contributes to the drawing.
@@ -46,14 +48,25 @@ public:
     };
 
     struct GpuBytes {
-        size_t buffers = 0;  // all nine buffers
+        size_t buffers = 0;  // every buffer of the scene: instances and the lists of moving and still ones
         size_t full = 0;     // the buffers of every wood piece and every leaf
-        size_t texture = 0;  // the cached picture
+        size_t texture = 0;  // the cached picture and its drawing order
     };
 
     struct Stats {
         int64_t frames = 0;
         double gpuMs = 0;
+    };
+
+    // One frame: what is seen, at which pixel size and at which moment of the cycle.
+    struct Frame {
+        Rect view;                           // points
+        double pxPerPt = 1;                  // pixels per point
+        double progress = 0;                 // growth fraction of the cycle, 0 to 1
+        std::optional<double> slowProgress;  // slow-rhythm fraction; the growth fraction when absent
+        double slowSteps = 0;                // slow-rhythm steps per cycle; 0 for none
+        double now = 0;                      // seconds since the reference date
+        double ground = 0;                   // the ground line, points
     };
 
     // The renderer of a plant of `species` whose form (the species scaled by the model) is `form`: the
@@ -76,11 +89,9 @@ public:
     // Drops the cached picture; the next frame draws it anew.
     void dropCache();
 
-    // Encodes one frame into `target` (an rgba8 render target): the view in points, pixels per point,
-    // the growth fraction, the slow-rhythm fraction (the growth fraction when absent), the time in
-    // seconds since the reference date and the ground line. The caller commits `commands`.
-    void encode(GpuCommandBuffer& commands, GpuTexture& target, const Rect& view, double pxPerPt,
-                double progress, std::optional<double> slowProgress, double now, double ground);
+    // Records one frame into `target` (an rgba8 render target); the caller commits `commands`. Waits
+    // for nothing: the cached picture and the frame are drawn by the GPU in the order recorded.
+    void encode(GpuCommandBuffer& commands, GpuTexture& target, const Frame& frame);
 
     // The scene drawn alone at `progress` into a new premultiplied image; none for an empty view or
     // when the GPU cannot make the picture. Blocks until the GPU is done; any thread with a context.
@@ -95,43 +106,43 @@ public:
     bool skipLeaves = false;  // draw no leaves, rosette leaves included
 
     // For the tests and the debug report: the cached picture, whether it is valid, how often it was
-    // drawn and how often a new one was made.
+    // drawn and how often a new one was made, and how many wood pieces and leaves the last frame drew
+    // over it.
     const GpuTexture* cachedPicture() const { return scene_.get(); }
     bool cacheValid() const { return sceneValid_; }
     int64_t cachePasses() const { return cachePasses_; }
     int64_t cachePicturesMade() const { return cachePicturesMade_; }
+    int64_t framedWood() const { return moving_.wood.count; }
+    int64_t framedLeaves() const { return moving_.leaves.count; }
 
 private:
     TreeRenderer(GpuShared& shared, const Look& look, KitValues kit, GpuShared::SpeciesTextures textures);
 
-    // The five vectors of the 2D program and a sixth of switches: rosette leaves hidden, other wood hidden.
+    // The five vectors of the 2D program and a sixth of switches: rosette leaves hidden, other wood
+    // hidden, instances picked from a list, wood kept under what the order picture holds.
     struct Uniforms {
         float u[6][4];
     };
+    // Some of a buffer's instances: all of them (no list) or those the list names.
+    struct Picks {
+        std::shared_ptr<GpuBuffer> list;
+        int64_t count = 0;
+    };
+    struct Split {
+        Picks wood;
+        Picks leaves;
+    };
     Uniforms uniforms(const Rect& view, double pxPerPt, double progress, double slow, double time,
                       double ground) const;
-    void drawWood(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const;
-    void drawLeaves(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const;
-    void markTiles(GpuRenderEncoder& pass, const GpuBuffer* buffer, int64_t count) const;
+    void splitAt(double threshold);
+    bool makeCache(int w, int h, const Frame& frame);
+    void drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks) const;
+    void drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks) const;
     bool drawsLeaves() const;
 
     GpuShared& m_;
-    std::shared_ptr<GpuBuffer> slowTileBuf_;
-    std::shared_ptr<GpuBuffer> slowWoodBuf_;
-    std::shared_ptr<GpuBuffer> fastTileBuf_;
-    std::shared_ptr<GpuBuffer> fastWoodBuf_;
-    std::shared_ptr<GpuBuffer> fastLeafBuf_;
-    int64_t slowTileCount_ = 0;
-    int64_t slowWoodCount_ = 0;
-    int64_t fastTileCount_ = 0;
-    int64_t fastWoodCount_ = 0;
-    int64_t fastLeafCount_ = 0;
-    std::shared_ptr<GpuBuffer> movingBuf_;
-    std::shared_ptr<GpuBuffer> stillBuf_;
-    int64_t movingCount_ = 0;
-    int64_t stillCount_ = 0;
-    std::shared_ptr<GpuTexture> scene_;
-    std::shared_ptr<GpuTexture> stencil_;
+    std::shared_ptr<GpuTexture> scene_;  // the cached picture
+    std::shared_ptr<GpuTexture> order_;  // per pixel, the place in the drawing order of what covers it
     std::string cacheKey_;
     bool sceneValid_ = false;
     double lastSlow_ = -1;
@@ -141,6 +152,11 @@ private:
     std::shared_ptr<GpuBuffer> leafBuf_;
     int64_t woodCount_ = 0;
     int64_t leafCount_ = 0;
+    std::vector<float> woodMove_;  // how far each wood piece and each leaf changes in the cycle
+    std::vector<float> leafMove_;
+    double splitThreshold_ = -1;  // the change that parts `still_` from `moving_`; below 0 not yet parted
+    Split still_;
+    Split moving_;
     bool hasRibbons_ = false;  // the scene holds rosette leaves, which are leaves drawn by the wood stage
     Look look_;
     KitValues kit_;

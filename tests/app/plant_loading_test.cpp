@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <QScreen>
@@ -75,9 +76,15 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
+    // While frames are read back, a plant's short first cycle may come due; a cycle it would start then is
+    // held back, so that what a test sees is what its launch or quit did.
     void settle(AppDelegate& delegate) {
+        const double held = delegate.time.holdUntil();
+        delegate.time.holdCyclesUntil(std::numeric_limits<double>::infinity());
         delegate.work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil([&] { return delegate.jobs.count() == 0; }));
+        EXPECT_TRUE(verdany::test::processEventsUntil(
+            [&] { return delegate.jobs.count() == 0 && delegate.windows.framesInFlight() == 0; }));
+        delegate.time.holdCyclesUntil(held);
         delegate.work.drain();
         historyQueue().drain();
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,10 +172,18 @@ public:
         return due.size();
     }
 
-    // Lets every job in flight finish on the work queue and be installed.
+    // Lets every job in flight finish on the work queue and be installed, and every frame drawn meanwhile
+    // reach its window.
+    // While frames are read back the frame timer may fire; a cycle it would start then is held back, so
+    // that what a test sees is what it asked for.
     bool settle() {
+        const double held = time ? time->holdUntil() : 0;
+        if (time) time->holdCyclesUntil(std::numeric_limits<double>::infinity());
         work.drain();
-        return processEventsUntil([&] { return jobs.count() == 0; });
+        const bool settled = processEventsUntil(
+            [&] { return jobs.count() == 0 && (!windows || windows->framesInFlight() == 0); });
+        if (time) time->holdCyclesUntil(held);
+        return settled;
     }
 
     DefaultsStore& defaults() { return DefaultsStore::standard(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QTimer>
 
 #include "desktop/desktop_fixture.h"
@@ -157,7 +159,7 @@ TEST_F(FrameTimerTest, AWindowIsSizedOnTheGridAndOnlyGrows) {
     std::string out = logged([&] { EXPECT_TRUE(windows->growWindow(*plant, Rect{10, 10, 100, 100})); });
     EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 128, 128}));
     EXPECT_NE(out.find("Latifoglia 1: finestra 128×128 pt"), std::string::npos) << out;
-    ASSERT_TRUE(plant->shown.window);
+    EXPECT_FALSE(plant->shown.window) << "the window comes with its first picture";
     EXPECT_FALSE(windows->growWindow(*plant, Rect{20, 20, 50, 50}));
     EXPECT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
     EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 256, 256}));
@@ -165,6 +167,45 @@ TEST_F(FrameTimerTest, AWindowIsSizedOnTheGridAndOnlyGrows) {
     // Clipped to the screen.
     EXPECT_TRUE(windows->growWindow(*plant, Rect{1400, 850, 100, 100}));
     EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 1440, 900}));
+}
+
+// A window is shown only with a picture, and one that must grow is replaced by a window of the new size
+// once that one has painted the new picture; the old one is never moved or resized meanwhile.
+TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOncePainted) {
+    auto plant = addPlant(0.5);
+    ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
+    windows->drawFrame(*plant);
+    EXPECT_FALSE(plant->shown.window) << "nothing is shown before the picture is read back";
+    EXPECT_EQ(windows->framesInFlight(), 1);
+    windows->drawFrame(*plant);
+    EXPECT_EQ(windows->framesInFlight(), 1) << "the next frame waits for the one being read";
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return windows->framesInFlight() == 0 && windows->framesShown() == 2;
+    })) << "the frame asked for meanwhile follows the first";
+    ASSERT_TRUE(plant->shown.window);
+    TreeWindow* first = plant->shown.window.get();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(plant->shown.windowRect, (Rect{64, 64, 192, 192}));
+    EXPECT_FALSE(first->view->plantLayer.contents.isNull());
+    EXPECT_FALSE(first->view->wear().contents().isNull()) << "the pot comes with the first picture";
+    const QRect before = first->geometry();
+
+    ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 300, 100}));
+    EXPECT_EQ(plant->shown.window.get(), first) << "the window waits for the grown picture";
+    windows->drawFrame(*plant);
+    QPointer<TreeWindow> old(first);
+    ASSERT_TRUE(test::processEventsUntil([&] { return plant->shown.window.get() != first; }));
+    EXPECT_EQ(plant->shown.windowRect, (Rect{64, 64, 384, 192}));
+    EXPECT_EQ(plant->shown.window->geometry().size(), QSize(384, 192));
+    if (old) {
+        EXPECT_EQ(old->geometry(), before) << "the old window keeps its place while it waits";
+        if (plant->shown.retiring) EXPECT_EQ(plant->shown.retiring.get(), old.data());
+    }
+    ASSERT_TRUE(test::processEventsUntil([&] { return !plant->shown.retiring; }))
+        << "the old window steps down once the new one painted";
+    if (old) EXPECT_EQ(old->geometry(), before) << "it vanishes where it stood";
+    ASSERT_TRUE(test::processEventsUntil([&] { return old.isNull(); })) << "and goes soon after";
+    EXPECT_TRUE(plant->shown.window->isVisible());
 }
 
 TEST_F(FrameTimerTest, ReorderingMovesAPlantWithinTheStackAndAnnouncesIt) {

@@ -20,6 +20,7 @@ protected:
     // Gives the plant a shown window over (128, 128) to (384, 448) in desktop points.
     static void giveWindow(Plant& plant) {
         plant.shown.viewRect = {128, 128, 256, 320};
+        plant.shown.windowRect = plant.shown.viewRect;
         plant.shown.window.reset(new TreeWindow(QRect(128, 900 - 448, 256, 320)));
         plant.shown.window->showOnDesktop();
     }
@@ -107,6 +108,43 @@ TEST_F(LeafFallTest, APictureFallsInThePlantsWindowAndGoesAfterItHasFaded) {
     ASSERT_EQ(laterJobs.size(), size_t{1});
     EXPECT_NEAR(laterJobs.front().delay, d + 3.3, 1e-9);
     runLater();
+    EXPECT_TRUE(fallingIn(*plant).empty());
+}
+
+// The window of a plant that outgrows it is replaced; a leaf falling then falls on in the new window from
+// where it was on screen.
+TEST_F(LeafFallTest, ALeafFallingWhenTheWindowGrowsFallsOnInTheNewOne) {
+    auto plant = addPlant(1.0);
+    plant->shown.base = {200, 170};
+    ASSERT_TRUE(windows->growWindow(*plant, Rect{150, 150, 100, 200}));
+    windows->drawFrame(*plant);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(plant->shown.window);
+    const Rect before = plant->shown.windowRect;
+    ASSERT_EQ(before, (Rect{128, 128, 128, 256}));
+    leaves->animate(*plant, leaf({190, 300, 20, 20}));
+    ASSERT_EQ(fallingIn(*plant).size(), size_t{1});
+    const std::shared_ptr<Layer> falling = fallingIn(*plant).front();
+    const QPointF position = falling->position();
+
+    ASSERT_TRUE(windows->growWindow(*plant, Rect{10, 10, 300, 300}));
+    windows->drawFrame(*plant);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(plant->shown.windowRect, (Rect{0, 0, 320, 384}));
+    ASSERT_EQ(fallingIn(*plant).size(), size_t{1});
+    const Layer& holder = *fallingIn(*plant).front();
+    ASSERT_EQ(holder.sublayers().size(), size_t{1});
+    EXPECT_EQ(holder.sublayers().front(), falling);
+    EXPECT_EQ(holder.frame(), QRectF(128, 128, 128, 256)) << "the old window's points, where it stood";
+    EXPECT_EQ(falling->position(), position);
+    EXPECT_TRUE(falling->animation("fall")) << "still falling";
+    EXPECT_TRUE(plant->shown.window->view->layers.nextFrame()) << "the new window runs the fall";
+
+    // Once fallen and gone, nothing is left to hand on when the window grows again.
+    falling->removeFromSuperlayer();
+    ASSERT_TRUE(windows->growWindow(*plant, Rect{10, 10, 600, 300}));
+    windows->drawFrame(*plant);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(fallingIn(*plant).empty());
 }
 

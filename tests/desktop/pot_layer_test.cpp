@@ -14,11 +14,12 @@ namespace {
 
 class PotLayerTest : public test::DesktopTest {
 protected:
-    // A plant with its window laid out over its pot.
+    // A plant with its window laid out over its pot: the window comes with the first frame of its view.
     std::shared_ptr<Plant> plantWithWindow() {
         auto plant = addPlant(1.0);
         windows->growWindow(*plant, potArea(plant->pot(), plant->shown.base));
-        windows->layoutLayers(*plant);
+        windows->drawFrame(*plant);
+        EXPECT_TRUE(settle());
         return plant;
     }
 

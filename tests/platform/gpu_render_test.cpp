@@ -6,6 +6,7 @@
 
 #include "gpu_fixtures.h"
 #include "platform/gpu_buffer.h"
+#include "platform/gpu_readback.h"
 #include "platform/gpu_stencil_state.h"
 
 namespace verdany::test {
@@ -114,6 +115,117 @@ TEST_F(GpuRenderTest, MarkedStencilConfinesLaterDraws) {
     EXPECT_EQ(rgba(image, 0, 0), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(rgba(image, 3, 3), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(rgba(image, 0, 3), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// A second colour target keeps, per pixel, the largest value any draw wrote to output 1, whatever the
+// order of the draws and whatever the first output's blending.
+TEST_F(GpuRenderTest, TheLargestTargetKeepsTheLargestValueWritten) {
+    const char* valueFS = R"(#version 450 core
+layout(std140, binding = 1) uniform U { vec4 color; };
+layout(location = 0) out vec4 result;
+layout(location = 1) out float value;
+void main() { result = color; value = color.a * 8.0; }
+)";
+    // Shows the values of texture unit 0, an eighth per red level.
+    const char* showFS = R"(#version 450 core
+layout(binding = 0) uniform sampler2D values;
+out vec4 result;
+void main() { result = vec4(texelFetch(values, ivec2(gl_FragCoord.xy), 0).r / 8.0, 0.0, 0.0, 1.0); }
+)";
+    auto writes = pipeline(rectVS, valueFS, GpuBlend::premultiplied);
+    auto shows = pipeline(rectVS, showFS);
+    ASSERT_TRUE(writes && shows);
+    GpuTextureDesc desc;
+    desc.format = GpuPixelFormat::r32f;
+    desc.width = 4;
+    desc.height = 1;
+    desc.renderTarget = true;
+    auto values = GpuTexture::make(desc);
+    auto out = target(4, 1);
+    ASSERT_TRUE(values && out);
+    EXPECT_TRUE(values->readImage().isNull()) << "float pictures are read by shaders only";
+
+    auto commands = context->makeCommandBuffer();
+    {
+        GpuRenderPass both{out.get()};
+        both.largest = values.get();
+        auto pass = GpuRenderEncoder::make(*commands, both);
+        ASSERT_NE(pass, nullptr);
+        fill(*pass, *writes, {-1, -1, 0.5f, 1}, {0, 0, 0, 0.75f});  // 6 in the first three pixels
+        fill(*pass, *writes, {-0.5f, -1, 1, 1}, {0, 0, 0, 0.25f});  // 2 in the last three
+    }
+    {
+        auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+        pass->setTexture(0, *values);
+        fill(*pass, *shows, {-1, -1, 1, 1}, {0, 0, 0, 0});
+    }
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    EXPECT_EQ(rgba(image, 0, 0)[0], 191);
+    EXPECT_EQ(rgba(image, 1, 0)[0], 191) << "the later, smaller value does not lower it";
+    EXPECT_EQ(rgba(image, 2, 0)[0], 191);
+    EXPECT_EQ(rgba(image, 3, 0)[0], 64);
+
+    auto wide = target(8, 1);
+    GpuRenderPass misfit{wide.get()};
+    misfit.largest = values.get();
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, misfit), nullptr) << "sizes differ";
+    GpuRenderPass notFloat{out.get()};
+    notFloat.largest = wide.get();
+    EXPECT_EQ(GpuRenderEncoder::make(*commands, notFloat), nullptr) << "not a float target";
+}
+
+// Framebuffers belong to one context; each keeps one per set of targets and lets it go with the targets.
+TEST_F(GpuRenderTest, AContextKeepsOneFramebufferPerSetOfTargets) {
+    auto out = target(4, 4);
+    auto draw = [&](GpuTexture& into) {
+        auto commands = context->makeCommandBuffer();
+        {
+            auto pass = GpuRenderEncoder::make(*commands, {&into});
+            ASSERT_NE(pass, nullptr);
+            fill(*pass, *plain, {-1, -1, 1, 1}, {0, 1, 0, 1});
+        }
+        commands->commit();
+    };
+    draw(*out);
+    const size_t kept = context->framebufferCount();
+    draw(*out);
+    draw(*out);
+    EXPECT_EQ(context->framebufferCount(), kept) << "the same targets reuse their framebuffer";
+    out.reset();
+    auto other = target(4, 4);
+    draw(*other);
+    EXPECT_EQ(context->framebufferCount(), kept) << "the first target's framebuffer went with it";
+    context->finish();
+    EXPECT_EQ(rgba(other->readImage(), 2, 2), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// A frame drawn here is read on a worker, which waits for the GPU in this thread's stead.
+TEST_F(GpuRenderTest, AReadbackWaitsForTheDrawingOnTheThreadThatReads) {
+    auto out = target(64, 64);
+    std::vector<float> rects;
+    for (int i = 0; i < 2000; ++i) rects.insert(rects.end(), {-1, -1, 1, 1});
+    auto commands = context->makeCommandBuffer();
+    {
+        auto pass = GpuRenderEncoder::make(*commands, {out.get()});
+        fill(*pass, *plain, rects, {1, 0, 0, 1});  // red, two thousand times over
+        fill(*pass, *blended, {-1, -1, 0, 1}, {0, 0.5f, 0, 0.5f});
+    }
+    EXPECT_EQ(GpuReadback::after(*commands, out), nullptr) << "nothing committed yet";
+    commands->commit();
+    auto readback = GpuReadback::after(*commands, out);
+    ASSERT_NE(readback, nullptr);
+    auto floats = stencil(4, 4);
+    EXPECT_EQ(GpuReadback::after(*commands, floats), nullptr) << "only colour pictures are read";
+
+    QImage image;
+    std::thread([&] { image = readback->read(); }).join();
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(rgba(image, 50, 30), (std::array<int, 4>{255, 0, 0, 255}));
+    const auto left = rgba(image, 10, 30);
+    EXPECT_NEAR(left[0], 128, 1) << "half green over the red";
+    EXPECT_NEAR(left[1], 128, 1);
+    EXPECT_EQ(left[3], 255);
 }
 
 TEST_F(GpuRenderTest, PassesRefuseTargetsThatDoNotFit) {

@@ -96,6 +96,23 @@ TEST(GpuAnisotropy, OnlyTheSoftwareRasterizerWithAnUnboundedFilterLosesIt) {
         EXPECT_EQ(gpuAnisotropyUnbounded(row.renderer), row.unbounded) << row.renderer;
 }
 
+TEST(GpuSoftware, MesasSoftwareRasterizersCountAsSoftware) {
+    struct Row {
+        const char* renderer;
+        bool software;
+    };
+    const Row rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(gpuRendersInSoftware(row.renderer), row.software) << row.renderer;
+}
+
 // On llvmpipe a leaf quad seen almost edge-on stalled a frame for minutes in the anisotropic filter;
 // there a sampler that asks for anisotropy must reach the driver without it.
 TEST_F(GpuTextureTest, OnADriverWithUnboundedAnisotropyASamplerAsksForNone) {

@@ -17,16 +17,12 @@ namespace {
 
 using GpuSharedTest = RendererTest;
 
-TEST_F(GpuSharedTest, BuildsThePipelinesStatesAndSamplersOnce) {
+TEST_F(GpuSharedTest, BuildsThePipelinesAndSamplersOnce) {
     EXPECT_EQ(GpuShared::shared(), shared);
-    EXPECT_TRUE(shared->woodPipeS && shared->leafPipe && shared->copyPipe && shared->tilePipe);
+    EXPECT_TRUE(shared->woodPipeS && shared->leafPipe && shared->copyPipe);
     EXPECT_EQ(shared->woodPipeS->blend(), GpuBlend::premultiplied);
     EXPECT_EQ(shared->leafPipe->blend(), GpuBlend::premultiplied);
     EXPECT_EQ(shared->copyPipe->blend(), GpuBlend::off);
-    EXPECT_EQ(shared->tilePipe->blend(), GpuBlend::off);
-    EXPECT_EQ(shared->dsMark.onPass, GpuStencilOp::replace);
-    EXPECT_EQ(shared->dsTest.compare, GpuCompare::equal);
-    EXPECT_EQ(shared->dsNone.onPass, GpuStencilOp::keep);
     EXPECT_EQ(shared->repeatSampler->desc().wrapS, GpuWrap::repeat);
     EXPECT_EQ(shared->clampSampler->desc().wrapT, GpuWrap::clampToEdge);
     EXPECT_LE(shared->repeatSampler->anisotropy(), 4.0f);

@@ -50,13 +50,14 @@ TEST(Plant3DRecords, KeepTheLayoutTheShadersRead) {
     EXPECT_EQ(offsetof(Leaf3Inst, fc), 80u);
     EXPECT_EQ(offsetof(Leaf3Inst, fa), 96u);
     EXPECT_EQ(offsetof(Leaf3Inst, e), 112u);
-    EXPECT_EQ(sizeof(U3), 160u);
+    EXPECT_EQ(sizeof(U3), 176u);
     EXPECT_EQ(offsetof(U3, light), 64u);
     EXPECT_EQ(offsetof(U3, barkYoung), 80u);
     EXPECT_EQ(offsetof(U3, barkOld), 96u);
     EXPECT_EQ(offsetof(U3, misc), 112u);
     EXPECT_EQ(offsetof(U3, twigTip), 128u);
     EXPECT_EQ(offsetof(U3, twigDeep), 144u);
+    EXPECT_EQ(offsetof(U3, screen), 160u);
 }
 
 // A cut stub keeps its width to the end, so both rings and both discs have the segments of its width:
@@ -85,6 +86,33 @@ TEST(Plant3DWood, RingSegmentsFollowTheWidth) {
         EXPECT_NEAR(std::hypot(rim.uv.x, rim.uv.y), r, 1e-5);
         EXPECT_NEAR(rim.n.y, 1, 1e-6) << "the cut faces along the axis";
     }
+}
+
+// Asked to follow the size on screen, a ring takes the fewest sides whose outline stays within half a
+// pixel of the circle.
+TEST(Plant3DWood, RingSidesFollowTheSizeOnScreenWhenAsked) {
+    const struct {
+        double width;
+        double pxPerPt;
+        int64_t sides;
+    } rows[] = {{0.5, 0.25, 3}, {1, 1, 3},   {2, 1, 3},   {2.1, 1, 4},   {3.4, 1, 4},   {3.5, 1, 6},
+                {7.4, 1, 6},    {7.5, 1, 8}, {13, 1, 8},  {13.2, 1, 10}, {20.4, 1, 10}, {20.5, 1, 12},
+                {1, 4, 6},      {40, 2, 12}, {12, 0, 12}, {1, 0, 4}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ringSides(row.width, {.ringPxPerPt = row.pxPerPt}), row.sides)
+            << row.width << " points at " << row.pxPerPt << " pixels per point";
+    }
+
+    GrowthModel m = solidPlant();
+    const int64_t n = add3(m, std::nullopt, {0, 0, 0}, {0, 10, 0}, false, 8);
+    m.nodes[size_t(n)].stub = true;
+    const Plant3DMesh byPoints = meshOf(m);
+    const Plant3DMesh onScreen(m, nullptr, nullptr, true, plainKit(2), {.ringPxPerPt = 0.5});
+    EXPECT_EQ(ringSegments(byPoints, 0), 10);
+    EXPECT_EQ(ringSegments(onScreen, 0), 6) << "8 points at half a pixel each are 4 pixels";
+    EXPECT_LT(onScreen.woodIndices.size(), byPoints.woodIndices.size());
+    EXPECT_EQ(onScreen.boundsMin, byPoints.boundsMin);
+    EXPECT_EQ(onScreen.boundsMax, byPoints.boundsMax);
 }
 
 // A thin tip narrows below 1.5 points on the way: the ring of 3 segments is stitched to the one of 4

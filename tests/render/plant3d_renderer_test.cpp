@@ -250,6 +250,63 @@ TEST_F(Plant3DRendererTest, SkippingLeavesLeavesOutTheRibbonsAndTheQuads) {
     }
 }
 
+// A software rasterizer draws frames with one sample per pixel, where a GPU takes four; the two frames
+// show the same plant, and wood thinner than a pixel still draws an unbroken line.
+TEST_F(Plant3DRendererTest, FramesOfOneSampleShowThePlantOfFourAndKeepThinWoodWhole) {
+    EXPECT_EQ(renderer->samples(), shared->device->rendersInSoftware() ? 1 : 4);
+    SpeciesArt art;
+    art.bark = solidBark(QColor(90, 70, 50));
+    art.sprites.push_back(solidSprite(40, 20, QColor(40, 160, 60)));
+    auto one =
+        Plant3DRenderer::make(shared, testLook(), {20, 0}, GpuShared::makeTextures(art), {.samples = 1});
+    auto four =
+        Plant3DRenderer::make(shared, testLook(), {20, 0}, GpuShared::makeTextures(art), {.samples = 4});
+    ASSERT_TRUE(one && four);
+    EXPECT_EQ(one->samples(), 1);
+    EXPECT_EQ(four->samples(), 4);
+
+    GpuTextureDesc desc;
+    desc.width = desc.height = 100;
+    desc.renderTarget = true;
+    auto frameOf = [&](Plant3DRenderer& r, const std::shared_ptr<const Plant3DMesh>& m, const Rect& view,
+                       double pxPerPt) {
+        auto target = GpuTexture::make(desc);
+        r.setMesh(m);
+        auto commands = shared->makeCommandBuffer();
+        r.encode(*commands, *target, Camera3D::screen(view, {50, 10, 0}, 0), pxPerPt, 1);
+        commands->commit();
+        commands->waitUntilCompleted();
+        return GpuShared::readImage(*target).value_or(QImage());
+    };
+    const auto made = mesh(plant());
+    const QImage a = frameOf(*one, made, {0, 0, 100, 100}, 1);
+    const QImage b = frameOf(*four, made, {0, 0, 100, 100}, 1);
+    ASSERT_FALSE(a.isNull() || b.isNull());
+    int64_t differ = 0, covered = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            covered += qAlpha(b.pixel(x, y)) > 0;
+            differ += (qAlpha(a.pixel(x, y)) > 127) != (qAlpha(b.pixel(x, y)) > 127);
+        }
+    EXPECT_GT(covered, 500);
+    EXPECT_LT(differ, covered / 10) << "the same plant, but for the edges";
+
+    // Seen at a quarter of a pixel per point, a twig 350 points long to the left runs over 87 columns,
+    // rising 35 points, y = 30 + (50 - x) / 10; a quarter of a pixel thick, it would break into dashes.
+    GrowthModel m = plant();
+    const int64_t twig = add3(m, 0, {50, 30, 0}, {-300, 65, 0}, true, 1);
+    m.nodes[size_t(twig)].stub = true;
+    const Rect far{-350, 0, 400, 400};
+    const QImage thin = frameOf(*one, mesh(m), far, 0.25);
+    for (int column = 20; column <= 80; ++column) {
+        const double x = far.x + (column + 0.5) / 0.25;
+        const double row = (far.maxY() - (30 + (50 - x) / 10)) * 0.25;
+        int wood = 0;
+        for (int r = int(row) - 2; r <= int(row) + 2; ++r) wood += qAlpha(thin.pixel(column, r)) > 127;
+        EXPECT_GT(wood, 0) << "column " << column;
+    }
+}
+
 TEST_F(Plant3DRendererTest, RenderersForTheSpeciesComeFromItsKit) {
     setTextureDir(VERDANY_TEXTURE_DIR);
     const GrowthModel m = plant();

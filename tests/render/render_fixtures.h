@@ -83,9 +83,10 @@ protected:
         return art;
     }
 
-    // One frame encoded into a new target and read back.
+    // One frame encoded into a new target and read back; `slowSteps` per cycle when the slow rhythm is
+    // given.
     QImage frame(TreeRenderer& r, const Rect& view, double pxPerPt, double progress,
-                 std::optional<double> slow = std::nullopt) {
+                 std::optional<double> slow = std::nullopt, double slowSteps = 12) {
         if (target == nullptr || target->width() != int(view.width * pxPerPt) ||
             target->height() != int(view.height * pxPerPt)) {
             GpuTextureDesc desc;
@@ -95,7 +96,13 @@ protected:
             target = GpuTexture::make(desc);
         }
         auto commands = shared->makeCommandBuffer();
-        r.encode(*commands, *target, view, pxPerPt, progress, slow, appEpoch(), 0);
+        r.encode(*commands, *target,
+                 {.view = view,
+                  .pxPerPt = pxPerPt,
+                  .progress = progress,
+                  .slowProgress = slow,
+                  .slowSteps = slow ? slowSteps : 0,
+                  .now = appEpoch()});
         commands->commit();
         commands->waitUntilCompleted();
         return GpuShared::readImage(*target).value_or(QImage());

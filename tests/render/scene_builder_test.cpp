@@ -1,4 +1,6 @@
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -19,8 +21,6 @@ using test::add;
 using test::flatModel;
 using test::openLight;
 using test::plainKit;
-
-using Cell = std::pair<int64_t, int64_t>;
 
 Float4 f4(double x, double y, double z, double w) {
     return {float(x), float(y), float(z), float(w)};
@@ -53,15 +53,14 @@ bool still(const WoodInst& w) {
 }
 
 void expectQuiet(const SceneData& s) {
-    EXPECT_TRUE(s.slowTiles.empty());
-    EXPECT_TRUE(s.fastTiles.empty());
-    EXPECT_TRUE(s.slowWood.empty());
-    EXPECT_TRUE(s.fastWood.empty());
-    EXPECT_TRUE(s.fastLeaves.empty());
-    EXPECT_TRUE(s.movingLeaves.empty());
-    EXPECT_EQ(s.stillLeaves.size(), s.leaves.size());
-    for (const WoodInst& w : s.wood) EXPECT_EQ(w.color.w, 0);
-    for (const LeafInst& l : s.leaves) EXPECT_EQ(l.fall.y, 0);
+    for (const WoodInst& w : s.wood) {
+        EXPECT_EQ(movement(w), 0);
+        EXPECT_EQ(w.color.w, 0);
+    }
+    for (const LeafInst& l : s.leaves) {
+        EXPECT_EQ(movement(l), 0);
+        EXPECT_EQ(l.fall.y, 0);
+    }
 }
 
 TEST(SceneTest, WithoutAnOldStateNothingMoves) {
@@ -267,211 +266,105 @@ TEST(SceneTest, ALeafTurningAcrossPiTakesTheShortWay) {
     EXPECT_EQ(swap.maxMove, 20);
 }
 
-TEST(SceneTest, SlowAndFastTilesOfASmallMove) {
-    SceneData s;
-    auto piece = [](Point a, Point b, double r) {
+WoodInst pieceOf(Point a, Point b, double r) {
+    WoodInst w;
+    w.ab0 = w.ab1 = f4(a.x, a.y, b.x, b.y);
+    w.r = f4(r, r, r, r);
+    w.ex = f4(0.5, 0.5, 1, 1);
+    w.misc = f4(0, 0, 0, 1000);
+    return w;
+}
+
+LeafInst leafOf(Point p, double angle, double size) {
+    LeafInst l;
+    l.p = f4(p.x, p.y, p.x, p.y);
+    l.ang = f4(angle, angle, size, size);
+    l.tilt = f4(1, 1, 1, 1);
+    return l;
+}
+
+TEST(SceneTest, MovementAndTimingFlagOfEachInstance) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct WoodRow {
+        const char* name;
         WoodInst w;
-        w.ab0 = w.ab1 = f4(a.x, a.y, b.x, b.y);
-        w.r = f4(r, r, r, r);
-        w.ex = f4(0.5, 0.5, 1, 1);
-        w.misc = f4(0, 0, 0, 1000);
-        return w;
+        float move;
     };
-    WoodInst fast = piece({20, 20}, {20, 30}, 1);
-    fast.ab1 = f4(22, 20, 22, 30);
-    WoodInst slow = piece({60, 20}, {60, 30}, 1);
-    slow.ab1 = f4(61, 20, 61, 30);
-    slow.ex.y = 0.52f;
-    WoodInst beside = piece({24, 24}, {30, 24}, 0.5);
-    WoodInst far = piece({100, 100}, {110, 100}, 1);
-    s.wood = {fast, slow, beside, far};
-    LeafInst near;
-    near.p = f4(26, 28, 26, 28);
-    near.ang = f4(0, 0, 4, 4);
-    near.tilt = f4(1, 1, 1, 1);
-    LeafInst growing = near;
-    growing.p = f4(100, 120, 100, 120);
-    growing.ang = f4(0, 0, 0, 10);
-    LeafInst away = near;
-    away.p = f4(150, 150, 150, 150);
-    s.leaves = {near, growing, away};
+    WoodInst shifted = pieceOf({20, 20}, {20, 30}, 1);
+    shifted.ab1 = f4(22, 20, 22, 30);
+    WoodInst lit = pieceOf({60, 20}, {60, 30}, 1);
+    lit.ab1 = f4(61, 20, 61, 30);
+    lit.ex.y = 0.52f;
+    WoodInst thickened = pieceOf({0, 0}, {0, 10}, 1);
+    thickened.r.w = 2.75f;
+    WoodInst tipOut = pieceOf({0, 0}, {0, 10}, 1);
+    tipOut.ab0.w = 3;
+    WoodInst broken = pieceOf({0, 0}, {0, 10}, 1);
+    broken.ab1.x = nan;
+    const WoodRow wood[] = {
+        {"moves 2 points sideways", shifted, 2},
+        {"moves 1 point and changes its light", lit, 1},
+        {"grows 1.75 points thicker at one end", thickened, 1.75f},
+        {"its tip grows 7 points out", tipOut, 7},
+        {"still", pieceOf({5, 5}, {9, 9}, 0.5), 0},
+    };
+    SceneData s;
+    for (const WoodRow& row : wood) s.wood.push_back(row.w);
+    s.wood.push_back(broken);
+
+    struct LeafRow {
+        const char* name;
+        LeafInst l;
+        float move;
+    };
+    LeafInst grows = leafOf({0, 0}, 0, 10);
+    grows.ang.z = 0;
+    LeafInst turns = leafOf({0, 0}, 0, 20);
+    turns.ang.y = 0.1f;
+    LeafInst tilts = leafOf({0, 0}, 0, 4);
+    tilts.tilt.y = 0.75f;
+    LeafInst slides = leafOf({0, 0}, 0, 4);
+    slides.p.w = -1.25f;
+    const LeafRow leaves[] = {
+        {"grows from nothing to 10 points", grows, 10},
+        {"turns by 0.1 radians at 20 points", turns, 2},
+        {"tilts by a quarter at 4 points", tilts, 1},
+        {"slides 1.25 points down", slides, 1.25f},
+    };
+    for (const LeafRow& row : leaves) s.leaves.push_back(row.l);
     markChanges(s);
 
-    // The fast piece sweeps x 17.5 .. 24.5 and y 17.5 .. 32.5: columns 2..3, rows 2..4.
-    std::set<Cell> fastCells;
-    for (const Rect& r : s.fastTiles) {
-        EXPECT_EQ(r.width, woodTile);
-        fastCells.insert({int64_t(r.x / woodTile), int64_t(r.y / woodTile)});
+    for (size_t i = 0; i < std::size(wood); ++i) {
+        EXPECT_NEAR(movement(s.wood[i]), wood[i].move, 1e-5) << wood[i].name;
+        EXPECT_EQ(s.wood[i].color.w, wood[i].move > fastMove ? 1 : 0) << wood[i].name;
     }
-    std::set<Cell> want;
-    for (int64_t c = 2; c <= 3; ++c)
-        for (int64_t r = 2; r <= 4; ++r) want.insert({c, r});
-    EXPECT_EQ(fastCells, want);
-    std::set<Cell> slowCells;
-    for (const Rect& r : s.slowTiles) slowCells.insert({int64_t(r.x / woodTile), int64_t(r.y / woodTile)});
-    for (int64_t c = 7; c <= 7; ++c)
-        for (int64_t r = 2; r <= 4; ++r) want.insert({c, r});
-    EXPECT_EQ(slowCells, want) << "a 1-point move with a light change is slow, not fast";
-
-    EXPECT_EQ(s.wood[0].color.w, 1);
-    EXPECT_EQ(s.wood[1].color.w, 0);
-    ASSERT_EQ(s.slowWood.size(), 3u);
-    EXPECT_EQ(s.slowWood[0], s.wood[0]);
-    EXPECT_EQ(s.slowWood[1], s.wood[1]);
-    EXPECT_EQ(s.slowWood[2], s.wood[2]) << "still wood inside a changed tile is redrawn";
-    ASSERT_EQ(s.fastWood.size(), 2u);
-    EXPECT_EQ(s.fastWood[1], s.wood[2]);
-
-    ASSERT_EQ(s.movingLeaves.size(), 1u);
-    EXPECT_EQ(s.movingLeaves[0].fall.y, 1);
-    ASSERT_EQ(s.stillLeaves.size(), 2u);
-    ASSERT_EQ(s.fastLeaves.size(), 1u);
-    EXPECT_EQ(s.fastLeaves[0], s.leaves[0]);
+    EXPECT_EQ(s.wood.back().color.w, 0) << "a piece with a value that is no number counts as still";
+    for (size_t i = 0; i < std::size(leaves); ++i) {
+        EXPECT_NEAR(movement(s.leaves[i]), leaves[i].move, 1e-5) << leaves[i].name;
+        EXPECT_EQ(s.leaves[i].fall.y, leaves[i].move > fastMove ? 1 : 0) << leaves[i].name;
+    }
 }
 
-TEST(SceneTest, TilesLeftOfTheOriginAndFarOffScreen) {
-    auto moving = [](Point a, Point b, Point by) {
-        WoodInst w;
-        w.ab0 = f4(a.x, a.y, b.x, b.y);
-        w.ab1 = f4(a.x + by.x, a.y + by.y, b.x + by.x, b.y + by.y);
-        w.r = f4(1, 1, 1, 1);
-        w.ex = f4(0.5, 0.5, 1, 1);
-        return w;
+// Between two slow steps a piece left to the slow rhythm may lag by at most a pixel.
+TEST(SceneTest, FrameMoveIsAPixelPerSlowStepAndNeverBelowFastMove) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        double pxPerPt;
+        double steps;
+        double want;
     };
-    SceneData left;
-    left.wood = {moving({-40, -30}, {-20, -30}, {-3, 0})};
-    markChanges(left);
-    ASSERT_EQ(left.fastTiles.size(), 1u);
-    EXPECT_EQ(left.fastTiles[0], (Rect{0, 0, woodTile, woodTile})) << "clamped into column and row 0";
-
-    // A model far away, and a piece sweeping across a billion points, keep the tiles within the grid.
-    SceneData far;
-    far.wood = {moving({1e12, 1e12}, {1e12, 1e12 + 1e6}, {1e6, 0}), moving({0, 4}, {1e9, 4}, {0, 2})};
-    markChanges(far);
-    EXPECT_LE(far.slowTiles.size(), size_t(2 * maxTiles + 1));
-    EXPECT_EQ(far.fastWood.size(), 2u);
-    for (const Rect& r : far.slowTiles) {
-        EXPECT_LT(r.x, double(maxTiles) * woodTile);
-        EXPECT_LT(r.y, double(maxTiles) * woodTile);
-    }
-
-    // A tile 100000 rows up is not the tile one column to the right of the origin.
-    SceneData high;
-    high.wood = {moving({2, 800002}, {4, 800002}, {0, 3}), moving({10, 4}, {14, 4}, {0, 0})};
-    high.wood[1].r = f4(0.5, 0.5, 0.5, 0.5);
-    markChanges(high);
-    ASSERT_EQ(high.slowWood.size(), 1u);
-    EXPECT_EQ(high.slowWood[0], high.wood[0]);
-}
-
-// The change marking written out cell by cell, to hold the tile grid to.
-struct Marked {
-    std::set<Cell> slow, fast;
-    std::vector<size_t> slowWood, fastWood, moving, fastLeaves;
-};
-
-Marked markedByHand(const SceneData& s) {
-    auto cells = [](double x0, double y0, double x1, double y1) {
-        std::set<Cell> out;
-        auto t = [](double q) { return std::max<int64_t>(0, int64_t(std::floor(q / woodTile))); };
-        for (int64_t c = t(x0); c <= t(x1); ++c)
-            for (int64_t r = t(y0); r <= t(y1); ++r) out.insert({c, r});
-        return out;
+    const Row rows[] = {
+        {"one pixel per point, twelve steps", 1, 12, 12},
+        {"a double-density screen", 2, 12, 6},
+        {"a view zoomed out", 0.5, 12, 24},
+        {"a view zoomed far in", 16, 4, 1.5},
+        {"no slow steps", 1, 0, 1.5},
+        {"no pixels", 0, 12, 1.5},
+        {"a pixel size that is no number", std::nan(""), 12, 1.5},
+        {"endless steps", 1, inf, 1.5},
     };
-    auto touches = [](const std::set<Cell>& a, const std::set<Cell>& b) {
-        for (const Cell& c : a)
-            if (b.count(c)) return true;
-        return false;
-    };
-    Marked m;
-    std::vector<std::set<Cell>> of;
-    for (const WoodInst& w : s.wood) {
-        const double g = std::max({double(w.r.x), double(w.r.y), double(w.r.z), double(w.r.w), 0.02}) + 1.5;
-        of.push_back(cells(std::min({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) - g,
-                           std::min({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) - g,
-                           std::max({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) + g,
-                           std::max({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) + g));
-        const float move =
-            std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y), std::abs(w.ab1.z - w.ab0.z),
-                      std::abs(w.ab1.w - w.ab0.w), std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
-        if (move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f)
-            m.slow.insert(of.back().begin(), of.back().end());
-        if (move > 1.5f) m.fast.insert(of.back().begin(), of.back().end());
-    }
-    for (size_t i = 0; i < of.size(); ++i) {
-        if (touches(of[i], m.slow)) m.slowWood.push_back(i);
-        if (touches(of[i], m.fast)) m.fastWood.push_back(i);
-    }
-    for (size_t i = 0; i < s.leaves.size(); ++i) {
-        const LeafInst& l = s.leaves[i];
-        const float big = std::max(l.ang.z, l.ang.w);
-        const float move =
-            std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
-                      std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
-        if (move > 1.5f) {
-            m.moving.push_back(i);
-            continue;
-        }
-        std::set<Cell> box;
-        for (int end = 0; end < 2; ++end) {
-            const double px = end ? l.p.z : l.p.x, py = end ? l.p.w : l.p.y;
-            const double a = end ? l.ang.y : l.ang.x, size = end ? l.ang.w : l.ang.z;
-            const double tx = px + std::cos(a) * size * 1.05, ty = py + std::sin(a) * size * 1.05;
-            const double g = 0.33 * size + 1.5;
-            const auto c =
-                cells(std::min(px, tx) - g, std::min(py, ty) - g, std::max(px, tx) + g, std::max(py, ty) + g);
-            box.insert(c.begin(), c.end());
-        }
-        if (touches(box, m.fast)) m.fastLeaves.push_back(i);
-    }
-    return m;
-}
-
-TEST(SceneTest, TileGridMarksWhatACellByCellWalkMarks) {
-    SplitMix64 rng(2024);
-    auto u = [&](double lo, double hi) { return lo + (hi - lo) * rng.nextDouble(); };
-    for (int round = 0; round < 20; ++round) {
-        SceneData s;
-        for (int i = 0; i < 60; ++i) {
-            WoodInst w;
-            const double x = u(-20, 300), y = u(-20, 300);
-            w.ab0 = f4(x, y, x + u(-20, 20), y + u(-20, 20));
-            const double kind = u(0, 1);
-            const double by = kind < 0.5 ? 0 : kind < 0.8 ? u(-1, 1) : u(-8, 8);
-            w.ab1 = f4(w.ab0.x + by, w.ab0.y, w.ab0.z + by, w.ab0.w - by);
-            w.r = f4(u(0, 3), u(0, 3), u(0, 3), u(0, 3));
-            if (kind < 0.5) w.r.z = w.r.x, w.r.w = w.r.y;
-            w.ex = f4(0.5, u(0, 1) < 0.2 ? 0.6 : 0.5, 1, 1);
-            s.wood.push_back(w);
-        }
-        for (int i = 0; i < 40; ++i) {
-            LeafInst l;
-            const double x = u(0, 300), y = u(0, 300);
-            const double by = u(0, 1) < 0.7 ? 0 : u(-5, 5);
-            l.p = f4(x, y, x + by, y);
-            l.ang = f4(u(-3, 3), u(-3, 3), u(0, 20), u(0, 20));
-            if (by == 0) l.ang.y = l.ang.x, l.ang.w = l.ang.z;
-            l.tilt = f4(1, 1, 1, 1);
-            s.leaves.push_back(l);
-        }
-        markChanges(s);
-        const Marked want = markedByHand(s);
-
-        std::set<Cell> slow, fast;
-        for (const Rect& r : s.slowTiles) slow.insert({int64_t(r.x / woodTile), int64_t(r.y / woodTile)});
-        for (const Rect& r : s.fastTiles) fast.insert({int64_t(r.x / woodTile), int64_t(r.y / woodTile)});
-        EXPECT_EQ(slow.size(), s.slowTiles.size()) << "each tile once";
-        EXPECT_EQ(slow, want.slow) << round;
-        EXPECT_EQ(fast, want.fast) << round;
-        ASSERT_EQ(s.slowWood.size(), want.slowWood.size()) << round;
-        for (size_t i = 0; i < want.slowWood.size(); ++i) EXPECT_EQ(s.slowWood[i], s.wood[want.slowWood[i]]);
-        ASSERT_EQ(s.fastWood.size(), want.fastWood.size()) << round;
-        for (size_t i = 0; i < want.fastWood.size(); ++i) EXPECT_EQ(s.fastWood[i], s.wood[want.fastWood[i]]);
-        ASSERT_EQ(s.movingLeaves.size(), want.moving.size()) << round;
-        ASSERT_EQ(s.fastLeaves.size(), want.fastLeaves.size()) << round;
-        for (size_t i = 0; i < want.fastLeaves.size(); ++i)
-            EXPECT_EQ(s.fastLeaves[i], s.leaves[want.fastLeaves[i]]);
-    }
+    for (const Row& row : rows) EXPECT_DOUBLE_EQ(frameMove(row.pxPerPt, row.steps), row.want) << row.name;
 }
 
 }  // namespace

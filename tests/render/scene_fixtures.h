@@ -1,7 +1,7 @@
 #pragma once
 
-// Scenes made by hand for the renderer's tests and benchmarks: instance makers, the change marking the
-// renderer's cache relies on, and a synthetic branching plant. Free of GoogleTest so benchmarks can use it.
+// Scenes made by hand for the renderer's tests and benchmarks: instance makers, the timing flags and a
+// synthetic branching plant. Free of GoogleTest so benchmarks can use it.
 
 #include <algorithm>
 #include <cmath>
@@ -67,83 +67,10 @@ inline LeafInst movingLeaf(Point p, double angle, double size, Point by) {
     return l;
 }
 
-// The change marking of a scene: timing flags, still and moving instances and the 8-point cells where
-// wood changes, by the rules the renderer's cache relies on.
+// The timing flags of a scene's instances, as the scene builder marks them.
 inline void markScene(SceneData& s) {
-    auto cellsOf = [](double x0, double y0, double x1, double y1) {
-        std::set<std::pair<int, int>> cells;
-        const int c0 = std::max(0, int(std::floor(x0 / woodTile)));
-        const int c1 = std::max(0, int(std::floor(x1 / woodTile)));
-        const int r0 = std::max(0, int(std::floor(y0 / woodTile)));
-        const int r1 = std::max(0, int(std::floor(y1 / woodTile)));
-        for (int c = c0; c <= c1; ++c)
-            for (int r = r0; r <= r1; ++r) cells.insert({c, r});
-        return cells;
-    };
-    std::vector<std::set<std::pair<int, int>>> woodCells;
-    std::set<std::pair<int, int>> changed;
-    std::set<std::pair<int, int>> fast;
-    for (WoodInst& w : s.wood) {
-        const float grow = std::max({std::max({w.r.x, w.r.y, w.r.z, w.r.w}), 0.02f}) + 1.5f;
-        const float x0 = std::min({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) - grow;
-        const float x1 = std::max({w.ab0.x, w.ab0.z, w.ab1.x, w.ab1.z}) + grow;
-        const float y0 = std::min({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) - grow;
-        const float y1 = std::max({w.ab0.y, w.ab0.w, w.ab1.y, w.ab1.w}) + grow;
-        woodCells.push_back(cellsOf(x0, y0, x1, y1));
-        const float move =
-            std::max({std::abs(w.ab1.x - w.ab0.x), std::abs(w.ab1.y - w.ab0.y), std::abs(w.ab1.z - w.ab0.z),
-                      std::abs(w.ab1.w - w.ab0.w), std::abs(w.r.z - w.r.x), std::abs(w.r.w - w.r.y)});
-        w.color.w = move > fastMove ? 1 : 0;
-        const bool changes =
-            move > 0.05f || std::abs(w.ex.y - w.ex.x) > 0.01f || std::abs(w.ex.w - w.ex.z) > 0.001f;
-        if (changes) changed.insert(woodCells.back().begin(), woodCells.back().end());
-        if (move > fastMove) fast.insert(woodCells.back().begin(), woodCells.back().end());
-    }
-    auto rects = [](const std::set<std::pair<int, int>>& cells) {
-        std::vector<Rect> out;
-        for (auto [c, r] : cells) out.push_back({c * woodTile, r * woodTile, woodTile, woodTile});
-        return out;
-    };
-    auto touches = [](const std::set<std::pair<int, int>>& cells, const std::set<std::pair<int, int>>& set) {
-        return std::any_of(cells.begin(), cells.end(), [&](auto c) { return set.count(c) > 0; });
-    };
-    s.slowTiles = rects(changed);
-    s.fastTiles = rects(fast);
-    s.slowWood.clear();
-    s.fastWood.clear();
-    for (size_t i = 0; i < s.wood.size(); ++i) {
-        if (touches(woodCells[i], changed)) s.slowWood.push_back(s.wood[i]);
-        if (touches(woodCells[i], fast)) s.fastWood.push_back(s.wood[i]);
-    }
-    s.movingLeaves.clear();
-    s.stillLeaves.clear();
-    s.fastLeaves.clear();
-    for (LeafInst& l : s.leaves) {
-        const float big = std::max(l.ang.z, l.ang.w);
-        const float move =
-            std::max({std::abs(l.ang.w - l.ang.z), std::abs(l.p.z - l.p.x), std::abs(l.p.w - l.p.y),
-                      std::abs(l.ang.y - l.ang.x) * big, std::abs(l.tilt.y - l.tilt.x) * big});
-        l.fall.y = move > fastMove ? 1 : 0;
-        if (move > fastMove) {
-            s.movingLeaves.push_back(l);
-            continue;
-        }
-        s.stillLeaves.push_back(l);
-        std::set<std::pair<int, int>> box;
-        for (int end = 0; end < 2; ++end) {
-            const double px = end ? l.p.z : l.p.x;
-            const double py = end ? l.p.w : l.p.y;
-            const double angle = end ? l.ang.y : l.ang.x;
-            const double size = end ? l.ang.w : l.ang.z;
-            const double tx = px + std::cos(angle) * size * 1.05;
-            const double ty = py + std::sin(angle) * size * 1.05;
-            const double grow = 0.33 * size + 1.5;
-            auto cells = cellsOf(std::min(px, tx) - grow, std::min(py, ty) - grow, std::max(px, tx) + grow,
-                                 std::max(py, ty) + grow);
-            box.insert(cells.begin(), cells.end());
-        }
-        if (touches(box, fast)) s.fastLeaves.push_back(l);
-    }
+    for (WoodInst& w : s.wood) w.color.w = movement(w) > fastMove ? 1 : 0;
+    for (LeafInst& l : s.leaves) l.fall.y = movement(l) > fastMove ? 1 : 0;
 }
 
 // A synthetic branching plant standing on (baseX, 0), `height` points tall, as the scene of one cycle:

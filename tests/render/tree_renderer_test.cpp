@@ -71,8 +71,6 @@ TEST_F(TreeRendererTest, ProgressGivesTheOldStateTheMidpointAndTheNewState) {
     scene.wood.push_back(movingWood({20, 20}, {20, 80}, 2, {60, 0}));
     scene.leaves.push_back(movingLeaf({10, 5}, 0, 10, {60, 0}));  // x 10..20 at the start
     markScene(scene);
-    ASSERT_EQ(scene.fastWood.size(), 1u);
-    ASSERT_EQ(scene.movingLeaves.size(), 1u);
     r->load(scene);
     const Rect view{0, 0, 100, 100};
 
@@ -80,7 +78,9 @@ TEST_F(TreeRendererTest, ProgressGivesTheOldStateTheMidpointAndTheNewState) {
         const double shift = 60 * progress;
         const auto snapshot = r->image(scene, view, 1, progress, 0);
         ASSERT_TRUE(snapshot.has_value());
-        const QImage encoded = frame(*r, view, 1, progress);
+        const QImage encoded = frame(*r, view, 1, progress, progress);
+        EXPECT_EQ(r->framedWood(), 1);
+        EXPECT_EQ(r->framedLeaves(), 1);
         for (const QImage* image : {&*snapshot, &encoded}) {
             const char* how = image == &encoded ? "encoded frame" : "snapshot";
             SCOPED_TRACE(::testing::Message() << how << " at progress " << progress);
@@ -106,32 +106,103 @@ TEST_F(TreeRendererTest, ASnapshotOnAWorkerThreadEqualsOneOnThisThread) {
     EXPECT_EQ(maxDifference(*here, *there), 0);
 }
 
-TEST_F(TreeRendererTest, TheCachedPicturePlusTheFastTilesEqualsAFullRedraw) {
+// What moves is drawn over the cached picture at every frame, yet keeps its place in the drawing order:
+// over what comes before it, under what comes after it. Thin wood shows the greenish young bark, thick wood
+// the brown bark picture, and the later leaf is tinted red.
+TEST_F(TreeRendererTest, TheCachedPictureWithWhatMovesOverItEqualsAFullRedraw) {
     auto r = renderer(defaultArt());
     SceneData scene;
-    for (int i = 0; i < 6; ++i) scene.wood.push_back(stillWood({10.0 + 15 * i, 5}, {14.0 + 15 * i, 70}, 2.5));
-    scene.wood.push_back(movingWood({5, 80}, {60, 85}, 1.8, {10, 14}));  // fast: crosses the still pieces
-    WoodInst fading = stillWood({70, 90}, {110, 100}, 3);                // slow: only its light changes
+    scene.wood.push_back(stillWood({15, 78}, {35, 78}, 4));  // before the moving piece, so under it
+    for (int i = 0; i < 5; ++i) scene.wood.push_back(stillWood({10.0 + 15 * i, 5}, {14.0 + 15 * i, 60}, 2.5));
+    scene.wood.push_back(movingWood({5, 60}, {60, 65}, 0.5, {10, 24}));  // thin; crosses the pieces
+    scene.wood.push_back(stillWood({48, 50}, {48, 110}, 3));             // after it, so over it
+    WoodInst fading = stillWood({70, 90}, {110, 100}, 3);                // only its light changes
     fading.ex.y = 0.1f;
     scene.wood.push_back(fading);
-    scene.leaves.push_back(stillLeaf({40, 66}, 0.3, 24));  // still, under the moving wood's tiles
-    scene.leaves.push_back(stillLeaf({95, 20}, 1.2, 18));  // still, far from anything that moves
-    scene.leaves.push_back(movingLeaf({85, 60}, -0.4, 12, {6, 4}));
+    scene.wood.push_back(movingWood({90, 20}, {90, 40}, 2, {4, 0}));  // moves, but with the slow steps
+    scene.leaves.push_back(stillLeaf({30, 79}, 0, 10));               // over the moving piece
+    scene.leaves.push_back(movingLeaf({85, 60}, -0.4, 12, {16, 12}));
+    scene.leaves.push_back(stillLeaf({95, 66}, 0.2, 18, 0, {0.8, 0.2, 0.2}, 1));  // over the moving leaf
     markScene(scene);
-    ASSERT_FALSE(scene.fastTiles.empty());
-    ASSERT_GT(scene.slowTiles.size(), scene.fastTiles.size());
-    ASSERT_EQ(scene.fastLeaves.size(), 1u);
     r->load(scene);
 
     const Rect view{0, 0, 120, 120};
+    // Where the moving piece is at a progress, `x` points from the left.
+    auto onMover = [](double progress, double x) {
+        const double ax = 5 + 10 * progress, ay = 60 + 24 * progress;
+        return ay + (x - ax) / 55 * 5;
+    };
+    auto greenish = [](std::array<int, 4> p) { return p[1] > p[0] + 10; };
+    auto brownish = [](std::array<int, 4> p) { return p[0] > p[1] + 10 && p[1] > p[2]; };
+    auto reddish = [](std::array<int, 4> p) { return p[0] > p[1] + 30; };
     for (double progress : {0.3, 0.7, 0.7}) {
-        const QImage encoded = frame(*r, view, 1.5, progress);
+        SCOPED_TRACE(::testing::Message() << "at progress " << progress);
+        const QImage encoded = frame(*r, view, 1.5, progress, progress);
+        EXPECT_EQ(r->framedWood(), 1) << "the piece moving 4 points lags by under a pixel at each slow step";
+        EXPECT_EQ(r->framedLeaves(), 1);
         const auto full = r->image(scene, view, 1.5, progress, 0);
         ASSERT_TRUE(full.has_value());
-        EXPECT_LE(maxDifference(encoded, *full), 1) << "at progress " << progress;
+        // The two may differ only at the edge of a later part over the moving one, where that part covers
+        // less than half a pixel.
+        int off = 0;
+        for (int y = 0; y < encoded.height(); ++y)
+            for (int x = 0; x < encoded.width(); ++x) {
+                const auto a = px(encoded, x, y);
+                const auto b = px(*full, x, y);
+                int d = 0;
+                for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(a[c] - b[c]));
+                off += d > 1;
+            }
+        EXPECT_LE(off, 30);
+        for (const QImage* image : {&encoded, &*full}) {
+            const char* how = image == &encoded ? "frame" : "snapshot";
+            EXPECT_TRUE(greenish(at(*image, view, 1.5, 20, onMover(progress, 20)))) << how << ": the mover";
+            EXPECT_TRUE(brownish(at(*image, view, 1.5, 48.2, onMover(progress, 48.2))))
+                << how << ": the later piece over the mover";
+            EXPECT_TRUE(reddish(at(*image, view, 1.5, 99.9, 66.9))) << how << ": the later leaf";
+        }
+        if (progress == 0.7) {
+            EXPECT_TRUE(greenish(at(encoded, view, 1.5, 25.2, 78))) << "the mover over the earlier piece";
+            expectColor(at(encoded, view, 1.5, 36, onMover(progress, 36)), leafPicture, 3,
+                        "the leaf over it");
+        }
     }
     EXPECT_EQ(r->cachePasses(), 2) << "the second frame at 0.7 reuses the cached picture";
     EXPECT_EQ(r->cachePicturesMade(), 1);
+}
+
+TEST_F(TreeRendererTest, WhatIsDrawnAtEveryFrameFollowsThePixelSizeAndTheSlowSteps) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    scene.wood.push_back(movingWood({10, 10}, {10, 20}, 1, {3, 0}));
+    scene.wood.push_back(movingWood({30, 10}, {30, 20}, 1, {20, 0}));
+    scene.wood.push_back(stillWood({50, 10}, {50, 20}, 1));
+    scene.leaves.push_back(movingLeaf({10, 40}, 0, 8, {6, 0}));
+    scene.leaves.push_back(stillLeaf({40, 40}, 0, 8));
+    markScene(scene);
+    r->load(scene);
+    struct Row {
+        const char* name;
+        Rect view;
+        double pxPerPt;
+        double steps;
+        int64_t wood;
+        int64_t leaves;
+    };
+    const Row rows[] = {
+        {"one pixel per point, twelve steps", {0, 0, 100, 100}, 1, 12, 1, 0},
+        {"four pixels per point", {0, 0, 25, 25}, 4, 12, 1, 1},
+        {"four steps at four pixels per point", {0, 0, 25, 25}, 4, 4, 2, 1},
+        {"eight pixels per point", {0, 0, 12.5, 12.5}, 8, 12, 2, 1},
+        {"no slow steps", {0, 0, 100, 100}, 1, 0, 2, 1},
+    };
+    for (const Row& row : rows) {
+        const int64_t passes = r->cachePasses();
+        frame(*r, row.view, row.pxPerPt, 0.5, 0.5, row.steps);
+        EXPECT_EQ(r->framedWood(), row.wood) << row.name;
+        EXPECT_EQ(r->framedLeaves(), row.leaves) << row.name;
+        EXPECT_EQ(r->cachePasses(), passes + 1) << row.name << ": a new view or split draws the picture anew";
+    }
 }
 
 TEST_F(TreeRendererTest, TheCacheIsRedrawnForANewSlowFractionAndRemadeForANewFrame) {
@@ -344,13 +415,12 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
     r->load(scene);
     auto bytes = r->gpuBytes();
     EXPECT_EQ(bytes.full, 2 * sizeof(WoodInst) + sizeof(LeafInst));
-    const size_t tiles = (scene.slowTiles.size() + scene.fastTiles.size()) * sizeof(Float4);
-    EXPECT_EQ(bytes.buffers, bytes.full + tiles +
-                                 (scene.slowWood.size() + scene.fastWood.size()) * sizeof(WoodInst) +
-                                 (scene.fastLeaves.size() + scene.stillLeaves.size()) * sizeof(LeafInst));
+    EXPECT_EQ(bytes.buffers, bytes.full) << "the moving and still ones are parted at the first frame";
     EXPECT_EQ(bytes.texture, 0u);
     frame(*r, {0, 0, 50, 50}, 1, 0.5);
-    EXPECT_EQ(r->gpuBytes().texture, 50u * 50u * 4u);
+    bytes = r->gpuBytes();
+    EXPECT_EQ(bytes.buffers, bytes.full + 2 * sizeof(uint32_t)) << "one moving and one still piece";
+    EXPECT_EQ(bytes.texture, 50u * 50u * 8u) << "the picture and its drawing order";
     r->unload();
     bytes = r->gpuBytes();
     EXPECT_EQ(bytes.buffers + bytes.full + bytes.texture, 0u);

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     auto target = GpuTexture::make(desc);
     auto encode = [&](int i) {
         auto commands = shared->makeCommandBuffer();
-        renderer->encode(*commands, *target, view, 1, static_cast<double>(i) / frames, std::nullopt, 0, 0);
+        renderer->encode(*commands, *target, {.view = view, .progress = static_cast<double>(i) / frames});
         commands->commit();
     };
 
