@@ -392,8 +392,14 @@ void Garden::draw(Plant& plant) {
         const double slowPerCycle = services_.windows.options().slowPerCycle;
         std::optional<double> slow;
         if (slowPerCycle > 0) slow = std::floor(p * slowPerCycle) / slowPerCycle;
-        plant.shown.renderer->encode(*commands, *l->target, l->modelRect, pxPerPt, p, slow, now,
-                                     plant.shown.base.y - plant.pot().height);
+        plant.shown.renderer->encode(*commands, *l->target,
+                                     {.view = l->modelRect,
+                                      .pxPerPt = pxPerPt,
+                                      .progress = p,
+                                      .slowProgress = slow,
+                                      .slowSteps = slowPerCycle,
+                                      .now = now,
+                                      .ground = plant.shown.base.y - plant.pot().height});
     } else {
         return;
     }
