@@ -17,31 +17,14 @@ done
 mkdir -p "$out"
 rm -f "$out"/shot-*.png "$out"/*.log
 
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run"
-unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../../support/x_session.sh"
+x_session_home
 # One cycle a second: the second start goes on from the cycle at which the first one quit.
 printf '{"speed": 7, "lastRunning": 7, "luceIconeFinder": false}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
 
-number=140
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-server="" compositor="" app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$compositor" ] && kill "$compositor" 2>/dev/null || true
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-Xvfb ":$number" -screen 0 1920x1080x24 -br -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+x_session_display 140 -br
 xcompmgr >/dev/null 2>&1 &
-compositor=$!
+x_session_keep $!
 
 # The setup runs on the same 1920 x 1080 screen, which places the plants; the pot stands right of them.
 "$setup" plant latifogliaB 500 200 plant edera 900 200 pot grande 1400 300 >"$out/setup.log" 2>&1 ||

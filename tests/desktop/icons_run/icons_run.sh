@@ -15,12 +15,9 @@ done
 mkdir -p "$out"
 rm -f "$out"/shot-*.png "$out/verdany.log"
 
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb
-unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME/pcmanfm/default" "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../../support/x_session.sh"
+x_session_home
+mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME/pcmanfm/default"
 
 # Three desktop files whose cells PCManFM keeps where they were placed by hand: two stacked beside the
 # ivy's pot, one far off. A cell's icon is centred 58 px right of and 31 px below its top left.
@@ -51,27 +48,13 @@ CONF
 printf '{"speed": 7, "lastRunning": 7}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
 "$seed" "$XDG_DATA_HOME/Verdany" edera 940 170 7 >/dev/null
 
-number=120
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-server="" compositor="" desktop="" app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$desktop" ] && kill "$desktop" 2>/dev/null || true
-  [ -n "$compositor" ] && kill "$compositor" 2>/dev/null || true
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-export DISPLAY=":$number"
+x_session_display 120
 # The compositor lets the translucent plant windows show the icons under them.
 xcompmgr >/dev/null 2>&1 &
-compositor=$!
+x_session_keep $!
 
 setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm.log" 2>&1 &
-desktop=$!
+x_session_keep $!
 sleep 3
 import -window root "$out/shot-0-desktop.png"
 

@@ -15,42 +15,26 @@ done
 mkdir -p "$out"
 rm -f "$out"/shot-*.png "$out/verdany.log"
 
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb
-unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/Verdany"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../../support/x_session.sh"
+x_session_home
+mkdir -p "$XDG_DATA_HOME/Verdany"
 # Natural speed: no cycle runs while the garden is looked at.
 printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
 "$grow" "$XDG_DATA_HOME/Verdany" latifoglia 160 0 1 600 >/dev/null
 "$grow" "$XDG_DATA_HOME/Verdany" prunus 120 0 1 1300 >/dev/null
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
-number=140
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-pids=()
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  for ((k = ${#pids[@]} - 1; k >= 0; k--)); do kill "${pids[k]}" 2>/dev/null || true; done
-  rm -rf "$home"
-}
-trap cleanup EXIT
-Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-export DISPLAY=":$number"
+x_session_display 140
 openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
+x_session_keep $!
 sleep 1
 xcompmgr >/dev/null 2>&1 &
-pids+=($!)
+x_session_keep $!
 trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
   --tint 0xdddddd >/dev/null 2>&1 &
-pids+=($!)
+x_session_keep $!
 xclock -geometry 300x300+800+200 >/dev/null 2>&1 &
-pids+=($!)
+x_session_keep $!
 
 # Waits up to $2 seconds for the log to hold $1.
 wait_for() {
