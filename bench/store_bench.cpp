@@ -14,6 +14,7 @@
 
 #include "bench_models.h"
 #include "core/growth_model.h"
+#include "store/history_codec.h"
 #include "store/history_reader.h"
 #include "store/history_writer.h"
 
@@ -83,6 +84,54 @@ void BM_AppendDelta(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendDelta)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendDelta)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The parts of an append, each alone: the snapshot's text, its compression, and the delta's text.
+enum class AppendPart { snapshotText, snapshotZip, deltaText };
+
+void appendPart(benchmark::State& state, AppendPart part) {
+    const std::vector<GrowthModel>& models = states(state.range(0));
+    const HistoryCodec::Head head = HistoryCodec::head(HistoryKind::cycle, 7e8, 1, "medio", std::nullopt);
+    std::string text, zipped;
+    HistoryCodec::writeSnapshot(text, head, models[1]);
+    const std::string snapshot = text;
+    size_t next = 1;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const GrowthModel& now = models[next];
+        const GrowthModel& old = models[next - 1];
+        next = next + 1 == models.size() ? 1 : next + 1;
+        text.clear();
+        switch (part) {
+            case AppendPart::snapshotText:
+                HistoryCodec::writeSnapshot(text, head, now);
+                break;
+            case AppendPart::snapshotZip:
+                zipped = HistoryCodec::zip(snapshot);
+                break;
+            case AppendPart::deltaText:
+                HistoryCodec::writeDelta(text, head, 1, old, now);
+                break;
+        }
+        bytes = static_cast<int64_t>(part == AppendPart::snapshotZip ? zipped.size() : text.size());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["textBytes"] = static_cast<double>(snapshot.size());
+}
+
+void BM_SnapshotText(benchmark::State& state) {
+    appendPart(state, AppendPart::snapshotText);
+}
+void BM_SnapshotZip(benchmark::State& state) {
+    appendPart(state, AppendPart::snapshotZip);
+}
+void BM_DeltaText(benchmark::State& state) {
+    appendPart(state, AppendPart::deltaText);
+}
+BENCHMARK(BM_SnapshotText)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotZip)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeltaText)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 // The same model appended as a full record, as every thirtieth record is.
 void BM_AppendFull(benchmark::State& state) {

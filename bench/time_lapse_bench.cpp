@@ -143,6 +143,12 @@ void BM_PlanOf60Days(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanOf60Days)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The same for a plant grown 300 days, as long as the films people make most.
+void BM_PlanOf300Days(benchmark::State& state) {
+    plan(state, 300);
+}
+BENCHMARK(BM_PlanOf300Days)->Unit(benchmark::kSecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
 // The same for a plant grown 1000 days (some 29,000 internodes at the end).
 void BM_PlanOf1000Days(benchmark::State& state) {
     plan(state, 1000);

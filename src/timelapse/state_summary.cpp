@@ -51,14 +51,37 @@ const std::string* text(const json* value) {
     return value != nullptr && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
 }
 
+// Whether the preset of a stored species id grows in 3D; an unknown id does not.
+bool solidSpecies(const std::string& id) {
+    for (const Species& preset : Species::presets())
+        if (preset.id == id) return preset.solid;
+    return false;
+}
+
 bool solidSpecies(const json& tree) {
     const json* species = member(tree, "species");
     const std::string* id = species != nullptr ? text(member(*species, "id")) : nullptr;
-    if (id == nullptr) return false;
-    for (const Species& preset : Species::presets())
-        if (preset.id == *id) return preset.solid;
-    return false;
+    return id != nullptr && solidSpecies(*id);
 }
+
+// The bounds of the points given to `widen`.
+class Bounds {
+public:
+    void widen(Point p) {
+        minX_ = std::min(minX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxX_ = std::max(maxX_, p.x);
+        maxY_ = std::max(maxY_, p.y);
+    }
+    std::optional<Rect> rect() const {
+        if (!(minX_ <= maxX_)) return std::nullopt;
+        return Rect{minX_, minY_, maxX_ - minX_, maxY_ - minY_};
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    double minX_ = kInf, minY_ = kInf, maxX_ = -kInf, maxY_ = -kInf;
+};
 
 }  // namespace
 
@@ -92,14 +115,7 @@ std::optional<StateSummary> StateSummary::make(const json& record) {
         }
     }
 
-    const double inf = std::numeric_limits<double>::infinity();
-    double minX = inf, minY = inf, maxX = -inf, maxY = -inf;
-    const auto widen = [&](Point p) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    };
+    Bounds bounds;
     if (const json* nodes = member(*tree, "nodes"); nodes != nullptr && nodes->is_array()) {
         for (const json& node : *nodes) {
             if (!node.is_object()) continue;
@@ -107,12 +123,38 @@ std::optional<StateSummary> StateSummary::make(const json& record) {
             if (boolean(member(node, "removed")).value_or(false)) continue;
             const std::optional<Point> start = point(member(node, "start"));
             const std::optional<Point> end = point(member(node, "pos"));
-            if (start) widen(*start);
-            if (end) widen(*end);
+            if (start) bounds.widen(*start);
+            if (end) bounds.widen(*end);
             if (s.solid && end) s.solid->push_back({end->x - base->x, number(member(node, "z")).value_or(0)});
         }
     }
-    if (minX <= maxX) s.nodes = Rect{minX, minY, maxX - minX, maxY - minY};
+    s.nodes = bounds.rect();
+    return s;
+}
+
+StateSummary StateSummary::make(const std::string& pot, const std::optional<std::string>& tool,
+                                const GrowthModel& stored) {
+    // A stored model holds every value its tree would, of the type the tree reading asks for: the
+    // model's days stand for the record's cycle, and no real is missing (the stored reader takes none
+    // that prints as null).
+    StateSummary s;
+    s.base = stored.base;
+    if (solidSpecies(stored.species.id)) s.solid.emplace();
+    s.cycle = stored.days;
+    s.pot = pot;
+    s.tool = tool;
+    s.scale = stored.scale;
+    s.potless = stored.potless;
+    s.events.reserve(stored.events.size());
+    for (const GrowthEvent& event : stored.events) s.events.push_back(event.kind);
+    Bounds bounds;
+    for (const Node& node : stored.nodes) {
+        if (node.removed) continue;
+        bounds.widen(node.start);
+        bounds.widen(node.pos);
+        if (s.solid) s.solid->push_back({node.pos.x - s.base.x, node.z.value_or(0)});
+    }
+    s.nodes = bounds.rect();
     return s;
 }
 

@@ -8,13 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/growth_event.h"
+#include "core/growth_model.h"
 #include "core/point.h"
 #include "core/rect.h"
 
 namespace verdany {
 
-// What planning a film needs of one history state, read straight from the record's JSON tree without
-// decoding the growth model. Every value that is missing or of another type takes its default.
+// What planning a film needs of one history state: read from the record's stored model, or from its JSON
+// tree without decoding the growth model, where every value that is missing or of another type takes its
+// default. Both give the same summary of a record that both can read.
 struct StateSummary {
     // A living internode's end seen from above: x relative to the base, and depth.
     struct SolidPoint {
@@ -36,6 +38,11 @@ struct StateSummary {
     // The summary of one record tree (the object with "cycle", "pot", "tool" and "model"); nothing
     // without a "model" object or without its two-number "base".
     static std::optional<StateSummary> make(const nlohmann::json& record);
+
+    // The summary of a record read into its stored model (`GrowthModel::blank`, neither checked nor
+    // compacted) with the record's pot and tool. The model's days are the cycle.
+    static StateSummary make(const std::string& pot, const std::optional<std::string>& tool,
+                             const GrowthModel& stored);
 
     // An array of exactly two numbers as a point; anything else, or no value, is none.
     static std::optional<Point> point(const nlohmann::json* value);

@@ -1,5 +1,8 @@
 #include <fstream>
+#include <random>
 #include <string>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,47 @@ TEST(HistoryCodecTest, RawDeflateRoundTripsAcrossManyOutputBuffers) {
     // No zlib header: the stream starts straight with a deflate block.
     const std::string zipped = HistoryCodec::zip("{\"a\":1}");
     EXPECT_NE(static_cast<unsigned char>(zipped[0]), 0x78);
+}
+
+// What zlib's streaming inflater, the reader of older versions, makes of a raw DEFLATE stream.
+std::string zlibInflate(const std::string& zipped, size_t size) {
+    z_stream zs{};
+    EXPECT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
+    std::string out(size + 1, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zipped.data()));
+    zs.avail_in = static_cast<uInt>(zipped.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    inflateEnd(&zs);
+    EXPECT_EQ(status, Z_STREAM_END);
+    return out;
+}
+
+TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
+    std::mt19937_64 random(11);
+    std::string noise(300000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string record = "{\"nodes\":[";
+    for (int i = 0; i < 20000; ++i) record += "{\"id\":" + std::to_string(i) + ",\"width\":1.25},";
+    record += "{}]}";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"nothing", ""},
+        {"one byte", "x"},
+        {"a record that compresses well", record},
+        {"bytes that do not compress", noise},
+        {"a long run of one byte", std::string(5'000'000, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zipped = HistoryCodec::zip(c.bytes);
+        EXPECT_EQ(HistoryCodec::unzip(zipped, HistoryCodec::maxUnzipped), c.bytes);
+        EXPECT_EQ(zlibInflate(zipped, c.bytes.size()), c.bytes);
+    }
 }
 
 TEST(HistoryCodecTest, UnzipRefusesOversizedTruncatedAndDamagedStreams) {
