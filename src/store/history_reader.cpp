@@ -48,6 +48,12 @@ json HistoryReader::readText(const HistoryFile& file) const {
     return json_text::parse(HistoryFile::unzipped(file.url, limits_.unzipped), {.values = limits_.values});
 }
 
+std::string HistoryReader::storedText(const HistoryFile& file) const {
+    std::string text = HistoryFile::unzipped(file.url, limits_.unzipped);
+    json_text::requireWithin(text, {.values = limits_.values});
+    return text;
+}
+
 json HistoryReader::readFull(const HistoryFile& file) const {
     json tree = readText(file);
     if (!tree.is_object()) throw Corrupt("stato completo");
@@ -73,7 +79,7 @@ bool HistoryReader::storedAt(size_t a) {
         if (!files_[b].delta) {
             stored_.reset();
             const bool ours = blaming(b, [&] {
-                const std::string text = HistoryFile::unzipped(files_[b].url);
+                const std::string text = storedText(files_[b]);
                 GrowthModel model = GrowthModel::blank();
                 try {
                     HistoryCodec::Head head = HistoryCodec::readFull(text, model);
@@ -95,7 +101,7 @@ bool HistoryReader::storedAt(size_t a) {
         // A delta applied in part spoils the model, whatever stopped it.
         try {
             blaming(k, [&] {
-                const std::string text = HistoryFile::unzipped(files_[k].url);
+                const std::string text = storedText(files_[k]);
                 stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
             });
         } catch (const StoredReader::Unusual&) {
@@ -117,6 +123,13 @@ std::optional<GrowthModel> HistoryReader::stored(size_t index) {
     failure_.reset();
     if (!storedAt(index)) return std::nullopt;
     return GrowthModel::copying(stored_->model);
+}
+
+std::optional<HistoryReader::StoredState> HistoryReader::storedState(size_t index) {
+    if (index >= files_.size()) throw std::out_of_range("storia: posizione fuori dall'elenco");
+    failure_.reset();
+    if (!storedAt(index)) return std::nullopt;
+    return StoredState{stored_->head, GrowthModel::copying(stored_->model)};
 }
 
 HistoryRecord HistoryReader::read(size_t index) {

@@ -56,6 +56,13 @@ public:
     // chain is in another form than this program writes; throws as `read` does for a damaged chain.
     std::optional<GrowthModel> stored(size_t index);
 
+    // The head and the stored model of the record at a position, as `stored` gives the model.
+    struct StoredState {
+        HistoryCodec::Head head;
+        GrowthModel model;
+    };
+    std::optional<StoredState> storedState(size_t index);
+
     static HistoryRecord record(const nlohmann::json& tree);
 
     // The position of the file whose damage ended the last read or tree that threw: the file itself
@@ -82,6 +89,8 @@ private:
 
     nlohmann::json readFull(const HistoryFile& file) const;
     nlohmann::json readText(const HistoryFile& file) const;
+    // The text of a file within the limits, for the stored model's reading.
+    std::string storedText(const HistoryFile& file) const;
 
     // Runs `step`, the reading of the file at `position`; when it throws, that file is the failure.
     template <class Step>

@@ -35,11 +35,15 @@ size_t valueBound(std::string_view text, size_t limit) {
 
 }  // namespace
 
+void requireWithin(std::string_view text, const Limits& limits) {
+    if (limits.values != SIZE_MAX && valueBound(text, limits.values) > limits.values)
+        throw HistoryDelta::Corrupt("JSON con più di " + std::to_string(limits.values) + " valori");
+}
+
 nlohmann::json parse(std::string_view text, const Limits& limits) {
     if (!jsonWithinDepth(text))
         throw HistoryDelta::Corrupt("JSON annidato oltre " + std::to_string(maxDepth) + " livelli");
-    if (limits.values != SIZE_MAX && valueBound(text, limits.values) > limits.values)
-        throw HistoryDelta::Corrupt("JSON con più di " + std::to_string(limits.values) + " valori");
+    requireWithin(text, limits);
     return nlohmann::json::parse(text.begin(), text.end());
 }
 

@@ -23,6 +23,10 @@ struct Limits {
     size_t values = SIZE_MAX;
 };
 
+// Throws `HistoryDelta::Corrupt` when `text` could hold more values than `limits` allow: the check
+// `parse` makes, for readers that build no tree.
+void requireWithin(std::string_view text, const Limits& limits);
+
 // Parses JSON read from a file. Text nested deeper than `maxDepth`, or that could hold more values
 // than `limits` allow, is refused with `HistoryDelta::Corrupt` before a tree is built, since copying,
 // comparing and writing trees recurse and every value costs memory; syntax errors throw the parser's

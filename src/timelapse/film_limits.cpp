@@ -11,8 +11,11 @@ void FilmLimits::checkNodes(const nlohmann::json& record) const {
     const auto model = record.find("model");
     if (model == record.end() || !model->is_object()) return;
     const auto nodes = model->find("nodes");
-    if (nodes != model->end() && nodes->is_array() && nodes->size() > recordNodes)
-        throw HistoryDelta::Corrupt("più di " + std::to_string(recordNodes) + " nodi");
+    if (nodes != model->end() && nodes->is_array()) checkNodes(nodes->size());
+}
+
+void FilmLimits::checkNodes(size_t count) const {
+    if (count > recordNodes) throw HistoryDelta::Corrupt("più di " + std::to_string(recordNodes) + " nodi");
 }
 
 }  // namespace verdany

@@ -19,6 +19,8 @@ struct FilmLimits {
     HistoryReadLimits reading() const { return {.unzipped = recordBytes, .values = recordValues}; }
     // Throws `HistoryDelta::Corrupt` for a record tree whose model has more internodes than allowed.
     void checkNodes(const nlohmann::json& record) const;
+    // The same for a state of `count` internodes.
+    void checkNodes(size_t count) const;
 };
 
 }  // namespace verdany

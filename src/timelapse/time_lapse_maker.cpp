@@ -90,8 +90,12 @@ private:
     };
 
     std::optional<StateSummary> summaryAt(size_t index);
+    std::optional<StateSummary> treeSummaryAt(size_t index);
+    // The record at `index` decoded in full: from its stored model when its chain is in the form this
+    // program writes (the reader still holds it when it was the last one read), else from its tree.
+    HistoryRecord decoded(size_t index);
     bool inRange(const StateSummary& s) const;
-    void pauseAndGap(const HistoryFile& file, const StateSummary& s, const json& tree);
+    void pauseAndGap(const HistoryFile& file, const StateSummary& s, size_t index);
     std::shared_ptr<const GrowthModel> previousModel();
     void measure(const StateSummary& s);
 
@@ -115,15 +119,47 @@ private:
     std::optional<size_t> lastIndex_;
 };
 
+void logSkipped(const HistoryFile& file) {
+    log("time-lapse: " + file.fileName() + " non leggibile, saltato");
+}
+
+// The summary from the stored model, read straight from the files; a chain in another form, or one
+// that does not read so, is read again as trees, which judge it by their own rules.
 std::optional<StateSummary> PlanReading::summaryAt(size_t index) {
+    std::optional<HistoryReader::StoredState> stored;
+    try {
+        stored = reader_.storedState(index);
+    } catch (const std::exception&) {
+    }
+    if (!stored) return treeSummaryAt(index);
+    try {
+        limits_.checkNodes(stored->model.nodes.size());
+    } catch (const std::exception&) {
+        logSkipped(all_[index]);
+        return std::nullopt;
+    }
+    return StateSummary::make(stored->head.pot, stored->head.tool, stored->model);
+}
+
+std::optional<StateSummary> PlanReading::treeSummaryAt(size_t index) {
     try {
         const json& tree = reader_.treeAt(index);
         limits_.checkNodes(tree);
         if (auto summary = StateSummary::make(tree)) return summary;
     } catch (const std::exception&) {
     }
-    log("time-lapse: " + all_[index].fileName() + " non leggibile, saltato");
+    logSkipped(all_[index]);
     return std::nullopt;
+}
+
+HistoryRecord PlanReading::decoded(size_t index) {
+    std::optional<HistoryReader::StoredState> stored;
+    try {
+        stored = reader_.storedState(index);
+    } catch (const std::exception&) {
+    }
+    if (stored) return HistoryCodec::fromStored(std::move(stored->head), std::move(stored->model));
+    return HistoryCodec::decodeTree(reader_.treeAt(index));
 }
 
 bool PlanReading::inRange(const StateSummary& s) const {
@@ -146,7 +182,7 @@ void PlanReading::read(size_t index, bool nextIsAfterCut, const FilmCancelled& c
     kept_.push_back(file);
     if (kept_.size() >= 2 && file.kind == HistoryKind::afterCut) ++afterCuts_;
     if (kept_.size() >= 2 && file.kind == HistoryKind::beforeCut) ++beforeCuts_;
-    if (kept_.size() >= 2 && previous_) pauseAndGap(file, *summary, reader_.treeAt(index));
+    if (kept_.size() >= 2 && previous_) pauseAndGap(file, *summary, index);
     measure(*summary);
     if (cancelled && cancelled()) throw TimeLapseError::cancelled();
     if (!first_) first_ = {summary->cycle, summary->base};
@@ -156,25 +192,25 @@ void PlanReading::read(size_t index, bool nextIsAfterCut, const FilmCancelled& c
     if (nextIsAfterCut) previous_->model = previousModel();
 }
 
-// The model of the previous state, decoded from the reader (whose cache still holds its tree when it
-// was the last one read); none when it does not decode.
+// The model of the previous state, decoded while the reader still holds it; none when it does not
+// decode.
 std::shared_ptr<const GrowthModel> PlanReading::previousModel() {
     if (previous_->model) return previous_->model;
     try {
-        HistoryRecord record = HistoryCodec::decodeTree(reader_.treeAt(previous_->index));
+        HistoryRecord record = decoded(previous_->index);
         return std::make_shared<const GrowthModel>(std::move(record.model));
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-void PlanReading::pauseAndGap(const HistoryFile& file, const StateSummary& s, const json& tree) {
+void PlanReading::pauseAndGap(const HistoryFile& file, const StateSummary& s, size_t index) {
     const std::vector<EventKind> added = s.added(previous_->summary);
     if (file.kind == HistoryKind::afterCut) {
         std::vector<FoundCut> cuts;
         try {
             // Decoded before the reader moves: the previous model may have to be read again.
-            const GrowthModel after = HistoryCodec::decodeTree(tree).model;
+            const GrowthModel after = decoded(index).model;
             if (const auto before = previousModel()) cuts = findCuts(*before, after);
         } catch (const std::exception&) {
         }
@@ -212,7 +248,7 @@ TimeLapsePlan PlanReading::plan() {
     if (kept_.empty() || !lastIndex_) throw TimeLapseError::noStates();
     std::shared_ptr<const HistoryRecord> last;
     try {
-        last = std::make_shared<const HistoryRecord>(HistoryCodec::decodeTree(reader_.treeAt(*lastIndex_)));
+        last = std::make_shared<const HistoryRecord>(decoded(*lastIndex_));
     } catch (const std::exception&) {
         throw TimeLapseError::noStates();
     }

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/light_field.h"
+#include "core/species.h"
+#include "store/history_codec.h"
 #include "timelapse/solid_extent.h"
 #include "timelapse/state_summary.h"
 
@@ -78,6 +81,66 @@ TEST(StateSummary, AStateWhoseInternodesAreAllRemovedHasNoBounds) {
         record({{"base", {0, 0}}, {"nodes", {{{"start", {0, 0}}, {"pos", {5, 5}}, {"removed", true}}}}}));
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->nodes);
+}
+
+// The summaries of one record read both ways: its tree, and its stored model read straight from its
+// text.
+std::pair<StateSummary, StateSummary> bothWays(const GrowthModel& model, const std::string& pot,
+                                               std::optional<CutTool> tool) {
+    const HistoryCodec::Head head = HistoryCodec::head(HistoryKind::cycle, 7e8, model.cycle, pot, tool);
+    std::string text;
+    HistoryCodec::writeFull(text, head, model);
+    const auto fromTree = StateSummary::make(json::parse(text));
+    GrowthModel stored = GrowthModel::blank();
+    const HistoryCodec::Head read = HistoryCodec::readFull(text, stored);
+    EXPECT_TRUE(fromTree);
+    return {fromTree.value_or(StateSummary{}), StateSummary::make(read.pot, read.tool, stored)};
+}
+
+void expectSame(const StateSummary& a, const StateSummary& b) {
+    EXPECT_EQ(a.cycle, b.cycle);
+    EXPECT_EQ(a.pot, b.pot);
+    EXPECT_EQ(a.tool, b.tool);
+    EXPECT_EQ(a.base, b.base);
+    EXPECT_EQ(a.scale, b.scale);
+    EXPECT_EQ(a.potless, b.potless);
+    EXPECT_EQ(a.events, b.events);
+    EXPECT_EQ(a.nodes, b.nodes);
+    EXPECT_EQ(a.solid, b.solid);
+}
+
+TEST(StateSummary, TheStoredModelSummarizesAsItsTree) {
+    GrowthModel ivy(Species::edera(), {600, 40}, 7, 1.5);
+    LightField light({1200, 900}, 8);
+    for (int day = 0; day < 12; ++day) ivy.step(light);
+    GrowthModel cut = GrowthModel::copying(ivy);
+    // A removed internode far out widens neither summary.
+    cut.nodes.back().removed = true;
+    cut.nodes.back().pos = {5000, -3000};
+    GrowthModel unpotted = GrowthModel::copying(ivy);
+    unpotted.unpot();
+    unpotted.record(GrowthEvent{.cycle = 12, .kind = EventKind::water()});
+    GrowthModel solid(Species::latifogliaB(), {300, 20}, 3, 1);
+    for (int day = 0; day < 12; ++day) solid.step(light);
+    solid.days = 40;
+    const struct {
+        const char* name;
+        const GrowthModel& model;
+        std::string pot;
+        std::optional<CutTool> tool;
+    } cases[] = {
+        {"a flat plant", ivy, "medio", std::nullopt},
+        {"a removed internode far out", cut, "piccolo", CutTool::shears},
+        {"unpotted, with events", unpotted, "grande", std::nullopt},
+        {"a solid plant keeps its internode ends", solid, "medio", CutTool::axe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [fromTree, fromStored] = bothWays(c.model, c.pot, c.tool);
+        expectSame(fromTree, fromStored);
+    }
+    EXPECT_EQ(bothWays(cut, "medio", {}).second.nodes, bothWays(ivy, "medio", {}).second.nodes);
+    EXPECT_TRUE(bothWays(solid, "medio", {}).second.solid);
 }
 
 TEST(StateSummary, NoModelOrNoBaseIsNoSummary) {

@@ -9,6 +9,7 @@
 #include "pots/pot_kind.h"
 #include "store/history_codec.h"
 #include "store/history_file.h"
+#include "store/history_reader.h"
 #include "timelapse/time_lapse_error.h"
 #include "timelapse/time_lapse_maker.h"
 
@@ -253,6 +254,90 @@ TEST(TimeLapsePrepare, NoHistoryIsSaidSo) {
         ADD_FAILURE();
     } catch (const TimeLapseError& error) {
         EXPECT_EQ(error.kind(), TimeLapseError::Kind::noHistory);
+    }
+}
+
+// A copy of a plant folder whose every history file holds the same JSON in another layout (indented),
+// which only the general JSON reader takes: the plan read from it comes from the records' trees.
+std::filesystem::path treesOnlyCopy(const std::filesystem::path& folder, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::create_directories(to.parent_path());
+    fs::copy(folder, to, fs::copy_options::recursive);
+    for (const HistoryFile& file : HistoryFile::all(to)) {
+        const nlohmann::json tree = nlohmann::json::parse(HistoryFile::unzipped(file.url));
+        writeFileAtomically(file.url, HistoryCodec::zip(tree.dump(1)), {});
+    }
+    return to;
+}
+
+void expectSamePlan(const TimeLapsePlan& a, const TimeLapsePlan& b) {
+    EXPECT_EQ(seqs(a.files), seqs(b.files));
+    EXPECT_EQ(a.box, b.box);
+    EXPECT_EQ(a.rel, b.rel);
+    EXPECT_EQ(a.widest, b.widest);
+    EXPECT_EQ(a.firstBase, b.firstBase);
+    EXPECT_EQ(a.lastBase, b.lastBase);
+    EXPECT_EQ(a.screen, b.screen);
+    EXPECT_EQ(a.cycles, b.cycles);
+    EXPECT_EQ(a.cuts, b.cuts);
+    EXPECT_EQ(a.pauses, b.pauses);
+    EXPECT_EQ(a.firstCycle, b.firstCycle);
+    EXPECT_EQ(a.lastCycle, b.lastCycle);
+    EXPECT_EQ(a.spans, b.spans);
+    ASSERT_EQ(a.solid.has_value(), b.solid.has_value());
+    if (a.solid) {
+        EXPECT_EQ(a.solid->rel, b.solid->rel);
+        EXPECT_EQ(a.solid->right, b.solid->right);
+        EXPECT_EQ(a.solid->left, b.solid->left);
+        EXPECT_EQ(a.solid->widest, b.solid->widest);
+    }
+    ASSERT_TRUE(a.last && b.last);
+    EXPECT_EQ(a.last->cycle, b.last->cycle);
+    EXPECT_EQ(a.last->kind, b.last->kind);
+    EXPECT_EQ(a.last->pot, b.last->pot);
+    EXPECT_EQ(a.last->tool, b.last->tool);
+    EXPECT_EQ(a.last->model.encodedText(), b.last->model.encodedText());
+}
+
+// A plant's real history: days of growth under automatic care, a cut with the shears, days without a
+// record, a change of pot and an unpotting, in full records and deltas.
+void growARealHistory(PlantFolder& folder, const Species& species) {
+    GrowthModel m(species, {600, 40}, 2024, 1);
+    m.care.automatic = true;
+    LightField light({1200, 900}, 8);
+    folder.append(m, Kind::start);
+    for (int day = 1; day <= 32; ++day) {
+        m.step(light);
+        if (day % 11 == 5) continue;
+        if (day == 14) {
+            folder.append(m, Kind::beforeCut);
+            for (int64_t i = std::ssize(m.nodes) - 1; i > 0; --i)
+                if (!m.isProtected(i) && m.subtree(i).size() > 2 && m.cut(i, 0.5) > 0) break;
+            folder.append(m, Kind::afterCut, "medio", CutTool::shears);
+            continue;
+        }
+        if (day == 28) m.unpot();
+        folder.append(m, Kind::cycle, day < 24 ? "medio" : "grande");
+    }
+}
+
+TEST(TimeLapsePrepare, TheStoredModelsGiveThePlanTheTreesGive) {
+    for (const Species* species : {&Species::latifoglia(), &Species::latifogliaB()}) {
+        SCOPED_TRACE(species->id);
+        PlantFolder folder(species->id);
+        growARealHistory(folder, *species);
+        const auto trees = treesOnlyCopy(folder.folder(), folder.temp() / "trees" / "abcdefghjk");
+        ASSERT_FALSE(HistoryReader(trees).stored(0)) << "the copy must be read as trees";
+        const TimeLapseOptions ranges[] = {{}, {.fromCycle = 8, .toCycle = 25}};
+        for (const TimeLapseOptions& options : ranges) {
+            SCOPED_TRACE(options.toCycle ? "a range inside the history" : "the whole history");
+            const TimeLapsePlan stored = prepared(folder, options);
+            EXPECT_EQ(stored.cuts, 1);
+            EXPECT_FALSE(stored.pauses.empty());
+            EXPECT_FALSE(stored.spans.empty());
+            EXPECT_EQ(stored.solid.has_value(), species->solid);
+            expectSamePlan(stored, TimeLapseMaker(*TimeLapsePlant::read(trees)).prepare(options, {}, {}));
+        }
     }
 }
 
