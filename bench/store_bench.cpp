@@ -17,6 +17,7 @@
 #include "store/history_codec.h"
 #include "store/history_reader.h"
 #include "store/history_writer.h"
+#include "store/snapshot_text.h"
 
 namespace verdany {
 namespace {
@@ -130,6 +131,25 @@ void BM_DeltaText(benchmark::State& state) {
     appendPart(state, AppendPart::deltaText);
 }
 BENCHMARK(BM_SnapshotText)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+
+// The snapshot's text as the writer makes it at each append: from the last snapshot's text.
+void BM_SnapshotTextFromTheLast(benchmark::State& state) {
+    const std::vector<GrowthModel>& models = states(state.range(0));
+    const HistoryCodec::Head head = HistoryCodec::head(HistoryKind::cycle, 7e8, 1, "medio", std::nullopt);
+    SnapshotText snapshot;
+    snapshot.write(head, models[0]);
+    size_t next = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(snapshot.write(head, models[next]).data());
+        next = next + 1 == models.size() ? 1 : next + 1;
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
+}
+BENCHMARK(BM_SnapshotTextFromTheLast)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(bench::realBroadleaf)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotZip)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeltaText)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 

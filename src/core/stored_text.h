@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,81 @@ void writeKey(std::string& out, const char* key);
 // since each double has a text of its own, and every real that is not finite prints as null.
 bool sameText(const GrowthModel& a, const GrowthModel& b);
 
+// Two reals with the same stored text: the same bits, or both not finite (null).
+inline bool sameReal(double a, double b) {
+    const bool finiteA = std::isfinite(a), finiteB = std::isfinite(b);
+    if (!finiteA || !finiteB) return !finiteA && !finiteB;
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Compares stored values as their texts would: `same` stays true while every pair given has the same
+// text. A visitor of `Stored<T>::members` over two values.
+class SameText {
+public:
+    template <class T>
+    void value(const T& a, const T& b) {
+        if (!same) return;
+        if constexpr (std::is_same_v<T, double>) {
+            same = sameReal(a, b);
+        } else if constexpr (std::is_same_v<T, Point>) {
+            same = sameReal(a.x, b.x) && sameReal(a.y, b.y);
+        } else if constexpr (std::is_same_v<T, Vec3>) {
+            same = sameReal(a.x, b.x) && sameReal(a.y, b.y) && sameReal(a.z, b.z);
+        } else if constexpr (StoredRecord<T>) {
+            Stored<T>::members(*this, a, b);
+        } else if constexpr (std::is_same_v<T, NodeList>) {
+            if (a.size() != b.size()) {
+                same = false;
+                return;
+            }
+            for (size_t i = 0; i < a.size() && same; ++i) {
+                // A chunk both lists share holds the same nodes.
+                if (i % NodeList::chunkSize == 0 && NodeList::sameChunk(a, b, i / NodeList::chunkSize)) {
+                    i += NodeList::chunkSize - 1;
+                    continue;
+                }
+                value(a[i], b[i]);
+            }
+        } else if constexpr (requires {
+                                 a.size();
+                                 a[0];
+                             } &&
+                             !std::is_same_v<T, std::string>) {
+            if (a.size() != b.size()) {
+                same = false;
+                return;
+            }
+            for (size_t i = 0; i < a.size() && same; ++i) value(a[i], b[i]);
+        } else {
+            same = a == b;
+        }
+    }
+
+    template <class T>
+    void operator()(const char*, const T& a, const T& b) {
+        if (!same) return;
+        if constexpr (requires { a.has_value(); }) {
+            if (a.has_value() != b.has_value()) {
+                same = false;
+            } else if (a) {
+                value(*a, *b);
+            }
+        } else {
+            value(a, b);
+        }
+    }
+    void unlessZero(const char*, double a, double b) {
+        if (!same) return;
+        if ((a != 0) != (b != 0)) {
+            same = false;
+        } else if (a != 0) {
+            same = sameReal(a, b);
+        }
+    }
+
+    bool same = true;
+};
+
 // Reals written exactly.
 struct ExactReals {
     static void write(std::string& out, double x) { writeReal(out, x); }
@@ -79,7 +155,8 @@ struct ExactReals {
 template <class Reals>
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out) {}
+    // `first`: no member of the record being written comes before.
+    explicit Writer(std::string& out, bool first = true) : out_(out), first_(first) {}
 
     template <class T>
     void value(const T& x) {
@@ -144,6 +221,12 @@ public:
     void unlessZero(const char (&key)[N], double x) {
         if (x != 0) (*this)(key, x);
     }
+    // A member whose value `write` appends itself.
+    template <size_t N, class Write>
+    void custom(const char (&key)[N], Write&& write) {
+        member(key);
+        write();
+    }
 
 private:
     // `,"key":`, its length known from the literal.
@@ -161,7 +244,7 @@ private:
     }
 
     std::string& out_;
-    bool first_ = true;
+    bool first_;
 };
 
 }  // namespace verdany::stored_text

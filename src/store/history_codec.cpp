@@ -307,13 +307,17 @@ void writePotAndTool(std::string& out, const HistoryCodec::Head& h) {
 
 }  // namespace
 
-void HistoryCodec::writeSnapshot(std::string& out, const Head& head, const GrowthModel& model) {
+void HistoryCodec::writeSnapshotHead(std::string& out, const Head& head) {
     out += '{';
     writeHeadStart(out, head);
     writeFormatAndKind(out, head);
     writePotAndTool(out, head);
     out += ',';
     writeKey(out, "model");
+}
+
+void HistoryCodec::writeSnapshot(std::string& out, const Head& head, const GrowthModel& model) {
+    writeSnapshotHead(out, head);
     stored_text::Writer<stored_text::ExactReals>(out).value(model);
     out += '}';
 }

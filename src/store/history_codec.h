@@ -59,6 +59,8 @@ struct HistoryCodec {
     // text the JSON tree of that record prints. Throw the JSON writer's error on a string that is not
     // UTF-8.
     static void writeSnapshot(std::string& out, const Head& head, const GrowthModel& model);
+    // The snapshot's text up to its model: the model's text and a closing brace complete it.
+    static void writeSnapshotHead(std::string& out, const Head& head);
     static void writeFull(std::string& out, const Head& head, const GrowthModel& model);
     static void writeDelta(std::string& out, const Head& head, int64_t base, const GrowthModel& old,
                            const GrowthModel& now);

@@ -34,7 +34,7 @@ namespace {
 // in use rather than on fresh pages, each a fault. One that grew past 64 MiB is let go after the append.
 class TextBuffer {
 public:
-    explicit TextBuffer(int which) : text(kept()[which]) { text.clear(); }
+    TextBuffer() : text(kept()) { text.clear(); }
     ~TextBuffer() {
         if (text.capacity() > (size_t{64} << 20)) std::string().swap(text);
     }
@@ -44,9 +44,9 @@ public:
     std::string& text;
 
 private:
-    static std::string* kept() {
-        thread_local std::string buffers[2];
-        return buffers;
+    static std::string& kept() {
+        thread_local std::string buffer;
+        return buffer;
     }
 };
 
@@ -89,10 +89,7 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
                                              const std::string& pot, std::optional<CutTool> tool,
                                              double date) {
     const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
-    TextBuffer snapshotBuffer(0);
-    std::string& snapshot = snapshotBuffer.text;
-    HistoryCodec::writeSnapshot(snapshot, head, model);
-    const std::string current = HistoryCodec::zip(snapshot);
+    const std::string current = HistoryCodec::zip(snapshot_.write(head, model));
     // A link standing in for the plant folder or "storia" would carry the writes out of the store.
     file_io::requireRealFolder(folder_);
     file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
@@ -107,7 +104,7 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
         recoverBase();
 
     const bool delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
-    TextBuffer textBuffer(1);
+    TextBuffer textBuffer;
     std::string& text = textBuffer.text;
     if (!delta) {
         HistoryCodec::writeFull(text, head, model);

@@ -14,6 +14,7 @@
 #include "store/history_file.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
+#include "store/snapshot_text.h"
 
 namespace verdany {
 
@@ -76,6 +77,8 @@ private:
     std::vector<HistoryFile> files_;
     std::optional<Base> base_;
     int64_t sinceFull_ = 0;
+    // The last snapshot's text, from which the next one copies what has not changed.
+    SnapshotText snapshot_;
 };
 
 }  // namespace verdany

@@ -280,6 +280,9 @@ void writeBoth(const Species& species, uint64_t seed, int records, int restart, 
         const double date = 700000000.5 + 86400.25 * record;
         writer->append(kind, m, "medio", tool, date);
         reference->append(kind, m.encodedText(), m.cycle, "medio", tool, date);
+        // The snapshot is rewritten from the last one at every append.
+        ASSERT_EQ(unzippedFile(HistoryFile::currentURL(ours)), unzippedFile(HistoryFile::currentURL(theirs)))
+            << "record " << record;
         if (record == restart) {
             // A new writer recovers its base from the files; after a saved file it writes a full record.
             writer = std::make_unique<HistoryWriter>(ours);
