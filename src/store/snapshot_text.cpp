@@ -73,7 +73,8 @@ struct FreshMembers {
 // member reads the same wherever it lands.
 class ReusedMembers {
 public:
-    ReusedMembers(std::string& out, std::vector<uint32_t>& spans, const std::string& last, const uint32_t* old)
+    ReusedMembers(std::string& out, std::vector<uint32_t>& spans, const std::string& last,
+                  const uint32_t* old)
         : out_(out), spans_(spans), last_(last), old_(old), from_(old[1]), to_(old[1]) {}
 
     template <size_t N, class T>

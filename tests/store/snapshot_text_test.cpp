@@ -14,8 +14,8 @@ namespace verdany {
 namespace {
 
 HistoryCodec::Head headOf(const GrowthModel& model) {
-    return HistoryCodec::head(HistoryKind::cycle, 7e8 + static_cast<double>(model.cycle), model.cycle, "medio",
-                              std::nullopt);
+    return HistoryCodec::head(HistoryKind::cycle, 7e8 + static_cast<double>(model.cycle), model.cycle,
+                              "medio", std::nullopt);
 }
 
 std::string direct(const GrowthModel& model) {
@@ -42,15 +42,15 @@ TEST(SnapshotTextTest, EveryTextIsTheDirectWritersWhateverChanged) {
     } edits[] = {
         {"nothing: every block of internodes shared", [](GrowthModel&) {}},
         {"a day of growth", [&](GrowthModel& m) { m.step(light); }},
-        {"ten days of growth", [&](GrowthModel& m) {
+        {"ten days of growth",
+         [&](GrowthModel& m) {
              for (int day = 0; day < 10; ++day) m.step(light);
          }},
         {"one width in a shared block", [](GrowthModel& m) { m.nodes[1].width += 0.25; }},
         {"a width to minus zero", [](GrowthModel& m) { m.nodes[2].width = -0.0; }},
         {"a width back to zero", [](GrowthModel& m) { m.nodes[2].width = 0.0; }},
-        {"a real that is not finite", [](GrowthModel& m) {
-             m.nodes[3].dir = std::numeric_limits<double>::quiet_NaN();
-         }},
+        {"a real that is not finite",
+         [](GrowthModel& m) { m.nodes[3].dir = std::numeric_limits<double>::quiet_NaN(); }},
         {"another one that is not finite",
          [](GrowthModel& m) { m.nodes[3].dir = std::numeric_limits<double>::infinity(); }},
         {"the first member changes", [](GrowthModel& m) { m.nodes[4].axisAngle += 1; }},
@@ -58,7 +58,8 @@ TEST(SnapshotTextTest, EveryTextIsTheDirectWritersWhateverChanged) {
         {"and goes", [](GrowthModel& m) { m.nodes[5].crowded.reset(); }},
         {"the last member comes", [](GrowthModel& m) { m.nodes[6].z0 = 2.5; }},
         {"a tip goes", [](GrowthModel& m) { m.nodes.back().tip.reset(); }},
-        {"internodes removed and the list compacted", [&](GrowthModel& m) {
+        {"internodes removed and the list compacted",
+         [&](GrowthModel& m) {
              for (size_t i = 7; i < m.nodes.size(); i += 5) m.nodes[i].removed = true;
              m.step(light);
          }},
