@@ -3,8 +3,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "desktop/confirm_bubble.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
+#include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_view.h"
@@ -19,11 +21,28 @@ GardenAction potMove(int64_t pot) {
     return {GardenAction::MovePot{.pot = pot, .by = {1, 0}}};
 }
 
+// The yes/no bubble, answered by the test.
+struct RecordingConfirm : ConfirmBubble {
+    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
+        asked.push_back(question);
+        pending = std::move(answer);
+    }
+    void answer(bool yes) {
+        auto callback = std::move(pending);
+        pending = nullptr;
+        if (callback) callback(yes);
+    }
+    std::vector<ConfirmQuestion> asked;
+    std::function<void(bool)> pending;
+};
+
 // Gardening mode over desktop life as the application wires it, on a screen without a window manager.
 class GardeningModeTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        lati = std::make_unique<Lati>(Lati::Services{
+            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
         mode = std::make_unique<GardeningMode>(GardeningMode::Services{
             .desk = desk,
             .screen = screen,
@@ -41,11 +60,23 @@ protected:
             .saveIndex = [] {},
             .rebuildMenu = [this] { ++menus; },
             .scheduleFrame = [this] { ++frameWishes; },
-            .showDebugPanel = [this] { ++debugPanels; }});
+            .showDebugPanel = [this] { ++debugPanels; },
+            .turning = *lati,
+            .confirm = confirm,
+            .removePlant =
+                [this](const std::shared_ptr<Plant>& plant) {
+                    removedPlants.push_back(plant->id);
+                    desk.remove(*plant);
+                },
+            .deleteFolder =
+                [this](const std::shared_ptr<Plant>& plant) { deletedFolders.push_back(plant->id); },
+            .putAside = [this](const std::shared_ptr<Plant>& plant) { setAside.push_back(plant->id); }});
     }
 
     void TearDown() override {
         mode.reset();
+        settle();
+        lati.reset();
         historyQueue().drain();
         DesktopTest::TearDown();
     }
@@ -55,7 +86,12 @@ protected:
         return *mode->garden();
     }
 
+    std::unique_ptr<Lati> lati;
+    RecordingConfirm confirm;
     std::unique_ptr<GardeningMode> mode;
+    std::vector<int64_t> removedPlants;
+    std::vector<int64_t> deletedFolders;
+    std::vector<int64_t> setAside;
     int saves = 0;
     int menus = 0;
     int frameWishes = 0;
