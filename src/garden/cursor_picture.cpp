@@ -106,9 +106,11 @@ std::vector<CursorPicture> drawnCursors(Point hot, const ToolPicture& icon, doub
     std::vector<CursorPicture> frames;
     for (const double s : {1.0, 0.94}) {
         CursorPicture frame;
-        if (std::optional<QImage> image = outlined(drawn, false, 0, s, scale)) frame.image = std::move(*image);
+        if (std::optional<QImage> image = outlined(drawn, false, 0, s, scale))
+            frame.image = std::move(*image);
         const QSizeF size = frame.image.isNull() ? QSizeF(kIconSize + 10, kIconSize + 10) : frame.size();
-        frame.hot = {size.width() / 2 + s * (hot.x - 12) * kUnit, size.height() / 2 - s * (hot.y - 12) * kUnit};
+        frame.hot = {size.width() / 2 + s * (hot.x - 12) * kUnit,
+                     size.height() / 2 - s * (hot.y - 12) * kUnit};
         frames.push_back(std::move(frame));
     }
     return frames;

@@ -133,8 +133,7 @@ void HandTool::dragged(Point m, Point p) {
     Garden* garden = view_.garden;
     if (!garden || !drag_) return;
     const double zoom = view_.zoom();
-    if (hold_.isActive() && drag_->kind == Kind::pot &&
-        travelled(drag_->from, m, zoom, policy_.holdTravel))
+    if (hold_.isActive() && drag_->kind == Kind::pot && travelled(drag_->from, m, zoom, policy_.holdTravel))
         hold_.stop();
     Drag& d = *drag_;
     const Size screen = view_.screenSize();
@@ -158,8 +157,8 @@ void HandTool::dragged(Point m, Point p) {
         }
         case Kind::turn:
             if (m.x != d.from.x) {
-                const double angle = turnedAngle(garden->services().turning.angle(*d.plant), m.x - d.from.x,
-                                                 zoom, policy_);
+                const double angle =
+                    turnedAngle(garden->services().turning.angle(*d.plant), m.x - d.from.x, zoom, policy_);
                 garden->services().turning.set(d.plant, angle, {.smooth = false});
             }
             d.from = m;
@@ -302,7 +301,8 @@ void HandTool::releaseLift(const Drag& d) {
     } else {
         d.layer->removeFromSuperlayer();
         const Point base = plant->shown.base;
-        pots.unpot(plant, overPalette ? std::nullopt : std::optional<Point>(Point{base.x + v.x, base.y + v.y}));
+        pots.unpot(plant,
+                   overPalette ? std::nullopt : std::optional<Point>(Point{base.x + v.x, base.y + v.y}));
     }
     liftedPotChanged(*plant, false);
 }
@@ -342,8 +342,12 @@ std::shared_ptr<Layer> HandTool::liftedPotLayer(const Plant& plant, bool under) 
     std::optional<double> yaw;
     if (info.potBroken && plant.shown.view.solid())
         yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
-    const PotPicture picture{
-        .stage = 0, .trunk = 0, .seed = plant.id, .broken = info.potBroken, .bare = false, .ballInside = false};
+    const PotPicture picture{.stage = 0,
+                             .trunk = 0,
+                             .seed = plant.id,
+                             .broken = info.potBroken,
+                             .bare = false,
+                             .ballInside = false};
     if (std::optional<QImage> image = potImage(kind, picture, s, yaw)) layer->setContents(std::move(*image));
     layer->setContentsScale(s);
     const Point base = plant.shown.base;
@@ -371,7 +375,8 @@ std::optional<int64_t> HandTool::repotTarget(const Plant& plant) const {
 void HandTool::refreshTarget(const Plant& plant) {
     if (length(plant.dragOffset) < dropDistance(plant.pot())) return showTarget(std::nullopt, false);
     const std::optional<int64_t> target = repotTarget(plant);
-    const std::optional<EmptyPot> pot = target ? view_.garden->services().pots.emptyPot(*target) : std::nullopt;
+    const std::optional<EmptyPot> pot =
+        target ? view_.garden->services().pots.emptyPot(*target) : std::nullopt;
     if (!pot) return showTarget(std::nullopt, false);
     showTarget(pot->kind.rect(pot->base), trunkFits(pot->kind, plant.info().trunk));
 }
@@ -462,7 +467,8 @@ std::shared_ptr<Plant> HandTool::plantUnder(Point potBase) const {
     return nullptr;
 }
 
-void HandTool::askRepot(const std::shared_ptr<Plant>& plant, const PotKind& kind, std::optional<int64_t> pot) {
+void HandTool::askRepot(const std::shared_ptr<Plant>& plant, const PotKind& kind,
+                        std::optional<int64_t> pot) {
     Garden* garden = view_.garden;
     if (!garden) return;
     auto declined = [this, pot] {
@@ -494,24 +500,26 @@ void HandTool::askRepot(const std::shared_ptr<Plant>& plant, const PotKind& kind
     const QRectF near = view_.screenRect(both);
     const ConfirmQuestion question{
         .title = localized("Confermi di voler rinvasare?"),
-        .detail = localizedFormat("%@, ora %@, nel vaso %@.", {plant->shownName(), what, localized(kind.name)}),
+        .detail =
+            localizedFormat("%@, ora %@, nel vaso %@.", {plant->shownName(), what, localized(kind.name)}),
         .ok = localized("Rinvasa"),
         .cancel = localized("Annulla"),
         .near = near.center().toPoint()};
     std::weak_ptr<Plant> weak = plant;
-    garden->services().confirm.ask(question, [this, weak, kind, pot, declined, alive = view_.alive()](bool yes) {
-        if (alive.expired() || !view_.garden) return;
-        const std::shared_ptr<Plant> p = weak.lock();
-        if (yes && p) {
-            showTarget(std::nullopt, false);
-            // FIXME: a pot carried from the shelf is dropped from the hand.
-            discardPot(*p);
-            view_.garden->services().pots.swapPot(p, kind, pot);
-        } else {
-            declined();
-        }
-        view_.updateCursor();
-    });
+    garden->services().confirm.ask(question,
+                                   [this, weak, kind, pot, declined, alive = view_.alive()](bool yes) {
+                                       if (alive.expired() || !view_.garden) return;
+                                       const std::shared_ptr<Plant> p = weak.lock();
+                                       if (yes && p) {
+                                           showTarget(std::nullopt, false);
+                                           // FIXME: a pot carried from the shelf is dropped from the hand.
+                                           discardPot(*p);
+                                           view_.garden->services().pots.swapPot(p, kind, pot);
+                                       } else {
+                                           declined();
+                                       }
+                                       view_.updateCursor();
+                                   });
 }
 
 void HandTool::trunkTooBig(const Plant& plant, const PotKind& kind) {

@@ -31,7 +31,7 @@ public:
         enum class Kind { pot, emptyPot, plant, lift, turn, pan };
         Kind kind = Kind::pan;
         std::shared_ptr<Plant> plant;
-        int64_t pot = 0;              // the empty pot's id
+        int64_t pot = 0;               // the empty pot's id
         std::shared_ptr<Layer> layer;  // the pot left standing, or the lifted pot picture
         Point from;
         Point offset;  // how far the empty pot is dragged

@@ -169,11 +169,10 @@ void PotOperations::repot(const std::shared_ptr<Plant>& plant, int64_t id) {
     move(plant, by,
          {.undoable = false,
           .event = "rinvasata nel vaso " + pot->kind.name,
-          .also =
-              [plant, state, capacity] {
-                  state->value = plant->growth.model.potState();
-                  plant->growth.model.repot(capacity);
-              }});
+          .also = [plant, state, capacity] {
+              state->value = plant->growth.model.potState();
+              plant->growth.model.repot(capacity);
+          }});
     services_.stack.push({GardenAction::Repot{
         .plant = plant->id, .state = state, .from = from, .by = by, .pot = potEntry(*pot)}});
     services_.saveIndex();
@@ -196,11 +195,10 @@ void PotOperations::swapPot(const std::shared_ptr<Plant>& plant, const PotKind& 
     move(plant, {0, 0},
          {.undoable = false,
           .event = "rinvasata: vaso " + former.name + " \u2192 " + kind.name,
-          .also =
-              [plant, state, capacity] {
-                  state->value = plant->growth.model.potState();
-                  plant->growth.model.repot(capacity);
-              }});
+          .also = [plant, state, capacity] {
+              state->value = plant->growth.model.potState();
+              plant->growth.model.repot(capacity);
+          }});
     services_.stack.push({GardenAction::Repot{
         .plant = plant->id, .state = state, .from = former.id, .by = {0, 0}, .pot = entry}});
     services_.saveIndex();

@@ -31,8 +31,8 @@ protected:
                 if (!plantsCanBeMade) return nullptr;
                 auto plant = addPlant(1);
                 plant->setPot(kind);
-                plant->growth.model.translate({base.x - plant->growth.model.base.x,
-                                               base.y - plant->growth.model.base.y});
+                plant->growth.model.translate(
+                    {base.x - plant->growth.model.base.x, base.y - plant->growth.model.base.y});
                 return plant;
             }});
         undo = std::make_unique<GardenUndo>(GardenUndo::Services{
@@ -124,8 +124,7 @@ TEST_F(PotOperationsTest, AMoveRunsItsExtraChangeFirstAndOnlyAnUndoableOneIsReco
     const Point base = plant->growth.model.base;
     std::optional<Point> seen;
     done([&] {
-        pots->move(plant, {5, 0},
-                   {.undoable = false, .also = [&] { seen = plant->growth.model.base; }});
+        pots->move(plant, {5, 0}, {.undoable = false, .also = [&] { seen = plant->growth.model.base; }});
     });
     EXPECT_EQ(seen, base) << "the extra change sees the model before it moves";
     EXPECT_TRUE(stack.empty());
@@ -160,7 +159,8 @@ TEST_F(PotOperationsTest, UnpottingSaysWhereThePotWent) {
             EXPECT_EQ(pot(id)->base, *c.leave);
             EXPECT_EQ(pot(id)->kind.id, "medio");
             EXPECT_EQ(desk.nextPotID(), id + 1);
-            EXPECT_TRUE(has(log, "vaso vuoto " + std::to_string(id) + " (Terracotta medio) a 500, 120")) << log;
+            EXPECT_TRUE(has(log, "vaso vuoto " + std::to_string(id) + " (Terracotta medio) a 500, 120"))
+                << log;
         } else {
             EXPECT_TRUE(desk.emptyPots().empty());
         }
@@ -224,7 +224,8 @@ TEST_F(PotOperationsTest, ASwappedPotRemembersTheEmptyPotItCameFrom) {
         const Point base = plant->growth.model.base;
         desk.setEmptyPots({{.id = 3, .kind = *PotKind::find("piccolo"), .base = {600, 100}}});
         const std::string log = done([&] {
-            pots->swapPot(plant, *PotKind::find("grande"), c.fromDesktop ? std::optional<int64_t>(3) : std::nullopt);
+            pots->swapPot(plant, *PotKind::find("grande"),
+                          c.fromDesktop ? std::optional<int64_t>(3) : std::nullopt);
         });
         EXPECT_EQ(plant->pot().id, "grande");
         EXPECT_EQ(plant->growth.model.base, base) << "a swap does not move the plant";
