@@ -23,6 +23,7 @@
 #include "garden/garden_keys.h"
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
+#include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
 
 namespace verdany {
@@ -251,8 +252,8 @@ void GardenView::refreshZones() {
     const double z = viewport_.zoom;
     zonePot_->setShape(std::nullopt);
     zonePlant_->setShape(std::nullopt);
-    // FIXME: no outline while something is carried or dragged, or while a question waits.
-    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse) return;
+    // FIXME: no outline while something is carried, or while a question waits.
+    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
     const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
     if (!g) return;
     const LayerShape white{
@@ -364,11 +365,17 @@ QRectF GardenView::screenRect(const Rect& model) const {
 }
 
 std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) const {
-    // FIXME: a solid plant's round pot leaks where it broke, turned by the plant's yaw; its pot is
-    // drawn flat for now, so its water takes the flat pot's routes.
-    return [kind = plant.pot(), base = plant.shown.base, seed = plant.id](double from) {
-        return brokenLeakRoutes(kind, base, seed, from);
-    };
+    const PotKind kind = plant.pot();
+    const Point base = plant.shown.base;
+    if (plant.shown.view.solid()) {
+        // A round pot leaks where it broke, turned by the plant's yaw; its broken shape is built once.
+        const double yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
+        std::shared_ptr<const BrokenLeaks>& shape = leakShapes_[plant.id];
+        if (!shape || !shape->same(kind, plant.id))
+            shape = std::make_shared<const BrokenLeaks>(kind, plant.id);
+        return [shape, base, yaw](double from) { return shape->routes(base, from, yaw); };
+    }
+    return [kind, base, seed = plant.id](double from) { return brokenLeakRoutes(kind, base, seed, from); };
 }
 
 void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {

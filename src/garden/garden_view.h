@@ -22,6 +22,7 @@
 
 namespace verdany {
 
+class BrokenLeaks;
 class Garden;
 class HandTool;
 class Layer;
@@ -168,6 +169,8 @@ private:
     std::shared_ptr<Layer> newBuds_;
     std::shared_ptr<Layer> marker_;
     std::unique_ptr<HandTool> hand_;
+    // The broken shapes of solid plants' round pots, by plant id, kept while the garden is open.
+    mutable std::map<int64_t, std::shared_ptr<const BrokenLeaks>> leakShapes_;
     Lifetime lifetime_;
 };
 

@@ -98,7 +98,8 @@ TEST(CursorPicture, TheSawIsHotAtTheAxesEdgeAndRepottingAtTheShovelsTip) {
         const CursorPicture& up = c.frames[0];
         int near = 0;
         for (double dx = -3; dx <= 3; dx += 1)
-            for (double dy = -3; dy <= 3; dy += 1) near = std::max(near, alphaAt(up.image, up.hot + QPointF(dx, dy)));
+            for (double dy = -3; dy <= 3; dy += 1)
+                near = std::max(near, alphaAt(up.image, up.hot + QPointF(dx, dy)));
         EXPECT_GT(near, 100) << c.name;
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
 
 #include <QWheelEvent>
@@ -18,6 +20,7 @@
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
 #include "platform/localization.h"
+#include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
 
 namespace verdany {
@@ -282,6 +285,9 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
+    // A flat species: the flat broken pot's routes.
+    plant->shown.view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
+    ASSERT_FALSE(plant->shown.view.solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
     const PotKind kind = plant->pot();
@@ -292,6 +298,26 @@ TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     ASSERT_FALSE(routes.empty());
     EXPECT_EQ(routes.front().pts, expected.front().pts) << "the routes of the plant's own pot, by its seed";
     EXPECT_NE(routes.front().pts, brokenLeakRoutes(kind, plant->shown.base, plant->id + 1, from).front().pts);
+}
+
+TEST_F(GardeningModeTest, WaterLeavesASolidPlantsRoundPotWhereItBrokeTurnedByItsYaw) {
+    auto plant = addPlant(1);
+    plant->shown.view = GrowthModel::copying(test::broadleaf());
+    ASSERT_TRUE(plant->shown.view.solid());
+    Garden& g = open();
+    const PotKind kind = plant->pot();
+    const BrokenLeaks shape(kind, plant->id);
+    const double from = plant->shown.base.x - 8;
+    for (const double yaw : {0.0, 1.3}) {
+        plant->shown.liveYaw = yaw;
+        const LeakRoutes routes = g.view().brokenLeaks(*plant)(from);
+        const LeakRoutes expected = shape.routes(plant->shown.base, from, yaw);
+        ASSERT_EQ(routes.size(), expected.size()) << yaw;
+        for (size_t i = 0; i < routes.size(); ++i) {
+            EXPECT_EQ(routes[i].pts, expected[i].pts) << yaw;
+            EXPECT_EQ(routes[i].hiddenTo, expected[i].hiddenTo) << yaw;
+        }
+    }
 }
 
 TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
@@ -622,6 +648,18 @@ TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {
     QTest::keyClick(&v, Qt::Key_D);
     QTest::keyClick(&v, Qt::Key_D);
     EXPECT_NEAR(lati->angle(*plant), before + step, 1e-12);
+}
+
+TEST_F(HandTest, ATwistTurnsTheSelectedPlantTheOtherWayHalfAsFarAgain) {
+    auto plant = shownPlant();
+    GardenView& v = view();
+    desk.select(plant->id);
+    const double before = lati->angle(*plant);
+    QNativeGestureEvent twist(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                              QPointF(300, 300), QPointF(300, 300), v.mapToGlobal(QPointF(300, 300)), 10,
+                              QPointF());
+    QCoreApplication::sendEvent(&v, &twist);
+    EXPECT_NEAR(lati->angle(*plant), before - 15 * std::numbers::pi / 180, 1e-12);
 }
 
 TEST_F(HandTest, UndoTakesAPlantedSproutAwayAndSetsATakenOutPlantAsideAgain) {
