@@ -398,15 +398,16 @@ void HandTool::showTarget(std::optional<Rect> potRect, bool fits) {
 void HandTool::slideBack(const std::shared_ptr<Plant>& plant, const std::shared_ptr<Layer>& layer) {
     plant->dragOffset = {0, 0};
     std::weak_ptr<Plant> weak = plant;
-    LayerTransaction glide({.duration = policy_.glideSeconds,
-                            .easing = Easing::easeOut,
-                            .completion = [this, weak, layer, alive = view_.alive()] {
-                                if (layer) layer->removeFromSuperlayer();
-                                const std::shared_ptr<Plant> p = weak.lock();
-                                if (!p || alive.expired()) return;
-                                liftedPotChanged(*p, false);
-                                if (view_.garden) view_.garden->layout(*p, true);
-                            }});
+    LayerTransaction glide(
+        {.duration = policy_.glideSeconds,
+         .easing = Easing::easeOut,
+         .completion = [this, weak, standing = std::weak_ptr<Layer>(layer), alive = view_.alive()] {
+             if (const std::shared_ptr<Layer> l = standing.lock()) l->removeFromSuperlayer();
+             const std::shared_ptr<Plant> p = weak.lock();
+             if (!p || alive.expired()) return;
+             liftedPotChanged(*p, false);
+             if (view_.garden) view_.garden->layout(*p, true);
+         }});
     if (GardenPlantLayers* layers = view_.garden->layers(*plant))
         glide.set(*layers->container, LayerProperty::transform, LayerTransform::identity());
     glide.commit();
@@ -415,7 +416,10 @@ void HandTool::slideBack(const std::shared_ptr<Plant>& plant, const std::shared_
 void HandTool::dropShards(const std::shared_ptr<Layer>& layer) {
     const LayerTransform now = layer->transform();
     const double d = std::max(0.0, layer->frame().y() + now.ty - view_.floorY()) + policy_.fallBelow;
-    LayerTransaction fall({.completion = [layer] { layer->removeFromSuperlayer(); }});
+    // The completion holds the layer weakly: the layer's own animation holds the completion.
+    LayerTransaction fall({.completion = [weak = std::weak_ptr<Layer>(layer)] {
+        if (const std::shared_ptr<Layer> l = weak.lock()) l->removeFromSuperlayer();
+    }});
     LayerTransform fallen = now;
     fallen.ty -= d;
     fall.add(*layer, "cade",
@@ -440,7 +444,9 @@ void HandTool::discardPot(const Plant& plant) {
     if (plant.info().potless) return;
     std::shared_ptr<Layer> layer = liftedPotLayer(plant, false);
     if (plant.info().potBroken) return dropShards(layer);
-    LayerTransaction fade({.completion = [layer] { layer->removeFromSuperlayer(); }});
+    LayerTransaction fade({.completion = [weak = std::weak_ptr<Layer>(layer)] {
+        if (const std::shared_ptr<Layer> l = weak.lock()) l->removeFromSuperlayer();
+    }});
     fade.add(*layer, "via",
              {.property = LayerProperty::opacity,
               .from = 1.0,
