@@ -10,11 +10,13 @@
 #include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/species.h"
+#include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/flower_ground.h"
 #include "desktop/garden_hooks.h"
 #include "desktop/history_queue.h"
+#include "desktop/lati.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
@@ -37,6 +39,11 @@ namespace fs = std::filesystem;
 
 // One broadleaf grown 600 cycles (300 days as the user counts them) in the open garden, zoomed in twice
 // about its crown, on the offscreen platform with the software OpenGL of the machine.
+// Panning asks nothing.
+struct NoQuestions : ConfirmBubble {
+    void ask(const ConfirmQuestion&, std::function<void(bool)> answer) override { answer(false); }
+};
+
 struct PannedGarden {
     fs::path folder = fs::temp_directory_path() / ("verdany-garden-bench-" + std::to_string(::getpid()));
     SerialQueue work{"verdany.modello.bench"};
@@ -49,6 +56,8 @@ struct PannedGarden {
     std::unique_ptr<SceneUpdater> scenes;
     std::unique_ptr<PlantTime> time;
     std::unique_ptr<FlowerGround> flowers;
+    std::unique_ptr<Lati> turning;
+    NoQuestions confirm;
     std::unique_ptr<GardeningMode> mode;
 
     PannedGarden() {
@@ -86,6 +95,8 @@ struct PannedGarden {
         work.drain();
         while (jobs.count() > 0) QCoreApplication::processEvents();
 
+        turning = std::make_unique<Lati>(Lati::Services{
+            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = slot, .clock = clock});
         mode = std::make_unique<GardeningMode>(GardeningMode::Services{
             .desk = desk,
             .screen = screen,
@@ -103,7 +114,9 @@ struct PannedGarden {
             .saveIndex = [] {},
             .rebuildMenu = [] {},
             .scheduleFrame = [] {},
-            .showDebugPanel = [] {}});
+            .showDebugPanel = [] {},
+            .turning = *turning,
+            .confirm = confirm});
         mode->startEditing();
         GardenView& view = mode->garden()->view();
         view.resize(1440, 900);

@@ -151,7 +151,20 @@ AppDelegate::AppDelegate()
                  .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
                  .hideDesktopPots = [this] { emptyPots.hide(); },
                  .showDesktopPots = [this] { emptyPots.showOnDesktop(); },
-                 .settleTurns = [this] { turning.flush(); }}),
+                 .settleTurns = [this] { turning.flush(); },
+                 .turning = turning,
+                 .confirm = confirm,
+                 .addPlant =
+                     [this](const Species& species, Point base, const PotKind& pot) {
+                         return loader.addPlant(species, base, pot, std::nullopt);
+                     },
+                 .removePlant = [this](const std::shared_ptr<Plant>& plant) { removal.remove(*plant); },
+                 .deleteFolder =
+                     [this](const std::shared_ptr<Plant>& plant) {
+                         removal.deleteFolder(plant->uid, plant->history);
+                     },
+                 // FIXME: set the plant aside again, once plants can be set aside.
+                 .putAside = nullptr}),
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,

@@ -230,20 +230,28 @@ void Garden::layout(Plant& plant, bool transaction) {
 
 void Garden::updatePot(const Plant& plant, GardenPlantLayers& l) {
     const PlantInfo& info = plant.info();
-    // FIXME: a solid plant's pot is drawn flat; it should be drawn round, turned by the plant's yaw.
+    // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
+    std::optional<double> yaw;
+    if (plant.shown.view.solid()) yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
     const bool drew = l.wear.update(plant.pot(), plant.shown.base,
                                     {.stage = potWearStage(info.potCracked, info.potCrack, info.potBroken),
                                      .trunk = info.trunk,
                                      .seed = plant.id,
                                      .scale = view().scale() * view().sharpness(),
                                      .broken = info.potBroken,
-                                     .bare = info.potless || plant.potLifted});
+                                     .bare = info.potless || plant.potLifted,
+                                     .yaw = yaw});
     const Rect& f = l.wear.frame();
     l.potPicture->setFrame({f.x, f.y, f.width, f.height});
     if (drew || l.potPicture->contents().isNull()) {
         l.potPicture->setContents(l.wear.contents());
         l.potPicture->setContentsScale(l.wear.contents().devicePixelRatio());
     }
+}
+
+void Garden::refreshPot(const Plant& plant) {
+    GardenPlantLayers* l = layers(plant);
+    if (l && !l->modelRect.isNull()) updatePot(plant, *l);
 }
 
 void Garden::layoutAll() {
@@ -380,6 +388,8 @@ void Garden::draw(Plant& plant) {
         l->target = GpuTexture::make(desc);
         if (!l->target) return;
     }
+    // A turning plant's round pot follows its live angle frame by frame.
+    if (plant.shown.liveYaw) updatePot(plant, *l);
     const double now = services_.clock();
     const double p = plant.shown.clock.progress(now);
     const double pxPerPt = s * z;

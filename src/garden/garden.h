@@ -19,8 +19,12 @@ class DesktopScreen;
 class GardenPlantLayers;
 class GardenView;
 class GardenWindow;
+class ConfirmBubble;
+class Lati;
 class Layer;
 class Plant;
+class PotOperations;
+class UndoStack;
 class PlantTime;
 class PlantWindows;
 struct EmptyPot;
@@ -49,6 +53,12 @@ public:
         std::function<void()> clearUndo;
         // Drops what the undo stack holds of a plant that left the desktop.
         std::function<void(int64_t plant)> forgetPlant;
+        // What the hand tools change and ask through: the pot and move operations, the undo stack
+        // (whose last entries a carry groups), the turning of solid plants and the yes/no bubble.
+        PotOperations& pots;
+        UndoStack& stack;
+        Lati& turning;
+        ConfirmBubble& confirm;
     };
 
     explicit Garden(Services services);
@@ -76,6 +86,8 @@ public:
     void add(const EmptyPot& pot);
     // The plant left the desktop: its garden layers go, and so do its undo entries.
     void remove(Plant& plant) override;
+    // The plant's pot picture in the garden, after its pot was lifted, put back or turned.
+    void refreshPot(const Plant& plant);
     // The view zoomed or panned: every plant laid out and drawn again.
     void viewChanged();
 

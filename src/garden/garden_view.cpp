@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,10 +16,14 @@
 
 #include "core/growth_model.h"
 #include "desktop/desk.h"
+#include "desktop/lati.h"
 #include "desktop/plant.h"
+#include "garden/cursor_picture.h"
 #include "garden/garden.h"
 #include "garden/garden_keys.h"
+#include "garden/hand_tool.h"
 #include "platform/layer.h"
+#include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
 
 namespace verdany {
@@ -50,20 +57,48 @@ void setPath(Layer& layer, const LayerShape& style, const QPainterPath& path) {
     layer.setShape(std::move(shape));
 }
 
-QCursor qtCursor(const CursorChoice& choice) {
-    // FIXME: the tools' own cursor pictures; the system's shapes stand in for them.
+// The tools' cursor sets, drawn once at the screen's density on first use and kept for the
+// application's life.
+const std::vector<QCursor>& cursorSet(CursorChoice::Picture picture, double scale) {
+    using Picture = CursorChoice::Picture;
+    static std::map<std::pair<Picture, double>, std::vector<QCursor>> sets;
+    std::vector<QCursor>& set = sets[{picture, scale}];
+    if (!set.empty()) return set;
+    std::vector<CursorPicture> pictures;
+    switch (picture) {
+        case Picture::scissors:
+            pictures = shearsCursors(scale);
+            break;
+        case Picture::saw:
+            pictures = sawCursors(scale);
+            break;
+        case Picture::repot:
+            pictures = repotCursors(scale);
+            break;
+        default:
+            break;
+    }
+    for (const CursorPicture& p : pictures) set.push_back(p.cursor());
+    return set;
+}
+
+QCursor qtCursor(const CursorChoice& choice, double scale) {
     using Picture = CursorChoice::Picture;
     switch (choice.picture) {
         case Picture::glove:
+            // The system's open and closed hands.
             return choice.frame == 0 ? Qt::OpenHandCursor : Qt::ClosedHandCursor;
         case Picture::scissors:
         case Picture::saw:
-            return Qt::CrossCursor;
-        case Picture::repot:
-            return choice.frame == 0 ? Qt::PointingHandCursor : Qt::ClosedHandCursor;
+        case Picture::repot: {
+            const std::vector<QCursor>& set = cursorSet(choice.picture, scale);
+            if (set.empty()) return Qt::CrossCursor;
+            return set[std::min(static_cast<size_t>(std::max(choice.frame, 0)), set.size() - 1)];
+        }
         case Picture::resizeLeftRight:
             return Qt::SizeHorCursor;
         case Picture::pour:
+            // FIXME: the pour's tilt frame, once care tools pour.
         case Picture::arrow:
             return Qt::ArrowCursor;
     }
@@ -91,6 +126,7 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
     buildLayers();
     layoutContent();
     applyLineWidths();
+    hand_ = std::make_unique<HandTool>(*this);
 }
 
 GardenView::~GardenView() = default;
@@ -131,6 +167,11 @@ void GardenView::setPointerOverPanel(bool over) {
 
 void GardenView::setZoom(double zoom, Point at) {
     viewport_ = zoomedAt(viewport_, zoom, at);
+    applyZoom();
+}
+
+void GardenView::panBy(Point by) {
+    viewport_.pan = {viewport_.pan.x + by.x, viewport_.pan.y + by.y};
     applyZoom();
 }
 
@@ -211,8 +252,8 @@ void GardenView::refreshZones() {
     const double z = viewport_.zoom;
     zonePot_->setShape(std::nullopt);
     zonePlant_->setShape(std::nullopt);
-    // FIXME: no outline while something is carried or dragged, or while a question waits.
-    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse) return;
+    // FIXME: no outline while something is carried, or while a question waits.
+    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
     const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
     if (!g) return;
     const LayerShape white{
@@ -306,7 +347,7 @@ void GardenView::updateCareTool() {
 }
 
 CursorChoice GardenView::toolCursor() const {
-    return verdany::toolCursor({.tool = tool, .pressing = pressing});
+    return verdany::toolCursor({.tool = tool, .pressing = pressing, .drag = hand_->pointerDrag()});
 }
 
 void GardenView::updateCursor() {
@@ -314,7 +355,7 @@ void GardenView::updateCursor() {
         unsetCursor();
         return;
     }
-    setCursor(qtCursor(toolCursor()));
+    setCursor(qtCursor(toolCursor(), scale_));
 }
 
 QRectF GardenView::screenRect(const Rect& model) const {
@@ -324,11 +365,17 @@ QRectF GardenView::screenRect(const Rect& model) const {
 }
 
 std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) const {
-    // FIXME: a solid plant's round pot leaks where it broke, turned by the plant's yaw; its pot is
-    // drawn flat for now, so its water takes the flat pot's routes.
-    return [kind = plant.pot(), base = plant.shown.base, seed = plant.id](double from) {
-        return brokenLeakRoutes(kind, base, seed, from);
-    };
+    const PotKind kind = plant.pot();
+    const Point base = plant.shown.base;
+    if (plant.shown.view.solid()) {
+        // A round pot leaks where it broke, turned by the plant's yaw; its broken shape is built once.
+        const double yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
+        std::shared_ptr<const BrokenLeaks>& shape = leakShapes_[plant.id];
+        if (!shape || !shape->same(kind, plant.id))
+            shape = std::make_shared<const BrokenLeaks>(kind, plant.id);
+        return [shape, base, yaw](double from) { return shape->routes(base, from, yaw); };
+    }
+    return [kind, base, seed = plant.id](double from) { return brokenLeakRoutes(kind, base, seed, from); };
 }
 
 void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {
@@ -374,20 +421,69 @@ void GardenView::pointerMoved(Point at) {
 
 void GardenView::mouseMoveEvent(QMouseEvent* event) {
     if (!garden) return;
-    pointerMoved(viewPoint(event->position()));
+    const Point p = viewPoint(event->position());
+    if (pressing && event->buttons().testFlag(Qt::LeftButton)) {
+        pointerDragged(p);
+    } else {
+        pointerMoved(p);
+    }
+}
+
+void GardenView::pointerDragged(Point p) {
+    // FIXME: a pour follows the pointer, and a saw line grows with it, before any other drag.
+    hand_->dragged(viewport_.toModel(p), p);
+    updateCursor();
 }
 
 void GardenView::mousePressEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
-    // FIXME: the press of each tool: grabbing, cutting, pouring and panning.
+    // FIXME: a press while the confirmation bubble waits answers it with no, and a press while an item
+    // from a shelf is carried places the item.
+    lastMouse = viewPoint(event->position());
+    const Point m = viewport_.toModel(*lastMouse);
     pressing = true;
+    switch (tool) {
+        case Tool::move:
+        case Tool::repot:
+            hand_->press(tool, m);
+            break;
+        case Tool::scissors:
+            pressScissors(m);
+            break;
+        case Tool::water:
+        case Tool::fertilizer:
+            // FIXME: start pouring.
+            break;
+        case Tool::saw:
+            // FIXME: start a saw line.
+            break;
+    }
     updateCursor();
+}
+
+void GardenView::pressScissors(Point m) {
+    const std::span<const std::shared_ptr<Plant>> plants = garden->desk().plants();
+    for (auto it = plants.rbegin(); it != plants.rend(); ++it) {
+        const Rect r = grownBy((*it)->pot().rect((*it)->shown.base), 6);
+        if (m.x >= r.minX() && m.x < r.maxX() && m.y >= r.minY() && m.y < r.maxY()) {
+            // A press on a pot never cuts.
+            garden->desk().select((*it)->id);
+            return;
+        }
+    }
+    // FIXME: find the cut target under the press and cut there; only a press that finds none pans.
+    hand_->startPan(viewport_.toView(m));
 }
 
 void GardenView::mouseReleaseEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
+    const Point p = viewPoint(event->position());
     pressing = false;
+    // FIXME: a release ends a pour, or cuts along a saw line, before any other drag.
+    hand_->released(viewport_.toModel(p), p);
+    if (!garden) return;
     updateCursor();
+    refreshZones();
 }
 
 void GardenView::leaveEvent(QEvent* event) {
@@ -418,9 +514,22 @@ bool GardenView::event(QEvent* event) {
             setZoom(viewport_.zoom * (1 + gesture->value()), viewPoint(gesture->position()));
             return true;
         }
-        // FIXME: a rotate gesture turns the selected plant, once plants can be turned.
+        if (gesture->gestureType() == Qt::RotateNativeGesture) {
+            // Counter-clockwise twists are positive; the plant turns the other way, half as far again.
+            turnSelected(gesture->value() * -1.5 * std::numbers::pi / 180, false);
+            return true;
+        }
     }
     return QWidget::event(event);
+}
+
+bool GardenView::turnSelected(double by, bool smooth) {
+    if (!garden) return false;
+    const std::shared_ptr<Plant> plant = garden->desk().selected();
+    if (!plant) return false;
+    Lati& turning = garden->services().turning;
+    turning.set(plant, turning.angle(*plant) + by, {.smooth = smooth});
+    return true;
 }
 
 void GardenView::keyPressEvent(QKeyEvent* event) {
@@ -439,9 +548,11 @@ void GardenView::keyPressEvent(QKeyEvent* event) {
             garden->setHideLeaves(!garden->hideLeaves());
             return;
         case Action::turnLeft:
-        case Action::turnRight:
-            // FIXME: turn the selected plant by 15 degrees, once plants can be turned.
+        case Action::turnRight: {
+            const double step = 15 * std::numbers::pi / 180;
+            if (turnSelected(key.action == Action::turnLeft ? -step : step, true)) return;
             break;
+        }
         case Action::escape:
             // Ending the mode destroys this view, so it waits until the key's event has returned.
             if (services.endEditing) QTimer::singleShot(0, services.endEditing);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/point.h"
+#include "desktop/lifetime.h"
 #include "garden/garden_viewport.h"
 #include "garden/hit_zones.h"
 #include "garden/tool.h"
@@ -21,7 +22,9 @@
 
 namespace verdany {
 
+class BrokenLeaks;
 class Garden;
+class HandTool;
 class Layer;
 class Plant;
 struct EmptyPot;
@@ -80,6 +83,8 @@ public:
 
     // Zooms to `zoom` (clamped) about the view point `at`, keeping the model point under it in place.
     void setZoom(double zoom, Point at);
+    // Moves the pan by `by` view points, within its limits.
+    void panBy(Point by);
     // Keeps the pan inside its limits, lays out the zoomed layers and lets the controller lay out and
     // redraw the plants.
     void applyZoom();
@@ -112,6 +117,14 @@ public:
     const std::shared_ptr<Layer>& zonePotLayer() const { return zonePot_; }
     const std::shared_ptr<Layer>& zonePlantLayer() const { return zonePlant_; }
     const std::shared_ptr<Layer>& handleLayer() const { return handle_; }
+    // The zoomed overlays over the plants, and in it the frame round a pot that would catch.
+    const std::shared_ptr<Layer>& contentLayer() const { return content_; }
+    const std::shared_ptr<Layer>& targetLayer() const { return target_; }
+
+    // The hand work of the Move and Repot tools, and panning with any tool.
+    HandTool& hand() { return *hand_; }
+    // Held weakly by delayed steps and animation completions, which do nothing once the view is gone.
+    std::weak_ptr<const void> alive() const { return lifetime_.token(); }
 
     // A view point from a position in the widget (y down).
     Point viewPoint(QPointF widget) const;
@@ -130,6 +143,10 @@ protected:
 private:
     void buildLayers();
     void pointerMoved(Point at);
+    void pointerDragged(Point at);
+    void pressScissors(Point m);
+    // Turns the selected plant to its angle plus `by` radians; whether a plant was selected.
+    bool turnSelected(double by, bool smooth);
 
     GardenViewport viewport_;
     double scale_ = 1;
@@ -151,6 +168,10 @@ private:
     std::shared_ptr<Layer> wakeBuds_;
     std::shared_ptr<Layer> newBuds_;
     std::shared_ptr<Layer> marker_;
+    std::unique_ptr<HandTool> hand_;
+    // The broken shapes of solid plants' round pots, by plant id, kept while the garden is open.
+    mutable std::map<int64_t, std::shared_ptr<const BrokenLeaks>> leakShapes_;
+    Lifetime lifetime_;
 };
 
 }  // namespace verdany

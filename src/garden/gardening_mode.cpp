@@ -28,11 +28,18 @@ GardeningMode::GardeningMode(Services services)
                  [this](const std::vector<int64_t>& pieces) {
                      if (garden_) garden_->view().withdrawPieces(pieces);
                  },
-             // FIXME: take a plant off the desktop and delete its folder, and set a plant aside, once
-             // the desk's removal and the plants set aside exist.
-             .removePlant = nullptr,
-             .deleteFolder = nullptr,
-             .putAside = nullptr}) {
+             .removePlant = services_.removePlant,
+             .deleteFolder = services_.deleteFolder,
+             .putAside = services_.putAside}),
+      pots_({.desk = services_.desk,
+             .screen = services_.screen,
+             .scenes = services_.scenes,
+             .jobs = services_.jobs,
+             .stack = undoStack_,
+             .clock = services_.clock,
+             .lightInputs = services_.lightInputs,
+             .saveIndex = services_.saveIndex,
+             .addPlant = services_.addPlant}) {
     undoStack_.onChanged = [this](bool canUndo) {
         if (garden_) garden_->setUndoEnabled(canUndo);
     };
@@ -55,7 +62,11 @@ void GardeningMode::startEditing() {
                          .undo = [this] { undo_.undoLast(); },
                          .showDebugPanel = services_.showDebugPanel,
                          .clearUndo = [this] { undoStack_.clear(); },
-                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); }});
+                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); },
+                         .pots = pots_,
+                         .stack = undoStack_,
+                         .turning = services_.turning,
+                         .confirm = services_.confirm});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

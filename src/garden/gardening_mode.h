@@ -5,15 +5,18 @@
 
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
+#include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
 
 namespace verdany {
 
+class ConfirmBubble;
 class Desk;
 class DesktopScreen;
 class FlowerGround;
 class Garden;
 class GardenSlot;
+class Lati;
 class PendingJobs;
 class Plant;
 class PlantTime;
@@ -50,6 +53,15 @@ public:
         std::function<void()> showDesktopPots;
         // Rebuilds at once every turned plant still waiting for its settle time.
         std::function<void()> settleTurns;
+        Lati& turning;
+        ConfirmBubble& confirm;
+        // A new plant of the species in the pot at the base, put on the desk with its first record.
+        std::function<std::shared_ptr<Plant>(const Species&, Point base, const PotKind&)> addPlant;
+        // What undo asks of the application: to take a plant off the desktop, to delete its folder
+        // once every job queued for it has run, and to set a plant aside again.
+        std::function<void(const std::shared_ptr<Plant>&)> removePlant;
+        std::function<void(const std::shared_ptr<Plant>&)> deleteFolder;
+        std::function<void(const std::shared_ptr<Plant>&)> putAside;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();
@@ -65,11 +77,13 @@ public:
     Garden* garden() const { return garden_.get(); }
     UndoStack& undoStack() { return undoStack_; }
     GardenUndo& undo() { return undo_; }
+    PotOperations& pots() { return pots_; }
 
 private:
     Services services_;
     UndoStack undoStack_;
     GardenUndo undo_;
+    PotOperations pots_;
     std::unique_ptr<Garden> garden_;
 };
 

@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
-#include <QWheelEvent>
 
+#include <QWheelEvent>
+#include <cmath>
+#include <numbers>
+
+#include "desktop/confirm_bubble.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
+#include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
+#include "garden/hand_tool.h"
 #include "platform/layer.h"
+#include "platform/localization.h"
+#include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
 
 namespace verdany {
@@ -19,11 +30,28 @@ GardenAction potMove(int64_t pot) {
     return {GardenAction::MovePot{.pot = pot, .by = {1, 0}}};
 }
 
+// The yes/no bubble, answered by the test.
+struct RecordingConfirm : ConfirmBubble {
+    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
+        asked.push_back(question);
+        pending = std::move(answer);
+    }
+    void answer(bool yes) {
+        auto callback = std::move(pending);
+        pending = nullptr;
+        if (callback) callback(yes);
+    }
+    std::vector<ConfirmQuestion> asked;
+    std::function<void(bool)> pending;
+};
+
 // Gardening mode over desktop life as the application wires it, on a screen without a window manager.
 class GardeningModeTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        lati = std::make_unique<Lati>(Lati::Services{
+            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
         mode = std::make_unique<GardeningMode>(GardeningMode::Services{
             .desk = desk,
             .screen = screen,
@@ -41,11 +69,23 @@ protected:
             .saveIndex = [] {},
             .rebuildMenu = [this] { ++menus; },
             .scheduleFrame = [this] { ++frameWishes; },
-            .showDebugPanel = [this] { ++debugPanels; }});
+            .showDebugPanel = [this] { ++debugPanels; },
+            .turning = *lati,
+            .confirm = confirm,
+            .removePlant =
+                [this](const std::shared_ptr<Plant>& plant) {
+                    removedPlants.push_back(plant->id);
+                    desk.remove(*plant);
+                },
+            .deleteFolder =
+                [this](const std::shared_ptr<Plant>& plant) { deletedFolders.push_back(plant->id); },
+            .putAside = [this](const std::shared_ptr<Plant>& plant) { setAside.push_back(plant->id); }});
     }
 
     void TearDown() override {
         mode.reset();
+        settle();
+        lati.reset();
         historyQueue().drain();
         DesktopTest::TearDown();
     }
@@ -55,7 +95,12 @@ protected:
         return *mode->garden();
     }
 
+    std::unique_ptr<Lati> lati;
+    RecordingConfirm confirm;
     std::unique_ptr<GardeningMode> mode;
+    std::vector<int64_t> removedPlants;
+    std::vector<int64_t> deletedFolders;
+    std::vector<int64_t> setAside;
     int saves = 0;
     int menus = 0;
     int frameWishes = 0;
@@ -240,6 +285,9 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
+    // A flat species: the flat broken pot's routes.
+    plant->shown.view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
+    ASSERT_FALSE(plant->shown.view.solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
     const PotKind kind = plant->pot();
@@ -252,6 +300,26 @@ TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     EXPECT_NE(routes.front().pts, brokenLeakRoutes(kind, plant->shown.base, plant->id + 1, from).front().pts);
 }
 
+TEST_F(GardeningModeTest, WaterLeavesASolidPlantsRoundPotWhereItBrokeTurnedByItsYaw) {
+    auto plant = addPlant(1);
+    plant->shown.view = GrowthModel::copying(test::broadleaf());
+    ASSERT_TRUE(plant->shown.view.solid());
+    Garden& g = open();
+    const PotKind kind = plant->pot();
+    const BrokenLeaks shape(kind, plant->id);
+    const double from = plant->shown.base.x - 8;
+    for (const double yaw : {0.0, 1.3}) {
+        plant->shown.liveYaw = yaw;
+        const LeakRoutes routes = g.view().brokenLeaks(*plant)(from);
+        const LeakRoutes expected = shape.routes(plant->shown.base, from, yaw);
+        ASSERT_EQ(routes.size(), expected.size()) << yaw;
+        for (size_t i = 0; i < routes.size(); ++i) {
+            EXPECT_EQ(routes[i].pts, expected[i].pts) << yaw;
+            EXPECT_EQ(routes[i].hiddenTo, expected[i].hiddenTo) << yaw;
+        }
+    }
+}
+
 TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     desk.setEmptyPots({{.id = 4, .base = {300, 120}}});
     Garden& g = open();
@@ -261,6 +329,352 @@ TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     EXPECT_EQ(g.potLayer(4), nullptr);
     ASSERT_NE(g.potLayer(5), nullptr);
     EXPECT_EQ(g.view().potsLayer()->sublayers().size(), 1u);
+}
+
+// Hand work with real pointer events on the garden view, at zoom 1 unless a case zooms.
+class HandTest : public GardeningModeTest {
+protected:
+    using Kind = HandTool::Drag::Kind;
+
+    // A plant shown with its first scene, at rest, its base at (200, 170) unless moved.
+    std::shared_ptr<Plant> shownPlant(Point by = {0, 0}) {
+        auto plant = addPlant(1);
+        plant->growth.model.translate(by);
+        scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+        EXPECT_TRUE(settle());
+        return plant;
+    }
+
+    GardenView& view() {
+        GardenView& v = mode->garden() ? mode->garden()->view() : open().view();
+        v.resize(1440, 900);
+        return v;
+    }
+
+    // A pointer event at the model point `m`.
+    void mouse(QEvent::Type type, Point m) {
+        GardenView& v = view();
+        const Point p = v.viewport().toView(m);
+        const QPointF at(p.x, v.height() - p.y);
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, v.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&v, &event);
+    }
+    void press(Point m) { mouse(QEvent::MouseButtonPress, m); }
+    void moveTo(Point m) { mouse(QEvent::MouseMove, m); }
+    void release(Point m) { mouse(QEvent::MouseButtonRelease, m); }
+    // A press at `from`, a drag in steps to `to` and the release there.
+    void dragFrom(Point from, Point to) {
+        press(from);
+        for (int i = 1; i <= 4; ++i)
+            moveTo({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+        release(to);
+    }
+
+    static Point potPoint(const Plant& plant) { return {plant.shown.base.x, plant.shown.base.y - 20}; }
+    Point trunkPoint(const Plant& plant) {
+        const Point p{plant.shown.base.x, plant.shown.base.y + 4};
+        const auto g = view().grab(p);
+        EXPECT_TRUE(g && g->kind == Grab::Kind::trunk) << "the fixture's plant has a trunk to hold";
+        return p;
+    }
+    // Waits for the animations a release started, and for the edits it queued.
+    void finish(const std::shared_ptr<Plant>& plant) {
+        EXPECT_TRUE(test::processEventsUntil([&] { return !plant->potLifted; }, 5));
+        EXPECT_TRUE(settle());
+        QCoreApplication::processEvents();
+    }
+    const EmptyPot* pot(int64_t id) const {
+        for (const EmptyPot& p : desk.emptyPots()) {
+            if (p.id == id) return &p;
+        }
+        return nullptr;
+    }
+    UndoStack& stack() { return mode->undoStack(); }
+};
+
+TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
+    const struct {
+        const char* name;
+        Point to;  // from the press on the pot
+        std::optional<Point> moved;
+    } cases[] = {
+        {"released where pressed", {0, 0}, std::nullopt},
+        {"three points", {3, 0}, Point{3, 0}},
+        {"held 40 points from the left edge", {-1000, 0}, Point{40 - 200, 0}},
+        {"held 120 points below the top", {0, 2000}, Point{0, 900 - 120 - 170}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plant = shownPlant();
+        view();
+        const Point base = plant->growth.model.base;
+        const Point from = potPoint(*plant);
+        dragFrom(from, {from.x + c.to.x, from.y + c.to.y});
+        finish(plant);
+        if (!c.moved) {
+            EXPECT_TRUE(stack().empty());
+            EXPECT_EQ(plant->growth.model.base, base);
+        } else {
+            ASSERT_EQ(stack().size(), 1u);
+            const auto* move = std::get_if<GardenAction::Move>(&stack().entries()[0].value);
+            ASSERT_NE(move, nullptr);
+            EXPECT_EQ(move->by, *c.moved);
+            EXPECT_EQ(plant->growth.model.base, (Point{base.x + c.moved->x, base.y + c.moved->y}));
+            EXPECT_EQ(plant->dragOffset, (Point{0, 0}));
+            mode->undo().undoLast();
+            finish(plant);
+            EXPECT_EQ(plant->growth.model.base, base);
+        }
+        mode->endEditing();
+        desk.remove(*plant);
+    }
+}
+
+TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
+    auto plant = shownPlant();
+    ASSERT_TRUE(plant->shown.view.solid());
+    GardenView& v = view();
+    const double before = lati->angle(*plant);
+    press(potPoint(*plant));
+    moveTo({potPoint(*plant).x + 2, potPoint(*plant).y});
+    EXPECT_TRUE(v.hand().holdPending());
+    QTest::qWait(500);
+    ASSERT_TRUE(v.hand().drag());
+    EXPECT_EQ(v.hand().drag()->kind, Kind::turn);
+    EXPECT_EQ(plant->dragOffset, (Point{0, 0})) << "the plant jumps back to its place to turn";
+    EXPECT_EQ(v.toolCursor().picture, CursorChoice::Picture::resizeLeftRight);
+    // The turn counts from the press: 22 points, 11 degrees.
+    moveTo({potPoint(*plant).x + 22, potPoint(*plant).y});
+    EXPECT_NEAR(lati->angle(*plant), before + 11 * std::numbers::pi / 180, 1e-9)
+        << "half a degree per screen point";
+    moveTo({potPoint(*plant).x + 12, potPoint(*plant).y});
+    EXPECT_NEAR(lati->angle(*plant), before + 6 * std::numbers::pi / 180, 1e-9) << "and back the other way";
+    release({potPoint(*plant).x + 12, potPoint(*plant).y});
+    finish(plant);
+    EXPECT_TRUE(stack().empty()) << "a turn is no undo entry";
+}
+
+TEST_F(HandTest, MovingFourPointsDuringTheHoldKeepsAPlainMove) {
+    auto plant = shownPlant();
+    GardenView& v = view();
+    const Point from = potPoint(*plant);
+    press(from);
+    moveTo({from.x + 4, from.y});
+    EXPECT_FALSE(v.hand().holdPending());
+    QTest::qWait(500);
+    ASSERT_TRUE(v.hand().drag());
+    EXPECT_EQ(v.hand().drag()->kind, Kind::pot);
+    release({from.x + 4, from.y});
+    finish(plant);
+    ASSERT_EQ(stack().size(), 1u);
+    EXPECT_EQ(std::get<GardenAction::Move>(stack().entries()[0].value).by, (Point{4, 0}));
+}
+
+TEST_F(HandTest, APlantLiftedByItsTrunkIsDroppedOnlyFarEnough) {
+    const struct {
+        const char* name;
+        double dx;
+        bool dropped;
+    } cases[] = {{"59 points slides back", 59, false}, {"300 points leaves its pot standing", 300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plant = shownPlant();
+        Garden& g = *view().garden;
+        g.select(Tool::repot);
+        const Point base = plant->growth.model.base;
+        const Point from = trunkPoint(*plant);
+        press(from);
+        moveTo({from.x + 4, from.y});
+        EXPECT_FALSE(plant->potLifted) << "the plant leaves its pot only 5 points from the press";
+        moveTo({from.x + c.dx, from.y});
+        EXPECT_TRUE(plant->potLifted);
+        release({from.x + c.dx, from.y});
+        finish(plant);
+        if (!c.dropped) {
+            EXPECT_TRUE(stack().empty());
+            EXPECT_EQ(plant->dragOffset, (Point{0, 0}));
+            EXPECT_TRUE(desk.emptyPots().empty());
+            EXPECT_FALSE(plant->growth.model.potless);
+        } else {
+            ASSERT_EQ(stack().size(), 1u) << "unpotting and moving are one undo step";
+            EXPECT_NE(std::get_if<GardenAction::Group>(&stack().entries()[0].value), nullptr);
+            ASSERT_EQ(desk.emptyPots().size(), 1u);
+            EXPECT_EQ(desk.emptyPots()[0].base, base) << "the old pot stays where it stood";
+            EXPECT_TRUE(plant->growth.model.potless);
+            EXPECT_EQ(plant->growth.model.base, (Point{base.x + c.dx, base.y}));
+
+            mode->undo().undoLast();
+            finish(plant);
+            EXPECT_FALSE(plant->growth.model.potless);
+            EXPECT_EQ(plant->growth.model.base, base);
+            EXPECT_TRUE(desk.emptyPots().empty());
+        }
+        mode->endEditing();
+        desk.remove(*plant);
+    }
+}
+
+TEST_F(HandTest, APlantDroppedOnAnEmptyPotIsRepottedWhenItsTrunkFits) {
+    const struct {
+        const char* name;
+        const char* kind;
+        bool fits;
+    } cases[] = {{"a large pot takes it", "grande", true}, {"a small pot is too narrow", "piccolo", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plant = shownPlant();
+        PlantInfo info = plant->info();
+        info.trunk = 50;
+        plant->setInfo(info);
+        const Point base = plant->growth.model.base;
+        desk.setEmptyPots({{.id = 9, .kind = *PotKind::find(c.kind), .base = {base.x + 300, base.y}}});
+        view().garden->select(Tool::repot);
+        const Point from = trunkPoint(*plant);
+        const std::string log = logged([&] {
+            dragFrom(from, {from.x + 305, from.y - 6});
+            finish(plant);
+        });
+        if (c.fits) {
+            EXPECT_EQ(plant->pot().id, "grande");
+            EXPECT_EQ(plant->growth.model.base, (Point{base.x + 300, base.y}));
+            EXPECT_EQ(pot(9), nullptr);
+            ASSERT_EQ(desk.emptyPots().size(), 1u);
+            EXPECT_EQ(desk.emptyPots()[0].kind.id, "medio") << "the old pot stays behind";
+            EXPECT_EQ(stack().size(), 1u);
+        } else {
+            EXPECT_NE(log.find("il tronco (50 pt) non ci sta nel vaso Terracotta piccolo (fino a 32)"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(plant->pot().id, "medio");
+            EXPECT_EQ(plant->growth.model.base, base);
+            EXPECT_NE(pot(9), nullptr);
+            EXPECT_TRUE(stack().empty());
+        }
+        mode->endEditing();
+        desk.remove(*plant);
+        desk.setEmptyPots({});
+    }
+}
+
+TEST_F(HandTest, APotLiftedOffByItsRimBecomesAnEmptyPotWhereItIsDropped) {
+    const struct {
+        const char* name;
+        double dx;
+        bool broken;
+        bool leftStanding;
+    } cases[] = {
+        {"a short carry puts it back", 40, false, false},
+        {"a whole pot stands where it is dropped", 200, false, true},
+        {"a broken pot falls in shards", 200, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plant = shownPlant();
+        PlantInfo info = plant->info();
+        info.potBroken = c.broken;
+        plant->setInfo(info);
+        view().garden->select(Tool::repot);
+        const Point base = plant->growth.model.base;
+        const Point from = potPoint(*plant);
+        dragFrom(from, {from.x + c.dx, from.y});
+        finish(plant);
+        EXPECT_EQ(desk.emptyPots().size(), c.leftStanding ? 1u : 0u);
+        if (c.leftStanding) EXPECT_EQ(desk.emptyPots()[0].base, (Point{base.x + c.dx, base.y}));
+        EXPECT_EQ(plant->growth.model.potless, c.dx >= 60);
+        EXPECT_EQ(plant->growth.model.base, base) << "the plant stays";
+        EXPECT_EQ(stack().size(), c.dx >= 60 ? 1u : 0u);
+        mode->endEditing();
+        desk.remove(*plant);
+        desk.setEmptyPots({});
+    }
+}
+
+TEST_F(HandTest, AnEmptyPotDroppedOnAPlantAsksBeforeRepotting) {
+    auto plant = shownPlant();
+    const Point base = plant->growth.model.base;
+    desk.setEmptyPots({{.id = 6, .kind = *PotKind::find("grande"), .base = {700, 150}}});
+    view().garden->select(Tool::repot);
+    const Point from{700, 130};
+    dragFrom(from, {base.x, base.y - 20});
+    ASSERT_EQ(confirm.asked.size(), 1u);
+    EXPECT_EQ(confirm.asked[0].ok, localized("Rinvasa"));
+    EXPECT_EQ(confirm.asked[0].title, localized("Confermi di voler rinvasare?"));
+    confirm.answer(false);
+    EXPECT_EQ(pot(6)->base, (Point{700, 150})) << "\"Annulla\" leaves the pot where it was";
+    EXPECT_TRUE(stack().empty());
+
+    dragFrom(from, {base.x, base.y - 20});
+    ASSERT_EQ(confirm.asked.size(), 2u);
+    confirm.answer(true);
+    finish(plant);
+    EXPECT_EQ(plant->pot().id, "grande");
+    EXPECT_EQ(pot(6), nullptr);
+    ASSERT_EQ(stack().size(), 1u);
+    EXPECT_TRUE(std::get<GardenAction::Repot>(stack().entries()[0].value).pot.has_value());
+
+    // Elsewhere the pot is simply moved.
+    desk.setEmptyPots({{.id = 7, .base = {700, 150}}});
+    dragFrom(from, {from.x + 50, from.y});
+    EXPECT_EQ(pot(7)->base, (Point{750, 150}));
+}
+
+TEST_F(HandTest, BareGroundPansOnlyWhenZoomedIn) {
+    GardenView& v = view();
+    press({900, 500});
+    EXPECT_FALSE(v.hand().drag()) << "at zoom 1 there is nothing to pan";
+    release({900, 500});
+    v.setZoom(2, {720, 450});
+    const Point pan = v.pan();
+    const Point at = v.viewport().toModel({900, 500});
+    press(at);
+    ASSERT_TRUE(v.hand().drag());
+    EXPECT_EQ(v.hand().drag()->kind, Kind::pan);
+    moveTo({at.x - 10, at.y});
+    EXPECT_EQ(v.pan(), (Point{pan.x - 20, pan.y})) << "the garden follows the pointer on screen";
+    release({at.x - 10, at.y});
+    EXPECT_FALSE(v.hand().drag());
+}
+
+TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {
+    auto plant = shownPlant();
+    GardenView& v = view();
+    desk.select(plant->id);
+    const double before = lati->angle(*plant);
+    const double step = 15 * std::numbers::pi / 180;
+    QTest::keyClick(&v, Qt::Key_Left);
+    EXPECT_NEAR(lati->angle(*plant), before - step, 1e-12);
+    QTest::keyClick(&v, Qt::Key_D);
+    QTest::keyClick(&v, Qt::Key_D);
+    EXPECT_NEAR(lati->angle(*plant), before + step, 1e-12);
+}
+
+TEST_F(HandTest, ATwistTurnsTheSelectedPlantTheOtherWayHalfAsFarAgain) {
+    auto plant = shownPlant();
+    GardenView& v = view();
+    desk.select(plant->id);
+    const double before = lati->angle(*plant);
+    QNativeGestureEvent twist(Qt::RotateNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                              QPointF(300, 300), QPointF(300, 300), v.mapToGlobal(QPointF(300, 300)), 10,
+                              QPointF());
+    QCoreApplication::sendEvent(&v, &twist);
+    EXPECT_NEAR(lati->angle(*plant), before - 15 * std::numbers::pi / 180, 1e-12);
+}
+
+TEST_F(HandTest, UndoTakesAPlantedSproutAwayAndSetsATakenOutPlantAsideAgain) {
+    auto sprout = shownPlant();
+    auto takenOut = shownPlant({400, 0});
+    open();
+    stack().push({GardenAction::TakeOut{.plant = takenOut->id}});
+    stack().push({GardenAction::PlantSprout{.plant = sprout->id,
+                                            .pot = {.id = 3, .kind = "medio", .x = 200, .y = 170}}});
+    mode->undo().undoLast();
+    EXPECT_EQ(removedPlants, (std::vector<int64_t>{sprout->id}));
+    EXPECT_EQ(deletedFolders, (std::vector<int64_t>{sprout->id}));
+    EXPECT_NE(pot(3), nullptr) << "the pot it was planted in is back";
+    mode->undo().undoLast();
+    EXPECT_EQ(setAside, (std::vector<int64_t>{takenOut->id}));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real run of gardening mode under Xvfb with Openbox, a tray and a clock window: two grown plants on
 # the desktop, a click on the tray icon opens the garden, the pointer hovers a trunk, wheel notches zoom
-# in and Escape leaves. Passes when the garden opened and closed, the clock was hidden while it was open
-# and shown again afterwards. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
+# in, "0" zooms out, the first plant is dragged 200 points to the right by its pot with the Move tool and
+# turned with the arrow keys, and Escape leaves. Passes when the garden opened and closed, the clock was
+# hidden while it was open and shown again afterwards, the plant's move was logged and its turn rebuilt. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
 #
 #     garden_run.sh <verdany> <verdany_grown_plant> <output folder>
 set -euo pipefail
@@ -78,12 +79,29 @@ if [ "$status" -eq 0 ]; then
   for _ in 1 2 3 4 5 6; do xdotool click 4; sleep 0.4; done
   sleep 2
   import -window root "$out/shot-4-zoomed.png"
+  xdotool key 0
+  sleep 1
+  # The first plant's pot, 20 points below its base: pressed and moved at once, so that the press is
+  # no hold that would turn the plant, then carried in steps.
+  xdotool mousemove 600 $((1080 - 150)) mousedown 1 mousemove 612 $((1080 - 150))
+  for x in 640 680 720 760 800; do xdotool mousemove $x $((1080 - 150)); sleep 0.1; done
+  sleep 0.5
+  import -window root "$out/shot-5-dragging.png"
+  xdotool mouseup 1
+  wait_for "pianta spostata di 200, 0" 30 || status=1
+  sleep 2
+  import -window root "$out/shot-6-moved.png"
+  # The pressed plant is the selected one: three steps of 15 degrees to the right.
+  for _ in 1 2 3; do xdotool key Right; sleep 0.5; done
+  wait_for "Latifoglia del Nord 1: lato" 30 || status=1
+  sleep 2
+  import -window root "$out/shot-7-turned.png"
   xdotool key Escape
   wait_for "giardinaggio: fine" 30 || status=1
   sleep 2
   after="$(clock_state)"
   [ "$after" = "IsViewable" ] || { echo "garden_run: the clock is $after after the garden" >&2; status=1; }
-  import -window root "$out/shot-5-after.png"
+  import -window root "$out/shot-8-after.png"
 fi
 kill -TERM "$app"
 wait "$app" || true
