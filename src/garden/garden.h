@@ -9,6 +9,8 @@
 
 #include "desktop/garden_hooks.h"
 #include "desktop/lifetime.h"
+#include "garden/cut_target.h"
+#include "garden/garden_cutting.h"
 #include "garden/tool.h"
 #include "platform/setting.h"
 
@@ -49,6 +51,11 @@ public:
         std::function<void()> clearUndo;
         // Drops what the undo stack holds of a plant that left the desktop.
         std::function<void(int64_t plant)> forgetPlant;
+        // Cuts a plant where the scissors found it, and every plant the saw line crossed.
+        std::function<void(const std::shared_ptr<Plant>&, const std::vector<CutTarget>&)> cut;
+        std::function<void(const std::vector<PlantTargets>&)> saw;
+        // Hands what a press of a care tool poured onto a plant to its growth model.
+        std::function<void(const std::shared_ptr<Plant>&, bool water, double amount)> poured;
     };
 
     explicit Garden(Services services);

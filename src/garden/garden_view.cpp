@@ -15,7 +15,9 @@
 #include "desktop/desk.h"
 #include "desktop/plant.h"
 #include "garden/garden.h"
+#include "garden/garden_cutting.h"
 #include "garden/garden_keys.h"
+#include "garden/garden_pouring.h"
 #include "platform/layer.h"
 #include "pots/broken_pot.h"
 
@@ -89,6 +91,12 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     buildLayers();
+    cutting_ = std::make_unique<GardenCutting>(*this, GardenCutting::Layers{.highlight = highlight_,
+                                                                            .marker = marker_,
+                                                                            .wakeBuds = wakeBuds_,
+                                                                            .newBuds = newBuds_,
+                                                                            .pieces = piecesLayer_});
+    pouring_ = std::make_unique<GardenPouring>(*this, content_);
     layoutContent();
     applyLineWidths();
 }
@@ -138,8 +146,8 @@ void GardenView::applyZoom() {
     viewport_ = clampedPan(viewport_);
     layoutContent();
     applyLineWidths();
+    if (tool == Tool::scissors && lastMouse) cutting_->hoverAt(*lastMouse);
     if (garden) garden->viewChanged();
-    // FIXME: with the scissors, find the cut under the pointer's model point again.
     updateCursor();
 }
 
@@ -181,7 +189,7 @@ void GardenView::applyLineWidths() {
     const double step = sharpnessStep(z);
     if (step == sharpness_) return;
     sharpness_ = step;
-    for (const auto& layer : highlight_->sublayers()) layer->setContentsScale(step * scale_);
+    cutting_->applyZoom();
     for (const auto& layer : {handle_, ghost_, wakeBuds_, newBuds_, marker_, zonePot_, zonePlant_})
         layer->setContentsScale(step * scale_);
     for (const auto& layer : pots_->sublayers()) layer->setContentsScale(step * scale_);
@@ -270,8 +278,11 @@ void GardenView::refreshPreview() {
     const bool shows = tool == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
                        hover->node < static_cast<int64_t>(hover->plant->shown.view.nodes.size()) &&
                        !hover->plant->shown.view.nodes[hover->node].removed;
+    if (tool == Tool::saw && cutting_->sawing()) {
+        cutting_->refreshSawPreview();
+        return;
+    }
     if (!shows) {
-        // FIXME: with the saw, the preview of the cuts its line would make.
         for (const auto& layer : {highlight_, marker_, wakeBuds_, newBuds_}) layer->setHidden(true);
         return;
     }
@@ -279,7 +290,7 @@ void GardenView::refreshPreview() {
     const Node& node = model.nodes[hover->node];
     const bool protectedNode = model.isProtected(hover->node);
     GrowthModel::RegrowthPreview preview;
-    // FIXME: the outline of the piece the cut would take away.
+    cutting_->showHoverPiece();
     if (!protectedNode) preview = model.regrowthPreview(hover->node);
     setPath(*wakeBuds_, {.fill = kGreen, .stroke = QColor::fromRgbF(0.1, 0.1, 0.1, 0.8), .lineWidth = 1 / z},
             circles(preview.buds, 3.5 / z));
@@ -302,7 +313,7 @@ void GardenView::refreshPreview() {
 }
 
 void GardenView::updateCareTool() {
-    // FIXME: the watering can's and the fertilizer's pour, kept in step with the tool.
+    pouring_->updateCareTool();
 }
 
 CursorChoice GardenView::toolCursor() const {
@@ -332,14 +343,11 @@ std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) co
 }
 
 void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {
-    for (int64_t id : ids) {
-        if (auto found = pieces.find(id); found != pieces.end()) {
-            found->second->removeFromSuperlayer();
-            pieces.erase(found);
-        } else {
-            cancelledPieces.insert(id);
-        }
-    }
+    cutting_->falling().withdraw(ids);
+}
+
+void GardenView::drop(const FallingPieceData& piece) {
+    cutting_->falling().drop(piece);
 }
 
 Point GardenView::viewPoint(QPointF widget) const {
@@ -363,8 +371,9 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 
 void GardenView::pointerMoved(Point at) {
     lastMouse = at;
+    if (toolCare(tool)) pouring_->placeTool();
     if (tool == Tool::scissors) {
-        // FIXME: find the cut target under the pointer.
+        cutting_->hoverAt(at);
         refreshPreview();
     } else if (grabs(tool)) {
         refreshZones();
@@ -374,25 +383,78 @@ void GardenView::pointerMoved(Point at) {
 
 void GardenView::mouseMoveEvent(QMouseEvent* event) {
     if (!garden) return;
+    if (pressing && toolDragged(viewPoint(event->position()), event->modifiers())) return;
     pointerMoved(viewPoint(event->position()));
+}
+
+bool GardenView::toolPressed(Point at, Qt::KeyboardModifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::scissors:
+            // FIXME: a press on nothing pans the zoomed view, once the view pans by dragging.
+            cutting_->scissorsPress(at);
+            return true;
+        case Tool::saw:
+            cutting_->sawPress(at);
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->press();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GardenView::toolDragged(Point at, Qt::KeyboardModifiers modifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::saw:
+            cutting_->sawDrag(at, modifiers.testFlag(Qt::ShiftModifier));
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->placeTool();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GardenView::toolReleased(Point at, Qt::KeyboardModifiers modifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::saw:
+            cutting_->sawRelease(at, modifiers.testFlag(Qt::ShiftModifier));
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->release();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void GardenView::mousePressEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
-    // FIXME: the press of each tool: grabbing, cutting, pouring and panning.
+    // FIXME: the press of the other tools: grabbing and panning.
     pressing = true;
     updateCursor();
+    toolPressed(viewPoint(event->position()), event->modifiers());
 }
 
 void GardenView::mouseReleaseEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
     pressing = false;
     updateCursor();
+    toolReleased(viewPoint(event->position()), event->modifiers());
 }
 
 void GardenView::leaveEvent(QEvent* event) {
     lastMouse.reset();
     hover.reset();
+    pouring_->placeTool();
     refreshPreview();
     refreshZones();
     QWidget::leaveEvent(event);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/point.h"
+#include "garden/cut_target.h"
 #include "garden/garden_viewport.h"
 #include "garden/hit_zones.h"
 #include "garden/tool.h"
@@ -22,6 +23,8 @@
 namespace verdany {
 
 class Garden;
+class GardenCutting;
+class GardenPouring;
 class Layer;
 class Plant;
 struct EmptyPot;
@@ -62,6 +65,7 @@ public:
         std::shared_ptr<Plant> plant;
         int64_t node = 0;
         Point point;
+        CutTarget target;
     };
 
     Tool tool = Tool::scissors;
@@ -70,10 +74,9 @@ public:
     bool pressing = false;
     // The last pointer position in view points; none while the pointer is outside the view.
     std::optional<Point> lastMouse;
-    // The ids of cut pieces taken back before they fell.
-    std::set<int64_t> cancelledPieces;
-    // The layers of falling pieces by piece id.
-    std::map<int64_t, std::shared_ptr<Layer>> pieces;
+    // The scissors and the saw, with the pieces falling; the water and fertilizer tools.
+    GardenCutting& cutting() { return *cutting_; }
+    GardenPouring& pouring() { return *pouring_; }
 
     bool pointerOverPanel() const { return pointerOverPanel_; }
     void setPointerOverPanel(bool over);
@@ -104,6 +107,8 @@ public:
     std::function<LeakRoutes(double from)> brokenLeaks(const Plant& plant) const;
     // Takes cut pieces away: one falling now goes, one not yet dropped never falls.
     void withdrawPieces(const std::vector<int64_t>& ids);
+    // Lets a cut piece fall.
+    void drop(const FallingPieceData& piece);
 
     // The layers the controller fills.
     const std::shared_ptr<Layer>& dimLayer() const { return dim_; }
@@ -130,6 +135,10 @@ protected:
 private:
     void buildLayers();
     void pointerMoved(Point at);
+    // The presses, drags and releases of the cutting and care tools; true when the tool took the event.
+    bool toolPressed(Point at, Qt::KeyboardModifiers modifiers);
+    bool toolDragged(Point at, Qt::KeyboardModifiers modifiers);
+    bool toolReleased(Point at, Qt::KeyboardModifiers modifiers);
 
     GardenViewport viewport_;
     double scale_ = 1;
@@ -151,6 +160,8 @@ private:
     std::shared_ptr<Layer> wakeBuds_;
     std::shared_ptr<Layer> newBuds_;
     std::shared_ptr<Layer> marker_;
+    std::unique_ptr<GardenCutting> cutting_;
+    std::unique_ptr<GardenPouring> pouring_;
 };
 
 }  // namespace verdany
