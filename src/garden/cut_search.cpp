@@ -81,7 +81,7 @@ std::vector<PlantCuts> findSawCuts(std::span<const GrowthModel* const> plants, s
 
     for (size_t k = plants.size(); k-- > 0;) {
         const GrowthModel& model = *plants[k];
-        const std::vector<Node>& nodes = model.nodes;
+        const auto& nodes = model.nodes;
         // The smallest t of every node the line crosses.
         std::vector<std::optional<double>> hit(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {

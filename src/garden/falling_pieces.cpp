@@ -52,10 +52,12 @@ void FallingPieces::drop(const FallingPieceData& piece) {
     container->addSublayer(picture);
     container->addSublayer(tint);
 
-    const FallTrack track = simulateFall(piece.points, piece.centroid, piece.point, piece.ground, std::nullopt);
+    const FallTrack track =
+        simulateFall(piece.points, piece.centroid, piece.point, piece.ground, std::nullopt);
     const double seconds = static_cast<double>(track.positions.size()) / 60;
-    const QPointF last = track.positions.empty() ? QPointF(piece.point.x, piece.point.y)
-                                                 : QPointF(track.positions.back().x, track.positions.back().y);
+    const QPointF last = track.positions.empty()
+                             ? QPointF(piece.point.x, piece.point.y)
+                             : QPointF(track.positions.back().x, track.positions.back().y);
     const double lastAngle = track.angles.empty() ? 0 : track.angles.back();
     std::vector<LayerValue> positions;
     positions.reserve(track.positions.size());
@@ -70,10 +72,12 @@ void FallingPieces::drop(const FallingPieceData& piece) {
         container->setOpacity(0);
         tint->setOpacity(kDriedTint);
         if (!positions.empty()) {
-            container->add("fall",
-                           {.property = LayerProperty::position, .values = std::move(positions), .duration = seconds});
-            container->add("spin",
-                           {.property = LayerProperty::rotation, .values = std::move(angles), .duration = seconds});
+            container->add(
+                "fall",
+                {.property = LayerProperty::position, .values = std::move(positions), .duration = seconds});
+            container->add(
+                "spin",
+                {.property = LayerProperty::rotation, .values = std::move(angles), .duration = seconds});
         }
         container->add("fade", {.property = LayerProperty::opacity,
                                 .from = 1.0,

@@ -42,7 +42,8 @@ std::vector<const GrowthModel*> GardenCutting::shownModels() const {
 std::optional<std::pair<std::shared_ptr<Plant>, CutTarget>> GardenCutting::findCut(Point at) const {
     if (!view_.garden) return std::nullopt;
     const std::vector<const GrowthModel*> models = shownModels();
-    const std::optional<PlantCut> found = verdany::findCut(models, at, view_.zoom(), view_.garden->hideLeaves());
+    const std::optional<PlantCut> found =
+        verdany::findCut(models, at, view_.zoom(), view_.garden->hideLeaves());
     if (!found) return std::nullopt;
     return std::pair{view_.garden->desk().plants()[found->plant], found->target};
 }
@@ -59,8 +60,10 @@ std::vector<PlantTargets> GardenCutting::findSawCuts(const std::vector<Point>& l
 void GardenCutting::hoverAt(Point view) {
     view_.hover.reset();
     if (auto found = findCut(view_.viewport().toModel(view))) {
-        view_.hover = GardenView::CutHover{
-            .plant = found->first, .node = found->second.node, .point = found->second.point, .target = found->second};
+        view_.hover = GardenView::CutHover{.plant = found->first,
+                                           .node = found->second.node,
+                                           .point = found->second.point,
+                                           .target = found->second};
     }
 }
 

@@ -107,7 +107,8 @@ void GardenPouring::tickPour() {
         return;
     }
     // The front plant first: a drop over two pots falls into the front one.
-    std::vector<std::shared_ptr<Plant>> plants(garden->desk().plants().rbegin(), garden->desk().plants().rend());
+    std::vector<std::shared_ptr<Plant>> plants(garden->desk().plants().rbegin(),
+                                               garden->desk().plants().rend());
     const bool chosen = toolCare(view_.tool) == pour_->kind();
     PourWorld world{.pointer = chosen ? view_.lastMouse : std::nullopt,
                     .zoom = view_.zoom(),

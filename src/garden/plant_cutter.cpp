@@ -80,7 +80,9 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
     auto removed = std::make_shared<Removed>();
     auto start = std::make_shared<Shared<std::shared_ptr<const DrawState>>>();
     auto history = std::make_shared<Shared<std::vector<int64_t>>>();
-    const HistoryDone written = [history](const HistoryWriter::Written& w) { history->value.push_back(w.seq); };
+    const HistoryDone written = [history](const HistoryWriter::Written& w) {
+        history->value.push_back(w.seq);
+    };
 
     SceneEdit edit{.message = event,
                    .passage = passage,
@@ -118,7 +120,8 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
                 const CutTarget& target = targets[i];
                 if (model.nodes[static_cast<size_t>(target.node)].removed) continue;
                 std::unordered_set<int64_t> gone;
-                for (int64_t k : model.subtree(target.node)) gone.insert(model.nodes[static_cast<size_t>(k)].id);
+                for (int64_t k : model.subtree(target.node))
+                    gone.insert(model.nodes[static_cast<size_t>(k)].id);
                 gone.erase(target.id);
                 removed->emplace_back(target.id, std::move(gone));
                 FallingPieceData piece = makePiece(*plant, drawn, target, renderer.get(), scale, leaves);

@@ -54,7 +54,8 @@ CareToolArt CareToolArt::of(CareKind kind, double scale) {
     CareToolArt art;
     if (picture) {
         art.size = {picture->width, picture->height};
-        if (std::optional<QImage> image = outlinedImage(*picture, scale, false, 0)) art.image = std::move(*image);
+        if (std::optional<QImage> image = outlinedImage(*picture, scale, false, 0))
+            art.image = std::move(*image);
     }
     const double w = art.size.width, h = art.size.height;
     if (water) {
@@ -94,7 +95,7 @@ double Pour::uniform(double lo, double hi) {
 
 void Pour::tick(double dt, const PourWorld& world) {
     angle_ += std::min(dt * 9, 1.0) * ((pouring ? art_.tilt : 0) - angle_);
-    emit(dt, world);
+    emitParticles(dt, world);
     std::vector<Particle> kept;
     kept.reserve(particles_.size());
     for (Particle& particle : particles_) {
@@ -105,7 +106,7 @@ void Pour::tick(double dt, const PourWorld& world) {
     fadePuddles(world.floor);
 }
 
-void Pour::emit(double dt, const PourWorld& world) {
+void Pour::emitParticles(double dt, const PourWorld& world) {
     if (!world.pointer || !pouring || away || !(std::abs(angle_) > 0.7 * std::abs(art_.tilt))) {
         debt_ = 0;
         return;
@@ -122,7 +123,8 @@ void Pour::emit(double dt, const PourWorld& world) {
         const double factor = uniform(0.8, 1.2);
         const Point offset{uniform(-spread, spread), uniform(-spread, spread)};
         Particle p;
-        p.p = {(spout.x + offset.x - world.pan.x) / world.zoom, (spout.y + offset.y - world.pan.y) / world.zoom};
+        p.p = {(spout.x + offset.x - world.pan.x) / world.zoom,
+               (spout.y + offset.y - world.pan.y) / world.zoom};
         const double speed = params_.speed * factor / world.zoom;
         p.v = {std::cos(direction) * speed, std::sin(direction) * speed};
         p.r = water ? uniform(1.3, 2.0) : uniform(1, 1.6);
@@ -210,11 +212,11 @@ void Pour::draw() {
         particleLayer_->setShape(std::nullopt);
         return;
     }
-    particleLayer_->setShape(LayerShape{
-        .path = path,
-        .fill = water ? srgb(0.55, 0.75, 0.97, 0.85) : srgb(1, 1, 1, 0.95),
-        .stroke = water ? srgb(0.25, 0.45, 0.75, 0.5) : srgb(0.5, 0.5, 0.5, 0.35),
-        .lineWidth = water ? 0.5 : 0.35});
+    particleLayer_->setShape(
+        LayerShape{.path = path,
+                   .fill = water ? srgb(0.55, 0.75, 0.97, 0.85) : srgb(1, 1, 1, 0.95),
+                   .stroke = water ? srgb(0.25, 0.45, 0.75, 0.5) : srgb(0.5, 0.5, 0.5, 0.35),
+                   .lineWidth = water ? 0.5 : 0.35});
 }
 
 void Pour::land(double x, std::optional<double> floor) {
@@ -262,11 +264,11 @@ void Pour::fadePuddles(double floor) {
             path.arcTo(QRectF(puddle->x - w / 2, line - h, w, 2 * h), 0, 180);
             path.closeSubpath();
         }
-        puddle->layer->setShape(LayerShape{
-            .path = path,
-            .fill = water ? srgb(0.55, 0.72, 0.92, 0.55) : srgb(0.97, 0.97, 0.95, 0.95),
-            .stroke = water ? srgb(0.35, 0.55, 0.8, 0.45) : srgb(0.55, 0.55, 0.52, 0.5),
-            .lineWidth = 0.7});
+        puddle->layer->setShape(
+            LayerShape{.path = path,
+                       .fill = water ? srgb(0.55, 0.72, 0.92, 0.55) : srgb(0.97, 0.97, 0.95, 0.95),
+                       .stroke = water ? srgb(0.35, 0.55, 0.8, 0.45) : srgb(0.55, 0.55, 0.52, 0.5),
+                       .lineWidth = 0.7});
         if (now - puddle->last <= kPuddleIdle) continue;
         puddle->fading = true;
         puddle->layer->setOpacity(0);

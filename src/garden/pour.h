@@ -19,12 +19,12 @@ class Layer;
 
 // The tuning of what a care tool pours.
 struct PourParams {
-    double rate = 70;         // particles emitted per second
-    double speed = 70;        // initial speed, screen points per second
-    double gravity = 1100;    // downward acceleration, model points per second²
-    double maxFall = 900;     // largest falling speed, model points per second
-    double jitter = 0.12;     // largest deviation of a particle's direction, radians
-    double fillSeconds = 6;   // seconds of absorbed pouring that fill an empty level
+    double rate = 70;        // particles emitted per second
+    double speed = 70;       // initial speed, screen points per second
+    double gravity = 1100;   // downward acceleration, model points per second²
+    double maxFall = 900;    // largest falling speed, model points per second
+    double jitter = 0.12;    // largest deviation of a particle's direction, radians
+    double fillSeconds = 6;  // seconds of absorbed pouring that fill an empty level
 
     static PourParams of(CareKind kind);
     // The share of a level one particle brings: a full level after `fillSeconds` of pouring.
@@ -136,7 +136,7 @@ private:
     };
 
     double uniform(double lo, double hi);
-    void emit(double dt, const PourWorld& world);
+    void emitParticles(double dt, const PourWorld& world);
     // Advances a particle; false when it is gone.
     bool advance(Particle& particle, double dt, const PourWorld& world);
     bool followRoute(Particle& particle, double dt);

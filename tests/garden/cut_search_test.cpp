@@ -30,8 +30,8 @@ GrowthModel fixturePlant(double x = 200) {
         model.nodes.push_back(n);
     };
     for (int64_t i = 0; i < 6; ++i) {
-        add({x, 170.0 + 20 * i}, {x, 190.0 + 20 * i}, i > 0 ? std::optional<int64_t>(i - 1) : std::nullopt, 0, i,
-            6);
+        add({x, 170.0 + 20 * i}, {x, 190.0 + 20 * i}, i > 0 ? std::optional<int64_t>(i - 1) : std::nullopt, 0,
+            i, 6);
         if (i > 0) model.nodes[static_cast<size_t>(i - 1)].axisChild = i;
     }
     add({x, 290}, {x + 60, 290}, 5, 1, 0, 3);

@@ -19,14 +19,14 @@ class PlantCutterTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        cutter = std::make_unique<PlantCutter>(
-            PlantCutter::Services{.scenes = *scenes,
-                                  .jobs = jobs,
-                                  .work = work,
-                                  .stack = stack,
-                                  .clock = clock(),
-                                  .pieceScale = [] { return 1.0; },
-                                  .drop = [this](const FallingPieceData& piece) { dropped.push_back(piece); }});
+        cutter = std::make_unique<PlantCutter>(PlantCutter::Services{
+            .scenes = *scenes,
+            .jobs = jobs,
+            .work = work,
+            .stack = stack,
+            .clock = clock(),
+            .pieceScale = [] { return 1.0; },
+            .drop = [this](const FallingPieceData& piece) { dropped.push_back(piece); }});
         undo = std::make_unique<GardenUndo>(GardenUndo::Services{
             .desk = desk,
             .screen = screen,

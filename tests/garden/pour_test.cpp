@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "garden/poured_care.h"
 #include "garden/pour.h"
+#include "garden/poured_care.h"
 #include "platform/layer.h"
 
 namespace verdany {
@@ -19,8 +19,8 @@ protected:
     void make(CareKind kind) {
         parent = Layer::make();
         parent->setBounds({0, 0, 1000, 800});
-        pour = std::make_unique<Pour>(
-            Pour::Options{.kind = kind, .scale = 1, .parent = parent, .clock = [this] { return now; }, .seed = 3});
+        pour = std::make_unique<Pour>(Pour::Options{
+            .kind = kind, .scale = 1, .parent = parent, .clock = [this] { return now; }, .seed = 3});
     }
 
     PourWorld world() {
@@ -117,8 +117,9 @@ TEST_F(PourTest, ABrokenPotLetsAllTheWaterOut) {
     EXPECT_NEAR(leaked, leakedCount / 420.0, 1e-9) << "what ran out is counted as poured";
     EXPECT_DOUBLE_EQ(level, 0);
     EXPECT_EQ(pour->particleCount(), 0u) << "every drop ran out along its route and landed";
-    EXPECT_EQ(pouredText(true, leaked, {.potless = false, .broken = true}).find("esce tutto") != std::string::npos,
-              true);
+    EXPECT_EQ(
+        pouredText(true, leaked, {.potless = false, .broken = true}).find("esce tutto") != std::string::npos,
+        true);
 }
 
 TEST_F(PourTest, DropsNearAPuddleMakeItGrow) {
