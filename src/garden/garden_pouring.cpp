@@ -135,7 +135,7 @@ void GardenPouring::tickPour() {
         PlantInfo info = plant.info();
         double& level = water ? info.water : info.nutrients;
         if (!absorbs(level, {.potless = info.potless, .broken = info.potBroken})) return false;
-        level = std::min(level + amount, 1.0);
+        level = raisedLevel(level, amount);
         plant.setInfo(info);
         poured_[plant.id] += amount;
         if (garden->desk().selectedID() != plant.id)

@@ -8,9 +8,20 @@
 
 namespace verdany {
 
+namespace {
+
+// A level summed from many small shares may fall short of 1 by a rounding error and still be full.
+constexpr double kFullEnough = 1 - 1e-9;
+
+}  // namespace
+
 bool absorbs(double level, const PotTakes& pot) {
-    // A level summed from many small shares may fall short of 1 by a rounding error and still be full.
-    return level < 1 - 1e-9 && !pot.potless && !pot.broken;
+    return level < kFullEnough && !pot.potless && !pot.broken;
+}
+
+double raisedLevel(double level, double amount) {
+    const double raised = level + amount;
+    return raised >= kFullEnough ? 1.0 : raised;
 }
 
 std::string pouredText(bool water, double amount, const PotTakes& pot) {

@@ -17,6 +17,10 @@ struct PotTakes {
 // Whether a pot takes up a particle at the card level `level`: not when full, without a pot, or broken.
 bool absorbs(double level, const PotTakes& pot);
 
+// The card level after a particle of `amount`: at most full, and full when short of it by no more than
+// the rounding of many small shares.
+double raisedLevel(double level, double amount);
+
 // The log text of a pour: the share of a level (1 = full) and whether it went in.
 std::string pouredText(bool water, double amount, const PotTakes& pot);
 

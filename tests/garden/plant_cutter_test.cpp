@@ -57,6 +57,8 @@ protected:
         recordHistory(work, plant, HistoryKind::cycle);
         work.drain();
         historyQueue().drain();
+        // One cycle on from the last record, so that the cut's "prima" does not repeat it.
+        plant->growth.model.step(plant->growth.light);
         return plant;
     }
 

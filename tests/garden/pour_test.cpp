@@ -34,7 +34,7 @@ protected:
         };
         w.absorb = [this](size_t, double amount) {
             if (!absorbs(level, {.potless = false, .broken = broken})) return false;
-            level = std::min(level + amount, 1.0);
+            level = raisedLevel(level, amount);
             ++absorbed;
             if (!firstAbsorbed) firstAbsorbed = now;
             if (!full && level >= 1) full = now;
@@ -72,7 +72,8 @@ TEST_F(PourTest, SixSecondsOfAbsorbedWaterFillAnEmptyPot) {
     ASSERT_TRUE(firstAbsorbed);
     ASSERT_TRUE(full);
     EXPECT_EQ(absorbed, 420) << "70 particles a second of 1/420 each";
-    EXPECT_NEAR(*full - *firstAbsorbed, 6, 3 * kFrame);
+    // Particles leave the spout once a frame, one or two at a time.
+    EXPECT_NEAR(*full - *firstAbsorbed, 6, 4 * kFrame);
     EXPECT_DOUBLE_EQ(level, 1);
     // What falls on a full pot spills over its rim and ends in a puddle on the floor.
     EXPECT_GE(pour->puddleCount(), 1u);
@@ -85,7 +86,7 @@ TEST_F(PourTest, FertilizerFillsInSixSecondsToo) {
     run(10);
     EXPECT_EQ(absorbed, 240);
     ASSERT_TRUE(full && firstAbsorbed);
-    EXPECT_NEAR(*full - *firstAbsorbed, 6, 3 * kFrame);
+    EXPECT_NEAR(*full - *firstAbsorbed, 6, 4 * kFrame);
 }
 
 TEST_F(PourTest, ReleasedBeforeTheToolTipsFarEnoughPoursNothing) {
@@ -106,7 +107,8 @@ TEST_F(PourTest, ABrokenPotLetsAllTheWaterOut) {
     broken = true;
     // One route from the rim down the pot's side to the floor, hidden for its first 10 points.
     leaks = [](double from) {
-        return LeakRoutes{{.pts = {{from, 300}, {from, 290}, {120, 260}, {120, 20}}, .hiddenTo = 10}};
+        return LeakRoutes{
+            {.pts = {{from, 300}, {from, 290}, {from - 20, 280}, {from - 20, 200}}, .hiddenTo = 10}};
     };
     pour->pouring = true;
     run(3);
@@ -117,9 +119,9 @@ TEST_F(PourTest, ABrokenPotLetsAllTheWaterOut) {
     EXPECT_NEAR(leaked, leakedCount / 420.0, 1e-9) << "what ran out is counted as poured";
     EXPECT_DOUBLE_EQ(level, 0);
     EXPECT_EQ(pour->particleCount(), 0u) << "every drop ran out along its route and landed";
-    EXPECT_EQ(
-        pouredText(true, leaked, {.potless = false, .broken = true}).find("esce tutto") != std::string::npos,
-        true);
+    EXPECT_GE(pour->puddleCount(), 1u) << "a puddle at the end of the route";
+    EXPECT_NE(pouredText(true, leaked, {.broken = true}).find("ma il vaso è rotto: esce tutto"),
+              std::string::npos);
 }
 
 TEST_F(PourTest, DropsNearAPuddleMakeItGrow) {
@@ -139,6 +141,10 @@ TEST(PouredCare, TheLevelTakesNoMoreWhenFullPotlessOrBroken) {
     EXPECT_FALSE(absorbs(419 * (1.0 / 420) + 1.0 / 420 - 1e-12, {})) << "full but for rounding";
     EXPECT_FALSE(absorbs(0, {.potless = true}));
     EXPECT_FALSE(absorbs(0, {.broken = true}));
+    double level = 0;
+    for (int i = 0; i < 420; ++i) level = raisedLevel(level, 1.0 / 420);
+    EXPECT_EQ(level, 1) << "420 shares of 1/420 make a full level";
+    EXPECT_EQ(raisedLevel(0.9, 0.5), 1);
 }
 
 TEST(PouredCare, TextsSayWhetherItWentIn) {
