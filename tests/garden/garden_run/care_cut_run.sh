@@ -41,6 +41,16 @@ wait_for() {
   echo "care_cut_run: the log never said \"$1\"" >&2
   return 1
 }
+# Waits up to $3 seconds for the log to hold $1 at least $2 times.
+wait_count() {
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(grep -c "$1" "$log" 2>/dev/null || true)" -ge "$2" ] && return 0
+    kill -0 "$app" 2>/dev/null || { echo "care_cut_run: verdany ended early" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "care_cut_run: the log never said \"$1\" $2 times" >&2
+  return 1
+}
 # Screen y of a model height (model y grows upwards from the bottom of the 1080-point screen).
 sy() { echo $((1080 - $1)); }
 history_of() {
@@ -85,15 +95,15 @@ if [ "$status" -eq 0 ]; then
     xdotool mousemove 600 "$(sy $h)"
     sleep 0.3
     xdotool mousemove 600 "$(sy $((h + 1)))"
-    sleep 0.3
+    sleep 0.5
+    [ "$h" = 260 ] && import -window root "$out/care-3-scissors-hover.png"
     xdotool click 1
-    sleep 1.5
-    grep -q ": taglio (" "$log" && break
+    wait_count "tagli, tagliati" 1 4 2>/dev/null && break
   done
-  sleep 0.2
-  import -window root "$out/care-3-scissors-pieces.png"
-  wait_for ": taglio (" 5 || status=1
-  sleep 3
+  sleep 0.3
+  import -window root "$out/care-4-scissors-pieces.png"
+  wait_count "tagli, tagliati" 1 5 || status=1
+  sleep 4
 
   # Saw: a line across the second plant, drawn in steps.
   xdotool key 5
@@ -104,10 +114,13 @@ if [ "$status" -eq 0 ]; then
     xdotool mousemove "$x" "$(sy 330)"
     sleep 0.03
   done
+  # The preview of every piece the line would cut takes a while to draw in a sanitized build.
+  sleep 2
+  import -window root "$out/care-5-saw-line.png"
   xdotool mouseup 1
-  sleep 0.8
-  import -window root "$out/care-4-saw-pieces.png"
-  wait_for "sega: " 20 || status=1
+  wait_count "tagli, tagliati" 2 20 || status=1
+  sleep 0.4
+  import -window root "$out/care-6-saw-pieces.png"
   sleep 1
   history_of > "$out/history-after-saw.txt"
   grep -q "prima" "$out/history-after-saw.txt" || { echo "care_cut_run: no \"prima\" record" >&2; status=1; }
@@ -115,7 +128,7 @@ if [ "$status" -eq 0 ]; then
   xdotool key ctrl+z
   wait_for "annulla taglio" 20 || status=1
   sleep 1
-  import -window root "$out/care-5-undone.png"
+  import -window root "$out/care-7-undone.png"
   history_of > "$out/history-after-undo.txt"
   xdotool key Escape
   wait_for "giardinaggio: fine" 30 || status=1
