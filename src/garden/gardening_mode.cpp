@@ -41,6 +41,7 @@ GardeningMode::GardeningMode(Services services)
                .stack = undoStack_,
                .clock = services_.clock,
                .pieceScale = [this] { return pieceScale(); },
+               .drawnSolid = [this](const Plant& plant) { return services_.windows.active3D(plant); },
                .drop =
                    [this](const FallingPieceData& piece) {
                        if (garden_) garden_->view().drop(piece);

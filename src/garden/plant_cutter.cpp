@@ -20,6 +20,7 @@
 #include "render/cut_piece.h"
 #include "render/draw_state.h"
 #include "render/drawn_model.h"
+#include "render/plant3d_mesh.h"
 #include "render/scene_builder.h"
 #include "render/tree_renderer.h"
 #include "timelapse/falling_piece.h"
@@ -39,15 +40,35 @@ bool cuttable(const GrowthModel& model, const CutTarget& target) {
     return node.id == target.id && !node.removed && !model.isProtected(target.node);
 }
 
+// The box and the picture of a piece of a solid plant drawn in 3D: the flat bounds and the mesh's on
+// screen together, the picture the mesh's own.
+void solidPicture(FallingPieceData& piece, const Plant& plant, const CutTarget& target, Rect bounds,
+                  double scale) {
+    const GrowthModel& model = plant.growth.model;
+    const auto mesh = std::make_shared<const Plant3DMesh>(
+        solidPiece(solidModel(model), target.node, target.t), &plant.growth.light, nullptr, true);
+    const Rect onScreen = mesh->screenBounds();
+    if (!onScreen.isNull() && onScreen.width > 0 && onScreen.height > 0)
+        bounds = bounds.isNull() ? onScreen : bounds.united(onScreen);
+    if (bounds.isNull()) return;
+    piece.box = pieceBox(bounds);
+    piece.scale = piecePixelsPerPoint(piece.box, scale);
+    if (std::optional<QImage> image = mesh->image(piece.box, piece.scale, model.species, model.form()))
+        piece.image = std::move(*image);
+}
+
 // The picture and the fall of the piece `target` cuts off, from the drawn variant of the whole model;
 // `leaves` counts the piece's leaves.
 FallingPieceData makePiece(const Plant& plant, const GrowthModel& drawn, const CutTarget& target,
-                           const TreeRenderer* renderer, double scale, int64_t& leaves) {
+                           const TreeRenderer* renderer, bool solid, double scale, int64_t& leaves) {
     FallingPieceData piece{.point = target.point};
     const GrowthModel model = pieceModel(drawn, target.node, target.point);
     const std::shared_ptr<const DrawState> state = makeDrawState(model, plant.growth.light);
     leaves += static_cast<int64_t>(state->leaves.size());
-    if (!state->bounds.isNull() && state->bounds.width > 0 && state->bounds.height > 0) {
+    const bool covers = !state->bounds.isNull() && state->bounds.width > 0 && state->bounds.height > 0;
+    if (solid) {
+        solidPicture(piece, plant, target, covers ? state->bounds : Rect::null(), scale);
+    } else if (covers) {
         piece.box = pieceBox(state->bounds);
         piece.scale = piecePixelsPerPoint(piece.box, scale);
         if (renderer) {
@@ -77,6 +98,7 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
     for (size_t i = 0; i < targets.size(); ++i) ids.push_back(nextPieceID_++);
     const double scale = services_.pieceScale ? services_.pieceScale() : 1.0;
     const Passage passage = cutPassage(*plant);
+    const bool solid = plant->shown.view.solid() && services_.drawnSolid && services_.drawnSolid(*plant);
     auto removed = std::make_shared<Removed>();
     auto start = std::make_shared<Shared<std::shared_ptr<const DrawState>>>();
     auto history = std::make_shared<Shared<std::vector<int64_t>>>();
@@ -96,8 +118,8 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
     SerialQueue& work = services_.work;
     services_.scenes.modifyThen(
         plant, std::move(edit),
-        [this, &work, plant, targets, ids, scale, keep = passage == Passage::keep(), removed, start, history,
-         written, tool]() -> std::function<void()> {
+        [this, &work, plant, targets, ids, scale, solid, keep = passage == Passage::keep(), removed, start,
+         history, written, tool]() -> std::function<void()> {
             GrowthModel& model = plant->growth.model;
             std::vector<size_t> valid;
             for (size_t i = 0; i < targets.size(); ++i) {
@@ -111,7 +133,8 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
             const auto t0 = std::chrono::steady_clock::now();
             const GrowthModel drawn = drawnModel(model);
             // A renderer of the work queue's own draws the pieces with the queue's GPU context.
-            const std::shared_ptr<TreeRenderer> renderer = TreeRenderer::make(model.species, model.form());
+            const std::shared_ptr<TreeRenderer> renderer =
+                solid ? nullptr : TreeRenderer::make(model.species, model.form());
             const double ground = model.base.y - plant->pot().height;
             std::vector<FallingPieceData> pieces;
             int64_t nodesRemoved = 0;
@@ -124,7 +147,8 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
                     gone.insert(model.nodes[static_cast<size_t>(k)].id);
                 gone.erase(target.id);
                 removed->emplace_back(target.id, std::move(gone));
-                FallingPieceData piece = makePiece(*plant, drawn, target, renderer.get(), scale, leaves);
+                FallingPieceData piece =
+                    makePiece(*plant, drawn, target, renderer.get(), solid, scale, leaves);
                 piece.id = ids[i];
                 piece.ground = ground;
                 nodesRemoved += model.cut(target.node, target.t);

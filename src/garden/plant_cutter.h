@@ -32,6 +32,8 @@ public:
         std::function<double()> clock;
         // Pixels per point of the pieces' pictures.
         std::function<double()> pieceScale;
+        // Whether the plant is drawn in 3D, so that its pieces are too.
+        std::function<bool(const Plant&)> drawnSolid;
         // Lets a piece fall in the open garden; nothing when gardening has ended meanwhile.
         std::function<void(const FallingPieceData&)> drop;
     };
