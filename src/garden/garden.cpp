@@ -17,6 +17,7 @@
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
 #include "garden/garden_plant_layers.h"
+#include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "platform/gpu_command_buffer.h"
@@ -472,6 +473,7 @@ void Garden::raiseOverPanels(bool) {
 void Garden::updatePointer() {
     // FIXME: the pointer is over a panel when it lies on the palette, the debug panel or a shelf.
     view().setPointerOverPanel(false);
+    view().pouring().placeTool();
     view().updateCursor();
 }
 

@@ -9,6 +9,8 @@
 
 #include "desktop/garden_hooks.h"
 #include "desktop/lifetime.h"
+#include "garden/cut_target.h"
+#include "garden/garden_cutting.h"
 #include "garden/tool.h"
 #include "platform/setting.h"
 
@@ -59,6 +61,11 @@ public:
         UndoStack& stack;
         Lati& turning;
         ConfirmBubble& confirm;
+        // Cuts a plant where the scissors found it, and every plant the saw line crossed.
+        std::function<void(const std::shared_ptr<Plant>&, const std::vector<CutTarget>&)> cut;
+        std::function<void(const std::vector<PlantTargets>&)> saw;
+        // Hands what a press of a care tool poured onto a plant to its growth model.
+        std::function<void(const std::shared_ptr<Plant>&, bool water, double amount)> poured;
     };
 
     explicit Garden(Services services);

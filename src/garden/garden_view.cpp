@@ -20,7 +20,9 @@
 #include "desktop/plant.h"
 #include "garden/cursor_picture.h"
 #include "garden/garden.h"
+#include "garden/garden_cutting.h"
 #include "garden/garden_keys.h"
+#include "garden/garden_pouring.h"
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
 #include "pots/broken_leaks.h"
@@ -124,6 +126,12 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     buildLayers();
+    cutting_ = std::make_unique<GardenCutting>(*this, GardenCutting::Layers{.highlight = highlight_,
+                                                                            .marker = marker_,
+                                                                            .wakeBuds = wakeBuds_,
+                                                                            .newBuds = newBuds_,
+                                                                            .pieces = piecesLayer_});
+    pouring_ = std::make_unique<GardenPouring>(*this, content_);
     layoutContent();
     applyLineWidths();
     hand_ = std::make_unique<HandTool>(*this);
@@ -179,8 +187,8 @@ void GardenView::applyZoom() {
     viewport_ = clampedPan(viewport_);
     layoutContent();
     applyLineWidths();
+    if (tool == Tool::scissors && lastMouse) cutting_->hoverAt(*lastMouse);
     if (garden) garden->viewChanged();
-    // FIXME: with the scissors, find the cut under the pointer's model point again.
     updateCursor();
 }
 
@@ -222,7 +230,7 @@ void GardenView::applyLineWidths() {
     const double step = sharpnessStep(z);
     if (step == sharpness_) return;
     sharpness_ = step;
-    for (const auto& layer : highlight_->sublayers()) layer->setContentsScale(step * scale_);
+    cutting_->applyZoom();
     for (const auto& layer : {handle_, ghost_, wakeBuds_, newBuds_, marker_, zonePot_, zonePlant_})
         layer->setContentsScale(step * scale_);
     for (const auto& layer : pots_->sublayers()) layer->setContentsScale(step * scale_);
@@ -311,8 +319,11 @@ void GardenView::refreshPreview() {
     const bool shows = tool == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
                        hover->node < static_cast<int64_t>(hover->plant->shown.view.nodes.size()) &&
                        !hover->plant->shown.view.nodes[hover->node].removed;
+    if (tool == Tool::saw && cutting_->sawing()) {
+        cutting_->refreshSawPreview();
+        return;
+    }
     if (!shows) {
-        // FIXME: with the saw, the preview of the cuts its line would make.
         for (const auto& layer : {highlight_, marker_, wakeBuds_, newBuds_}) layer->setHidden(true);
         return;
     }
@@ -320,7 +331,7 @@ void GardenView::refreshPreview() {
     const Node& node = model.nodes[hover->node];
     const bool protectedNode = model.isProtected(hover->node);
     GrowthModel::RegrowthPreview preview;
-    // FIXME: the outline of the piece the cut would take away.
+    cutting_->showHoverPiece();
     if (!protectedNode) preview = model.regrowthPreview(hover->node);
     setPath(*wakeBuds_, {.fill = kGreen, .stroke = QColor::fromRgbF(0.1, 0.1, 0.1, 0.8), .lineWidth = 1 / z},
             circles(preview.buds, 3.5 / z));
@@ -343,7 +354,7 @@ void GardenView::refreshPreview() {
 }
 
 void GardenView::updateCareTool() {
-    // FIXME: the watering can's and the fertilizer's pour, kept in step with the tool.
+    pouring_->updateCareTool();
 }
 
 CursorChoice GardenView::toolCursor() const {
@@ -379,14 +390,11 @@ std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) co
 }
 
 void GardenView::withdrawPieces(const std::vector<int64_t>& ids) {
-    for (int64_t id : ids) {
-        if (auto found = pieces.find(id); found != pieces.end()) {
-            found->second->removeFromSuperlayer();
-            pieces.erase(found);
-        } else {
-            cancelledPieces.insert(id);
-        }
-    }
+    cutting_->falling().withdraw(ids);
+}
+
+void GardenView::drop(const FallingPieceData& piece) {
+    cutting_->falling().drop(piece);
 }
 
 Point GardenView::viewPoint(QPointF widget) const {
@@ -410,8 +418,9 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 
 void GardenView::pointerMoved(Point at) {
     lastMouse = at;
+    if (toolCare(tool)) pouring_->placeTool();
     if (tool == Tool::scissors) {
-        // FIXME: find the cut target under the pointer.
+        cutting_->hoverAt(at);
         refreshPreview();
     } else if (grabs(tool)) {
         refreshZones();
@@ -423,16 +432,60 @@ void GardenView::mouseMoveEvent(QMouseEvent* event) {
     if (!garden) return;
     const Point p = viewPoint(event->position());
     if (pressing && event->buttons().testFlag(Qt::LeftButton)) {
-        pointerDragged(p);
+        if (!toolDragged(p, event->modifiers())) pointerDragged(p);
     } else {
         pointerMoved(p);
     }
 }
 
 void GardenView::pointerDragged(Point p) {
-    // FIXME: a pour follows the pointer, and a saw line grows with it, before any other drag.
     hand_->dragged(viewport_.toModel(p), p);
     updateCursor();
+}
+
+bool GardenView::toolPressed(Point at, Qt::KeyboardModifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::saw:
+            cutting_->sawPress(at);
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->press();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GardenView::toolDragged(Point at, Qt::KeyboardModifiers modifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::saw:
+            cutting_->sawDrag(at, modifiers.testFlag(Qt::ShiftModifier));
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->placeTool();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GardenView::toolReleased(Point at, Qt::KeyboardModifiers modifiers) {
+    lastMouse = at;
+    switch (tool) {
+        case Tool::saw:
+            cutting_->sawRelease(at, modifiers.testFlag(Qt::ShiftModifier));
+            return true;
+        case Tool::water:
+        case Tool::fertilizer:
+            pouring_->release();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void GardenView::mousePressEvent(QMouseEvent* event) {
@@ -452,10 +505,8 @@ void GardenView::mousePressEvent(QMouseEvent* event) {
             break;
         case Tool::water:
         case Tool::fertilizer:
-            // FIXME: start pouring.
-            break;
         case Tool::saw:
-            // FIXME: start a saw line.
+            toolPressed(*lastMouse, event->modifiers());
             break;
     }
     updateCursor();
@@ -471,16 +522,16 @@ void GardenView::pressScissors(Point m) {
             return;
         }
     }
-    // FIXME: find the cut target under the press and cut there; only a press that finds none pans.
-    hand_->startPan(viewport_.toView(m));
+    // Only a press that finds nothing to cut pans.
+    if (!cutting_->scissorsPress(viewport_.toView(m))) hand_->startPan(viewport_.toView(m));
 }
 
 void GardenView::mouseReleaseEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
     const Point p = viewPoint(event->position());
     pressing = false;
-    // FIXME: a release ends a pour, or cuts along a saw line, before any other drag.
-    hand_->released(viewport_.toModel(p), p);
+    // A pour ends, or a saw line cuts, before any other drag.
+    if (!toolReleased(p, event->modifiers())) hand_->released(viewport_.toModel(p), p);
     if (!garden) return;
     updateCursor();
     refreshZones();
@@ -489,6 +540,7 @@ void GardenView::mouseReleaseEvent(QMouseEvent* event) {
 void GardenView::leaveEvent(QEvent* event) {
     lastMouse.reset();
     hover.reset();
+    pouring_->placeTool();
     refreshPreview();
     refreshZones();
     QWidget::leaveEvent(event);

@@ -13,6 +13,7 @@
 
 #include "core/point.h"
 #include "desktop/lifetime.h"
+#include "garden/cut_target.h"
 #include "garden/garden_viewport.h"
 #include "garden/hit_zones.h"
 #include "garden/tool.h"
@@ -25,6 +26,8 @@ namespace verdany {
 class BrokenLeaks;
 class Garden;
 class HandTool;
+class GardenCutting;
+class GardenPouring;
 class Layer;
 class Plant;
 struct EmptyPot;
@@ -65,6 +68,7 @@ public:
         std::shared_ptr<Plant> plant;
         int64_t node = 0;
         Point point;
+        CutTarget target;
     };
 
     Tool tool = Tool::scissors;
@@ -73,10 +77,9 @@ public:
     bool pressing = false;
     // The last pointer position in view points; none while the pointer is outside the view.
     std::optional<Point> lastMouse;
-    // The ids of cut pieces taken back before they fell.
-    std::set<int64_t> cancelledPieces;
-    // The layers of falling pieces by piece id.
-    std::map<int64_t, std::shared_ptr<Layer>> pieces;
+    // The scissors and the saw, with the pieces falling; the water and fertilizer tools.
+    GardenCutting& cutting() { return *cutting_; }
+    GardenPouring& pouring() { return *pouring_; }
 
     bool pointerOverPanel() const { return pointerOverPanel_; }
     void setPointerOverPanel(bool over);
@@ -109,6 +112,8 @@ public:
     std::function<LeakRoutes(double from)> brokenLeaks(const Plant& plant) const;
     // Takes cut pieces away: one falling now goes, one not yet dropped never falls.
     void withdrawPieces(const std::vector<int64_t>& ids);
+    // Lets a cut piece fall.
+    void drop(const FallingPieceData& piece);
 
     // The layers the controller fills.
     const std::shared_ptr<Layer>& dimLayer() const { return dim_; }
@@ -147,6 +152,10 @@ private:
     void pressScissors(Point m);
     // Turns the selected plant to its angle plus `by` radians; whether a plant was selected.
     bool turnSelected(double by, bool smooth);
+    // The presses, drags and releases of the cutting and care tools; true when the tool took the event.
+    bool toolPressed(Point at, Qt::KeyboardModifiers modifiers);
+    bool toolDragged(Point at, Qt::KeyboardModifiers modifiers);
+    bool toolReleased(Point at, Qt::KeyboardModifiers modifiers);
 
     GardenViewport viewport_;
     double scale_ = 1;
@@ -172,6 +181,8 @@ private:
     // The broken shapes of solid plants' round pots, by plant id, kept while the garden is open.
     mutable std::map<int64_t, std::shared_ptr<const BrokenLeaks>> leakShapes_;
     Lifetime lifetime_;
+    std::unique_ptr<GardenCutting> cutting_;
+    std::unique_ptr<GardenPouring> pouring_;
 };
 
 }  // namespace verdany

@@ -1,5 +1,7 @@
 #include "garden/gardening_mode.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "desktop/desk.h"
 #include "desktop/flower_ground.h"
@@ -39,10 +41,27 @@ GardeningMode::GardeningMode(Services services)
              .clock = services_.clock,
              .lightInputs = services_.lightInputs,
              .saveIndex = services_.saveIndex,
-             .addPlant = services_.addPlant}) {
+             .addPlant = services_.addPlant}),
+      cutter_({.scenes = services_.scenes,
+               .jobs = services_.jobs,
+               .work = services_.work,
+               .stack = undoStack_,
+               .clock = services_.clock,
+               .pieceScale = [this] { return pieceScale(); },
+               .drawnSolid = [this](const Plant& plant) { return services_.windows.active3D(plant); },
+               .drop =
+                   [this](const FallingPieceData& piece) {
+                       if (garden_) garden_->view().drop(piece);
+                   }}),
+      care_(services_.scenes) {
     undoStack_.onChanged = [this](bool canUndo) {
         if (garden_) garden_->setUndoEnabled(canUndo);
     };
+}
+
+double GardeningMode::pieceScale() const {
+    const double zoom = garden_ ? std::min(garden_->view().zoom(), 2.0) : 1.0;
+    return services_.windows.pixelScale() * zoom;
 }
 
 GardeningMode::~GardeningMode() {
@@ -52,21 +71,28 @@ GardeningMode::~GardeningMode() {
 void GardeningMode::startEditing() {
     if (garden_) return;
     undoStack_.clear();
-    garden_ = std::make_unique<Garden>(
-        Garden::Services{.desk = services_.desk,
-                         .screen = services_.screen,
-                         .windows = services_.windows,
-                         .time = services_.time,
-                         .clock = services_.clock,
-                         .endEditing = [this] { endEditing(); },
-                         .undo = [this] { undo_.undoLast(); },
-                         .showDebugPanel = services_.showDebugPanel,
-                         .clearUndo = [this] { undoStack_.clear(); },
-                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); },
-                         .pots = pots_,
-                         .stack = undoStack_,
-                         .turning = services_.turning,
-                         .confirm = services_.confirm});
+    garden_ = std::make_unique<Garden>(Garden::Services{
+        .desk = services_.desk,
+        .screen = services_.screen,
+        .windows = services_.windows,
+        .time = services_.time,
+        .clock = services_.clock,
+        .endEditing = [this] { endEditing(); },
+        .undo = [this] { undo_.undoLast(); },
+        .showDebugPanel = services_.showDebugPanel,
+        .clearUndo = [this] { undoStack_.clear(); },
+        .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); },
+        .pots = pots_,
+        .stack = undoStack_,
+        .turning = services_.turning,
+        .confirm = services_.confirm,
+        .cut =
+            [this](const std::shared_ptr<Plant>& plant, const std::vector<CutTarget>& targets) {
+                cutter_.cut(plant, targets, "taglio", CutTool::shears);
+            },
+        .saw = [this](const std::vector<PlantTargets>& cuts) { cutter_.saw(cuts); },
+        .poured = [this](const std::shared_ptr<Plant>& plant, bool water,
+                         double amount) { care_.poured(plant, water, amount); }});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

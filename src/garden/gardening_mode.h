@@ -5,7 +5,9 @@
 
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
+#include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
+#include "garden/poured_care.h"
 #include "garden/undo_stack.h"
 
 namespace verdany {
@@ -78,12 +80,18 @@ public:
     UndoStack& undoStack() { return undoStack_; }
     GardenUndo& undo() { return undo_; }
     PotOperations& pots() { return pots_; }
+    PlantCutter& cutter() { return cutter_; }
 
 private:
+    // Pixels per point of cut pieces' pictures: the backing scale, and the garden's zoom up to 2.
+    double pieceScale() const;
+
     Services services_;
     UndoStack undoStack_;
     GardenUndo undo_;
     PotOperations pots_;
+    PlantCutter cutter_;
+    PouredCare care_;
     std::unique_ptr<Garden> garden_;
 };
 

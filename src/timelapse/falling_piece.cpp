@@ -17,31 +17,36 @@ namespace verdany {
 
 namespace {
 
-// The whole-point rectangle around `r`, grown by 2 points on every side.
-Rect integralGrown(const Rect& r) {
+// The fall of the nodes of `root`'s subtree in `piece` about `pivot`.
+FallTrack fallOf(const GrowthModel& piece, int64_t root, Point pivot, double ground) {
+    const PieceShape shape = pieceShape(piece, root, pivot);
+    return simulateFall(shape.points, shape.centroid, pivot, ground, 1.0);
+}
+
+}  // namespace
+
+Rect pieceBox(const Rect& r) {
     const double x0 = std::floor(r.minX()) - 2, y0 = std::floor(r.minY()) - 2;
     const double x1 = std::ceil(r.maxX()) + 2, y1 = std::ceil(r.maxY()) + 2;
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The fall of the nodes of `root`'s subtree in `piece` about `pivot`.
-FallTrack fallOf(const GrowthModel& piece, int64_t root, Point pivot, double ground) {
-    std::vector<Point> points;
+PieceShape pieceShape(const GrowthModel& piece, int64_t root, Point pivot) {
+    PieceShape shape;
     double cx = 0, cy = 0, total = 0;
     for (int64_t i : piece.subtree(root)) {
         const Node& n = piece.nodes[static_cast<size_t>(i)];
-        points.push_back({n.pos.x - pivot.x, n.pos.y - pivot.y});
+        shape.points.push_back({n.pos.x - pivot.x, n.pos.y - pivot.y});
         const double w = n.width * std::hypot(n.pos.x - n.start.x, n.pos.y - n.start.y) + 0.01;
         cx += ((n.start.x + n.pos.x) / 2 - pivot.x) * w;
         cy += ((n.start.y + n.pos.y) / 2 - pivot.y) * w;
         total += w;
     }
-    points.push_back({0, 0});
+    shape.points.push_back({0, 0});
     const double d = std::max(total, 0.000001);
-    return simulateFall(points, {cx / d, cy / d}, pivot, ground, 1.0);
+    shape.centroid = {cx / d, cy / d};
+    return shape;
 }
-
-}  // namespace
 
 double piecePixelsPerPoint(const Rect& box, double scale) {
     const double area = box.width * box.height;
@@ -57,7 +62,7 @@ std::optional<FallingPiece> flatFallingPiece(const GrowthModel& before, const Fo
     const GrowthModel piece = pieceModel(drawn, cut.root, cut.point);
     const auto state = makeDrawState(piece, light);
     if (state->bounds.isNull() || state->bounds.width <= 0 || state->bounds.height <= 0) return std::nullopt;
-    const Rect box = integralGrown(state->bounds);
+    const Rect box = pieceBox(state->bounds);
     const auto image =
         renderer.image(buildScene(nullptr, *state), box, piecePixelsPerPoint(box, fall.scale), 1, 0);
     if (!image) return std::nullopt;
@@ -72,7 +77,7 @@ std::optional<FallingPiece> solidFallingPiece(const GrowthModel& before, const F
     auto mesh = std::make_shared<const Plant3DMesh>(piece, &light, nullptr, true);
     const Rect bounds = mesh->screenBounds(yaw);
     if (bounds.isNull() || bounds.width <= 0 || bounds.height <= 0) return std::nullopt;
-    const Rect box = integralGrown(bounds);
+    const Rect box = pieceBox(bounds);
     renderer.setMesh(mesh);
     const auto image = renderer.image(Camera3D::screen(box, mesh->base, yaw), {box.width, box.height},
                                       piecePixelsPerPoint(box, fall.scale), 1);

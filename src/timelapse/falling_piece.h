@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 
@@ -31,6 +32,18 @@ struct FallingPiece {
         return double(track.positions.size()) / 60 + 2 < double(written - start) / double(fps);
     }
 };
+
+// The whole-point rectangle around a piece's drawn bounds, grown by 2 points on every side.
+Rect pieceBox(const Rect& bounds);
+
+// What a piece's fall is computed from: the end of every internode of `root`'s subtree in `piece`
+// relative to `pivot`, then (0, 0), and the centre of mass of the internodes (each weighed by width ×
+// length + 0.01) relative to `pivot`.
+struct PieceShape {
+    std::vector<Point> points;
+    Point centroid;
+};
+PieceShape pieceShape(const GrowthModel& piece, int64_t root, Point pivot);
 
 // The most pixels a piece's picture may have; a larger piece is drawn at a lower resolution.
 inline constexpr double maxPiecePixels = 24'000'000;

@@ -4,17 +4,19 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTest>
-
 #include <QWheelEvent>
 #include <cmath>
 #include <numbers>
 
+#include "core/growth_event.h"
 #include "desktop/confirm_bubble.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
 #include "garden/garden.h"
+#include "garden/garden_cutting.h"
 #include "garden/garden_plant_layers.h"
+#include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
 #include "garden/hand_tool.h"
@@ -675,6 +677,162 @@ TEST_F(HandTest, UndoTakesAPlantedSproutAwayAndSetsATakenOutPlantAsideAgain) {
     EXPECT_NE(pot(3), nullptr) << "the pot it was planted in is back";
     mode->undo().undoLast();
     EXPECT_EQ(setAside, (std::vector<int64_t>{takenOut->id}));
+}
+
+// The cutting and care tools driven through the view as the pointer drives them.
+class GardenToolsTest : public GardeningModeTest {
+protected:
+    // A plant grown some cycles, shown as it grew.
+    std::shared_ptr<Plant> grownPlant() {
+        auto plant = addPlant(1);
+        for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
+        plant->shown.view = GrowthModel::copying(plant->growth.model);
+        plant->shown.base = plant->shown.view.base;
+        return plant;
+    }
+
+    // The middle of the first branch off the trunk, and the unit normal across it.
+    static std::pair<Point, Point> branchMiddle(const GrowthModel& model) {
+        for (const Node& n : model.nodes) {
+            if (n.removed || n.order != 1) continue;
+            const double len = std::hypot(n.pos.x - n.start.x, n.pos.y - n.start.y);
+            if (len < 4) continue;
+            return {{(n.start.x + n.pos.x) / 2, (n.start.y + n.pos.y) / 2},
+                    {-(n.pos.y - n.start.y) / len, (n.pos.x - n.start.x) / len}};
+        }
+        ADD_FAILURE() << "no branch";
+        return {};
+    }
+
+    // A widget position of a view point (the view's y grows upwards).
+    QPoint at(GardenView& view, Point p) const {
+        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(view.height() - p.y))};
+    }
+
+    void drag(GardenView& view, const std::vector<Point>& line) {
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(view, line.front()));
+        for (size_t i = 1; i < line.size(); ++i) QTest::mouseMove(&view, at(view, line[i]));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(view, line.back()));
+    }
+
+    // Waits for every edit, quiet ones too, and for what they hand back to the main thread.
+    void finish() {
+        ASSERT_TRUE(settle());
+        work.drain();
+        historyQueue().drain();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(settle());
+    }
+};
+
+TEST_F(GardenToolsTest, ASawLineAcrossABranchCutsItAndTheUndoTakesItBack) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    g.select(Tool::saw);
+    const std::string before = plant->growth.model.encodedText();
+    const auto [middle, across] = branchMiddle(plant->shown.view);
+    std::vector<Point> line;
+    for (int i = -3; i <= 3; ++i) line.push_back({middle.x + across.x * 4 * i, middle.y + across.y * 4 * i});
+    const std::string log = logged([&] {
+        drag(g.view(), line);
+        finish();
+    });
+    EXPECT_NE(log.find("sega: "), std::string::npos) << log;
+    ASSERT_EQ(mode->undoStack().size(), 1u);
+    EXPECT_NE(plant->growth.model.encodedText(), before);
+    EXPECT_EQ(g.view().cutting().falling().pieces().size(), 1u) << "the piece falls in the garden";
+
+    QTest::keyClick(&g.view(), Qt::Key_Z, Qt::ControlModifier);
+    finish();
+    EXPECT_EQ(plant->growth.model.encodedText(), before);
+    EXPECT_TRUE(g.view().cutting().falling().pieces().empty()) << "the undo takes the falling piece away";
+    EXPECT_TRUE(g.view().cutting().falling().cancelled().empty());
+}
+
+TEST_F(GardenToolsTest, ASawLineShorterThanFourScreenPointsCutsNothing) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    g.select(Tool::saw);
+    g.view().setZoom(2, {0, 0});
+    const Point pan = g.view().pan();
+    const auto [middle, across] = branchMiddle(plant->shown.view);
+    // Whole screen points across the branch, along the screen axis nearer its normal.
+    const Point centre{std::round(pan.x + 2 * middle.x), std::round(pan.y + 2 * middle.y)};
+    const Point step = std::abs(across.x) > std::abs(across.y) ? Point{1, 0} : Point{0, 1};
+    auto line = [&](int from, int to) {
+        std::vector<Point> points;
+        for (int i = from; i <= to; ++i) points.push_back({centre.x + step.x * i, centre.y + step.y * i});
+        return points;
+    };
+    drag(g.view(), line(-1, 2));
+    finish();
+    EXPECT_TRUE(mode->undoStack().empty()) << "3 screen points, in steps too short to add points";
+    drag(g.view(), line(-2, 2));
+    finish();
+    EXPECT_EQ(mode->undoStack().size(), 1u) << "4 screen points cut";
+}
+
+TEST_F(GardenToolsTest, TheScissorsRefuseTheTrunkNearThePot) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    g.select(Tool::scissors);
+    // A press within 6 points of the pot only selects: the point is on the trunk above that.
+    const Rect pot = plant->pot().rect(plant->shown.base);
+    std::optional<Point> p;
+    const auto& nodes = plant->shown.view.nodes;
+    for (size_t i = 0; i < nodes.size() && !p; ++i) {
+        const Node& n = nodes[i];
+        if (n.removed || n.order != 0 || !plant->shown.view.isProtected(static_cast<int64_t>(i))) continue;
+        const Point mid{(n.start.x + n.pos.x) / 2, (n.start.y + n.pos.y) / 2};
+        if (mid.y > pot.maxY() + 6) p = mid;
+    }
+    ASSERT_TRUE(p) << "the fixture's trunk is protected above the pot";
+    const std::string log = logged([&] {
+        QTest::mouseClick(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), *p));
+        finish();
+    });
+    EXPECT_NE(log.find("taglio impedito: tronco vicino al vaso"), std::string::npos) << log;
+    EXPECT_TRUE(mode->undoStack().empty());
+}
+
+TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
+    auto plant = grownPlant();
+    const double water = plant->growth.model.care.water;
+    Garden& g = open();
+    g.select(Tool::water);
+    const Point above{plant->shown.base.x + 10, plant->shown.base.y + 120};
+    QTest::mouseMove(&g.view(), at(g.view(), above));
+    QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
+    QTest::qWait(1500);
+    const std::string log = logged([&] {
+        QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
+        finish();
+    });
+    EXPECT_NE(log.find("innaffiata +"), std::string::npos) << log;
+    EXPECT_GT(plant->growth.model.care.water, water);
+    EXPECT_FALSE(plant->growth.model.events.empty());
+    EXPECT_EQ(plant->growth.model.events.back().kind, EventKind::water());
+}
+
+TEST_F(GardenToolsTest, APlantOutOfItsPotTakesNoWater) {
+    auto plant = grownPlant();
+    plant->growth.model.unpot();
+    PlantInfo info = plant->info();
+    info.potless = true;
+    plant->setInfo(info);
+    const std::string before = plant->growth.model.encodedText();
+    Garden& g = open();
+    g.select(Tool::water);
+    const Point above{plant->shown.base.x + 10, plant->shown.base.y + 120};
+    QTest::mouseMove(&g.view(), at(g.view(), above));
+    QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
+    QTest::qWait(1500);
+    const std::string log = logged([&] {
+        QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
+        finish();
+    });
+    EXPECT_NE(log.find("ma è senza vaso: non entra"), std::string::npos) << log;
+    EXPECT_EQ(plant->growth.model.encodedText(), before) << "the model stays as it was";
 }
 
 }  // namespace
