@@ -21,6 +21,7 @@
 #include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "palette/palette.h"
 #include "platform/defaults_store.h"
 #include "platform/gpu_memory.h"
 #include "platform/gpu_texture.h"
@@ -151,7 +152,8 @@ AppDelegate::AppDelegate()
                  .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
                  .hideDesktopPots = [this] { emptyPots.hide(); },
                  .showDesktopPots = [this] { emptyPots.showOnDesktop(); },
-                 .settleTurns = [this] { turning.flush(); }}),
+                 .settleTurns = [this] { turning.flush(); },
+                 .makePalette = [this](Garden& garden) { return makePalette(garden); }}),
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,
@@ -162,6 +164,12 @@ AppDelegate::AppDelegate()
                .saveIndex = [this] { saver.saveIndex(); },
                .pointer = [] { return QCursor::pos(); }}),
       care({.desk = desk, .scenes = scenes, .light = light}),
+      aside({.desk = desk,
+             .store = store,
+             .work = work,
+             .history = historyQueue(),
+             .saveIndex = [this] { saver.saveIndex(); },
+             .refreshGarden = [this] { refreshGarden(); }}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -226,6 +234,24 @@ void AppDelegate::wire() {
 
 void AppDelegate::refreshGarden() {
     if (GardenHooks* open = garden.open()) open->refresh();
+}
+
+std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
+    return std::make_unique<Palette>(
+        Palette::Services{.garden = open,
+                          .desk = desk,
+                          .time = time,
+                          .screen = screen,
+                          .aside = aside,
+                          .confirm = confirm,
+                          .clock = [this] { return now(); },
+                          .endEditing = [this] { gardening.endEditing(); },
+                          .undo = [this] { gardening.undo().undoLast(); },
+                          .autoCareOn = [this] { return care.autoCareOn(); },
+                          .setAutoCare = [this](bool on) { care.setAutoCare(on); },
+                          .gentleOn = [this] { return care.gentleOn(); },
+                          .setGentle = [this](bool on) { care.setGentle(on); },
+                          .deletePlant = [this](int64_t id) { removal.deletePlant(id); }});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

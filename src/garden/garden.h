@@ -9,6 +9,7 @@
 
 #include "desktop/garden_hooks.h"
 #include "desktop/lifetime.h"
+#include "garden/palette_hooks.h"
 #include "garden/tool.h"
 #include "platform/setting.h"
 
@@ -49,6 +50,8 @@ public:
         std::function<void()> clearUndo;
         // Drops what the undo stack holds of a plant that left the desktop.
         std::function<void(int64_t plant)> forgetPlant;
+        // Makes the floating palette when gardening starts; without it the garden has none.
+        std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };
 
     explicit Garden(Services services);
@@ -91,6 +94,8 @@ public:
     bool undoEnabled() const { return undoEnabled_; }
 
     GardenWindow& window() { return *window_; }
+    // The palette while the mode is on; none when the garden was made without one.
+    PaletteHooks* palette() const { return palette_.get(); }
     GardenView& view();
     Desk& desk() const { return services_.desk; }
     const Services& services() const { return services_; }
@@ -112,6 +117,7 @@ private:
 
     Services services_;
     std::unique_ptr<GardenWindow> window_;
+    std::unique_ptr<PaletteHooks> palette_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;
     std::map<int64_t, std::shared_ptr<Layer>> potLayers_;
     bool hideLeaves_ = false;

@@ -55,7 +55,8 @@ void GardeningMode::startEditing() {
                          .undo = [this] { undo_.undoLast(); },
                          .showDebugPanel = services_.showDebugPanel,
                          .clearUndo = [this] { undoStack_.clear(); },
-                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); }});
+                         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); },
+                         .makePalette = services_.makePalette});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

@@ -5,6 +5,7 @@
 
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
+#include "garden/palette_hooks.h"
 #include "garden/undo_stack.h"
 
 namespace verdany {
@@ -50,6 +51,8 @@ public:
         std::function<void()> showDesktopPots;
         // Rebuilds at once every turned plant still waiting for its settle time.
         std::function<void()> settleTurns;
+        // Makes the garden's floating palette; none leaves the garden without one.
+        std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();
