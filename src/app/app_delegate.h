@@ -33,6 +33,7 @@
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
+#include "palette/gardener.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -117,6 +118,7 @@ public:
     PlantCare care;
     // The plants set aside and the naming rule they share with the desktop's.
     AsidePlants aside;
+    Gardener gardener;
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
     RoomSeams rooms;

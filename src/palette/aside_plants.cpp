@@ -36,7 +36,8 @@ std::vector<PlantState> AsidePlants::list() const {
 }
 
 std::string AsidePlants::speciesName(const PlantState& state) {
-    if (const std::optional<Species> species = Species::preset(state.species)) return localized(species->name);
+    if (const std::optional<Species> species = Species::preset(state.species))
+        return localized(species->name);
     return state.species;
 }
 

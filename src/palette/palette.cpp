@@ -67,8 +67,7 @@ TurboState turboNow() {
 }  // namespace
 
 Palette::Palette(Services services)
-    : QWidget(&services.garden.window(),
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(&services.garden.window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       services_(std::move(services)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -125,12 +124,13 @@ void Palette::buildBar() {
                            // Ending the mode drops this palette: it runs after the click is done with it.
                            if (end) QTimer::singleShot(0, qApp, end);
                        }});
-    entries.push_back(tool(Tool::move, symbol("hand.raised"),
-                           {.title = "Sposta",
-                            .key = "1",
-                            .text = "Trascina una pianta, dal vaso o dal tronco: si sposta col suo vaso. Anche i "
-                                    "vasi vuoti; un vaso vuoto posato sulla palette si toglie.",
-                            .guide = "attrezzi-sposta"}));
+    entries.push_back(
+        tool(Tool::move, symbol("hand.raised"),
+             {.title = "Sposta",
+              .key = "1",
+              .text = "Trascina una pianta, dal vaso o dal tronco: si sposta col suo vaso. Anche i "
+                      "vasi vuoti; un vaso vuoto posato sulla palette si toglie.",
+              .guide = "attrezzi-sposta"}));
     entries.push_back(tool(Tool::water, symbol("drop"),
                            {.title = "Acqua",
                             .key = "2",
@@ -151,22 +151,24 @@ void Palette::buildBar() {
                             .guide = "attrezzi-forbici"}));
     QImage axe = ToolIcons::axe(22 * ratio).value_or(QImage());
     axe.setDevicePixelRatio(ratio);
-    entries.push_back(tool(Tool::saw, axe,
-                           {.title = "Accetta",
-                            .key = "5",
-                            .text = "Disegna una linea, anche curva (con Maiuscole tenuto premuto è dritta): "
-                                    "taglia tutti i rami che attraversa, anche di più piante. Con l'accetta in "
-                                    "mano il tempo si ferma.",
-                            .guide = "attrezzi-accetta"}));
+    entries.push_back(
+        tool(Tool::saw, axe,
+             {.title = "Accetta",
+              .key = "5",
+              .text = "Disegna una linea, anche curva (con Maiuscole tenuto premuto è dritta): "
+                      "taglia tutti i rami che attraversa, anche di più piante. Con l'accetta in "
+                      "mano il tempo si ferma.",
+              .guide = "attrezzi-accetta"}));
     QImage shovel = ToolIcons::shovel(22 * ratio).value_or(QImage());
     shovel.setDevicePixelRatio(ratio);
-    entries.push_back(tool(Tool::repot, shovel,
-                           {.title = "Rinvasa",
-                            .key = "6",
-                            .text = "Pianta e vaso si prendono separati: la pianta dal tronco (verde), il vaso "
-                                    "(bianco). Posa la pianta su un vaso vuoto, o porta un vaso sulla pianta. "
-                                    "Il tempo si ferma.",
-                            .guide = "attrezzi-rinvasa"}));
+    entries.push_back(
+        tool(Tool::repot, shovel,
+             {.title = "Rinvasa",
+              .key = "6",
+              .text = "Pianta e vaso si prendono separati: la pianta dal tronco (verde), il vaso "
+                      "(bianco). Posa la pianta su un vaso vuoto, o porta un vaso sulla pianta. "
+                      "Il tempo si ferma.",
+              .guide = "attrezzi-rinvasa"}));
     const std::string undoTitle = localized("palette.annulla");
     entries.push_back({symbol("arrow.uturn.backward"),
                        {.title = undoTitle == "palette.annulla" ? "Annulla" : undoTitle,
@@ -182,37 +184,41 @@ void Palette::buildBar() {
                        {.title = "Nascondi foglie", .guide = "giardinaggio-foglie"},
                        [&garden] { garden.setHideLeaves(!garden.hideLeaves()); },
                        &leavesButton_});
-    entries.push_back({DrawnIcon::pot(20, {.pixelRatio = ratio}),
-                       {.title = "Vasi disponibili",
-                        .text = "Apre e chiude i vasi: trascinane uno sulla Scrivania e resta lì vuoto, pronto "
-                                "per una pianta nuova. Posato su una pianta, la rinvasa (con conferma).",
-                        .guide = "vasi-tipi"},
-                       [this] { toggleShelf(0); },
-                       &potButton_,
-                       -1,
-                       true});
-    entries.push_back({DrawnIcon::sprout(20, {.pixelRatio = ratio}),
-                       {.title = "Nuove piante",
-                        .text = "Apre e chiude le specie: trascina un germoglio in un vaso vuoto per piantarlo.",
-                        .guide = "piante-specie"},
-                       [this] { toggleShelf(1); },
-                       &sproutButton_,
-                       -1,
-                       true});
-    entries.push_back({symbol("archivebox"),
-                       {.title = "Le tue piante",
-                        .text = "Apre e chiude le tue piante: trascinaci una pianta per conservarla (si ferma), "
-                                "trascinala fuori per rimetterla.",
-                        .guide = "piante-da-parte"},
-                       [this] { toggleShelf(2); },
-                       &asideButton_,
-                       -1,
-                       true});
+    entries.push_back(
+        {DrawnIcon::pot(20, {.pixelRatio = ratio}),
+         {.title = "Vasi disponibili",
+          .text = "Apre e chiude i vasi: trascinane uno sulla Scrivania e resta lì vuoto, pronto "
+                  "per una pianta nuova. Posato su una pianta, la rinvasa (con conferma).",
+          .guide = "vasi-tipi"},
+         [this] { toggleShelf(0); },
+         &potButton_,
+         -1,
+         true});
+    entries.push_back(
+        {DrawnIcon::sprout(20, {.pixelRatio = ratio}),
+         {.title = "Nuove piante",
+          .text = "Apre e chiude le specie: trascina un germoglio in un vaso vuoto per piantarlo.",
+          .guide = "piante-specie"},
+         [this] { toggleShelf(1); },
+         &sproutButton_,
+         -1,
+         true});
+    entries.push_back(
+        {symbol("archivebox"),
+         {.title = "Le tue piante",
+          .text = "Apre e chiude le tue piante: trascinaci una pianta per conservarla (si ferma), "
+                  "trascinala fuori per rimetterla.",
+          .guide = "piante-da-parte"},
+         [this] { toggleShelf(2); },
+         &asideButton_,
+         -1,
+         true});
     const PaletteSpeed& first = PaletteSpeed::all().front();
-    entries.push_back({DrawnIcon::speedTriangles({.rows = first.rows, .cols = first.cols}, 24, {.pixelRatio = ratio}),
-                       {.title = "Velocità", .guide = "tempo-velocita"},
-                       [this] { toggleSpeedPicker(); },
-                       &speedKey_});
+    entries.push_back(
+        {DrawnIcon::speedTriangles({.rows = first.rows, .cols = first.cols}, 24, {.pixelRatio = ratio}),
+         {.title = "Velocità", .guide = "tempo-velocita"},
+         [this] { toggleSpeedPicker(); },
+         &speedKey_});
     entries.push_back({symbol("sprinkler.and.droplets"),
                        {.title = "Cura automatica", .guide = "cura-automatica"},
                        [this] {
@@ -224,16 +230,16 @@ void Palette::buildBar() {
                        {.title = "Modalità Gentile", .guide = "cura-gentile"},
                        [this] { toggleGentle(); },
                        &gentleButton_});
-    entries.push_back({symbol("g.circle"),
-                       {.title = "Guida",
-                        .text = "Apre l'indice della guida: tutto quello che si può fare con le piante."},
-                       [this] {
-                           if (services_.openGuide) {
-                               services_.openGuide();
-                           } else {
-                               log("guida: non c'è ancora");
-                           }
-                       }});
+    entries.push_back(
+        {symbol("g.circle"),
+         {.title = "Guida", .text = "Apre l'indice della guida: tutto quello che si può fare con le piante."},
+         [this] {
+             if (services_.openGuide) {
+                 services_.openGuide();
+             } else {
+                 log("guida: non c'è ancora");
+             }
+         }});
     entries.push_back({symbol("info.circle"),
                        {.title = "Informazioni", .guide = "giardinaggio-finestrelle"},
                        [this] {
@@ -262,9 +268,12 @@ void Palette::buildBar() {
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
-        auto* button = new IconButton(
-            {.image = std::move(e.image), .help = e.help, .size = {44, 40}, .radius = 10, .tap = std::move(e.tap)},
-            content);
+        auto* button = new IconButton({.image = std::move(e.image),
+                                       .help = e.help,
+                                       .size = {44, 40},
+                                       .radius = 10,
+                                       .tap = std::move(e.tap)},
+                                      content);
         button->setGeometry(down(layout.buttons[i]));
         button->tag = e.tag;
         button->opensPanel = e.opensPanel;
@@ -321,11 +330,12 @@ void Palette::showAutoCare(bool autoCare, bool gentle) {
 void Palette::showInfo() {
     const bool on = Prefs::infoTips.get();
     infoButton_->setChosen(on);
-    infoButton_->setHelp({.title = "Informazioni",
-                          .text = on ? "Accese: fermandoti su un'icona compare una spiegazione come questa. Clic "
-                                       "per spegnerle."
-                                     : "Spente. Clic per riaccendere le spiegazioni delle icone.",
-                          .guide = "giardinaggio-finestrelle"});
+    infoButton_->setHelp(
+        {.title = "Informazioni",
+         .text = on ? "Accese: fermandoti su un'icona compare una spiegazione come questa. Clic "
+                      "per spegnerle."
+                    : "Spente. Clic per riaccendere le spiegazioni delle icone.",
+         .guide = "giardinaggio-finestrelle"});
 }
 
 void Palette::showTimeStopped(bool stopped) {
@@ -345,8 +355,8 @@ void Palette::showSpeed(int64_t speed) {
     const double ratio = devicePixelRatioF();
     speedKey_->setImage(look->pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
                                     : DrawnIcon::speedTriangles(
-                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled}, 24,
-                                          {.pixelRatio = ratio}));
+                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled},
+                                          24, {.pixelRatio = ratio}));
     speedKey_->setHelp(look->help);
     if (speedPicker_)
         speedPicker_->showState(speed, timeStopped_, turbo, services_.clock ? services_.clock() : 0);
@@ -358,27 +368,28 @@ void Palette::toggleSpeedPicker() {
         return;
     }
     closeShelf();
-    speedPicker_ = std::make_unique<SpeedPicker>(SpeedPicker::Options{
-        .current = services_.time.speedIndex(),
-        .stopped = timeStopped_,
-        .turbo = turboNow(),
-        .now = services_.clock ? services_.clock() : 0,
-        .pick =
-            [this](const PaletteSpeed& speed) {
-                const int64_t index = speed.index;
-                // The picker goes first: the speed's announcement refreshes this palette.
-                QTimer::singleShot(0, this, [this, index] {
-                    closeSpeedPicker();
-                    services_.time.setSpeed(index);
-                });
-            },
-        .turbo_ =
-            [this] {
-                QTimer::singleShot(0, this, [this] {
-                    closeSpeedPicker();
-                    askTurbo();
-                });
-            }});
+    speedPicker_ =
+        std::make_unique<SpeedPicker>(SpeedPicker::Options{.current = services_.time.speedIndex(),
+                                                           .stopped = timeStopped_,
+                                                           .turbo = turboNow(),
+                                                           .now = services_.clock ? services_.clock() : 0,
+                                                           .pick =
+                                                               [this](const PaletteSpeed& speed) {
+                                                                   const int64_t index = speed.index;
+                                                                   // The picker goes first: the speed's
+                                                                   // announcement refreshes this palette.
+                                                                   QTimer::singleShot(0, this, [this, index] {
+                                                                       closeSpeedPicker();
+                                                                       services_.time.setSpeed(index);
+                                                                   });
+                                                               },
+                                                           .turbo_ =
+                                                               [this] {
+                                                                   QTimer::singleShot(0, this, [this] {
+                                                                       closeSpeedPicker();
+                                                                       askTurbo();
+                                                                   });
+                                                               }});
     // Beside the palette, its middle level with the speed button's.
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
@@ -417,11 +428,13 @@ void Palette::toggleGentle() {
     const QPoint near = gentleButton_->mapToGlobal(gentleButton_->rect().center());
     const std::function<void(bool)> setGentle = services_.setGentle;
     services_.confirm.ask(
-        {.title = localized(on ? "Spegnere la modalità Gentile?" : "Confermi di voler attivare la modalità Gentile?"),
-         .detail = localized(on ? "Senza acqua le piante perderanno foglie, smetteranno di crescere e potranno "
-                                  "morire."
-                                : "Con questa modalità le tue piante non possono morire. Avranno sete se non le "
-                                  "innaffi e cresceranno lentamente senza concime, ma non moriranno."),
+        {.title = localized(on ? "Spegnere la modalità Gentile?"
+                               : "Confermi di voler attivare la modalità Gentile?"),
+         .detail =
+             localized(on ? "Senza acqua le piante perderanno foglie, smetteranno di crescere e potranno "
+                            "morire."
+                          : "Con questa modalità le tue piante non possono morire. Avranno sete se non le "
+                            "innaffi e cresceranno lentamente senza concime, ma non moriranno."),
          .ok = localized(on ? "Spegni" : "Attiva"),
          .cancel = localized("Annulla"),
          .near = near},
@@ -449,7 +462,8 @@ void Palette::refresh() {
 
 PlantCardView* Palette::makeCardView(const PlantCard& card) {
     Desk& desk = services_.desk;
-    auto* view = new PlantCardView(card, [&desk](int64_t id) { desk.select(id); }, column_);
+    auto* view = new PlantCardView(
+        card, [&desk](int64_t id) { desk.select(id); }, column_);
     view->dragging = [this](PlantCardView& v, double top) { drag(v, top); };
     view->dropped = [this](PlantCardView& v) { drop(v); };
     view->startRename = [this](PlantCardView&) {
@@ -466,11 +480,9 @@ PlantCardView* Palette::makeCardView(const PlantCard& card) {
         return services_.aside.rename(*plant, text);
     };
     view->refused = [this](const std::string& message, QPoint near) {
-        services_.confirm.ask({.title = localized("Nome non cambiato"),
-                               .detail = message,
-                               .ok = localized("OK"),
-                               .near = near},
-                              [](bool) {});
+        services_.confirm.ask(
+            {.title = localized("Nome non cambiato"), .detail = message, .ok = localized("OK"), .near = near},
+            [](bool) {});
     };
     const auto live = [this](const std::function<void(int64_t)>& action, const char* what) {
         return [this, action, what](int64_t id) {
@@ -594,7 +606,8 @@ void Palette::setDesktopFrame(const Rect& frame) {
 void Palette::relayout() {
     const Rect visible = visibleFrame();
     const auto n = static_cast<int64_t>(cardViews_.size());
-    const double width = n == 0 ? PaletteLayout::barWidth : PaletteLayout::barWidth + 8 + PaletteLayout::cardWidth;
+    const double width =
+        n == 0 ? PaletteLayout::barWidth : PaletteLayout::barWidth + 8 + PaletteLayout::cardWidth;
     const std::optional<Point> saved =
         PaletteLayout::savedTopLeft(DefaultsStore::standard().string(paletteTopLeftKey), visible);
     const Point corner = saved.value_or(PaletteLayout::defaultTopLeft(width, visible));
@@ -606,7 +619,8 @@ void Palette::relayout() {
     }
     column_->resize(static_cast<int>(p.column.width), static_cast<int>(p.column.height));
     // The scroll view hangs from the palette's top: y up inside a window `barHeight` tall.
-    scroll_->setGeometry(static_cast<int>(p.scroll.x), static_cast<int>(barHeight_ - p.scroll.y - p.scroll.height),
+    scroll_->setGeometry(static_cast<int>(p.scroll.x),
+                         static_cast<int>(barHeight_ - p.scroll.y - p.scroll.height),
                          static_cast<int>(p.scroll.width), static_cast<int>(p.scroll.height));
     scroll_->setVisible(n > 0);
     bar_->setGeometry(0, 0, static_cast<int>(p.bar.width), static_cast<int>(p.bar.height));

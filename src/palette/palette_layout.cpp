@@ -44,7 +44,8 @@ Placement place(int64_t cards, double barHeight, Point corner, const Rect& visib
     const auto n = static_cast<double>(std::max<int64_t>(cards, 0));
     const double h = n == 0 ? 0 : cardHeight * n + 8 * (n - 1);
     const double v = std::min(barHeight, h);
-    for (int64_t i = 0; i < cards; ++i) p.cards.push_back({0, rowPitch * static_cast<double>(i), cardWidth, cardHeight});
+    for (int64_t i = 0; i < cards; ++i)
+        p.cards.push_back({0, rowPitch * static_cast<double>(i), cardWidth, cardHeight});
     p.column = {0, 0, cardWidth, h};
     p.scroll = {barWidth + 8, barHeight - v, n == 0 ? 0 : cardWidth, v};
     p.bar = {0, 0, barWidth, barHeight};

@@ -35,8 +35,9 @@ double TurboState::wait(double now) const {
 
 IconHelp pauseHelp() {
     return {.title = "Pausa",
-            .text = "Il tempo si ferma da solo con Forbici, Accetta e Rinvasa, e riparte quando cambi attrezzo o "
-                    "chiudi il giardinaggio. Non si sceglie da qui.",
+            .text =
+                "Il tempo si ferma da solo con Forbici, Accetta e Rinvasa, e riparte quando cambi attrezzo o "
+                "chiudi il giardinaggio. Non si sceglie da qui.",
             .guide = "tempo-fermo"};
 }
 
@@ -63,13 +64,13 @@ std::optional<SpeedKeyLook> speedKeyLook(int64_t speed, bool stopped, const Turb
     const PaletteSpeed* entry = PaletteSpeed::find(speed);
     if (!entry) return std::nullopt;
     const std::string titleKey = entry == &PaletteSpeed::all().front() ? "Velocità: Naturale" : entry->name;
-    return SpeedKeyLook{
-        .rows = entry->rows,
-        .cols = entry->cols,
-        .title = localized(titleKey),
-        .help = {.title = titleKey,
-                 .text = localizedFormat("%@. Clic per scegliere un'altra velocità.", {localized(entry->detail)}),
-                 .guide = "tempo-velocita"}};
+    return SpeedKeyLook{.rows = entry->rows,
+                        .cols = entry->cols,
+                        .title = localized(titleKey),
+                        .help = {.title = titleKey,
+                                 .text = localizedFormat("%@. Clic per scegliere un'altra velocità.",
+                                                         {localized(entry->detail)}),
+                                 .guide = "tempo-velocita"}};
 }
 
 TurboButtonLook turboButtonLook(bool stopped, const TurboState& turbo, double now) {
@@ -96,10 +97,12 @@ bool speedChosen(const PaletteSpeed& speed, int64_t current, bool stopped, const
 
 std::string turboQuestion(int64_t plants) {
     const std::string ask =
-        plants <= 1 ? localized("La tua pianta crescerà molto velocemente! Controlla che abbia acqua e concime "
-                                "prima di iniziare. Si può usare una volta ogni 24 ore.")
-                    : localized("Le tue piante cresceranno molto velocemente! Controlla che abbiano acqua e "
-                                "concime prima di iniziare. Si può usare una volta ogni 24 ore.");
+        plants <= 1 ? localized(
+                          "La tua pianta crescerà molto velocemente! Controlla che abbia acqua e concime "
+                          "prima di iniziare. Si può usare una volta ogni 24 ore.")
+                    : localized(
+                          "Le tue piante cresceranno molto velocemente! Controlla che abbiano acqua e "
+                          "concime prima di iniziare. Si può usare una volta ogni 24 ore.");
     return ask + localized(" Partiamo?");
 }
 

@@ -52,15 +52,17 @@ RootsColor rootsColor(const PlantCard& card) {
 
 IconHelp rootsHelp(const PlantCard& card) {
     if (card.potless)
-        return {.title = "Senza vaso", .text = "La pianta è nella zolla: va rinvasata.", .guide = "vasi-crepa"};
+        return {
+            .title = "Senza vaso", .text = "La pianta è nella zolla: va rinvasata.", .guide = "vasi-crepa"};
     if (card.broken)
         return {.title = "Vaso rotto",
                 .text = "Il vaso non tiene più acqua né concime: rinvasa la pianta in un vaso più grande.",
                 .guide = "vasi-crepa"};
     if (card.cracked)
         return {.title = "Vaso crepato",
-                .text = "Le radici non ci stanno più: presto il vaso si rompe. Rinvasa la pianta in un vaso "
-                        "più grande.",
+                .text =
+                    "Le radici non ci stanno più: presto il vaso si rompe. Rinvasa la pianta in un vaso "
+                    "più grande.",
                 .guide = "vasi-crepa"};
     return {.title = "Radici nel vaso",
             .text = "Quanto le radici riempiono il vaso. Quando è pieno il vaso si crepa.",

@@ -105,33 +105,35 @@ PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select
         b->move(up(x, 60, 22, 22).topLeft());
         return b;
     };
-    gardener_ = button(74, symbolImage("leaf.arrow.triangle.circlepath", 10, ratio),
-                       {.title = "Chiama il giardiniere",
-                        .text = "La pianta è morta: il giardiniere taglia i rami secchi e la fa ripartire dal "
-                                "ceppo (con conferma).",
-                        .guide = "cura-giardiniere"},
-                       [this] {
-                           if (callGardener) callGardener(card_.id);
-                       });
+    gardener_ =
+        button(74, symbolImage("leaf.arrow.triangle.circlepath", 10, ratio),
+               {.title = "Chiama il giardiniere",
+                .text = "La pianta è morta: il giardiniere taglia i rami secchi e la fa ripartire dal "
+                        "ceppo (con conferma).",
+                .guide = "cura-giardiniere"},
+               [this] {
+                   if (callGardener) callGardener(card_.id);
+               });
     gardener_->tint = QColor(52, 168, 83);
-    gift_ = button(98, symbolImage("gift", 10, ratio),
-                   {.title = "Regala",
-                    .text = "Regala questa pianta a un amico: partirà con tutta la sua storia e non sarà più tua.",
-                    .guide = "regalo-regala"},
-                   [this] {
-                       if (gift) gift(card_.id);
-                   });
+    gift_ = button(
+        98, symbolImage("gift", 10, ratio),
+        {.title = "Regala",
+         .text = "Regala questa pianta a un amico: partirà con tutta la sua storia e non sarà più tua.",
+         .guide = "regalo-regala"},
+        [this] {
+            if (gift) gift(card_.id);
+        });
     shareButton_ = button(122, symbolImage("square.and.arrow.up", 10, ratio), IconHelp::share(), [this] {
         if (share) share(card_.id, shareButton_);
     });
     camera_ = button(146, DrawnIcon::camera(15, {.pixelRatio = ratio}), IconHelp::timeLapse(), [this] {
         if (timeLapse) timeLapse(card_.id);
     });
-    trash_ = button(170, symbolImage("trash", 10, ratio),
-                    {.title = "Elimina pianta", .text = IconHelp::deleteText(), .guide = "piante-schede"},
-                    [this] {
-                        if (deletePlant) deletePlant(card_.id);
-                    });
+    trash_ =
+        button(170, symbolImage("trash", 10, ratio),
+               {.title = "Elimina pianta", .text = IconHelp::deleteText(), .guide = "piante-schede"}, [this] {
+                   if (deletePlant) deletePlant(card_.id);
+               });
     setToolTip(QString::fromStdString(
         localized("Clic: scegli la pianta. Trascina in su o in giù: più davanti o più dietro")));
     apply(card_);

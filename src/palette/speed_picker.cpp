@@ -8,9 +8,11 @@
 namespace verdany {
 
 SpeedPicker::SpeedPicker(Options options)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
-      back_(new GlassBox(16, this)), turbo_(options.turbo), now_(options.now) {
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      back_(new GlassBox(16, this)),
+      turbo_(options.turbo),
+      now_(options.now) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromStdString(localized("Velocità")));
@@ -19,7 +21,8 @@ SpeedPicker::SpeedPicker(Options options)
     back_->setGeometry(0, 0, w, static_cast<int>(height));
     const double ratio = devicePixelRatioF();
     QWidget* content = back_->content();
-    const auto button = [&](double x, QImage image, IconHelp help, std::string caption, std::function<void()> tap) {
+    const auto button = [&](double x, QImage image, IconHelp help, std::string caption,
+                            std::function<void()> tap) {
         auto* b = new IconButton({.image = std::move(image),
                                   .help = std::move(help),
                                   .size = {54, 50},
@@ -43,12 +46,12 @@ SpeedPicker::SpeedPicker(Options options)
                 if (pick) pick(speed);
             }));
     }
-    turboButton_ = button(
-        54.0 * static_cast<double>(speeds.size() + 1) + 6,
-        DrawnIcon::speedTriangles({.rows = 1, .cols = 2, .filled = true}, 24, {.pixelRatio = ratio}),
-        {.title = "Turbo", .guide = "tempo-turbo"}, "Turbo", [this, turbo = options.turbo_] {
-            if (turbo && turbo_.canStart(now_)) turbo();
-        });
+    turboButton_ =
+        button(54.0 * static_cast<double>(speeds.size() + 1) + 6,
+               DrawnIcon::speedTriangles({.rows = 1, .cols = 2, .filled = true}, 24, {.pixelRatio = ratio}),
+               {.title = "Turbo", .guide = "tempo-turbo"}, "Turbo", [this, turbo = options.turbo_] {
+                   if (turbo && turbo_.canStart(now_)) turbo();
+               });
     showState(options.current, options.stopped, options.turbo, options.now);
 }
 
@@ -57,7 +60,8 @@ void SpeedPicker::showState(int64_t current, bool stopped, const TurboState& tur
     now_ = now;
     pause_->setChosen(stopped);
     const auto& speeds = PaletteSpeed::all();
-    for (size_t i = 0; i < speeds.size(); ++i) buttons_[i]->setChosen(speedChosen(speeds[i], current, stopped, turbo));
+    for (size_t i = 0; i < speeds.size(); ++i)
+        buttons_[i]->setChosen(speedChosen(speeds[i], current, stopped, turbo));
     const TurboButtonLook look = turboButtonLook(stopped, turbo, now);
     turboButton_->setChosen(look.chosen);
     turboButton_->setAlphaValue(look.alpha);

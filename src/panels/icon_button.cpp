@@ -12,13 +12,16 @@
 namespace verdany {
 
 IconButton::IconButton(Options options, QWidget* parent)
-    : QAbstractButton(parent), image_(std::move(options.image)), radius_(options.radius),
+    : QAbstractButton(parent),
+      image_(std::move(options.image)),
+      radius_(options.radius),
       caption_(std::move(options.caption)) {
     resize(options.size);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setHelp(std::move(options.help));
-    if (options.tap) connect(this, &QAbstractButton::clicked, this, [tap = std::move(options.tap)] { tap(); });
+    if (options.tap)
+        connect(this, &QAbstractButton::clicked, this, [tap = std::move(options.tap)] { tap(); });
 }
 
 void IconButton::setChosen(bool on) {

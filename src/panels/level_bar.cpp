@@ -43,9 +43,8 @@ void LevelBar::paintEvent(QPaintEvent*) {
     const double shown = std::clamp(level_, 0.0, 1.0);
     if (shown <= 0) return;
     painter.setBrush(color_);
-    painter.drawRoundedRect(QRectF(track.x(), track.y(), std::max(track.height(), track.width() * shown),
-                                   track.height()),
-                            r, r);
+    painter.drawRoundedRect(
+        QRectF(track.x(), track.y(), std::max(track.height(), track.width() * shown), track.height()), r, r);
 }
 
 }  // namespace verdany

@@ -31,8 +31,12 @@ std::vector<std::string> ids(const std::vector<PlantState>& states) {
 
 TEST(AsidePlants, ListsTheNewestFirstAndTheUndatedLast) {
     const std::vector<PlantState> stored{
-        state("undated1", false, std::nullopt), state("old", false, 100),       state("ondesk", true, 900),
-        state("new", false, 500),               state("undated2", false, std::nullopt), state("same", false, 100),
+        state("undated1", false, std::nullopt),
+        state("old", false, 100),
+        state("ondesk", true, 900),
+        state("new", false, 500),
+        state("undated2", false, std::nullopt),
+        state("same", false, 100),
         state("live", false, 800),
     };
     // "live" says it is set aside, but a desktop plant has its id: it is on the desktop.
@@ -77,9 +81,7 @@ TEST_F(AsideDeleteTest, WaitsForQueuedWritesWithoutBlockingTheMainThread) {
     std::shared_future<void> go = release.get_future().share();
     work.async([this, go, id] {
         go.wait();
-        history.async([this, id] {
-            std::ofstream(*store.folder(id) / "storia.tmp") << "late";
-        });
+        history.async([this, id] { std::ofstream(*store.folder(id) / "storia.tmp") << "late"; });
     });
     bool done = false;
     ::testing::internal::CaptureStdout();
@@ -100,7 +102,8 @@ TEST_F(AsideDeleteTest, AFolderAlreadyGoneStillLogs) {
     aside.deleteAside(state("mnpqrstuvw", false, 1), [&] { done = true; });
     EXPECT_TRUE(test::processEventsUntil([&] { return done; }));
     const std::string logged = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(logged.find("eliminata (era messa da parte), cartella mnpqrstuvw cancellata"), std::string::npos)
+    EXPECT_NE(logged.find("eliminata (era messa da parte), cartella mnpqrstuvw cancellata"),
+              std::string::npos)
         << logged;
 }
 

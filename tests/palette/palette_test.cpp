@@ -55,20 +55,20 @@ protected:
             .scheduleFrame = [] {},
             .showDebugPanel = [] {},
             .makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
-                return std::make_unique<Palette>(Palette::Services{
-                    .garden = g,
-                    .desk = desk,
-                    .time = *time,
-                    .screen = screen,
-                    .aside = aside,
-                    .confirm = confirm,
-                    .clock = clock(),
-                    .endEditing = [] {},
-                    .undo = [] {},
-                    .autoCareOn = [this] { return autoCare; },
-                    .setAutoCare = [this](bool on) { autoCare = on; },
-                    .gentleOn = [this] { return gentle; },
-                    .setGentle = [this](bool on) { gentle = on; }});
+                return std::make_unique<Palette>(
+                    Palette::Services{.garden = g,
+                                      .desk = desk,
+                                      .time = *time,
+                                      .screen = screen,
+                                      .aside = aside,
+                                      .confirm = confirm,
+                                      .clock = clock(),
+                                      .endEditing = [] {},
+                                      .undo = [] {},
+                                      .autoCareOn = [this] { return autoCare; },
+                                      .setAutoCare = [this](bool on) { autoCare = on; },
+                                      .gentleOn = [this] { return gentle; },
+                                      .setGentle = [this](bool on) { gentle = on; }});
             }});
         desk.onSelectionChanged = [this] { refresh(); };
         desk.onOrderChanged = [this] { refresh(); };
@@ -249,8 +249,7 @@ TEST_F(PaletteTest, ThePositionIsSavedAndASavedCornerFarAwayIsIgnored) {
     const Rect frame = palette.desktopFrame();
     EXPECT_EQ(frame.minX(), visible.maxX() - 64 - 24) << "the default corner";
     EXPECT_EQ(frame.maxY(), visible.maxY() - 24);
-    EXPECT_EQ(defaults().string(paletteTopLeftKey),
-              PaletteLayout::pointText({frame.minX(), frame.maxY()}))
+    EXPECT_EQ(defaults().string(paletteTopLeftKey), PaletteLayout::pointText({frame.minX(), frame.maxY()}))
         << "the first placement is saved";
 }
 

@@ -40,10 +40,16 @@ TEST(CardLook, RootsGaugeFollowsThePot) {
     const Case cases[] = {
         {"whole pot", {.roots = 0.6}, 0.6, CardLook::RootsColor::whole, "Radici nel vaso"},
         {"cracked", {.roots = 0.9, .cracked = true}, 0.9, CardLook::RootsColor::cracked, "Vaso crepato"},
-        {"broken wins over cracked", {.roots = 1, .cracked = true, .broken = true}, 1,
-         CardLook::RootsColor::broken, "Vaso rotto"},
-        {"potless is empty whatever roots holds", {.roots = 0.8, .cracked = true, .potless = true}, 0,
-         CardLook::RootsColor::cracked, "Senza vaso"},
+        {"broken wins over cracked",
+         {.roots = 1, .cracked = true, .broken = true},
+         1,
+         CardLook::RootsColor::broken,
+         "Vaso rotto"},
+        {"potless is empty whatever roots holds",
+         {.roots = 0.8, .cracked = true, .potless = true},
+         0,
+         CardLook::RootsColor::cracked,
+         "Senza vaso"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

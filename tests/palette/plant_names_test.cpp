@@ -68,29 +68,45 @@ TEST(PlantNames, RenameRules) {
         PlantNames::Rename expected;
     };
     const Case cases[] = {
-        {"a free name is taken, trimmed", "  Gigi ", std::nullopt, "Ficus 1", {.changes = true, .customName = "Gigi"}},
-        {"fifty characters keep forty", std::string(50, 'z'), std::nullopt, "Ficus 1",
+        {"a free name is taken, trimmed",
+         "  Gigi ",
+         std::nullopt,
+         "Ficus 1",
+         {.changes = true, .customName = "Gigi"}},
+        {"fifty characters keep forty",
+         std::string(50, 'z'),
+         std::nullopt,
+         "Ficus 1",
          {.changes = true, .customName = std::string(40, 'z')}},
         {"the same custom name changes nothing", "Gigi", "Gigi", "Ficus 1", {}},
         {"its own default name without a custom one changes nothing", "Ficus 1", std::nullopt, "Ficus 1", {}},
         {"empty without a custom name changes nothing", "   ", std::nullopt, "Ficus 1", {}},
         {"only spaces drop the custom name", "  ", "Gigi", "Ficus 1", {.changes = true}},
         {"the default name drops the custom name", "Ficus 1", "Gigi", "Ficus 1", {.changes = true}},
-        {"another desktop plant's name, in other letters", "olivo", std::nullopt, "Ficus 1",
+        {"another desktop plant's name, in other letters",
+         "olivo",
+         std::nullopt,
+         "Ficus 1",
          {.refusal = "Il nome «olivo» è già usato: Olivo sulla Scrivania."}},
-        {"a plant set aside's name", "ROSA", "Gigi", "Ficus 1",
+        {"a plant set aside's name",
+         "ROSA",
+         "Gigi",
+         "Ficus 1",
          {.refusal = "Il nome «ROSA» è già usato: Rosa fra le tue piante."}},
-        {"a default name another plant shows is refused", "", "Gigi", "Felce 2",
+        {"a default name another plant shows is refused",
+         "",
+         "Gigi",
+         "Felce 2",
          {.refusal = "Il nome «Felce 2» è già usato: Felce 2 sulla Scrivania."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PlantNames::Rename r = PlantNames::rename({.text = c.text,
-                                                          .customName = c.customName,
-                                                          .defaultName = c.defaultName,
-                                                          .number = 1,
-                                                          .desktop = desktop,
-                                                          .aside = aside});
+                                                         .customName = c.customName,
+                                                         .defaultName = c.defaultName,
+                                                         .number = 1,
+                                                         .desktop = desktop,
+                                                         .aside = aside});
         EXPECT_EQ(r.refusal, c.expected.refusal);
         EXPECT_EQ(r.changes, c.expected.changes);
         EXPECT_EQ(r.customName, c.expected.customName);
