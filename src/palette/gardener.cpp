@@ -22,19 +22,22 @@ void Gardener::callGardener(int64_t id) {
     const QPoint near = services_.pointer ? services_.pointer() : QPoint();
     const PlantInfo& info = plant->info();
     if (info.potless || info.potBroken) {
-        log(plant->shownName() + ": giardiniere chiamato, ma " + (info.potless ? "è senza vaso" : "il vaso è rotto"));
-        services_.confirm.ask({.title = localized("Per rivitalizzare la pianta devi prima cambiarle il vaso."),
-                               .detail = localized("Rinvasala con Rinvasa (6), poi chiama di nuovo il giardiniere."),
-                               .ok = localized("Va bene"),
-                               .near = near},
-                              [](bool) {});
+        log(plant->shownName() + ": giardiniere chiamato, ma " +
+            (info.potless ? "è senza vaso" : "il vaso è rotto"));
+        services_.confirm.ask(
+            {.title = localized("Per rivitalizzare la pianta devi prima cambiarle il vaso."),
+             .detail = localized("Rinvasala con Rinvasa (6), poi chiama di nuovo il giardiniere."),
+             .ok = localized("Va bene"),
+             .near = near},
+            [](bool) {});
         return;
     }
     const std::weak_ptr<Plant> asked = plant;
     services_.confirm.ask(
         {.title = localized("Confermi di voler chiamare il giardiniere per salvare la tua pianta?"),
-         .detail = localized("Il giardiniere rivitalizzerà la pianta tagliando i rami morti, dal ceppo rispunterà "
-                             "un getto e la pianta riprenderà a crescere. Non dimenticarti di curarla questa volta!"),
+         .detail = localized(
+             "Il giardiniere rivitalizzerà la pianta tagliando i rami morti, dal ceppo rispunterà "
+             "un getto e la pianta riprenderà a crescere. Non dimenticarti di curarla questa volta!"),
          .ok = localized("Chiama"),
          .cancel = localized("Annulla"),
          .near = near},
@@ -44,10 +47,12 @@ void Gardener::callGardener(int64_t id) {
         });
 }
 
-std::shared_ptr<Plant> Gardener::stillHere(const std::weak_ptr<Plant>& plant, int64_t id, const char* step) const {
+std::shared_ptr<Plant> Gardener::stillHere(const std::weak_ptr<Plant>& plant, int64_t id,
+                                           const char* step) const {
     std::shared_ptr<Plant> live = plant.lock();
     if (live && services_.desk.contains(live)) return live;
-    log(cFormat("giardiniere: la pianta %lld non è più sulla Scrivania (%s)", static_cast<long long>(id), step));
+    log(cFormat("giardiniere: la pianta %lld non è più sulla Scrivania (%s)", static_cast<long long>(id),
+                step));
     return nullptr;
 }
 
@@ -72,7 +77,8 @@ void Gardener::runGardener(const std::shared_ptr<Plant>& plant) {
     });
 }
 
-void Gardener::prune(const std::shared_ptr<Plant>& plant, const std::shared_ptr<std::optional<int64_t>>& stump) {
+void Gardener::prune(const std::shared_ptr<Plant>& plant,
+                     const std::shared_ptr<std::optional<int64_t>>& stump) {
     SerialQueue& work = services_.work;
     // FIXME: the cut wood falls as pieces, as a cut's does.
     services_.scenes.modifyThen(
@@ -81,7 +87,8 @@ void Gardener::prune(const std::shared_ptr<Plant>& plant, const std::shared_ptr<
             GrowthModel& model = plant->growth.model;
             if (!model.canRevive()) return nullptr;
             recordHistory(work, plant, HistoryKind::beforeCut);
-            const std::optional<GrowthModel::GardenerPruned> pruned = model.gardenerPrune(GrowthModel::stumpLength);
+            const std::optional<GrowthModel::GardenerPruned> pruned =
+                model.gardenerPrune(GrowthModel::stumpLength);
             if (!pruned) return nullptr;
             *stump = pruned->top;
             return [name = plant->shownName(), removed = pruned->removed] {
@@ -90,9 +97,11 @@ void Gardener::prune(const std::shared_ptr<Plant>& plant, const std::shared_ptr<
         });
 }
 
-void Gardener::shoot(const std::shared_ptr<Plant>& plant, const std::shared_ptr<std::optional<int64_t>>& stump) {
+void Gardener::shoot(const std::shared_ptr<Plant>& plant,
+                     const std::shared_ptr<std::optional<int64_t>>& stump) {
     SerialQueue& work = services_.work;
-    services_.scenes.modify(plant, {.message = "giardiniere: getto dal ceppo", .passage = Passage::morph(1.5)},
+    services_.scenes.modify(plant,
+                            {.message = "giardiniere: getto dal ceppo", .passage = Passage::morph(1.5)},
                             [&work, plant, stump] {
                                 if (!*stump) return;
                                 plant->growth.model.gardenerShoot(**stump, plant->growth.light);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "base/c_format.h"
 #include "base/log.h"
 #include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
@@ -66,11 +67,8 @@ TurboState turboNow() {
 
 }  // namespace
 
-Palette::Palette(Services services)
-    : QWidget(&services.garden.window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      services_(std::move(services)) {
+Palette::Palette(Services services) : QWidget(&services.garden.window()), services_(std::move(services)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromStdString(localized("Giardinaggio")));
     setAccessibleName(QString::fromStdString(localized("Palette del giardinaggio")));
     resize(300, 400);
@@ -289,6 +287,8 @@ void Palette::open() {
     QWidget::show();
     raise();
     refresh();
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    log(cFormat("palette: %d, %d, %d×%d", at.x(), at.y(), width(), height()));
 }
 
 void Palette::close() {
@@ -368,38 +368,40 @@ void Palette::toggleSpeedPicker() {
         return;
     }
     closeShelf();
-    speedPicker_ =
-        std::make_unique<SpeedPicker>(SpeedPicker::Options{.current = services_.time.speedIndex(),
-                                                           .stopped = timeStopped_,
-                                                           .turbo = turboNow(),
-                                                           .now = services_.clock ? services_.clock() : 0,
-                                                           .pick =
-                                                               [this](const PaletteSpeed& speed) {
-                                                                   const int64_t index = speed.index;
-                                                                   // The picker goes first: the speed's
-                                                                   // announcement refreshes this palette.
-                                                                   QTimer::singleShot(0, this, [this, index] {
-                                                                       closeSpeedPicker();
-                                                                       services_.time.setSpeed(index);
-                                                                   });
-                                                               },
-                                                           .turbo_ =
-                                                               [this] {
-                                                                   QTimer::singleShot(0, this, [this] {
-                                                                       closeSpeedPicker();
-                                                                       askTurbo();
-                                                                   });
-                                                               }});
+    speedPicker_ = std::make_unique<SpeedPicker>(
+        parentWidget(), SpeedPicker::Options{.current = services_.time.speedIndex(),
+                                             .stopped = timeStopped_,
+                                             .turbo = turboNow(),
+                                             .now = services_.clock ? services_.clock() : 0,
+                                             .pick =
+                                                 [this](const PaletteSpeed& speed) {
+                                                     const int64_t index = speed.index;
+                                                     // The picker goes first: the speed's
+                                                     // announcement refreshes this palette.
+                                                     QTimer::singleShot(0, this, [this, index] {
+                                                         closeSpeedPicker();
+                                                         services_.time.setSpeed(index);
+                                                     });
+                                                 },
+                                             .turbo_ =
+                                                 [this] {
+                                                     QTimer::singleShot(0, this, [this] {
+                                                         closeSpeedPicker();
+                                                         askTurbo();
+                                                     });
+                                                 }});
     // Beside the palette, its middle level with the speed button's.
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
     const double centreY = coordinates.fromQt(QPointF(keyCentre)).y();
     const Rect place = placeBeside(desktopFrame(), {SpeedPicker::width(), SpeedPicker::height},
                                    centreY - SpeedPicker::height / 2, visibleFrame());
-    speedPicker_->setGeometry(coordinates.windowFrame(toQRect(place)));
+    const QRect global = coordinates.windowFrame(toQRect(place));
+    speedPicker_->setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
     speedPicker_->QWidget::show();
     speedPicker_->raise();
     speedKey_->setChosen(true);
+    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
 }
 
 void Palette::closeSpeedPicker() {
@@ -466,13 +468,12 @@ PlantCardView* Palette::makeCardView(const PlantCard& card) {
         card, [&desk](int64_t id) { desk.select(id); }, column_);
     view->dragging = [this](PlantCardView& v, double top) { drag(v, top); };
     view->dropped = [this](PlantCardView& v) { drop(v); };
-    view->startRename = [this](PlantCardView&) {
-        typing_ = true;
-        activateWindow();
-    };
+    view->startRename = [this](PlantCardView&) { typing_ = true; };
     view->endRename = [this] {
         typing_ = false;
-        QTimer::singleShot(0, &services_.garden.view(), [this] { services_.garden.view().activateWindow(); });
+        // The garden takes the keys back once the field has let them go.
+        GardenView* garden = &services_.garden.view();
+        QTimer::singleShot(0, garden, [garden] { garden->setFocus(Qt::OtherFocusReason); });
     };
     view->rename = [this](int64_t id, const std::string& text) -> std::optional<std::string> {
         const std::shared_ptr<Plant> plant = services_.desk.plant(id);
@@ -595,12 +596,13 @@ Rect Palette::visibleFrame() const {
 
 Rect Palette::desktopFrame() const {
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
-    return fromQRect(coordinates.fromQt(QRectF(geometry())));
+    return fromQRect(coordinates.fromQt(QRectF(QRect(mapToGlobal(QPoint(0, 0)), size()))));
 }
 
 void Palette::setDesktopFrame(const Rect& frame) {
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
-    setGeometry(coordinates.windowFrame(toQRect(frame)));
+    const QRect global = coordinates.windowFrame(toQRect(frame));
+    setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
 }
 
 void Palette::relayout() {
@@ -640,16 +642,18 @@ void Palette::moveEvent(QMoveEvent*) {
 }
 
 void Palette::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) pressOffset_ = event->globalPosition().toPoint() - pos();
+    if (event->button() == Qt::LeftButton) pressOffset_ = event->position().toPoint();
     event->accept();
 }
 
 void Palette::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - pressOffset_);
+    if (event->buttons() & Qt::LeftButton)
+        move(parentWidget()->mapFromGlobal(event->globalPosition().toPoint() - pressOffset_));
 }
 
-bool Palette::onWindow(const QWidget* window, QPoint global) const {
-    return window && window->isVisible() && window->frameGeometry().contains(global);
+bool Palette::onWindow(const QWidget* panel, QPoint global) const {
+    return panel && panel->isVisible() &&
+           QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()).contains(global);
 }
 
 bool Palette::covers(QPoint global) const {

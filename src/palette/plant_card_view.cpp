@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "panels/glass_box.h"
 #include "panels/icon_button.h"
@@ -160,17 +159,7 @@ void PlantCardView::refreshBorder() {
     const bool buttons = card_.selected || hovering_;
     for (IconButton* b : {trash_, camera_, shareButton_, gift_}) b->setVisible(buttons);
     if (!editingName_) name_->setGeometry(up(12, 63, CardLook::nameWidth(card_, hovering_), 16));
-    update();
-}
-
-void PlantCardView::paintEvent(QPaintEvent*) {
-    if (!card_.selected) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-    painter.setPen(QPen(sage(), 1.5));
-    painter.drawPath(border);
+    box_->setBorder(sage(), card_.selected ? 1.5 : 0);
 }
 
 void PlantCardView::resizeEvent(QResizeEvent*) {

@@ -7,14 +7,9 @@
 
 namespace verdany {
 
-SpeedPicker::SpeedPicker(Options options)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      back_(new GlassBox(16, this)),
-      turbo_(options.turbo),
-      now_(options.now) {
+SpeedPicker::SpeedPicker(QWidget* parent, Options options)
+    : QWidget(parent), back_(new GlassBox(16, this)), turbo_(options.turbo), now_(options.now) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromStdString(localized("Velocità")));
     const int w = static_cast<int>(width());
     resize(w, static_cast<int>(height));

@@ -25,7 +25,8 @@ public:
         std::function<void(const PaletteSpeed&)> pick;
         std::function<void()> turbo_;
     };
-    explicit SpeedPicker(Options options);
+    // A panel floating in `parent` (the garden window), placed by the palette.
+    SpeedPicker(QWidget* parent, Options options);
 
     // Marks the chosen button and refreshes the turbo button.
     void showState(int64_t current, bool stopped, const TurboState& turbo, double now);

@@ -27,6 +27,21 @@ void GlassBox::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, night ? QColor(40, 42, 40, 224) : QColor(246, 247, 244, 228));
     painter.setPen(QPen(night ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 1));
     painter.drawPath(shape);
+    if (borderWidth_ > 0) {
+        const double inset = borderWidth_ / 2;
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius_,
+                            cornerRadius_);
+        painter.setPen(QPen(borderColor_, borderWidth_));
+        painter.drawPath(edge);
+    }
+}
+
+void GlassBox::setBorder(QColor color, double width) {
+    if (color == borderColor_ && width == borderWidth_) return;
+    borderColor_ = color;
+    borderWidth_ = width;
+    update();
 }
 
 void GlassBox::resizeEvent(QResizeEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 namespace verdany {
@@ -13,6 +14,8 @@ public:
 
     QWidget* content() const { return content_; }
     double cornerRadius() const { return cornerRadius_; }
+    // A coloured edge over the glass (a chosen card's); a width of 0 shows the plain edge.
+    void setBorder(QColor color, double width);
     // Whether the colour scheme is dark; the glass and the controls on it take their colours from it.
     static bool dark();
 
@@ -23,6 +26,8 @@ protected:
 private:
     double cornerRadius_;
     QWidget* content_;
+    QColor borderColor_;
+    double borderWidth_ = 0;
 };
 
 }  // namespace verdany

@@ -25,17 +25,18 @@ class GardenerTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        gardener = std::make_unique<Gardener>(Gardener::Services{
-            .desk = desk,
-            .scenes = *scenes,
-            .work = work,
-            .confirm = confirm,
-            .gardening = [this] { return gardening; },
-            .forgetUndo = [this](int64_t id) { forgotten.push_back(id); },
-            .later = [this](double seconds, std::function<void()> job) {
-                waiting.push_back({elapsed + seconds, std::move(job)});
-            },
-            .saveAll = [this] { ++saves; }});
+        gardener = std::make_unique<Gardener>(
+            Gardener::Services{.desk = desk,
+                               .scenes = *scenes,
+                               .work = work,
+                               .confirm = confirm,
+                               .gardening = [this] { return gardening; },
+                               .forgetUndo = [this](int64_t id) { forgotten.push_back(id); },
+                               .later =
+                                   [this](double seconds, std::function<void()> job) {
+                                       waiting.push_back({elapsed + seconds, std::move(job)});
+                                   },
+                               .saveAll = [this] { ++saves; }});
     }
 
     void TearDown() override {
