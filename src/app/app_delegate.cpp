@@ -21,6 +21,7 @@
 #include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "palette/palette.h"
 #include "platform/defaults_store.h"
 #include "platform/gpu_memory.h"
 #include "platform/gpu_texture.h"
@@ -164,7 +165,8 @@ AppDelegate::AppDelegate()
                          removal.deleteFolder(plant->uid, plant->history);
                      },
                  // FIXME: set the plant aside again, once plants can be set aside.
-                 .putAside = nullptr}),
+                 .putAside = nullptr,
+                 .makePalette = [this](Garden& garden) { return makePalette(garden); }}),
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,
@@ -173,8 +175,25 @@ AppDelegate::AppDelegate()
                .work = work,
                .confirm = confirm,
                .saveIndex = [this] { saver.saveIndex(); },
-               .pointer = [] { return QCursor::pos(); }}),
+               .pointer = [] { return QCursor::pos(); },
+               .held = [this](int64_t id) { return gardener.busy(id); }}),
       care({.desk = desk, .scenes = scenes, .light = light}),
+      aside({.desk = desk,
+             .store = store,
+             .work = work,
+             .history = historyQueue(),
+             .saveIndex = [this] { saver.saveIndex(); },
+             .refreshGarden = [this] { refreshGarden(); }}),
+      gardener({.desk = desk,
+                .scenes = scenes,
+                .work = work,
+                .confirm = confirm,
+                .gardening = [this] { return gardening.garden() != nullptr; },
+                .forgetUndo = [this](int64_t id) { gardening.undoStack().dropPlant(id); },
+                .later = [](double seconds,
+                            std::function<void()> job) { onMainThreadAfter(seconds, std::move(job)); },
+                .saveAll = [this] { saver.save(false); },
+                .pointer = [] { return QCursor::pos(); }}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -239,6 +258,25 @@ void AppDelegate::wire() {
 
 void AppDelegate::refreshGarden() {
     if (GardenHooks* open = garden.open()) open->refresh();
+}
+
+std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
+    return std::make_unique<Palette>(
+        Palette::Services{.garden = open,
+                          .desk = desk,
+                          .time = time,
+                          .screen = screen,
+                          .aside = aside,
+                          .confirm = confirm,
+                          .clock = [this] { return now(); },
+                          .endEditing = [this] { gardening.endEditing(); },
+                          .undo = [this] { gardening.undo().undoLast(); },
+                          .autoCareOn = [this] { return care.autoCareOn(); },
+                          .setAutoCare = [this](bool on) { care.setAutoCare(on); },
+                          .gentleOn = [this] { return care.gentleOn(); },
+                          .setGentle = [this](bool on) { care.setGentle(on); },
+                          .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
+                          .callGardener = [this](int64_t id) { gardener.callGardener(id); }});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -32,6 +32,8 @@
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
+#include "palette/aside_plants.h"
+#include "palette/gardener.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -114,6 +116,9 @@ public:
     PlainConfirmBubble confirm;
     PlantRemoval removal;
     PlantCare care;
+    // The plants set aside and the naming rule they share with the desktop's.
+    AsidePlants aside;
+    Gardener gardener;
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
     RoomSeams rooms;
@@ -150,6 +155,8 @@ private:
     // Another start of the program handed its request over.
     void receiveStart(const StartRequest& request);
     void refreshGarden();
+    // The floating palette of a garden that is opening.
+    std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
     void logLoadSummary();
 
     std::unique_ptr<ScreenWatch> screenWatch_;

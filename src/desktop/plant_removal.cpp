@@ -1,5 +1,7 @@
 #include "desktop/plant_removal.h"
 
+#include <QApplication>
+
 #include "base/log.h"
 #include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
@@ -55,14 +57,21 @@ void PlantRemoval::deleteFolder(const std::string& name, std::shared_ptr<PlantHi
     });
 }
 
+bool PlantRemoval::mayTakeAway(const Plant& plant) const {
+    if (!services_.held || !services_.held(plant.id)) return true;
+    QApplication::beep();
+    log(plant.shownName() + ": il giardiniere ci sta lavorando, resta sulla Scrivania");
+    return false;
+}
+
 void PlantRemoval::deletePlant(int64_t id) {
     const std::shared_ptr<Plant> plant = services_.desk.plant(id);
-    if (!plant) return;
+    if (!plant || !mayTakeAway(*plant)) return;
     askDelete(plant->shownName(), plant->info().days / 2, !plant->info().potless,
               [this, alive = lifetime_.token(), id] {
                   if (alive.expired()) return;
                   const std::shared_ptr<Plant> chosen = services_.desk.plant(id);
-                  if (!chosen) return;
+                  if (!chosen || !mayTakeAway(*chosen)) return;
                   remove(*chosen);
                   deleteFolder(chosen->uid, chosen->history);
               });

@@ -38,6 +38,8 @@ public:
         std::function<void()> saveIndex;
         // Where the mouse pointer is now, in Qt's global coordinates.
         std::function<QPoint()> pointer;
+        // Whether someone is working on the plant (the gardener): such a plant is not taken away.
+        std::function<bool(int64_t plant)> held;
     };
     explicit PlantRemoval(Services services);
 
@@ -49,8 +51,10 @@ public:
     // and deletes the folder. A name that is not a plant id deletes nothing.
     void deleteFolder(const std::string& name, std::shared_ptr<PlantHistory> history);
     // Asks, and on a yes removes the plant and deletes its folder; nothing when the plant is not on the
-    // desktop, either now or when the answer comes.
+    // desktop, either now or when the answer comes, or while it is held.
     void deletePlant(int64_t id);
+    // Whether the plant may leave the desktop now; a held plant is refused with a beep and a log line.
+    bool mayTakeAway(const Plant& plant) const;
     // Shows the confirmation of a deletion with the plant's shown name, its day as the user counts it
     // and whether its pot goes too; runs `action` only on a yes.
     void askDelete(const std::string& name, int64_t day, bool withPot, std::function<void()> action);

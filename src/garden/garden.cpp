@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -116,8 +117,11 @@ void Garden::begin() {
     v.updateCareTool();
     v.updateCursor();
     log(std::string("giardinaggio: attrezzo ") + std::string(toolName(v.tool)));
-    // FIXME: create the gardening palette as a child window over the garden, once it exists, and close
-    // an open shelf on a click in the garden.
+    if (services_.makePalette) {
+        palette_ = services_.makePalette(*this);
+        if (palette_) palette_->open();
+    }
+    // FIXME: close an open shelf on a click in the garden.
     showTimeStopped(stopsTime(v.tool));
     refresh();
     // Every renderer takes the garden's leaf hiding and draws its first frame into the garden.
@@ -126,6 +130,10 @@ void Garden::begin() {
 
 void Garden::end() {
     // FIXME: close the utility panel, the time-lapse panel, a waiting question and the gardener's bubble.
+    if (palette_) {
+        palette_->close();
+        palette_.reset();
+    }
     window_->hide();
     for (auto& [plant, layers] : plantLayers_) layers->container->removeFromSuperlayer();
     plantLayers_.clear();
@@ -356,7 +364,7 @@ void Garden::refresh() {
 }
 
 void Garden::refreshPalette() {
-    // FIXME: the plant cards, the speed and the care switches on the palette, once it exists.
+    if (palette_) palette_->refresh();
 }
 
 void Garden::clearUndo() {
@@ -436,7 +444,7 @@ void Garden::select(Tool tool) {
     v.updateCursor();
     services_.time.holdTime(stopsTime(tool));
     showTimeStopped(stopsTime(tool));
-    // FIXME: mark the tool on the palette.
+    if (palette_) palette_->showTool(tool);
 }
 
 void Garden::showTimeStopped(bool on) {
@@ -447,18 +455,18 @@ void Garden::showTimeStopped(bool on) {
         dimming.set(*v.dimLayer(), LayerProperty::backgroundColor, v.dimColor());
         dimming.commit();
     }
-    // FIXME: show the pause on the palette's speed button.
+    if (palette_) palette_->showTimeStopped(on);
 }
 
 void Garden::setUndoEnabled(bool on) {
     undoEnabled_ = on;
-    // FIXME: enable the palette's undo button at alpha 1, or dim it to 0.35.
+    if (palette_) palette_->setUndoEnabled(on);
 }
 
 void Garden::setHideLeaves(bool on) {
     hideLeaves_ = on;
     gardenHideLeaves.set(on);
-    // FIXME: show the state on the palette's leaf button.
+    if (palette_) palette_->showHideLeaves(on);
     services_.windows.setRender(std::nullopt, std::nullopt);
     GardenView& v = view();
     v.refreshHandle();
@@ -471,8 +479,8 @@ void Garden::raiseOverPanels(bool) {
 }
 
 void Garden::updatePointer() {
-    // FIXME: the pointer is over a panel when it lies on the palette, the debug panel or a shelf.
-    view().setPointerOverPanel(false);
+    // FIXME: the debug panel counts too, once it exists.
+    view().setPointerOverPanel(palette_ && palette_->covers(QCursor::pos()));
     view().pouring().placeTool();
     view().updateCursor();
 }

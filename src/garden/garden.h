@@ -11,6 +11,7 @@
 #include "desktop/lifetime.h"
 #include "garden/cut_target.h"
 #include "garden/garden_cutting.h"
+#include "garden/palette_hooks.h"
 #include "garden/tool.h"
 #include "platform/setting.h"
 
@@ -66,6 +67,8 @@ public:
         std::function<void(const std::vector<PlantTargets>&)> saw;
         // Hands what a press of a care tool poured onto a plant to its growth model.
         std::function<void(const std::shared_ptr<Plant>&, bool water, double amount)> poured;
+        // Makes the floating palette when gardening starts; without it the garden has none.
+        std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };
 
     explicit Garden(Services services);
@@ -110,6 +113,8 @@ public:
     bool undoEnabled() const { return undoEnabled_; }
 
     GardenWindow& window() { return *window_; }
+    // The palette while the mode is on; none when the garden was made without one.
+    PaletteHooks* palette() const { return palette_.get(); }
     GardenView& view();
     Desk& desk() const { return services_.desk; }
     const Services& services() const { return services_; }
@@ -131,6 +136,7 @@ private:
 
     Services services_;
     std::unique_ptr<GardenWindow> window_;
+    std::unique_ptr<PaletteHooks> palette_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;
     std::map<int64_t, std::shared_ptr<Layer>> potLayers_;
     bool hideLeaves_ = false;

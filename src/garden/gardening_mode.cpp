@@ -92,7 +92,8 @@ void GardeningMode::startEditing() {
             },
         .saw = [this](const std::vector<PlantTargets>& cuts) { cutter_.saw(cuts); },
         .poured = [this](const std::shared_ptr<Plant>& plant, bool water,
-                         double amount) { care_.poured(plant, water, amount); }});
+                         double amount) { care_.poured(plant, water, amount); },
+        .makePalette = services_.makePalette});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

@@ -5,6 +5,7 @@
 
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
+#include "garden/palette_hooks.h"
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
 #include "garden/poured_care.h"
@@ -64,6 +65,8 @@ public:
         std::function<void(const std::shared_ptr<Plant>&)> removePlant;
         std::function<void(const std::shared_ptr<Plant>&)> deleteFolder;
         std::function<void(const std::shared_ptr<Plant>&)> putAside;
+        // Makes the garden's floating palette; none leaves the garden without one.
+        std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();

@@ -8,7 +8,10 @@
 namespace verdany {
 
 // Our own vector pictures of the tool symbols a film and the garden draw: "scissors", "drop.fill",
-// "bag.fill", "hand.raised", "drop" and "bag". Each is sized as a symbol of the given point size, so
+// "bag.fill", "hand.raised", "drop" and "bag"; and of the palette's and the plant cards' buttons:
+// "power", "arrow.uturn.backward", "leaf", "archivebox", "heart", "g.circle", "info.circle",
+// "sprinkler.and.droplets", "trash", "gift", "square.and.arrow.up", "leaf.arrow.triangle.circlepath"
+// and "square.bottomhalf.filled". Each is sized as a symbol of the given point size, so
 // callers read the width and height they lay it out by; a bolder weight strokes the outlines thicker.
 namespace ToolSymbols {
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -35,16 +37,17 @@ protected:
     void SetUp() override {
         test::DesktopTest::SetUp();
         light = test::quietLight(*this);
-        removal =
-            std::make_unique<PlantRemoval>(PlantRemoval::Services{.desk = desk,
-                                                                  .store = store,
-                                                                  .flowers = *flowers,
-                                                                  .garden = garden,
-                                                                  .light = *light,
-                                                                  .work = work,
-                                                                  .confirm = bubble,
-                                                                  .saveIndex = [this] { ++indexSaves; },
-                                                                  .pointer = [] { return QPoint(70, 80); }});
+        removal = std::make_unique<PlantRemoval>(
+            PlantRemoval::Services{.desk = desk,
+                                   .store = store,
+                                   .flowers = *flowers,
+                                   .garden = garden,
+                                   .light = *light,
+                                   .work = work,
+                                   .confirm = bubble,
+                                   .saveIndex = [this] { ++indexSaves; },
+                                   .pointer = [] { return QPoint(70, 80); },
+                                   .held = [this](int64_t id) { return heldPlants.contains(id); }});
     }
     void TearDown() override {
         settle();
@@ -63,6 +66,7 @@ protected:
     PlantStore store{dir_.path()};
     RecordingBubble bubble;
     int indexSaves = 0;
+    std::set<int64_t> heldPlants;
     std::unique_ptr<DesktopLight> light;
     std::unique_ptr<PlantRemoval> removal;
 };
@@ -90,6 +94,30 @@ TEST_F(PlantRemovalTest, RemovingTheSelectedPlantSelectsTheFirstAndTellsTheGarde
     removal->remove(*first);
     EXPECT_EQ(desk.selectedID(), std::nullopt);
     EXPECT_TRUE(desk.empty());
+}
+
+TEST_F(PlantRemovalTest, APlantInTheGardenersHandsIsNotDeleted) {
+    auto plant = addPlant(1.0);
+    heldPlants.insert(plant->id);
+    const std::string refused = logged([&] { removal->deletePlant(plant->id); });
+    EXPECT_TRUE(bubble.asked.empty()) << "no question for a plant that may not go";
+    EXPECT_NE(refused.find(plant->shownName() + ": il giardiniere ci sta lavorando"), std::string::npos)
+        << refused;
+
+    // Held while the question waited: the yes takes nothing away.
+    heldPlants.clear();
+    removal->deletePlant(plant->id);
+    ASSERT_EQ(bubble.asked.size(), 1u);
+    heldPlants.insert(plant->id);
+    bubble.answer(true);
+    drainBoth();
+    EXPECT_TRUE(desk.contains(plant));
+    EXPECT_TRUE(fs::exists(dir_.path() / plant->uid));
+
+    heldPlants.clear();
+    removal->deletePlant(plant->id);
+    bubble.answer(true);
+    EXPECT_FALSE(desk.contains(plant)) << "once the work is done the plant can go";
 }
 
 TEST_F(PlantRemovalTest, ARemovedPlantsWindowGoesAndComesBackAfresh) {

@@ -1,0 +1,663 @@
+#include "palette/palette.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include "base/c_format.h"
+#include "base/log.h"
+#include "desktop/confirm_bubble.h"
+#include "desktop/desk.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/plant.h"
+#include "desktop/plant_time.h"
+#include "desktop/prefs.h"
+#include "garden/garden.h"
+#include "garden/garden_view.h"
+#include "garden/garden_window.h"
+#include "palette/aside_plants.h"
+#include "palette/card_order.h"
+#include "palette/flipped_stack.h"
+#include "palette/palette_layout.h"
+#include "palette/plant_card_view.h"
+#include "palette/speed_picker.h"
+#include "panels/glass_box.h"
+#include "panels/icon_button.h"
+#include "panels/place_beside.h"
+#include "panels/symbol_image.h"
+#include "platform/defaults_store.h"
+#include "platform/desktop_coordinates.h"
+#include "platform/localization.h"
+#include "render/drawn_icon.h"
+#include "timelapse/tool_icons.h"
+
+namespace verdany {
+namespace {
+
+// The tool bar's groups, top to bottom: end; the six tools; undo and leaves; the three shelves; speed,
+// automatic care and gentle mode; guide and hover help.
+constexpr std::array<int64_t, 6> barGroups{1, 6, 2, 3, 3, 2};
+
+QRect screenGeometry(const DesktopScreen& screen) {
+    if (screen.screen()) return screen.screen()->geometry();
+    return {0, 0, static_cast<int>(screen.size().width), static_cast<int>(screen.size().height)};
+}
+
+QRectF toQRect(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+Rect fromQRect(const QRectF& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+TurboState turboNow() {
+    return {.running = Prefs::turboBack.get() >= 0,
+            .cyclesLeft = PlantTime::turboCyclesSetting.get(),
+            .lastStart = PlantTime::turboLastSetting.get()};
+}
+
+}  // namespace
+
+Palette::Palette(Services services) : QWidget(&services.garden.window()), services_(std::move(services)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QString::fromStdString(localized("Giardinaggio")));
+    setAccessibleName(QString::fromStdString(localized("Palette del giardinaggio")));
+    resize(300, 400);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet("QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; }");
+    column_ = new FlippedStack();
+    scroll_->setWidget(column_);
+    scroll_->setWidgetResizable(false);
+    bar_ = new GlassBox(26, this);
+
+    buildBar();
+    showTool(services_.garden.view().tool);
+    showHideLeaves(services_.garden.hideLeaves());
+    showSpeed(services_.time.speedIndex());
+    showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
+    showInfo();
+    setUndoEnabled(false);
+    relayout();
+}
+
+Palette::~Palette() = default;
+
+void Palette::buildBar() {
+    const double ratio = devicePixelRatioF();
+    const auto symbol = [ratio](const char* name) { return symbolImage(name, 17, ratio); };
+    Garden& garden = services_.garden;
+    struct Entry {
+        QImage image;
+        IconHelp help;
+        std::function<void()> tap;
+        IconButton** field = nullptr;
+        int tag = -1;
+        bool opensPanel = false;
+    };
+    const auto tool = [&](Tool t, QImage image, IconHelp help) {
+        return Entry{std::move(image), std::move(help), [&garden, t] { garden.select(t); }, nullptr,
+                     static_cast<int>(t)};
+    };
+    std::vector<Entry> entries;
+    entries.push_back({symbol("power"),
+                       {.title = "Fine lavoro",
+                        .key = "Esc",
+                        .text = "Chiude il giardinaggio: le piante tornano sulla Scrivania, sotto le icone.",
+                        .guide = "giardinaggio-aprire"},
+                       [end = services_.endEditing] {
+                           // Ending the mode drops this palette: it runs after the click is done with it.
+                           if (end) QTimer::singleShot(0, qApp, end);
+                       }});
+    entries.push_back(
+        tool(Tool::move, symbol("hand.raised"),
+             {.title = "Sposta",
+              .key = "1",
+              .text = "Trascina una pianta, dal vaso o dal tronco: si sposta col suo vaso. Anche i "
+                      "vasi vuoti; un vaso vuoto posato sulla palette si toglie.",
+              .guide = "attrezzi-sposta"}));
+    entries.push_back(tool(Tool::water, symbol("drop"),
+                           {.title = "Acqua",
+                            .key = "2",
+                            .text = "Tieni premuto sopra un vaso: l'annaffiatoio si inclina e versa. La "
+                                    "barretta azzurra nella scheda dice quanta acqua ha la pianta.",
+                            .guide = "attrezzi-acqua"}));
+    entries.push_back(tool(Tool::fertilizer, symbol("bag"),
+                           {.title = "Concime",
+                            .key = "3",
+                            .text = "Tieni premuto sopra un vaso per versare il concime. La barretta marrone "
+                                    "nella scheda dice quanto ne resta.",
+                            .guide = "attrezzi-concime"}));
+    entries.push_back(tool(Tool::scissors, symbol("scissors"),
+                           {.title = "Forbici",
+                            .key = "4",
+                            .text = "Clic su un ramo per tagliarlo: il pezzo cade. Con le forbici in mano il "
+                                    "tempo si ferma.",
+                            .guide = "attrezzi-forbici"}));
+    QImage axe = ToolIcons::axe(22 * ratio).value_or(QImage());
+    axe.setDevicePixelRatio(ratio);
+    entries.push_back(
+        tool(Tool::saw, axe,
+             {.title = "Accetta",
+              .key = "5",
+              .text = "Disegna una linea, anche curva (con Maiuscole tenuto premuto è dritta): "
+                      "taglia tutti i rami che attraversa, anche di più piante. Con l'accetta in "
+                      "mano il tempo si ferma.",
+              .guide = "attrezzi-accetta"}));
+    QImage shovel = ToolIcons::shovel(22 * ratio).value_or(QImage());
+    shovel.setDevicePixelRatio(ratio);
+    entries.push_back(
+        tool(Tool::repot, shovel,
+             {.title = "Rinvasa",
+              .key = "6",
+              .text = "Pianta e vaso si prendono separati: la pianta dal tronco (verde), il vaso "
+                      "(bianco). Posa la pianta su un vaso vuoto, o porta un vaso sulla pianta. "
+                      "Il tempo si ferma.",
+              .guide = "attrezzi-rinvasa"}));
+    const std::string undoTitle = localized("palette.annulla");
+    entries.push_back({symbol("arrow.uturn.backward"),
+                       {.title = undoTitle == "palette.annulla" ? "Annulla" : undoTitle,
+                        .key = "⌘Z",
+                        .text = "Torna indietro di un lavoro: tagli, acqua, concime, spostamenti. Quando la "
+                                "pianta cresce di nuovo non si può più annullare.",
+                        .guide = "giardinaggio-annulla"},
+                       [this] {
+                           if (services_.undo) services_.undo();
+                       },
+                       &undoButton_});
+    entries.push_back({symbol("leaf"),
+                       {.title = "Nascondi foglie", .guide = "giardinaggio-foglie"},
+                       [&garden] { garden.setHideLeaves(!garden.hideLeaves()); },
+                       &leavesButton_});
+    entries.push_back(
+        {DrawnIcon::pot(20, {.pixelRatio = ratio}),
+         {.title = "Vasi disponibili",
+          .text = "Apre e chiude i vasi: trascinane uno sulla Scrivania e resta lì vuoto, pronto "
+                  "per una pianta nuova. Posato su una pianta, la rinvasa (con conferma).",
+          .guide = "vasi-tipi"},
+         [this] { toggleShelf(0); },
+         &potButton_,
+         -1,
+         true});
+    entries.push_back(
+        {DrawnIcon::sprout(20, {.pixelRatio = ratio}),
+         {.title = "Nuove piante",
+          .text = "Apre e chiude le specie: trascina un germoglio in un vaso vuoto per piantarlo.",
+          .guide = "piante-specie"},
+         [this] { toggleShelf(1); },
+         &sproutButton_,
+         -1,
+         true});
+    entries.push_back(
+        {symbol("archivebox"),
+         {.title = "Le tue piante",
+          .text = "Apre e chiude le tue piante: trascinaci una pianta per conservarla (si ferma), "
+                  "trascinala fuori per rimetterla.",
+          .guide = "piante-da-parte"},
+         [this] { toggleShelf(2); },
+         &asideButton_,
+         -1,
+         true});
+    const PaletteSpeed& first = PaletteSpeed::all().front();
+    entries.push_back(
+        {DrawnIcon::speedTriangles({.rows = first.rows, .cols = first.cols}, 24, {.pixelRatio = ratio}),
+         {.title = "Velocità", .guide = "tempo-velocita"},
+         [this] { toggleSpeedPicker(); },
+         &speedKey_});
+    entries.push_back({symbol("sprinkler.and.droplets"),
+                       {.title = "Cura automatica", .guide = "cura-automatica"},
+                       [this] {
+                           if (services_.setAutoCare && services_.autoCareOn)
+                               services_.setAutoCare(!services_.autoCareOn());
+                       },
+                       &autoButton_});
+    entries.push_back({symbol("heart"),
+                       {.title = "Modalità Gentile", .guide = "cura-gentile"},
+                       [this] { toggleGentle(); },
+                       &gentleButton_});
+    entries.push_back(
+        {symbol("g.circle"),
+         {.title = "Guida", .text = "Apre l'indice della guida: tutto quello che si può fare con le piante."},
+         [this] {
+             if (services_.openGuide) {
+                 services_.openGuide();
+             } else {
+                 log("guida: non c'è ancora");
+             }
+         }});
+    entries.push_back({symbol("info.circle"),
+                       {.title = "Informazioni", .guide = "giardinaggio-finestrelle"},
+                       [this] {
+                           const bool wasOn = Prefs::infoTips.get();
+                           DefaultsStore::standard().set(Prefs::infoTips.key, !wasOn);
+                           if (wasOn) QToolTip::hideText();
+                           showInfo();
+                       },
+                       &infoButton_});
+
+    const PaletteLayout::Bar layout = PaletteLayout::bar(barGroups);
+    barHeight_ = layout.height;
+    bar_->resize(static_cast<int>(PaletteLayout::barWidth), static_cast<int>(barHeight_));
+    QWidget* content = bar_->content();
+    const auto down = [this](const Rect& r) {
+        return QRect(static_cast<int>(r.x), static_cast<int>(std::round(barHeight_ - r.y - r.height)),
+                     static_cast<int>(r.width), static_cast<int>(std::max(1.0, r.height)));
+    };
+    for (const Rect& line : layout.separators) {
+        auto* separator = new QWidget(content);
+        separator->setGeometry(down(line));
+        separator->setAutoFillBackground(true);
+        QPalette colors = separator->palette();
+        colors.setColor(QPalette::Window, GlassBox::dark() ? QColor(255, 255, 255, 50) : QColor(0, 0, 0, 40));
+        separator->setPalette(colors);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        auto* button = new IconButton({.image = std::move(e.image),
+                                       .help = e.help,
+                                       .size = {44, 40},
+                                       .radius = 10,
+                                       .tap = std::move(e.tap)},
+                                      content);
+        button->setGeometry(down(layout.buttons[i]));
+        button->tag = e.tag;
+        button->opensPanel = e.opensPanel;
+        if (e.tag >= 0) toolButtons_.push_back(button);
+        if (e.field) *e.field = button;
+        barButtons_.push_back(button);
+    }
+    infoButton_->alwaysHelp = true;
+}
+
+void Palette::open() {
+    relayout();
+    QWidget::show();
+    raise();
+    refresh();
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    log(cFormat("palette: %d, %d, %d×%d", at.x(), at.y(), width(), height()));
+}
+
+void Palette::close() {
+    closeShelf();
+    QToolTip::hideText();
+    hide();
+}
+
+void Palette::showTool(Tool tool) {
+    for (IconButton* b : toolButtons_) b->setChosen(b->tag == static_cast<int>(tool));
+}
+
+void Palette::showHideLeaves(bool hidden) {
+    leavesButton_->setChosen(hidden);
+    leavesButton_->setHelp(hidden ? IconHelp{.title = "Mostra le foglie",
+                                             .key = "F",
+                                             .text = "Le foglie tornano al loro posto.",
+                                             .guide = "giardinaggio-foglie"}
+                                  : IconHelp{.title = "Nascondi foglie",
+                                             .key = "F",
+                                             .text = "Mostra solo il legno, per vedere bene dove tagliare.",
+                                             .guide = "giardinaggio-foglie"});
+}
+
+void Palette::showAutoCare(bool autoCare, bool gentle) {
+    autoButton_->setChosen(autoCare);
+    autoButton_->setHelp({.title = "Cura automatica",
+                          .text = autoCare ? "Accesa: le piante si annaffiano e si concimano da sole."
+                                           : "Spenta: acqua e concime li dai tu. Clic per accenderla.",
+                          .guide = "cura-automatica"});
+    gentleButton_->setChosen(gentle);
+    gentleButton_->setHelp({.title = "Modalità Gentile",
+                            .text = gentle ? "Accesa: la sete si vede ma non fa danni."
+                                           : "Spenta: senza acqua le piante perdono foglie e possono morire. "
+                                             "Clic per accenderla.",
+                            .guide = "cura-gentile"});
+}
+
+void Palette::showInfo() {
+    const bool on = Prefs::infoTips.get();
+    infoButton_->setChosen(on);
+    infoButton_->setHelp(
+        {.title = "Informazioni",
+         .text = on ? "Accese: fermandoti su un'icona compare una spiegazione come questa. Clic "
+                      "per spegnerle."
+                    : "Spente. Clic per riaccendere le spiegazioni delle icone.",
+         .guide = "giardinaggio-finestrelle"});
+}
+
+void Palette::showTimeStopped(bool stopped) {
+    timeStopped_ = stopped;
+    showSpeed(services_.time.speedIndex());
+}
+
+void Palette::setUndoEnabled(bool enabled) {
+    undoButton_->setEnabled(enabled);
+    undoButton_->setAlphaValue(enabled ? 1 : 0.35);
+}
+
+void Palette::showSpeed(int64_t speed) {
+    const TurboState turbo = turboNow();
+    const std::optional<SpeedKeyLook> look = speedKeyLook(speed, timeStopped_, turbo);
+    if (!look) return;
+    const double ratio = devicePixelRatioF();
+    speedKey_->setImage(look->pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
+                                    : DrawnIcon::speedTriangles(
+                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled},
+                                          24, {.pixelRatio = ratio}));
+    speedKey_->setHelp(look->help);
+    if (speedPicker_)
+        speedPicker_->showState(speed, timeStopped_, turbo, services_.clock ? services_.clock() : 0);
+}
+
+void Palette::toggleSpeedPicker() {
+    if (speedPicker_) {
+        closeSpeedPicker();
+        return;
+    }
+    closeShelf();
+    speedPicker_ = std::make_unique<SpeedPicker>(
+        parentWidget(), SpeedPicker::Options{.current = services_.time.speedIndex(),
+                                             .stopped = timeStopped_,
+                                             .turbo = turboNow(),
+                                             .now = services_.clock ? services_.clock() : 0,
+                                             .pick =
+                                                 [this](const PaletteSpeed& speed) {
+                                                     const int64_t index = speed.index;
+                                                     // The picker goes first: the speed's
+                                                     // announcement refreshes this palette.
+                                                     QTimer::singleShot(0, this, [this, index] {
+                                                         closeSpeedPicker();
+                                                         services_.time.setSpeed(index);
+                                                     });
+                                                 },
+                                             .turbo_ =
+                                                 [this] {
+                                                     QTimer::singleShot(0, this, [this] {
+                                                         closeSpeedPicker();
+                                                         askTurbo();
+                                                     });
+                                                 }});
+    // Beside the palette, its middle level with the speed button's.
+    const DesktopCoordinates coordinates(screenGeometry(services_.screen));
+    const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
+    const double centreY = coordinates.fromQt(QPointF(keyCentre)).y();
+    const Rect place = placeBeside(desktopFrame(), {SpeedPicker::width(), SpeedPicker::height},
+                                   centreY - SpeedPicker::height / 2, visibleFrame());
+    const QRect global = coordinates.windowFrame(toQRect(place));
+    speedPicker_->setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
+    speedPicker_->QWidget::show();
+    speedPicker_->raise();
+    speedKey_->setChosen(true);
+    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+}
+
+void Palette::closeSpeedPicker() {
+    if (speedPicker_) {
+        speedPicker_->hide();
+        speedPicker_.reset();
+    }
+    speedKey_->setChosen(false);
+}
+
+void Palette::askTurbo() {
+    const auto plants = static_cast<int64_t>(services_.desk.plants().size());
+    services_.confirm.ask({.title = localized("Turbo"),
+                           .detail = turboQuestion(plants),
+                           .ok = localized("Partiamo"),
+                           .cancel = localized("Non ora"),
+                           .near = QCursor::pos()},
+                          [&time = services_.time](bool ok) {
+                              if (ok) time.startTurbo();
+                          });
+}
+
+void Palette::toggleGentle() {
+    if (!services_.gentleOn || !services_.setGentle) return;
+    const bool on = services_.gentleOn();
+    const QPoint near = gentleButton_->mapToGlobal(gentleButton_->rect().center());
+    const std::function<void(bool)> setGentle = services_.setGentle;
+    services_.confirm.ask(
+        {.title = localized(on ? "Spegnere la modalità Gentile?"
+                               : "Confermi di voler attivare la modalità Gentile?"),
+         .detail =
+             localized(on ? "Senza acqua le piante perderanno foglie, smetteranno di crescere e potranno "
+                            "morire."
+                          : "Con questa modalità le tue piante non possono morire. Avranno sete se non le "
+                            "innaffi e cresceranno lentamente senza concime, ma non moriranno."),
+         .ok = localized(on ? "Spegni" : "Attiva"),
+         .cancel = localized("Annulla"),
+         .near = near},
+        [setGentle, on](bool ok) {
+            if (ok) setGentle(!on);
+        });
+}
+
+void Palette::toggleShelf(int) {
+    // FIXME: open the shelves of pots, species and plants set aside beside the palette.
+    closeShelf();
+    log("palette: gli scaffali non ci sono ancora");
+}
+
+void Palette::closeShelf() {
+    for (IconButton* b : {potButton_, sproutButton_, asideButton_}) b->setChosen(false);
+    closeSpeedPicker();
+}
+
+void Palette::refresh() {
+    showCards(plantCards(services_.desk));
+    showSpeed(services_.time.speedIndex());
+    showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
+}
+
+PlantCardView* Palette::makeCardView(const PlantCard& card) {
+    Desk& desk = services_.desk;
+    auto* view = new PlantCardView(
+        card, [&desk](int64_t id) { desk.select(id); }, column_);
+    view->dragging = [this](PlantCardView& v, double top) { drag(v, top); };
+    view->dropped = [this](PlantCardView& v) { drop(v); };
+    view->startRename = [this](PlantCardView&) { typing_ = true; };
+    view->endRename = [this] {
+        typing_ = false;
+        // The garden takes the keys back once the field has let them go.
+        GardenView* garden = &services_.garden.view();
+        QTimer::singleShot(0, garden, [garden] { garden->setFocus(Qt::OtherFocusReason); });
+    };
+    view->rename = [this](int64_t id, const std::string& text) -> std::optional<std::string> {
+        const std::shared_ptr<Plant> plant = services_.desk.plant(id);
+        if (!plant) return std::nullopt;
+        return services_.aside.rename(*plant, text);
+    };
+    view->refused = [this](const std::string& message, QPoint near) {
+        services_.confirm.ask(
+            {.title = localized("Nome non cambiato"), .detail = message, .ok = localized("OK"), .near = near},
+            [](bool) {});
+    };
+    const auto live = [this](const std::function<void(int64_t)>& action, const char* what) {
+        return [this, action, what](int64_t id) {
+            if (!services_.desk.plant(id)) return;
+            if (action) {
+                action(id);
+            } else {
+                log(std::string("palette: ") + what + " non c'è ancora");
+            }
+        };
+    };
+    view->deletePlant = live(services_.deletePlant, "l'eliminazione");
+    view->callGardener = live(services_.callGardener, "il giardiniere");
+    view->timeLapse = live(services_.timeLapse, "il time-lapse");
+    view->gift = live(services_.gift, "il regalo");
+    view->share = [f = live(services_.share, "la condivisione")](int64_t id, QWidget*) { f(id); };
+    return view;
+}
+
+void Palette::showCards(const std::vector<PlantCard>& cards) {
+    if (cards == cards_) return;
+    const auto selectedIndex = [](const std::vector<PlantCard>& list) -> std::optional<size_t> {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].selected) return i;
+        return std::nullopt;
+    };
+    const std::optional<size_t> previous = selectedIndex(cards_);
+    const bool sameIDs = cards.size() == cards_.size() &&
+                         std::equal(cards.begin(), cards.end(), cards_.begin(),
+                                    [](const PlantCard& a, const PlantCard& b) { return a.id == b.id; });
+    if (sameIDs) {
+        for (size_t i = 0; i < cards.size(); ++i)
+            if (!(cards_[i] == cards[i])) cardViews_[i]->apply(cards[i]);
+        cards_ = cards;
+    } else {
+        // A card may be rebuilt from inside its own mouse handler (a drop reorders the plants).
+        for (PlantCardView* view : cardViews_) {
+            view->hide();
+            view->deleteLater();
+        }
+        cardViews_.clear();
+        for (const PlantCard& card : cards) {
+            PlantCardView* view = makeCardView(card);
+            view->show();
+            cardViews_.push_back(view);
+        }
+        cards_ = cards;
+        relayout();
+    }
+    const std::optional<size_t> now = selectedIndex(cards_);
+    if (now && (!previous || *previous != *now || !sameIDs)) scrollToSelected(previous);
+}
+
+void Palette::scrollToSelected(std::optional<size_t>) {
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        if (!cards_[i].selected) continue;
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const double offset = PaletteLayout::scrollToCard(static_cast<int64_t>(i), bar->value(),
+                                                          scroll_->viewport()->height(), column_->height());
+        bar->setValue(static_cast<int>(std::round(offset)));
+        return;
+    }
+}
+
+double Palette::scrollOffset() const {
+    return scroll_->verticalScrollBar()->value();
+}
+
+void Palette::drag(PlantCardView& view, double top) {
+    const auto n = static_cast<int64_t>(cardViews_.size());
+    const auto it = std::find(cardViews_.begin(), cardViews_.end(), &view);
+    if (it == cardViews_.end()) return;
+    const auto dragged = static_cast<int64_t>(it - cardViews_.begin());
+    const double clamped = CardOrder::clampedTop(top, n);
+    view.move(0, static_cast<int>(std::round(clamped)));
+    const std::vector<int64_t> order = CardOrder::dragOrder(dragged, clamped, n);
+    for (size_t row = 0; row < order.size(); ++row) {
+        PlantCardView* other = cardViews_[static_cast<size_t>(order[row])];
+        if (other == &view) continue;
+        const QPoint target(0, static_cast<int>(PaletteLayout::rowPitch * static_cast<double>(row)));
+        if (other->pos() == target) continue;
+        auto* slide = new QPropertyAnimation(other, "pos", other);
+        slide->setDuration(150);
+        slide->setEndValue(target);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void Palette::drop(PlantCardView& view) {
+    const auto n = static_cast<int64_t>(cardViews_.size());
+    const auto it = std::find(cardViews_.begin(), cardViews_.end(), &view);
+    if (it == cardViews_.end()) return;
+    const auto from = static_cast<int64_t>(it - cardViews_.begin());
+    const int64_t to = CardOrder::slot(view.y(), n);
+    const std::shared_ptr<Plant> plant = services_.desk.plant(view.card().id);
+    const CardOrder::Reorder move = CardOrder::reorder(from, to);
+    if (move.steps == 0 || !plant) {
+        relayout();
+        return;
+    }
+    for (int64_t i = 0; i < move.steps; ++i) services_.desk.reorder(*plant, move.by);
+}
+
+Rect Palette::visibleFrame() const {
+    const DesktopCoordinates coordinates(screenGeometry(services_.screen));
+    const QRect usable =
+        services_.screen.screen() ? services_.screen.screen()->availableGeometry() : coordinates.screen();
+    return fromQRect(coordinates.fromQt(QRectF(usable)));
+}
+
+Rect Palette::desktopFrame() const {
+    const DesktopCoordinates coordinates(screenGeometry(services_.screen));
+    return fromQRect(coordinates.fromQt(QRectF(QRect(mapToGlobal(QPoint(0, 0)), size()))));
+}
+
+void Palette::setDesktopFrame(const Rect& frame) {
+    const DesktopCoordinates coordinates(screenGeometry(services_.screen));
+    const QRect global = coordinates.windowFrame(toQRect(frame));
+    setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
+}
+
+void Palette::relayout() {
+    const Rect visible = visibleFrame();
+    const auto n = static_cast<int64_t>(cardViews_.size());
+    const double width =
+        n == 0 ? PaletteLayout::barWidth : PaletteLayout::barWidth + 8 + PaletteLayout::cardWidth;
+    const std::optional<Point> saved =
+        PaletteLayout::savedTopLeft(DefaultsStore::standard().string(paletteTopLeftKey), visible);
+    const Point corner = saved.value_or(PaletteLayout::defaultTopLeft(width, visible));
+    const PaletteLayout::Placement p = PaletteLayout::place(n, barHeight_, corner, visible);
+    for (size_t i = 0; i < cardViews_.size(); ++i) {
+        const Rect& r = p.cards[i];
+        cardViews_[i]->setGeometry(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                                   static_cast<int>(r.height));
+    }
+    column_->resize(static_cast<int>(p.column.width), static_cast<int>(p.column.height));
+    // The scroll view hangs from the palette's top: y up inside a window `barHeight` tall.
+    scroll_->setGeometry(static_cast<int>(p.scroll.x),
+                         static_cast<int>(barHeight_ - p.scroll.y - p.scroll.height),
+                         static_cast<int>(p.scroll.width), static_cast<int>(p.scroll.height));
+    scroll_->setVisible(n > 0);
+    bar_->setGeometry(0, 0, static_cast<int>(p.bar.width), static_cast<int>(p.bar.height));
+    placing_ = true;
+    setDesktopFrame(p.frame);
+    placing_ = false;
+    savePosition();
+}
+
+void Palette::savePosition() {
+    const Rect frame = desktopFrame();
+    DefaultsStore::standard().set(paletteTopLeftKey, PaletteLayout::pointText({frame.minX(), frame.maxY()}));
+}
+
+void Palette::moveEvent(QMoveEvent*) {
+    if (!placing_) savePosition();
+}
+
+void Palette::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressOffset_ = event->position().toPoint();
+    event->accept();
+}
+
+void Palette::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        move(parentWidget()->mapFromGlobal(event->globalPosition().toPoint() - pressOffset_));
+}
+
+bool Palette::onWindow(const QWidget* panel, QPoint global) const {
+    return panel && panel->isVisible() &&
+           QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()).contains(global);
+}
+
+bool Palette::covers(QPoint global) const {
+    return onWindow(this, global) || onWindow(speedPicker_.get(), global);
+}
+
+}  // namespace verdany

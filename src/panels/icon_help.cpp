@@ -1,0 +1,30 @@
+#include "panels/icon_help.h"
+
+#include "platform/localization.h"
+
+namespace verdany {
+
+IconHelp IconHelp::timeLapse() {
+    return {.title = "Time-lapse",
+            .text = "Crea il video della crescita di questa pianta.",
+            .guide = "timelapse-aprire"};
+}
+
+IconHelp IconHelp::share() {
+    return {.title = "Condividi",
+            .text = "Manda una foto della pianta o crea il video della sua crescita.",
+            .guide = "timelapse-condividi"};
+}
+
+const char* IconHelp::deleteText() {
+    return "Elimina questa pianta per sempre (con conferma).";
+}
+
+std::string helpTip(const IconHelp& help) {
+    std::string tip = localized(help.title);
+    if (help.key && !help.key->empty()) tip += " (" + localized(*help.key) + ")";
+    if (!help.text.empty()) tip += "\n" + localized(help.text);
+    return tip;
+}
+
+}  // namespace verdany

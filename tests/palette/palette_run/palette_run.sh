@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# A real run of the gardening palette under Xvfb with Openbox and a tray: three grown plants, one of them
+# on the desktop; a click on the tray icon opens the garden with its palette; a double-click on a
+# card's name renames the plant; a drag moves a card up the column; the speed button opens the picker and
+# 2× is chosen; the end button closes the garden. Passes when
+# each step logged its line. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
+#
+#     palette_run.sh <verdany> <verdany_grown_plant> <output folder>
+set -euo pipefail
+program="$1"
+grow="$2"
+out="$3"
+for tool in Xvfb openbox xcompmgr trayer xdotool import; do
+  command -v "$tool" >/dev/null || { echo "palette_run: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+mkdir -p "$out"
+rm -f "$out"/shot-*.png "$out/verdany.log"
+
+. "$(dirname "$0")/../../support/x_session.sh"
+x_session_home
+mkdir -p "$XDG_DATA_HOME/Verdany"
+# Natural speed, so that no cycle runs while the palette is looked at.
+printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
+"$grow" "$XDG_DATA_HOME/Verdany" latifoglia 160 0 1 500 >/dev/null
+"$grow" "$XDG_DATA_HOME/Verdany" prunus 120 0 1 1000 >/dev/null
+"$grow" "$XDG_DATA_HOME/Verdany" latifoglia 60 0 1 1500 >/dev/null
+log="$XDG_STATE_HOME/Verdany/verdany.log"
+
+x_session_display 150
+openbox >"$out/openbox.log" 2>&1 &
+x_session_keep $!
+sleep 1
+xcompmgr >/dev/null 2>&1 &
+x_session_keep $!
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
+  --tint 0xdddddd >/dev/null 2>&1 &
+x_session_keep $!
+
+# Waits up to $2 seconds for the log to hold $1.
+wait_for() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -q "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$app" 2>/dev/null || { echo "palette_run: verdany ended early" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "palette_run: the log never said \"$1\"" >&2
+  return 1
+}
+# The palette's window geometry as "x y width height", as it logged it when it opened.
+palette_frame() {
+  sed -n 's/.*palette: \([0-9-]*\), \([0-9-]*\), \([0-9]*\)×\([0-9]*\).*/\1 \2 \3 \4/p' "$log" | tail -1
+}
+
+"$program" >"$out/stdout.log" 2>&1 &
+app=$!
+status=0
+wait_for "3: finestra" 240 || status=1
+sleep 2
+
+tray="$(for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
+  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' | head -1)"
+[ -n "$tray" ] || { echo "palette_run: no tray icon" >&2; status=1; }
+if [ "$status" -eq 0 ]; then
+  xdotool mousemove $tray click 1
+  wait_for "giardinaggio: inizio" 30 || status=1
+  sleep 3
+  read -r px py pw ph <<<"$(palette_frame)"
+  [ -n "${pw:-}" ] || { echo "palette_run: no palette window" >&2; status=1; }
+fi
+if [ "$status" -eq 0 ]; then
+  echo "palette at $px $py, $pw x $ph" >"$out/palette.txt"
+  import -window root "$out/shot-1-palette.png"
+  # The first card's name: 72 + 12 from the palette's left, 10 from the card's top.
+  cx=$((px + 72 + 40))
+  cy=$((py + 17))
+  xdotool mousemove $cx $cy click --repeat 2 --delay 80 1
+  sleep 0.6
+  xdotool key ctrl+a
+  xdotool type --delay 40 "Gigi"
+  sleep 0.3
+  import -window root "$out/shot-2-renaming.png"
+  xdotool key Return
+  wait_for "rinominata: Gigi" 10 || status=1
+  sleep 0.5
+  # The third card dragged to the top of the column.
+  xdotool mousemove $cx $((py + 97 * 2 + 40)) mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do xdotool mousemove $cx $((py + 97 * 2 + 40 - step * 25)); sleep 0.05; done
+  xdotool mouseup 1
+  wait_for "più avanti" 10 || status=1
+  sleep 0.5
+  import -window root "$out/shot-3-reordered.png"
+  # The speed button, the 13th from the top: 44 points a button, 9 more after each of the four groups above.
+  sx=$((px + 32))
+  sy=$((py + 10 + 44 * 12 + 9 * 4 + 20))
+  xdotool mousemove $sx $sy click 1
+  sleep 1
+  import -window root "$out/shot-4-speed-picker.png"
+  picker="$(sed -n 's/.*selettore della velocità: \([0-9-]*\), \([0-9-]*\).*/\1 \2/p' "$log" | tail -1)"
+  if [ -n "$picker" ]; then
+    read -r X Y <<<"$picker"
+    # 2× is the picker's third button, 54 points wide from x 6 + 54.
+    xdotool mousemove $((X + 6 + 54 * 2 + 27)) $((Y + 6 + 25)) click 1
+    wait_for "velocità: 2×" 10 || status=1
+  else
+    echo "palette_run: no speed picker" >&2
+    status=1
+  fi
+  sleep 1
+  import -window root "$out/shot-5-speed-chosen.png"
+  # The end button, the bar's first.
+  xdotool mousemove $((px + 32)) $((py + 30)) click 1
+  wait_for "giardinaggio: fine" 30 || status=1
+  sleep 1
+  import -window root "$out/shot-6-after.png"
+fi
+kill -TERM "$app"
+wait "$app" || true
+app=""
+cp "$log" "$out/verdany.log"
+[ "$status" -eq 0 ] || cat "$out/verdany.log" >&2
+exit "$status"
