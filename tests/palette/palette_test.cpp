@@ -6,6 +6,7 @@
 #include "desktop/confirm_bubble.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
+#include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
@@ -36,6 +37,8 @@ class PaletteTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        lati = std::make_unique<Lati>(Lati::Services{
+            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
         mode = std::make_unique<GardeningMode>(GardeningMode::Services{
             .desk = desk,
             .screen = screen,
@@ -54,6 +57,8 @@ protected:
             .rebuildMenu = [] {},
             .scheduleFrame = [] {},
             .showDebugPanel = [] {},
+            .turning = *lati,
+            .confirm = confirm,
             .makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
                 return std::make_unique<Palette>(
                     Palette::Services{.garden = g,
@@ -103,6 +108,7 @@ protected:
                        .saveIndex = [] {},
                        .refreshGarden = [this] { refresh(); }}};
     RecordingConfirm confirm;
+    std::unique_ptr<Lati> lati;
     std::unique_ptr<GardeningMode> mode;
     bool autoCare = false;
     bool gentle = false;
