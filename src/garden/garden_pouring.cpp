@@ -145,7 +145,11 @@ void GardenPouring::tickPour() {
         return true;
     };
     pour_->tick(dt, world);
-    // FIXME: the pour's own tilted cursor frame, once the care tools have their cursors.
+    const int frame = pour_->cursorFrame(ToolCursors::count);
+    if (frame != cursorFrame_) {
+        cursorFrame_ = frame;
+        view_.updateCursor();
+    }
     if (!pour_->pouring && pour_->settled()) {
         stopTicking();
         if (!chosen) {

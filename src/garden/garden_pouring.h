@@ -49,6 +49,7 @@ private:
     GardenView& view_;
     std::shared_ptr<Layer> content_;
     std::unique_ptr<Pour> pour_;
+    int cursorFrame_ = -1;  // the tilt frame the pointer shows
     QTimer* timer_ = nullptr;
     double lastTick_ = 0;
     std::map<int64_t, double> poured_;

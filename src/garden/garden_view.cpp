@@ -99,8 +99,7 @@ QCursor qtCursor(const CursorChoice& choice, double scale) {
         }
         case Picture::resizeLeftRight:
             return Qt::SizeHorCursor;
-        case Picture::pour:
-            // FIXME: the pour's tilt frame, once care tools pour.
+        case Picture::pour:  // a pour whose picture could not be drawn
         case Picture::arrow:
             return Qt::ArrowCursor;
     }
@@ -358,7 +357,10 @@ void GardenView::updateCareTool() {
 }
 
 CursorChoice GardenView::toolCursor() const {
-    return verdany::toolCursor({.tool = tool, .pressing = pressing, .drag = hand_->pointerDrag()});
+    return verdany::toolCursor({.tool = tool,
+                                .pressing = pressing,
+                                .pouring = pouring_->pour() != nullptr && toolCare(tool).has_value(),
+                                .drag = hand_->pointerDrag()});
 }
 
 void GardenView::updateCursor() {
@@ -366,7 +368,15 @@ void GardenView::updateCursor() {
         unsetCursor();
         return;
     }
-    setCursor(qtCursor(toolCursor(), scale_));
+    const CursorChoice choice = toolCursor();
+    if (choice.picture == CursorChoice::Picture::pour) {
+        // The care tool tips over with its pour, one drawn frame per step of its tilt.
+        if (const CursorPicture* picture = pouring_->pour()->cursor()) {
+            setCursor(picture->cursor());
+            return;
+        }
+    }
+    setCursor(qtCursor(choice, scale_));
 }
 
 QRectF GardenView::screenRect(const Rect& model) const {

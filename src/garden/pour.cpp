@@ -53,6 +53,7 @@ CareToolArt CareToolArt::of(CareKind kind, double scale) {
         ToolSymbols::symbol(water ? "drop.fill" : "bag.fill", water ? 20 : 18, ToolSymbols::Weight::semibold);
     CareToolArt art;
     if (picture) {
+        art.picture = picture;
         art.size = {picture->width, picture->height};
         if (std::optional<QImage> image = outlinedImage(*picture, scale, false, 0))
             art.image = std::move(*image);
@@ -76,6 +77,9 @@ Pour::Pour(Options options)
     : options_(std::move(options)),
       params_(PourParams::of(options_.kind)),
       art_(CareToolArt::of(options_.kind, options_.scale)),
+      cursors_(art_.picture ? std::optional<ToolCursors>(
+                                  ToolCursors(*art_.picture, art_.anchor, art_.tilt, options_.scale))
+                            : std::nullopt),
       particleLayer_(Layer::make()),
       random_(options_.seed) {
     const bool water = options_.kind == CareKind::water;
@@ -297,6 +301,13 @@ int Pour::cursorFrame(int frames) const {
     if (frames <= 0) return 0;
     const double f = art_.tilt == 0 ? 0 : std::clamp(angle_ / art_.tilt, 0.0, 1.0);
     return static_cast<int>(std::round(f * (frames - 1)));
+}
+
+const CursorPicture* Pour::cursor() const {
+    if (!cursors_ || cursors_->frames.empty()) return nullptr;
+    const int frame = cursorFrame(static_cast<int>(cursors_->frames.size()));
+    const CursorPicture& picture = cursors_->frames[static_cast<size_t>(frame)];
+    return picture.image.isNull() ? nullptr : &picture;
 }
 
 bool Pour::settled() const {

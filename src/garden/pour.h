@@ -11,6 +11,7 @@
 
 #include "core/point.h"
 #include "garden/tool.h"
+#include "garden/tool_cursors.h"
 #include "pots/leak_route.h"
 
 namespace verdany {
@@ -35,6 +36,7 @@ struct PourParams {
 // under the pointer and turned about, the spout, the outflow's direction at no tilt and the full tilt.
 struct CareToolArt {
     QImage image;  // the outlined symbol at the view's backing scale; null when it cannot be drawn
+    std::optional<ToolPicture> picture;  // the symbol it is drawn from
     Size size;
     Point anchor;
     Point spout;
@@ -103,6 +105,8 @@ public:
 
     // The cursor frame of `frames` for the current tilt.
     int cursorFrame(int frames) const;
+    // The pointer's picture for the current tilt; none when the symbol could not be drawn.
+    const CursorPicture* cursor() const;
     // Nothing moves any more: not pouring, upright, no particles and no puddles.
     bool settled() const;
 
@@ -145,6 +149,8 @@ private:
     Options options_;
     PourParams params_;
     CareToolArt art_;
+    // Drawn once, when the pour is made; while pouring a frame is only chosen.
+    std::optional<ToolCursors> cursors_;
     std::shared_ptr<Layer> particleLayer_;
     std::vector<Particle> particles_;
     std::vector<std::shared_ptr<Puddle>> puddles_;

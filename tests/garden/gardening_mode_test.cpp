@@ -802,12 +802,16 @@ TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
     g.select(Tool::water);
     const Point above{plant->shown.base.x + 10, plant->shown.base.y + 120};
     QTest::mouseMove(&g.view(), at(g.view(), above));
+    EXPECT_EQ(g.view().cursor().shape(), Qt::BitmapCursor) << "the pointer is the watering drop";
+    const QImage upright = g.view().cursor().pixmap().toImage();
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
     QTest::qWait(1500);
+    const QImage tipped = g.view().cursor().pixmap().toImage();
     const std::string log = logged([&] {
         QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
         finish();
     });
+    EXPECT_NE(upright, tipped) << "the drop tipped over while pouring";
     EXPECT_NE(log.find("innaffiata +"), std::string::npos) << log;
     EXPECT_GT(plant->growth.model.care.water, water);
     EXPECT_FALSE(plant->growth.model.events.empty());

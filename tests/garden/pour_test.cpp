@@ -102,6 +102,27 @@ TEST_F(PourTest, ReleasedBeforeTheToolTipsFarEnoughPoursNothing) {
     EXPECT_TRUE(pour->settled());
 }
 
+TEST_F(PourTest, ThePointerTipsOverWithTheToolAndKeepsItsAnchorUnderIt) {
+    for (const CareKind kind : {CareKind::water, CareKind::fertilizer}) {
+        SCOPED_TRACE(kind == CareKind::water ? "water" : "fertilizer");
+        make(kind);
+        const CursorPicture* upright = pour->cursor();
+        ASSERT_NE(upright, nullptr);
+        const QImage uprightImage = upright->image;
+        const QPointF hot = upright->hot;
+        pour->pouring = true;
+        run(2);
+        EXPECT_EQ(pour->cursorFrame(ToolCursors::count), ToolCursors::count - 1);
+        const CursorPicture* tipped = pour->cursor();
+        ASSERT_NE(tipped, nullptr);
+        EXPECT_NE(tipped->image, uprightImage) << "the full tilt shows another frame";
+        EXPECT_EQ(tipped->hot, hot) << "every frame is held at the anchor";
+        pour->pouring = false;
+        run(3);
+        EXPECT_EQ(pour->cursor()->image, uprightImage) << "upright again once the pour ends";
+    }
+}
+
 TEST_F(PourTest, ABrokenPotLetsAllTheWaterOut) {
     make(CareKind::water);
     broken = true;
