@@ -359,6 +359,7 @@ void GardenView::updateCareTool() {
 CursorChoice GardenView::toolCursor() const {
     return verdany::toolCursor({.tool = tool,
                                 .pressing = pressing,
+                                .held = held_,
                                 .pouring = pouring_->pour() != nullptr && toolCare(tool).has_value(),
                                 .drag = hand_->pointerDrag()});
 }
@@ -532,6 +533,14 @@ void GardenView::pressScissors(Point m) {
             return;
         }
     }
+    // The blades close at once and squeeze a moment later, while the button stays down and nothing drags.
+    held_ = false;
+    updateCursor();
+    QTimer::singleShot(50, this, [this] {
+        if (!pressing || hand_->pointerDrag() != PointerState::Drag::none) return;
+        held_ = true;
+        updateCursor();
+    });
     // Only a press that finds nothing to cut pans.
     if (!cutting_->scissorsPress(viewport_.toView(m))) hand_->startPan(viewport_.toView(m));
 }
@@ -540,6 +549,7 @@ void GardenView::mouseReleaseEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
     const Point p = viewPoint(event->position());
     pressing = false;
+    held_ = false;
     // A pour ends, or a saw line cuts, before any other drag.
     if (!toolReleased(p, event->modifiers())) hand_->released(viewport_.toModel(p), p);
     if (!garden) return;

@@ -178,6 +178,7 @@ private:
     std::shared_ptr<Layer> newBuds_;
     std::shared_ptr<Layer> marker_;
     std::unique_ptr<HandTool> hand_;
+    bool held_ = false;  // the scissors stayed pressed without a drag
     // The broken shapes of solid plants' round pots, by plant id, kept while the garden is open.
     mutable std::map<int64_t, std::shared_ptr<const BrokenLeaks>> leakShapes_;
     Lifetime lifetime_;

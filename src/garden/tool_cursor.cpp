@@ -19,7 +19,7 @@ CursorChoice toolCursor(const PointerState& state) {
     const int pressed = state.pressing ? 1 : 0;
     switch (state.tool) {
         case Tool::scissors:
-            return {Picture::scissors, state.pressing ? 2 : 0};
+            return {Picture::scissors, state.pressing ? (state.held ? 2 : 1) : 0};
         case Tool::move:
             return {Picture::glove, pressed};
         case Tool::water:

@@ -20,6 +20,7 @@ struct PointerState {
     Tool tool = Tool::move;
     bool carrying = false;
     bool pressing = false;
+    bool held = false;     // the button stayed down a moment without a drag
     bool pouring = false;  // a care tool has its pour
     Drag drag = Drag::none;
 };

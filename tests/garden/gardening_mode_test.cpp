@@ -795,6 +795,19 @@ TEST_F(GardenToolsTest, TheScissorsRefuseTheTrunkNearThePot) {
     EXPECT_TRUE(mode->undoStack().empty());
 }
 
+TEST_F(GardenToolsTest, TheScissorsCloseAtAPressAndSqueezeAMomentLater) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    g.select(Tool::scissors);
+    const Point empty{plant->shown.base.x + 400, plant->shown.base.y + 300};
+    QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
+    EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 1}));
+    QTest::qWait(120);
+    EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 2}));
+    QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
+    EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 0}));
+}
+
 TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
     auto plant = grownPlant();
     const double water = plant->growth.model.care.water;
