@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "core/light_field.h"
@@ -199,7 +200,10 @@ TEST_F(DesktopLightTest, IconsLightThePlantsOnlyWhenTheirPlacesChange) {
     // The first reading always lights the plants, even of a bare desktop.
     std::string out = logged([&] { readIcons(); });
     EXPECT_NE(out.find("icone lette: 0"), std::string::npos);
-    EXPECT_EQ(light->iconStatus(), "0 icone (0 su questo schermo), 0.00 s, alle 12:00:00");
+    // The reading's own duration is measured, so only its form is checked.
+    EXPECT_TRUE(std::regex_match(
+        light->iconStatus(), std::regex(R"(0 icone \(0 su questo schermo\), \d+\.\d\d s, alle 12:00:00)")))
+        << light->iconStatus();
 
     source->given = "size 64 12\n500,400\n3000,10\n";
     out = logged([&] { readIcons(); });
