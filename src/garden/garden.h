@@ -13,6 +13,7 @@
 #include "garden/garden_cutting.h"
 #include "garden/palette_hooks.h"
 #include "garden/tool.h"
+#include "platform/in_app_drag.h"
 #include "platform/setting.h"
 
 namespace verdany {
@@ -113,6 +114,8 @@ public:
     bool undoEnabled() const { return undoEnabled_; }
 
     GardenWindow& window() { return *window_; }
+    // Drags from the palette's shelves into the garden view, which stay inside the application.
+    InAppDrag& drags() { return drags_; }
     // The palette while the mode is on; none when the garden was made without one.
     PaletteHooks* palette() const { return palette_.get(); }
     GardenView& view();
@@ -135,6 +138,7 @@ private:
     void updatePot(const Plant& plant, GardenPlantLayers& layers);
 
     Services services_;
+    InAppDrag drags_;
     std::unique_ptr<GardenWindow> window_;
     std::unique_ptr<PaletteHooks> palette_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;

@@ -660,4 +660,25 @@ bool Palette::covers(QPoint global) const {
     return onWindow(this, global) || onWindow(speedPicker_.get(), global);
 }
 
+// FIXME: the shelves: the pot shelf and the shelf of plants set aside count, ring and reload.
+bool Palette::overPalette(QPoint global) const {
+    return onWindow(this, global);
+}
+
+bool Palette::overYourPlants(QPoint) const {
+    return false;
+}
+
+void Palette::showPotShelf(bool) {}
+
+void Palette::highlightYourPlants(bool) {}
+
+void Palette::reloadYourPlants() {}
+
+bool Palette::isShelfButton(QPoint) const {
+    return false;
+}
+
+void Palette::lowerShelf(bool) {}
+
 }  // namespace verdany

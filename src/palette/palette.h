@@ -76,6 +76,13 @@ public:
     void refresh() override;
     void closeShelf() override;
     bool covers(QPoint global) const override;
+    bool overPalette(QPoint global) const override;
+    bool overYourPlants(QPoint global) const override;
+    void showPotShelf(bool over) override;
+    void highlightYourPlants(bool over) override;
+    void reloadYourPlants() override;
+    bool isShelfButton(QPoint global) const override;
+    void lowerShelf(bool under) override;
 
     void showAutoCare(bool autoCare, bool gentle);
     void showInfo();
