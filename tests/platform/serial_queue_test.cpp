@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -72,7 +73,8 @@ TEST(SerialQueueTest, SyncRunsOnTheQueueAfterEarlierJobsAndRethrows) {
 
 TEST(SerialQueueTest, DrainWaitsForJobsThatHandOverToAnotherQueue) {
     // The quit's pattern: a work job hands history jobs on; draining work first, then history,
-    // leaves nothing behind on either.
+    // leaves nothing behind on either. The history job waits until the test has looked, so the order
+    // does not depend on how the threads are scheduled.
     SerialQueue work("test.work");
     SerialQueue history("test.history");
     std::mutex mutex;
@@ -81,19 +83,25 @@ TEST(SerialQueueTest, DrainWaitsForJobsThatHandOverToAnotherQueue) {
         std::lock_guard lock(mutex);
         events.push_back(std::move(event));
     };
-    work.async([&] {
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return events;
+    };
+    std::promise<void> looked;
+    std::shared_future<void> mayRun = looked.get_future().share();
+    work.async([&, mayRun] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         note("work");
-        history.async([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        history.async([&, mayRun] {
+            mayRun.wait();
             note("history");
         });
     });
     work.drain();
-    note("work drained");
+    EXPECT_EQ(seen(), std::vector<std::string>{"work"});
+    looked.set_value();
     history.drain();
-    note("history drained");
-    EXPECT_EQ(events, (std::vector<std::string>{"work", "work drained", "history", "history drained"}));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"work", "history"}));
 }
 
 TEST(SerialQueueTest, DestroyingTheQueueRunsWhatWasHandedOver) {

@@ -25,32 +25,9 @@ printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazio
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
 x_session_display 150
-openbox >"$out/openbox.log" 2>&1 &
-x_session_keep $!
-sleep 1
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
-  --tint 0xdddddd >/dev/null 2>&1 &
-x_session_keep $!
+x_session_openbox "$out"
+x_session_tray
 
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$app" 2>/dev/null || { echo "care_cut_run: verdany ended early" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "care_cut_run: the log never said \"$1\"" >&2
-  return 1
-}
-# Waits up to $3 seconds for the log to hold $1 at least $2 times.
-wait_count() {
-  for _ in $(seq $(($3 * 10))); do
-    [ "$(grep -c "$1" "$log" 2>/dev/null || true)" -ge "$2" ] && return 0
-    kill -0 "$app" 2>/dev/null || { echo "care_cut_run: verdany ended early" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "care_cut_run: the log never said \"$1\" $2 times" >&2
-  return 1
-}
 # Screen y of a model height (model y grows upwards from the bottom of the 1080-point screen).
 sy() { echo $((1080 - $1)); }
 history_of() {
@@ -66,8 +43,7 @@ app=$!
 status=0
 wait_for "Prunus 2: finestra" 240 || status=1
 sleep 2
-tray="$(for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
-  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' | head -1)"
+tray="$(x_session_tray_icon)"
 [ -n "$tray" ] || { echo "care_cut_run: no tray icon" >&2; status=1; }
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1

@@ -26,27 +26,12 @@ printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazio
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
 x_session_display 140
-openbox >"$out/openbox.log" 2>&1 &
-x_session_keep $!
-sleep 1
-xcompmgr >/dev/null 2>&1 &
-x_session_keep $!
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
-  --tint 0xdddddd >/dev/null 2>&1 &
-x_session_keep $!
+x_session_openbox "$out"
+x_session_compositor
+x_session_tray
 xclock -geometry 300x300+800+200 >/dev/null 2>&1 &
 x_session_keep $!
 
-# Waits up to $2 seconds for the log to hold $1.
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$app" 2>/dev/null || { echo "garden_run: verdany ended early" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "garden_run: the log never said \"$1\"" >&2
-  return 1
-}
 clock_state() {
   xwininfo -id "$(xdotool search --class xclock | head -1)" | sed -n 's/.*Map State: //p'
 }
@@ -59,8 +44,7 @@ sleep 2
 import -window root "$out/shot-1-desktop.png"
 
 # The tray icon stands in the tray's window at the top right.
-tray="$(for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
-  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' | head -1)"
+tray="$(x_session_tray_icon)"
 [ -n "$tray" ] || { echo "garden_run: no tray icon" >&2; status=1; }
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1

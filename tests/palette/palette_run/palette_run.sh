@@ -27,25 +27,10 @@ printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazio
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
 x_session_display 150
-openbox >"$out/openbox.log" 2>&1 &
-x_session_keep $!
-sleep 1
-xcompmgr >/dev/null 2>&1 &
-x_session_keep $!
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true --transparent false \
-  --tint 0xdddddd >/dev/null 2>&1 &
-x_session_keep $!
+x_session_openbox "$out"
+x_session_compositor
+x_session_tray
 
-# Waits up to $2 seconds for the log to hold $1.
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    grep -q "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$app" 2>/dev/null || { echo "palette_run: verdany ended early" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "palette_run: the log never said \"$1\"" >&2
-  return 1
-}
 # The palette's window geometry as "x y width height", as it logged it when it opened.
 palette_frame() {
   sed -n 's/.*palette: \([0-9-]*\), \([0-9-]*\), \([0-9]*\)×\([0-9]*\).*/\1 \2 \3 \4/p' "$log" | tail -1
@@ -57,8 +42,7 @@ status=0
 wait_for "3: finestra" 240 || status=1
 sleep 2
 
-tray="$(for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
-  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' | head -1)"
+tray="$(x_session_tray_icon)"
 [ -n "$tray" ] || { echo "palette_run: no tray icon" >&2; status=1; }
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1
