@@ -1,7 +1,8 @@
 // Grows plants for some cycles in an open light and adds them to a plant store's desktop, so that the
 // application can be started on plants of a chosen age, for instance on one about to bloom:
-//   grown_plant <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after]
-// Several plants stand side by side from x, 240 points apart.
+//   grown_plant <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after] [secca]
+// Several plants stand side by side from x, 240 points apart. With "secca" each plant is then left
+// without water under full severity until it dies of drought, for runs that need a dead plant.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct Order {
     int64_t cycles = 0;
     int64_t bloomIn = 0;  // 0 leaves the bloom to the model
     int64_t after = 0;    // cycles grown on once the bloom is asked for
+    bool dry = false;     // left to die of drought at the end
     Point base;
     uint64_t seed = 1;
 };
@@ -39,6 +41,14 @@ PlantState grow(const PlantStore& store, const Order& order, int64_t number) {
     for (int64_t i = 0; i < order.cycles; ++i) model.step(light);
     if (order.bloomIn > 0) model.bloomSoon(order.bloomIn);
     for (int64_t i = 0; i < order.after; ++i) model.step(light);
+    if (order.dry) {
+        model.care.automatic = false;
+        model.care.severity = 1;
+        for (int64_t i = 0; i < 2000 && !model.dead; ++i) {
+            model.care.water = 0;
+            model.step(light);
+        }
+    }
 
     PlantState state;
     state.id = store.newID();
@@ -51,8 +61,9 @@ PlantState grow(const PlantStore& store, const Order& order, int64_t number) {
     HistoryWriter writer(*store.folder(state.id));
     writer.append(HistoryKind::start, model, state.pot, std::nullopt, state.created);
     store.writeState(state);
-    std::printf("%s: %s, cycle %lld, %lld alive\n", state.id.c_str(), order.species.id.c_str(),
-                static_cast<long long>(model.cycle), static_cast<long long>(model.alive()));
+    std::printf("%s: %s, cycle %lld, %lld alive%s\n", state.id.c_str(), order.species.id.c_str(),
+                static_cast<long long>(model.cycle), static_cast<long long>(model.alive()),
+                model.dead ? ", dead" : "");
     return state;
 }
 
@@ -62,7 +73,8 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(
             stderr,
-            "usage: %s <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after]\n",
+            "usage: %s <store folder> <species id> <cycles> [bloom in cycles] [count] [x] [cycles after] "
+            "[secca]\n",
             argv[0]);
         return 2;
     }
@@ -76,6 +88,7 @@ int main(int argc, char** argv) {
     const int64_t count = argc > 5 ? std::max<long long>(std::atoll(argv[5]), 1) : 1;
     const double x = argc > 6 ? std::atof(argv[6]) : 960;
     const int64_t after = argc > 7 ? std::atoll(argv[7]) : 0;
+    const bool dry = argc > 8 && std::string(argv[8]) == "secca";
 
     const PlantStore store(argv[1]);
     PlantIndex index = store.readIndex().index.value_or(PlantIndex{});
@@ -84,6 +97,7 @@ int main(int argc, char** argv) {
                           .cycles = cycles,
                           .bloomIn = bloomIn,
                           .after = after,
+                          .dry = dry,
                           .base = {x + 240.0 * static_cast<double>(i), 170},
                           .seed = static_cast<uint64_t>(index.nextNumber) * 7919};
         const PlantState state = grow(store, order, index.nextNumber++);
