@@ -21,6 +21,7 @@
 #include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "garden/garden.h"
 #include "palette/palette.h"
 #include "platform/defaults_store.h"
 #include "platform/gpu_memory.h"
@@ -164,8 +165,10 @@ AppDelegate::AppDelegate()
                      [this](const std::shared_ptr<Plant>& plant) {
                          removal.deleteFolder(plant->uid, plant->history);
                      },
-                 // FIXME: set the plant aside again, once plants can be set aside.
-                 .putAside = nullptr,
+                 .putAside = [this](const std::shared_ptr<Plant>& plant) { aside.putAside(plant); },
+                 .asidePlants = [this] { return aside.list(); },
+                 .takeOut = [this](const PlantState& state, Point at,
+                                   std::optional<EmptyPot> into) { return aside.takeOut(state, at, into); },
                  .makePalette = [this](Garden& garden) { return makePalette(garden); }}),
       removal({.desk = desk,
                .store = store,
@@ -183,7 +186,28 @@ AppDelegate::AppDelegate()
              .work = work,
              .history = historyQueue(),
              .saveIndex = [this] { saver.saveIndex(); },
-             .refreshGarden = [this] { refreshGarden(); }}),
+             .refreshGarden = [this] { refreshGarden(); },
+             .clock = [this] { return now(); },
+             .stateNow = PlantSaver::stateNow,
+             .mayLeave = [this](const Plant& plant) { return removal.mayTakeAway(plant); },
+             .removePlant = [this](Plant& plant) { removal.remove(plant); },
+             .reloadShelf =
+                 [this] {
+                     if (Garden* open = gardening.garden(); open && open->palette())
+                         open->palette()->reloadYourPlants();
+                 },
+             .loadPlant = [this](const PlantState& state, Point at) { return loader.loadPlant(state, at); },
+             .lightNewPlant = [this](const std::shared_ptr<Plant>& plant) { light.lightNewPlant(plant); },
+             .showPlant =
+                 [this](const std::shared_ptr<Plant>& plant, const std::string& text) {
+                     scenes.modify(plant, {.message = text, .passage = Passage::reset(), .newRenderer = true},
+                                   nullptr);
+                 },
+             .restack = [this] { restack(); },
+             .pushUndo = [this](GardenAction action) { gardening.undoStack().push(std::move(action)); },
+             .groupUndo = [this](size_t last) { gardening.undoStack().group(last); },
+             .repot = [this](const std::shared_ptr<Plant>& plant,
+                             int64_t pot) { gardening.pots().repot(plant, pot); }}),
       gardener({.desk = desk,
                 .scenes = scenes,
                 .work = work,
@@ -218,12 +242,7 @@ void AppDelegate::wire() {
         refreshGarden();
     };
     desk.onOrderChanged = [this] {
-        if (GardenHooks* open = garden.open()) {
-            open->layoutAll();
-            open->refresh();
-        } else {
-            windows.orderWindows();
-        }
+        restack();
         saver.saveIndex();
     };
     scenes.onEdited = [this] {
@@ -258,6 +277,15 @@ void AppDelegate::wire() {
 
 void AppDelegate::refreshGarden() {
     if (GardenHooks* open = garden.open()) open->refresh();
+}
+
+void AppDelegate::restack() {
+    if (GardenHooks* open = garden.open()) {
+        open->layoutAll();
+        open->refresh();
+    } else {
+        windows.orderWindows();
+    }
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {

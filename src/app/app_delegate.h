@@ -155,6 +155,8 @@ private:
     // Another start of the program handed its request over.
     void receiveStart(const StartRequest& request);
     void refreshGarden();
+    // Lays out the garden's plants anew when it is open, else stacks the plant windows in plant order.
+    void restack();
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
     void logLoadSummary();

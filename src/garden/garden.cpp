@@ -17,6 +17,7 @@
 #include "desktop/plant.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
+#include "garden/garden_drops.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
@@ -72,9 +73,13 @@ Garden::Garden(Services services)
     : services_(std::move(services)),
       window_(std::make_unique<GardenWindow>(this, screenFrame(services_.screen), services_.screen.size(),
                                              backingScale(services_.screen), floorHeight(services_.screen))),
-      hideLeaves_(gardenHideLeaves.get()) {}
+      hideLeaves_(gardenHideLeaves.get()) {
+    drags_.addTarget(window_->view, &window_->view->drops());
+}
 
 Garden::~Garden() {
+    // A drag still over the view hears that it left while the view is there to hear it.
+    drags_.cancel();
     window_->view->garden = nullptr;
 }
 
@@ -270,7 +275,7 @@ void Garden::layoutAll() {
     v.refreshHandle();
     v.refreshZones();
     v.refreshPreview();
-    // FIXME: refresh the outline of a carried pot or sprout.
+    v.drops().updateGhost();
 }
 
 void Garden::add(const EmptyPot& pot) {
@@ -361,6 +366,7 @@ void Garden::refresh() {
     v.refreshHandle();
     v.refreshZones();
     v.refreshPreview();
+    v.drops().updateGhost();
 }
 
 void Garden::refreshPalette() {
@@ -445,6 +451,16 @@ void Garden::select(Tool tool) {
     services_.time.holdTime(stopsTime(tool));
     showTimeStopped(stopsTime(tool));
     if (palette_) palette_->showTool(tool);
+}
+
+void Garden::startPlacing(Holding holding) {
+    const std::string text = holding.handText();
+    GardenView& v = view();
+    v.drops().startPlacing(std::move(holding));
+    window_->activateWindow();
+    v.setFocus();
+    v.drops().updateGhost();
+    log("in mano: " + text);
 }
 
 void Garden::showTimeStopped(bool on) {

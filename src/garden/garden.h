@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/empty_pot.h"
 #include "desktop/garden_hooks.h"
 #include "desktop/lifetime.h"
 #include "garden/cut_target.h"
 #include "garden/garden_cutting.h"
+#include "garden/holding.h"
 #include "garden/palette_hooks.h"
 #include "garden/tool.h"
 #include "platform/in_app_drag.h"
@@ -31,7 +33,6 @@ class PotOperations;
 class UndoStack;
 class PlantTime;
 class PlantWindows;
-struct EmptyPot;
 
 // The setting of leaf hiding while gardening, kept from one entry into the mode to the next.
 inline constexpr Setting<bool> gardenHideLeaves{"gardenHideLeaves", false};
@@ -68,6 +69,11 @@ public:
         std::function<void(const std::vector<PlantTargets>&)> saw;
         // Hands what a press of a care tool poured onto a plant to its growth model.
         std::function<void(const std::shared_ptr<Plant>&, bool water, double amount)> poured;
+        // The plants set aside, newest first; brings one back onto the desktop with its base at a point,
+        // into an empty pot when one is given (true when it is on the desktop); sets a plant aside.
+        std::function<std::vector<PlantState>()> asidePlants;
+        std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
+        std::function<void(const std::shared_ptr<Plant>&)> putAside;
         // Makes the floating palette when gardening starts; without it the garden has none.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };
@@ -103,6 +109,8 @@ public:
     void viewChanged();
 
     void select(Tool tool);
+    // Puts a thing from a shelf into the user's hand, placed with the next click in the garden.
+    void startPlacing(Holding holding);
     void showTimeStopped(bool on);
     void setUndoEnabled(bool on);
     void setHideLeaves(bool on);

@@ -49,8 +49,8 @@ void GardenPouring::updateCareTool() {
 }
 
 bool GardenPouring::mayPour() const {
-    // FIXME: nor while something carried is placed, once the garden carries things.
-    return pour_ && view_.lastMouse && toolCare(view_.tool) == pour_->kind() && !view_.pointerOverPanel();
+    return pour_ && view_.lastMouse && toolCare(view_.tool) == pour_->kind() && !view_.pointerOverPanel() &&
+           !view_.carrying();
 }
 
 void GardenPouring::press() {

@@ -21,6 +21,7 @@
 #include "garden/cursor_picture.h"
 #include "garden/garden.h"
 #include "garden/garden_cutting.h"
+#include "garden/garden_drops.h"
 #include "garden/garden_keys.h"
 #include "garden/garden_pouring.h"
 #include "garden/hand_tool.h"
@@ -131,6 +132,7 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
                                                                             .newBuds = newBuds_,
                                                                             .pieces = piecesLayer_});
     pouring_ = std::make_unique<GardenPouring>(*this, content_);
+    drops_ = std::make_unique<GardenDrops>(*this, ghost_);
     layoutContent();
     applyLineWidths();
     hand_ = std::make_unique<HandTool>(*this);
@@ -259,8 +261,8 @@ void GardenView::refreshZones() {
     const double z = viewport_.zoom;
     zonePot_->setShape(std::nullopt);
     zonePlant_->setShape(std::nullopt);
-    // FIXME: no outline while something is carried, or while a question waits.
-    if (!garden || !grabs(tool) || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
+    // FIXME: no outline while a question waits.
+    if (!garden || !grabs(tool) || carrying() || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
     const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
     if (!g) return;
     const LayerShape white{
@@ -358,6 +360,7 @@ void GardenView::updateCareTool() {
 
 CursorChoice GardenView::toolCursor() const {
     return verdany::toolCursor({.tool = tool,
+                                .carrying = carrying(),
                                 .pressing = pressing,
                                 .held = held_,
                                 .pouring = pouring_->pour() != nullptr && toolCare(tool).has_value(),
@@ -412,6 +415,24 @@ Point GardenView::viewPoint(QPointF widget) const {
     return {widget.x(), height() - widget.y()};
 }
 
+QPoint GardenView::globalPoint(Point view) const {
+    return mapToGlobal(QPointF(view.x, height() - view.y)).toPoint();
+}
+
+bool GardenView::overPalette(Point view) const {
+    const PaletteHooks* palette = garden ? garden->palette() : nullptr;
+    return palette && palette->overPalette(globalPoint(view));
+}
+
+bool GardenView::overYourPlants(Point view) const {
+    const PaletteHooks* palette = garden ? garden->palette() : nullptr;
+    return palette && palette->overYourPlants(globalPoint(view));
+}
+
+bool GardenView::carrying() const {
+    return drops_->placing().has_value();
+}
+
 void GardenView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -430,7 +451,9 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 void GardenView::pointerMoved(Point at) {
     lastMouse = at;
     if (toolCare(tool)) pouring_->placeTool();
-    if (tool == Tool::scissors) {
+    if (carrying()) {
+        drops_->updateGhost();
+    } else if (tool == Tool::scissors) {
         cutting_->hoverAt(at);
         refreshPreview();
     } else if (grabs(tool)) {
@@ -501,10 +524,17 @@ bool GardenView::toolReleased(Point at, Qt::KeyboardModifiers modifiers) {
 
 void GardenView::mousePressEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
-    // FIXME: a press while the confirmation bubble waits answers it with no, and a press while an item
-    // from a shelf is carried places the item.
+    // FIXME: a press while the confirmation bubble waits answers it with no.
     lastMouse = viewPoint(event->position());
     const Point m = viewport_.toModel(*lastMouse);
+    if (const std::optional<Holding> carried = drops_->placing()) {
+        // The press places what the hand carries and starts nothing else.
+        drops_->put(*carried, m);
+        if (!garden) return;
+        pouring_->placeTool();
+        updateCursor();
+        return;
+    }
     pressing = true;
     switch (tool) {
         case Tool::move:
@@ -563,6 +593,7 @@ void GardenView::leaveEvent(QEvent* event) {
     pouring_->placeTool();
     refreshPreview();
     refreshZones();
+    drops_->updateGhost();
     QWidget::leaveEvent(event);
 }
 
@@ -626,6 +657,8 @@ void GardenView::keyPressEvent(QKeyEvent* event) {
             break;
         }
         case Action::escape:
+            // Escape empties a hand that carries something, and only that.
+            if (drops_->cancelPlacing()) return;
             // Ending the mode destroys this view, so it waits until the key's event has returned.
             if (services.endEditing) QTimer::singleShot(0, services.endEditing);
             return;

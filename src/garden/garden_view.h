@@ -27,6 +27,7 @@ class BrokenLeaks;
 class Garden;
 class HandTool;
 class GardenCutting;
+class GardenDrops;
 class GardenPouring;
 class Layer;
 class Plant;
@@ -80,6 +81,10 @@ public:
     // The scissors and the saw, with the pieces falling; the water and fertilizer tools.
     GardenCutting& cutting() { return *cutting_; }
     GardenPouring& pouring() { return *pouring_; }
+    // What the hand carries from the palette's shelves, and the drops of the shelves' drags.
+    GardenDrops& drops() { return *drops_; }
+    const GardenDrops& drops() const { return *drops_; }
+    bool carrying() const;
 
     bool pointerOverPanel() const { return pointerOverPanel_; }
     void setPointerOverPanel(bool over);
@@ -125,14 +130,21 @@ public:
     // The zoomed overlays over the plants, and in it the frame round a pot that would catch.
     const std::shared_ptr<Layer>& contentLayer() const { return content_; }
     const std::shared_ptr<Layer>& targetLayer() const { return target_; }
+    // The outline of what the hand carries.
+    const std::shared_ptr<Layer>& ghostLayer() const { return ghost_; }
 
     // The hand work of the Move and Repot tools, and panning with any tool.
     HandTool& hand() { return *hand_; }
     // Held weakly by delayed steps and animation completions, which do nothing once the view is gone.
     std::weak_ptr<const void> alive() const { return lifetime_.token(); }
 
-    // A view point from a position in the widget (y down).
+    // A view point from a position in the widget (y down), and a view point in Qt's global coordinates.
     Point viewPoint(QPointF widget) const;
+    QPoint globalPoint(Point view) const;
+    // Whether a pot carried to the view point would go back among the pots (over the palette or its pot
+    // shelf), and whether a plant carried there would be set aside (over the shelf of plants set aside).
+    bool overPalette(Point view) const;
+    bool overYourPlants(Point view) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -184,6 +196,7 @@ private:
     Lifetime lifetime_;
     std::unique_ptr<GardenCutting> cutting_;
     std::unique_ptr<GardenPouring> pouring_;
+    std::unique_ptr<GardenDrops> drops_;
 };
 
 }  // namespace verdany

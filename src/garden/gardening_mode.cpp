@@ -93,6 +93,9 @@ void GardeningMode::startEditing() {
         .saw = [this](const std::vector<PlantTargets>& cuts) { cutter_.saw(cuts); },
         .poured = [this](const std::shared_ptr<Plant>& plant, bool water,
                          double amount) { care_.poured(plant, water, amount); },
+        .asidePlants = services_.asidePlants,
+        .takeOut = services_.takeOut,
+        .putAside = services_.putAside,
         .makePalette = services_.makePalette});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "desktop/empty_pot.h"
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
 #include "garden/palette_hooks.h"
@@ -10,6 +13,7 @@
 #include "garden/pot_operations.h"
 #include "garden/poured_care.h"
 #include "garden/undo_stack.h"
+#include "store/plant_state.h"
 
 namespace verdany {
 
@@ -65,6 +69,10 @@ public:
         std::function<void(const std::shared_ptr<Plant>&)> removePlant;
         std::function<void(const std::shared_ptr<Plant>&)> deleteFolder;
         std::function<void(const std::shared_ptr<Plant>&)> putAside;
+        // The plants set aside, newest first, and bringing one back onto the desktop at a base point,
+        // into an empty pot when one is given; true when it is on the desktop.
+        std::function<std::vector<PlantState>()> asidePlants;
+        std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
     };

@@ -12,6 +12,7 @@
 #include "desktop/lati.h"
 #include "desktop/plant.h"
 #include "garden/garden.h"
+#include "garden/garden_drops.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_view.h"
 #include "garden/hit_zones.h"
@@ -145,8 +146,8 @@ void HandTool::dragged(Point m, Point p) {
             d.offset = {t.x - pot->base.x, t.y - pot->base.y};
             pot->dragOffset = d.offset;
             garden->layout(*pot);
-            // FIXME: mark the palette's pot shelf while the pot is over the palette, and with the Repot
-            // tool frame the plant that would take the pot.
+            if (PaletteHooks* palette = garden->palette()) palette->showPotShelf(view_.overPalette(p));
+            if (view_.tool == Tool::repot) view_.drops().refreshPotTarget(t, pot->kind);
             return;
         }
         case Kind::pan: {
@@ -167,7 +168,7 @@ void HandTool::dragged(Point m, Point p) {
             const Point base = d.plant->shown.base;
             const Point t = draggedBase(m, d.from, base, screen, policy_);
             dragLayers(*d.plant, {t.x - base.x, t.y - base.y});
-            // FIXME: highlight the shelf of plants set aside while the plant is over it.
+            highlightYourPlants(p);
             return;
         }
         case Kind::lift: {
@@ -179,7 +180,9 @@ void HandTool::dragged(Point m, Point p) {
             const Point base = d.plant->shown.base;
             const Point t = draggedBase(m, d.from, base, screen, policy_);
             d.layer->setTransform(LayerTransform::translation(t.x - base.x, t.y - base.y));
-            // FIXME: mark the palette's pot shelf while a whole pot is over the palette.
+            // Shards never go back among the pots.
+            PaletteHooks* palette = garden->palette();
+            if (palette && !d.plant->info().potBroken) palette->showPotShelf(view_.overPalette(p));
             return;
         }
         case Kind::plant: {
@@ -192,6 +195,7 @@ void HandTool::dragged(Point m, Point p) {
             const Point t = draggedBase(m, d.from, base, screen, policy_);
             dragLayers(*d.plant, {t.x - base.x, t.y - base.y});
             refreshTarget(*d.plant);
+            highlightYourPlants(p);
             return;
         }
     }
@@ -205,16 +209,16 @@ bool HandTool::released(Point, Point p) {
     if (!view_.garden) return true;
     switch (d.kind) {
         case Kind::pot:
-            releasePot(d);
+            releasePot(d, p);
             break;
         case Kind::plant:
-            releasePlant(d);
+            releasePlant(d, p);
             break;
         case Kind::lift:
-            releaseLift(d);
+            releaseLift(d, p);
             break;
         case Kind::emptyPot:
-            releaseEmptyPot(d);
+            releaseEmptyPot(d, p);
             break;
         case Kind::turn:
             break;
@@ -226,18 +230,38 @@ bool HandTool::released(Point, Point p) {
     return true;
 }
 
-void HandTool::releasePot(const Drag& d) {
-    // FIXME: a plant dropped on the shelf of plants set aside is set aside.
+void HandTool::highlightYourPlants(Point p) {
+    if (PaletteHooks* palette = view_.garden ? view_.garden->palette() : nullptr)
+        palette->highlightYourPlants(view_.overYourPlants(p));
+}
+
+void HandTool::putAside(const std::shared_ptr<Plant>& plant) {
+    Garden& garden = *view_.garden;
+    plant->dragOffset = {0, 0};
+    if (garden.services().putAside) garden.services().putAside(plant);
+    // A plant that stays on the desktop (someone is working on it) is shown back at its place.
+    if (view_.garden && garden.desk().contains(plant)) garden.layout(*plant, true);
+}
+
+void HandTool::releasePot(const Drag& d, Point p) {
+    if (PaletteHooks* palette = view_.garden->palette()) palette->highlightYourPlants(false);
+    if (view_.overYourPlants(p)) return putAside(d.plant);
     const Point by = d.plant->dragOffset;
     if (isZero(by)) return;
     view_.garden->services().pots.move(d.plant, by, {.undoable = true, .event = movedText(by)});
 }
 
-void HandTool::releasePlant(const Drag& d) {
+void HandTool::releasePlant(const Drag& d, Point p) {
     showTarget(std::nullopt, false);
     const std::shared_ptr<Plant>& plant = d.plant;
     if (!plant->potLifted) return;
-    // FIXME: a plant dropped on the shelf of plants set aside leaves its pot and is set aside.
+    if (PaletteHooks* palette = view_.garden->palette()) palette->highlightYourPlants(false);
+    if (view_.overYourPlants(p)) {
+        // Set aside without its pot: a whole pot stays standing where the plant stood.
+        if (!plant->info().potless) unpotting(plant, d.layer);
+        liftedPotChanged(*plant, false);
+        return putAside(plant);
+    }
     const PotKind kind = plant->pot();
     if (length(plant->dragOffset) < dropDistance(kind)) return slideBack(plant, d.layer);
     Garden& garden = *view_.garden;
@@ -270,10 +294,10 @@ void HandTool::unpotting(const std::shared_ptr<Plant>& plant, const std::shared_
     }
 }
 
-void HandTool::releaseLift(const Drag& d) {
+void HandTool::releaseLift(const Drag& d, Point p) {
     if (!d.layer) return;
-    // FIXME: unmark the palette's pot shelf; a pot dropped on the palette goes back among the pots.
-    const bool overPalette = false;
+    if (PaletteHooks* palette = view_.garden->palette()) palette->showPotShelf(false);
+    const bool overPalette = view_.overPalette(p);
     const std::shared_ptr<Plant>& plant = d.plant;
     const LayerTransform& moved = d.layer->transform();
     const Point v{moved.tx, moved.ty};
@@ -307,12 +331,13 @@ void HandTool::releaseLift(const Drag& d) {
     liftedPotChanged(*plant, false);
 }
 
-void HandTool::releaseEmptyPot(const Drag& d) {
+void HandTool::releaseEmptyPot(const Drag& d, Point p) {
     Garden& garden = *view_.garden;
+    if (PaletteHooks* palette = garden.palette()) palette->showPotShelf(false);
     showTarget(std::nullopt, false);
     const std::optional<EmptyPot> pot = garden.services().pots.emptyPot(d.pot);
     if (!pot) return;
-    // FIXME: unmark the palette's pot shelf; a pot dropped on the palette is removed.
+    if (view_.overPalette(p)) return garden.services().pots.removePot(pot->id, true);
     if (view_.tool == Tool::repot) {
         const Point base{pot->base.x + d.offset.x, pot->base.y + d.offset.y};
         if (std::shared_ptr<Plant> plant = plantUnder(base)) return askRepot(plant, pot->kind, pot->id);
@@ -518,7 +543,7 @@ void HandTool::askRepot(const std::shared_ptr<Plant>& plant, const PotKind& kind
                                        const std::shared_ptr<Plant> p = weak.lock();
                                        if (yes && p) {
                                            showTarget(std::nullopt, false);
-                                           // FIXME: a pot carried from the shelf is dropped from the hand.
+                                           if (!pot) view_.drops().dropFromHand();
                                            discardPot(*p);
                                            view_.garden->services().pots.swapPot(p, kind, pot);
                                        } else {

@@ -81,10 +81,15 @@ private:
     void trunkTooBig(const Plant& plant, const PotKind& kind);
     void anchoredBeep(const Plant& plant);
 
-    void releasePot(const Drag& drag);
-    void releasePlant(const Drag& drag);
-    void releaseLift(const Drag& drag);
-    void releaseEmptyPot(const Drag& drag);
+    // Rings the shelf of plants set aside while a carried plant is over it (the pointer at view point p).
+    void highlightYourPlants(Point p);
+    void putAside(const std::shared_ptr<Plant>& plant);
+
+    // The releases of each drag, with the pointer at the view point `p`.
+    void releasePot(const Drag& drag, Point p);
+    void releasePlant(const Drag& drag, Point p);
+    void releaseLift(const Drag& drag, Point p);
+    void releaseEmptyPot(const Drag& drag, Point p);
 
     GardenView& view_;
     HandPolicy policy_;

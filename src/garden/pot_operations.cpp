@@ -65,6 +65,15 @@ std::optional<EmptyPot> PotOperations::emptyPot(int64_t id) const {
     return std::nullopt;
 }
 
+int64_t PotOperations::placePot(const PotKind& kind, Point base) {
+    const int64_t id = services_.desk.putEmptyPot(kind, base);
+    services_.stack.push({GardenAction::PlacePot{.pot = id}});
+    log(cFormat("vaso vuoto %lld (%s) a %.0f, %.0f", static_cast<long long>(id), kind.name.c_str(), base.x,
+                base.y));
+    services_.saveIndex();
+    return id;
+}
+
 void PotOperations::removePot(int64_t id, bool undoable) {
     Desk& desk = services_.desk;
     const std::optional<EmptyPot> pot = emptyPot(id);

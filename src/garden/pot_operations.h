@@ -54,6 +54,9 @@ public:
     void move(const std::shared_ptr<Plant>& plant, Point by, PlantMove options);
     // The empty pot with that id; none when no pot has it.
     std::optional<EmptyPot> emptyPot(int64_t id) const;
+    // Puts a new empty pot of `kind` on the desktop at `base`, in front of the others, recorded for undo;
+    // returns its id.
+    int64_t placePot(const PotKind& kind, Point base);
     // Takes the empty pot off the desktop, with the undo entries that place or move it.
     void removePot(int64_t id, bool undoable);
     void movePot(int64_t id, Point by, bool undoable);

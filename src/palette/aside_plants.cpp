@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include <QApplication>
+
+#include "base/c_format.h"
 #include "base/log.h"
-#include "core/species.h"
 #include "desktop/desk.h"
 #include "desktop/plant.h"
-#include "platform/localization.h"
+#include "desktop/plant_history.h"
+#include "desktop/stored_thumbnail.h"
+#include "garden/holding.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "store/plant_store.h"
@@ -36,13 +40,11 @@ std::vector<PlantState> AsidePlants::list() const {
 }
 
 std::string AsidePlants::speciesName(const PlantState& state) {
-    if (const std::optional<Species> species = Species::preset(state.species))
-        return localized(species->name);
-    return state.species;
+    return storedSpeciesName(state);
 }
 
 std::string AsidePlants::shownName(const PlantState& state) {
-    return state.name ? *state.name : speciesName(state) + " " + std::to_string(state.number);
+    return storedShownName(state);
 }
 
 std::vector<PlantNames::Named> AsidePlants::desktopNames() const {
@@ -77,6 +79,79 @@ std::optional<std::string> AsidePlants::rename(Plant& plant, const std::string& 
     if (services_.saveIndex) services_.saveIndex();
     if (services_.refreshGarden) services_.refreshGarden();
     return std::nullopt;
+}
+
+void AsidePlants::putAside(const std::shared_ptr<Plant>& plant, std::function<void()> done) {
+    if (services_.mayLeave && !services_.mayLeave(*plant)) return;
+    PlantState state = services_.stateNow(*plant);
+    state.onDesktop = false;
+    state.asideSince = services_.clock();
+    const std::optional<PotKind> pot = thumbnailPot(*plant);
+    SerialQueue& work = services_.work;
+    const PlantStore& store = services_.store;
+    // In the queue's order: the record copies the model first, then the thumbnail and the state are
+    // written, then the shelf shows the plant.
+    work.async([&work, &store, plant, state = std::move(state), pot, reload = services_.reloadShelf,
+                done = std::move(done)]() mutable {
+        recordHistory(work, plant, HistoryKind::saved);
+        // An undo queued just before (a take-out into a pot) may have changed the pot after the card
+        // was read; the model the queue owns says how the plant stands now.
+        const bool potless = plant->growth.model.potless;
+        state.potless = potless;
+        if (const std::optional<QByteArray> png = storedThumbnail(*plant, potless ? std::nullopt : pot))
+            writeThumbnail(store, state.id, *png);
+        store.writeState(state);
+        onMainThread([reload = std::move(reload), done = std::move(done)] {
+            if (reload) reload();
+            if (done) done();
+        });
+    });
+    log(plant->shownName() + " messa da parte (giorno " + std::to_string(plant->info().days / 2) + ")");
+    if (services_.removePlant) services_.removePlant(*plant);
+}
+
+double AsidePlants::trunkWidth(const GrowthModel& model) {
+    if (model.nodes.empty() || model.nodes[0].removed) return 0;
+    return model.nodes[0].width;
+}
+
+bool AsidePlants::takeOut(const PlantState& state, Point at, std::optional<EmptyPot> into) {
+    // Loading.
+    std::shared_ptr<Plant> plant = services_.loadPlant ? services_.loadPlant(state, at) : nullptr;
+    if (!plant) {
+        QApplication::beep();
+        return false;
+    }
+    // The trunk's fit, while no queue has the new model yet.
+    const GrowthModel& model = plant->growth.model;
+    if (into) {
+        const double trunk = trunkWidth(model);
+        if (trunk > into->kind.maxTrunk) {
+            QApplication::beep();
+            log(cFormat("%s: il tronco (%.0f pt) non ci sta nel vaso %s", plant->shownName().c_str(), trunk,
+                        into->kind.name.c_str()));
+            return false;
+        }
+    }
+    const std::string text =
+        cFormat("%s di nuovo sulla Scrivania (giorno %lld) a %.0f, %.0f", plant->shownName().c_str(),
+                static_cast<long long>(model.days / 2), at.x, at.y);
+    // Onto the desk, in front and selected.
+    Desk& desk = services_.desk;
+    desk.add(plant);
+    desk.select(plant->id);
+    // Its light, then its first scene with a renderer of its own, on the work queue in that order.
+    if (services_.lightNewPlant) services_.lightNewPlant(plant);
+    if (services_.showPlant) services_.showPlant(plant, text);
+    if (services_.restack) services_.restack();
+    // Undo, as one step with the repot when it goes into a pot: out of the pot, then set aside.
+    if (services_.pushUndo) services_.pushUndo({GardenAction::TakeOut{.plant = plant->id}});
+    if (into && services_.repot) {
+        services_.repot(plant, into->id);
+        if (services_.groupUndo) services_.groupUndo(2);
+    }
+    if (services_.saveIndex) services_.saveIndex();
+    return true;
 }
 
 void AsidePlants::deleteAside(const PlantState& state, std::function<void()> done) {

@@ -194,5 +194,38 @@ TEST_F(PlantManagementTest, EmptyPotsStandOnTheDesktopAndComeBackAfterARestart) 
     EXPECT_EQ(delegate->desk.nextPotID(), id + 1);
 }
 
+TEST_F(PlantManagementTest, APlantPutAsideComesBackAndAnUndoSetsItAsideAgain) {
+    auto plant = add({400, 100}, std::nullopt);
+    ASSERT_TRUE(plant);
+    const std::string uid = plant->uid;
+    std::string log = run([&] { delegate->aside.putAside(plant); });
+    EXPECT_NE(log.find("messa da parte (giorno 0)"), std::string::npos) << log;
+    EXPECT_TRUE(delegate->desk.empty());
+    std::vector<PlantState> aside = delegate->aside.list();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].id, uid);
+    EXPECT_FALSE(aside[0].onDesktop);
+    std::optional<PlantIndex> index = delegate->store.readIndex().index;
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->desktop.empty());
+
+    // Back from the shelf while gardening: on the desktop where it was dropped, then set aside again by
+    // one undo.
+    run([&] { delegate->gardening.startEditing(); });
+    bool out = false;
+    log = run([&] { out = delegate->aside.takeOut(aside[0], {700, 150}, std::nullopt); });
+    EXPECT_TRUE(out);
+    ASSERT_EQ(delegate->desk.plants().size(), 1u);
+    EXPECT_EQ(delegate->desk.plants()[0]->uid, uid);
+    EXPECT_EQ(delegate->desk.plants()[0]->shown.base, (Point{700, 150}));
+    EXPECT_NE(log.find("di nuovo sulla Scrivania (giorno 0) a 700, 150"), std::string::npos) << log;
+    EXPECT_TRUE(delegate->aside.list().empty());
+    ASSERT_EQ(delegate->gardening.undoStack().size(), 1u);
+    run([&] { delegate->gardening.undo().undoLast(); });
+    EXPECT_TRUE(delegate->desk.empty());
+    ASSERT_EQ(delegate->aside.list().size(), 1u);
+    run([&] { delegate->gardening.endEditing(); });
+}
+
 }  // namespace
 }  // namespace verdany

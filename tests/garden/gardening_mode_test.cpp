@@ -10,11 +10,11 @@
 
 #include "core/growth_event.h"
 #include "desktop/confirm_bubble.h"
-#include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_cutting.h"
+#include "garden/garden_fixture.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
@@ -28,86 +28,12 @@
 namespace verdany {
 namespace {
 
+using test::GardeningModeTest;
+using test::HandTest;
+
 GardenAction potMove(int64_t pot) {
     return {GardenAction::MovePot{.pot = pot, .by = {1, 0}}};
 }
-
-// The yes/no bubble, answered by the test.
-struct RecordingConfirm : ConfirmBubble {
-    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
-        asked.push_back(question);
-        pending = std::move(answer);
-    }
-    void answer(bool yes) {
-        auto callback = std::move(pending);
-        pending = nullptr;
-        if (callback) callback(yes);
-    }
-    std::vector<ConfirmQuestion> asked;
-    std::function<void(bool)> pending;
-};
-
-// Gardening mode over desktop life as the application wires it, on a screen without a window manager.
-class GardeningModeTest : public test::DesktopTest {
-protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        lati = std::make_unique<Lati>(Lati::Services{
-            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
-        mode = std::make_unique<GardeningMode>(GardeningMode::Services{
-            .desk = desk,
-            .screen = screen,
-            .windows = *windows,
-            .time = *time,
-            .scenes = *scenes,
-            .flowers = *flowers,
-            .slot = garden,
-            .jobs = jobs,
-            .work = work,
-            .history = historyQueue(),
-            .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
-            .saveAll = [this] { ++saves; },
-            .saveIndex = [] {},
-            .rebuildMenu = [this] { ++menus; },
-            .scheduleFrame = [this] { ++frameWishes; },
-            .showDebugPanel = [this] { ++debugPanels; },
-            .turning = *lati,
-            .confirm = confirm,
-            .removePlant =
-                [this](const std::shared_ptr<Plant>& plant) {
-                    removedPlants.push_back(plant->id);
-                    desk.remove(*plant);
-                },
-            .deleteFolder =
-                [this](const std::shared_ptr<Plant>& plant) { deletedFolders.push_back(plant->id); },
-            .putAside = [this](const std::shared_ptr<Plant>& plant) { setAside.push_back(plant->id); }});
-    }
-
-    void TearDown() override {
-        mode.reset();
-        settle();
-        lati.reset();
-        historyQueue().drain();
-        DesktopTest::TearDown();
-    }
-
-    Garden& open() {
-        mode->startEditing();
-        return *mode->garden();
-    }
-
-    std::unique_ptr<Lati> lati;
-    RecordingConfirm confirm;
-    std::unique_ptr<GardeningMode> mode;
-    std::vector<int64_t> removedPlants;
-    std::vector<int64_t> deletedFolders;
-    std::vector<int64_t> setAside;
-    int saves = 0;
-    int menus = 0;
-    int frameWishes = 0;
-    int debugPanels = 0;
-};
 
 TEST_F(GardeningModeTest, EnteringAndLeavingMakeAndEndTheOneGarden) {
     const std::string entering = logged([&] { open(); });
@@ -332,69 +258,6 @@ TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     ASSERT_NE(g.potLayer(5), nullptr);
     EXPECT_EQ(g.view().potsLayer()->sublayers().size(), 1u);
 }
-
-// Hand work with real pointer events on the garden view, at zoom 1 unless a case zooms.
-class HandTest : public GardeningModeTest {
-protected:
-    using Kind = HandTool::Drag::Kind;
-
-    // A plant shown with its first scene, at rest, its base at (200, 170) unless moved.
-    std::shared_ptr<Plant> shownPlant(Point by = {0, 0}) {
-        auto plant = addPlant(1);
-        plant->growth.model.translate(by);
-        scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
-        EXPECT_TRUE(settle());
-        return plant;
-    }
-
-    GardenView& view() {
-        GardenView& v = mode->garden() ? mode->garden()->view() : open().view();
-        v.resize(1440, 900);
-        return v;
-    }
-
-    // A pointer event at the model point `m`.
-    void mouse(QEvent::Type type, Point m) {
-        GardenView& v = view();
-        const Point p = v.viewport().toView(m);
-        const QPointF at(p.x, v.height() - p.y);
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, v.mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&v, &event);
-    }
-    void press(Point m) { mouse(QEvent::MouseButtonPress, m); }
-    void moveTo(Point m) { mouse(QEvent::MouseMove, m); }
-    void release(Point m) { mouse(QEvent::MouseButtonRelease, m); }
-    // A press at `from`, a drag in steps to `to` and the release there.
-    void dragFrom(Point from, Point to) {
-        press(from);
-        for (int i = 1; i <= 4; ++i)
-            moveTo({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-        release(to);
-    }
-
-    static Point potPoint(const Plant& plant) { return {plant.shown.base.x, plant.shown.base.y - 20}; }
-    Point trunkPoint(const Plant& plant) {
-        const Point p{plant.shown.base.x, plant.shown.base.y + 4};
-        const auto g = view().grab(p);
-        EXPECT_TRUE(g && g->kind == Grab::Kind::trunk) << "the fixture's plant has a trunk to hold";
-        return p;
-    }
-    // Waits for the animations a release started, and for the edits it queued.
-    void finish(const std::shared_ptr<Plant>& plant) {
-        EXPECT_TRUE(test::processEventsUntil([&] { return !plant->potLifted; }, 5));
-        EXPECT_TRUE(settle());
-        QCoreApplication::processEvents();
-    }
-    const EmptyPot* pot(int64_t id) const {
-        for (const EmptyPot& p : desk.emptyPots()) {
-            if (p.id == id) return &p;
-        }
-        return nullptr;
-    }
-    UndoStack& stack() { return mode->undoStack(); }
-};
 
 TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
     const struct {
