@@ -176,7 +176,7 @@ AppDelegate::AppDelegate()
                .confirm = confirm,
                .saveIndex = [this] { saver.saveIndex(); },
                .pointer = [] { return QCursor::pos(); },
-               .held = [this](int64_t id) { return gardener.busy(id); }}),
+               .held = [this](int64_t id) { return gardening.gardener().busy(id); }}),
       care({.desk = desk, .scenes = scenes, .light = light}),
       aside({.desk = desk,
              .store = store,
@@ -184,16 +184,6 @@ AppDelegate::AppDelegate()
              .history = historyQueue(),
              .saveIndex = [this] { saver.saveIndex(); },
              .refreshGarden = [this] { refreshGarden(); }}),
-      gardener({.desk = desk,
-                .scenes = scenes,
-                .work = work,
-                .confirm = confirm,
-                .gardening = [this] { return gardening.garden() != nullptr; },
-                .forgetUndo = [this](int64_t id) { gardening.undoStack().dropPlant(id); },
-                .later = [](double seconds,
-                            std::function<void()> job) { onMainThreadAfter(seconds, std::move(job)); },
-                .saveAll = [this] { saver.save(false); },
-                .pointer = [] { return QCursor::pos(); }}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -276,7 +266,7 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .gentleOn = [this] { return care.gentleOn(); },
                           .setGentle = [this](bool on) { care.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
-                          .callGardener = [this](int64_t id) { gardener.callGardener(id); }});
+                          .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); }});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -114,6 +114,8 @@ public:
     void withdrawPieces(const std::vector<int64_t>& ids);
     // Lets a cut piece fall.
     void drop(const FallingPieceData& piece);
+    // The gardener's ring of tools turning round the model point `around` for `duration` seconds.
+    void gardenerRing(Point around, double radius, double duration);
 
     // The layers the controller fills.
     const std::shared_ptr<Layer>& dimLayer() const { return dim_; }
@@ -125,6 +127,8 @@ public:
     // The zoomed overlays over the plants, and in it the frame round a pot that would catch.
     const std::shared_ptr<Layer>& contentLayer() const { return content_; }
     const std::shared_ptr<Layer>& targetLayer() const { return target_; }
+    // The falling pieces, and the gardener's ring over them.
+    const std::shared_ptr<Layer>& piecesLayer() const { return piecesLayer_; }
 
     // The hand work of the Move and Repot tools, and panning with any tool.
     HandTool& hand() { return *hand_; }
