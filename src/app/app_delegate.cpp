@@ -179,7 +179,7 @@ AppDelegate::AppDelegate()
                .confirm = confirm,
                .saveIndex = [this] { saver.saveIndex(); },
                .pointer = [] { return QCursor::pos(); },
-               .held = [this](int64_t id) { return gardener.busy(id); }}),
+               .held = [this](int64_t id) { return gardening.gardener().busy(id); }}),
       care({.desk = desk, .scenes = scenes, .light = light}),
       aside({.desk = desk,
              .store = store,
@@ -208,16 +208,6 @@ AppDelegate::AppDelegate()
              .groupUndo = [this](size_t last) { gardening.undoStack().group(last); },
              .repot = [this](const std::shared_ptr<Plant>& plant,
                              int64_t pot) { gardening.pots().repot(plant, pot); }}),
-      gardener({.desk = desk,
-                .scenes = scenes,
-                .work = work,
-                .confirm = confirm,
-                .gardening = [this] { return gardening.garden() != nullptr; },
-                .forgetUndo = [this](int64_t id) { gardening.undoStack().dropPlant(id); },
-                .later = [](double seconds,
-                            std::function<void()> job) { onMainThreadAfter(seconds, std::move(job)); },
-                .saveAll = [this] { saver.save(false); },
-                .pointer = [] { return QCursor::pos(); }}),
       updates({.clock = [this] { return now(); },
                .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
                .guideRunning = [this] { return rooms.guideRunning(); }}) {
@@ -304,7 +294,7 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .gentleOn = [this] { return care.gentleOn(); },
                           .setGentle = [this](bool on) { care.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
-                          .callGardener = [this](int64_t id) { gardener.callGardener(id); }});
+                          .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); }});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

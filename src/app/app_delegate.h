@@ -33,7 +33,6 @@
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
-#include "palette/gardener.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -118,7 +117,6 @@ public:
     PlantCare care;
     // The plants set aside and the naming rule they share with the desktop's.
     AsidePlants aside;
-    Gardener gardener;
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
     RoomSeams rooms;

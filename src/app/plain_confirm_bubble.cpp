@@ -10,6 +10,10 @@ PlainConfirmBubble::~PlainConfirmBubble() {
     if (box_) delete box_.data();
 }
 
+bool PlainConfirmBubble::waiting() const {
+    return answer_ != nullptr;
+}
+
 void PlainConfirmBubble::cancel() {
     std::function<void(bool)> answer = std::move(answer_);
     answer_ = nullptr;

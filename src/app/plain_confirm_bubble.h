@@ -17,8 +17,9 @@ class PlainConfirmBubble : public ConfirmBubble {
 public:
     ~PlainConfirmBubble() override;
     void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override;
+    bool waiting() const override;
     // Answers the open question with no and closes it.
-    void cancel();
+    void cancel() override;
 
 private:
     QPointer<QMessageBox> box_;

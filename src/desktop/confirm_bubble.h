@@ -26,6 +26,10 @@ public:
 
     // Shows the question and calls `answer` once on the main thread: true for OK, false otherwise.
     virtual void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) = 0;
+    // Whether a question is waiting for its answer.
+    virtual bool waiting() const = 0;
+    // Answers the waiting question with no and takes the bubble away; nothing when none waits.
+    virtual void cancel() = 0;
 };
 
 }  // namespace verdany

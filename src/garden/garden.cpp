@@ -12,6 +12,7 @@
 #include "base/elapsed.h"
 #include "base/log.h"
 #include "core/ivy_habit.h"
+#include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/plant.h"
@@ -22,6 +23,7 @@
 #include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
+#include "garden/gardener_bubble.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
@@ -73,6 +75,7 @@ Garden::Garden(Services services)
     : services_(std::move(services)),
       window_(std::make_unique<GardenWindow>(this, screenFrame(services_.screen), services_.screen.size(),
                                              backingScale(services_.screen), floorHeight(services_.screen))),
+      gardenerBubble_(std::make_unique<GardenerBubble>(*this)),
       hideLeaves_(gardenHideLeaves.get()) {
     drags_.addTarget(window_->view, &window_->view->drops());
 }
@@ -134,7 +137,9 @@ void Garden::begin() {
 }
 
 void Garden::end() {
-    // FIXME: close the utility panel, the time-lapse panel, a waiting question and the gardener's bubble.
+    // FIXME: close the utility panel and the time-lapse panel.
+    if (services_.confirm.waiting()) services_.confirm.cancel();
+    gardenerBubble_->hide();
     if (palette_) {
         palette_->close();
         palette_.reset();

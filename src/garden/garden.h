@@ -25,6 +25,7 @@ class DesktopScreen;
 class GardenPlantLayers;
 class GardenView;
 class GardenWindow;
+class GardenerBubble;
 class ConfirmBubble;
 class Lati;
 class Layer;
@@ -76,6 +77,9 @@ public:
         std::function<void(const std::shared_ptr<Plant>&)> putAside;
         // Makes the floating palette when gardening starts; without it the garden has none.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
+        // Asks whether to call the gardener for a dead plant; whether the gardener works on a plant.
+        std::function<void(int64_t plant)> callGardener;
+        std::function<bool(int64_t plant)> gardenerBusy;
     };
 
     explicit Garden(Services services);
@@ -127,6 +131,8 @@ public:
     // The palette while the mode is on; none when the garden was made without one.
     PaletteHooks* palette() const { return palette_.get(); }
     GardenView& view();
+    // The bubble that offers the gardener while the pointer rests over a dead plant.
+    GardenerBubble& gardenerBubble() { return *gardenerBubble_; }
     Desk& desk() const { return services_.desk; }
     const Services& services() const { return services_; }
     // A plant's garden layers; none before it has any.
@@ -149,6 +155,7 @@ private:
     InAppDrag drags_;
     std::unique_ptr<GardenWindow> window_;
     std::unique_ptr<PaletteHooks> palette_;
+    std::unique_ptr<GardenerBubble> gardenerBubble_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;
     std::map<int64_t, std::shared_ptr<Layer>> potLayers_;
     bool hideLeaves_ = false;

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "core/growth_model.h"
+#include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/lati.h"
 #include "desktop/plant.h"
@@ -24,6 +25,8 @@
 #include "garden/garden_drops.h"
 #include "garden/garden_keys.h"
 #include "garden/garden_pouring.h"
+#include "garden/gardener_bubble.h"
+#include "garden/gardener_ring.h"
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
 #include "pots/broken_leaks.h"
@@ -261,8 +264,8 @@ void GardenView::refreshZones() {
     const double z = viewport_.zoom;
     zonePot_->setShape(std::nullopt);
     zonePlant_->setShape(std::nullopt);
-    // FIXME: no outline while a question waits.
     if (!garden || !grabs(tool) || carrying() || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
+    if (garden->services().confirm.waiting()) return;
     const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
     if (!g) return;
     const LayerShape white{
@@ -411,6 +414,13 @@ void GardenView::drop(const FallingPieceData& piece) {
     cutting_->falling().drop(piece);
 }
 
+void GardenView::gardenerRing(Point around, double radius, double duration) {
+    std::shared_ptr<Layer> ring = verdany::gardenerRing(around, radius, duration);
+    piecesLayer_->addSublayer(ring);
+    QTimer::singleShot(static_cast<int>(std::ceil((duration + 0.1) * 1000)), this,
+                       [ring] { ring->removeFromSuperlayer(); });
+}
+
 Point GardenView::viewPoint(QPointF widget) const {
     return {widget.x(), height() - widget.y()};
 }
@@ -450,6 +460,8 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 
 void GardenView::pointerMoved(Point at) {
     lastMouse = at;
+    // FIXME: the bubble also waits while something from a shelf is carried.
+    if (!hand_->drag()) garden->gardenerBubble().update(*this, viewport_.toModel(at));
     if (toolCare(tool)) pouring_->placeTool();
     if (carrying()) {
         drops_->updateGhost();
@@ -524,7 +536,11 @@ bool GardenView::toolReleased(Point at, Qt::KeyboardModifiers modifiers) {
 
 void GardenView::mousePressEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
-    // FIXME: a press while the confirmation bubble waits answers it with no.
+    // A press beside a waiting question answers it with no, and does nothing else.
+    if (ConfirmBubble& confirm = garden->services().confirm; confirm.waiting()) {
+        confirm.cancel();
+        return;
+    }
     lastMouse = viewPoint(event->position());
     const Point m = viewport_.toModel(*lastMouse);
     if (const std::optional<Holding> carried = drops_->placing()) {

@@ -119,6 +119,8 @@ public:
     void withdrawPieces(const std::vector<int64_t>& ids);
     // Lets a cut piece fall.
     void drop(const FallingPieceData& piece);
+    // The gardener's ring of tools turning round the model point `around` for `duration` seconds.
+    void gardenerRing(Point around, double radius, double duration);
 
     // The layers the controller fills.
     const std::shared_ptr<Layer>& dimLayer() const { return dim_; }
@@ -132,6 +134,8 @@ public:
     const std::shared_ptr<Layer>& targetLayer() const { return target_; }
     // The outline of what the hand carries.
     const std::shared_ptr<Layer>& ghostLayer() const { return ghost_; }
+    // The falling pieces, and the gardener's ring over them.
+    const std::shared_ptr<Layer>& piecesLayer() const { return piecesLayer_; }
 
     // The hand work of the Move and Repot tools, and panning with any tool.
     HandTool& hand() { return *hand_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCursor>
+
 #include "base/log.h"
 #include "desktop/desk.h"
 #include "desktop/flower_ground.h"
@@ -11,6 +13,8 @@
 #include "desktop/plant_windows.h"
 #include "garden/garden.h"
 #include "garden/garden_view.h"
+#include "garden/gardener_bubble.h"
+#include "platform/main_thread.h"
 
 namespace verdany {
 
@@ -53,7 +57,29 @@ GardeningMode::GardeningMode(Services services)
                    [this](const FallingPieceData& piece) {
                        if (garden_) garden_->view().drop(piece);
                    }}),
-      care_(services_.scenes) {
+      care_(services_.scenes),
+      gardener_({.desk = services_.desk,
+                 .scenes = services_.scenes,
+                 .work = services_.work,
+                 .confirm = services_.confirm,
+                 .cutter = cutter_,
+                 .gardening = [this] { return garden_ != nullptr; },
+                 .forgetUndo = [this](int64_t plant) { undoStack_.dropPlant(plant); },
+                 .later = services_.later ? services_.later : onMainThreadAfter,
+                 .saveAll = services_.saveAll,
+                 .near = [this](const Rect& model) { return questionPoint(model); },
+                 .ring =
+                     [this](Point around, double radius, double duration) {
+                         if (garden_) garden_->view().gardenerRing(around, radius, duration);
+                     },
+                 .drop =
+                     [this](const FallingPieceData& piece) {
+                         if (garden_) garden_->view().drop(piece);
+                     },
+                 .hideBubble =
+                     [this] {
+                         if (garden_) garden_->gardenerBubble().hide();
+                     }}) {
     undoStack_.onChanged = [this](bool canUndo) {
         if (garden_) garden_->setUndoEnabled(canUndo);
     };
@@ -62,6 +88,12 @@ GardeningMode::GardeningMode(Services services)
 double GardeningMode::pieceScale() const {
     const double zoom = garden_ ? std::min(garden_->view().zoom(), 2.0) : 1.0;
     return services_.windows.pixelScale() * zoom;
+}
+
+QPoint GardeningMode::questionPoint(const Rect& model) const {
+    if (!garden_) return QCursor::pos();
+    const QRectF onScreen = garden_->view().screenRect(model);
+    return QPointF(onScreen.center().x(), onScreen.top()).toPoint();
 }
 
 GardeningMode::~GardeningMode() {
@@ -96,7 +128,9 @@ void GardeningMode::startEditing() {
         .asidePlants = services_.asidePlants,
         .takeOut = services_.takeOut,
         .putAside = services_.putAside,
-        .makePalette = services_.makePalette});
+        .makePalette = services_.makePalette,
+        .callGardener = [this](int64_t plant) { gardener_.callGardener(plant); },
+        .gardenerBusy = [this](int64_t plant) { return gardener_.busy(plant); }});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

@@ -8,6 +8,7 @@
 #include "desktop/empty_pot.h"
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
+#include "garden/gardener.h"
 #include "garden/palette_hooks.h"
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
@@ -33,7 +34,8 @@ class SerialQueue;
 
 // Gardening mode switched on and off: it makes the one `Garden` on entry and ends it on exit, hides
 // the desktop windows meanwhile and puts every plant back into its window afterwards, and owns the
-// undo stack, which lives only while the mode is on. Main thread.
+// undo stack, which lives only while the mode is on, and the garden's actions: pots, cuts, pours and
+// the gardener, whose work may go on after the mode ends. Main thread.
 class GardeningMode {
 public:
     struct Services {
@@ -75,6 +77,9 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
+        // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
+        // loop's timers.
+        std::function<void(double seconds, std::function<void()> job)> later;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();
@@ -92,10 +97,13 @@ public:
     GardenUndo& undo() { return undo_; }
     PotOperations& pots() { return pots_; }
     PlantCutter& cutter() { return cutter_; }
+    Gardener& gardener() { return gardener_; }
 
 private:
     // Pixels per point of cut pieces' pictures: the backing scale, and the garden's zoom up to 2.
     double pieceScale() const;
+    // Where a question about a model rectangle stands on the screen: over its middle in the open garden.
+    QPoint questionPoint(const Rect& model) const;
 
     Services services_;
     UndoStack undoStack_;
@@ -103,6 +111,7 @@ private:
     PotOperations pots_;
     PlantCutter cutter_;
     PouredCare care_;
+    Gardener gardener_;
     std::unique_ptr<Garden> garden_;
 };
 

@@ -14,25 +14,15 @@
 #include "desktop/scene_updater.h"
 #include "garden/garden_action.h"
 #include "garden/garden_undo.h"
+#include "garden/removed_wood.h"
 #include "garden/undo_stack.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
-#include "render/cut_piece.h"
-#include "render/draw_state.h"
-#include "render/drawn_model.h"
-#include "render/plant3d_mesh.h"
-#include "render/scene_builder.h"
-#include "render/tree_renderer.h"
-#include "timelapse/falling_piece.h"
 
 namespace verdany {
 namespace {
 
 constexpr double kCutMorph = 0.6;
-
-// What the cut's remap takes out of the state an animation starts from: per cut node, the nodes that
-// went with its piece.
-using Removed = std::vector<std::pair<int64_t, std::unordered_set<int64_t>>>;
 
 bool cuttable(const GrowthModel& model, const CutTarget& target) {
     if (target.node < 0 || target.node >= std::ssize(model.nodes)) return false;
@@ -40,52 +30,20 @@ bool cuttable(const GrowthModel& model, const CutTarget& target) {
     return node.id == target.id && !node.removed && !model.isProtected(target.node);
 }
 
-// The box and the picture of a piece of a solid plant drawn in 3D: the flat bounds and the mesh's on
-// screen together, the picture the mesh's own.
-void solidPicture(FallingPieceData& piece, const Plant& plant, const CutTarget& target, Rect bounds,
-                  double scale) {
-    const GrowthModel& model = plant.growth.model;
-    const auto mesh = std::make_shared<const Plant3DMesh>(
-        solidPiece(solidModel(model), target.node, target.t), &plant.growth.light, nullptr, true);
-    const Rect onScreen = mesh->screenBounds();
-    if (!onScreen.isNull() && onScreen.width > 0 && onScreen.height > 0)
-        bounds = bounds.isNull() ? onScreen : bounds.united(onScreen);
-    if (bounds.isNull()) return;
-    piece.box = pieceBox(bounds);
-    piece.scale = piecePixelsPerPoint(piece.box, scale);
-    if (std::optional<QImage> image = mesh->image(piece.box, piece.scale, model.species, model.form()))
-        piece.image = std::move(*image);
-}
-
-// The picture and the fall of the piece `target` cuts off, from the drawn variant of the whole model;
-// `leaves` counts the piece's leaves.
-FallingPieceData makePiece(const Plant& plant, const GrowthModel& drawn, const CutTarget& target,
-                           const TreeRenderer* renderer, bool solid, double scale, int64_t& leaves) {
-    FallingPieceData piece{.point = target.point};
-    const GrowthModel model = pieceModel(drawn, target.node, target.point);
-    const std::shared_ptr<const DrawState> state = makeDrawState(model, plant.growth.light);
-    leaves += static_cast<int64_t>(state->leaves.size());
-    const bool covers = !state->bounds.isNull() && state->bounds.width > 0 && state->bounds.height > 0;
-    if (solid) {
-        solidPicture(piece, plant, target, covers ? state->bounds : Rect::null(), scale);
-    } else if (covers) {
-        piece.box = pieceBox(state->bounds);
-        piece.scale = piecePixelsPerPoint(piece.box, scale);
-        if (renderer) {
-            if (std::optional<QImage> image =
-                    renderer->image(buildScene(nullptr, *state), piece.box, piece.scale, 1, 0))
-                piece.image = std::move(*image);
-        }
-    }
-    const PieceShape shape = pieceShape(model, target.node, target.point);
-    piece.points = shape.points;
-    piece.centroid = shape.centroid;
-    return piece;
-}
-
 }  // namespace
 
 PlantCutter::PlantCutter(Services services) : services_(std::move(services)) {}
+
+int64_t PlantCutter::reservePieceIDs(int64_t count) {
+    const int64_t first = nextPieceID_;
+    nextPieceID_ += count;
+    return first;
+}
+
+CutPieces::Options PlantCutter::pieceOptionsFor(const Plant& plant) const {
+    return {.scale = services_.pieceScale ? services_.pieceScale() : 1.0,
+            .solid = plant.shown.view.solid() && services_.drawnSolid && services_.drawnSolid(plant)};
+}
 
 Passage PlantCutter::cutPassage(const Plant& plant) const {
     return undoPassage(plant.shown.clock.progress(services_.clock()), services_.jobs.count(), kCutMorph);
@@ -94,31 +52,21 @@ Passage PlantCutter::cutPassage(const Plant& plant) const {
 void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<CutTarget>& targets,
                       const std::string& event, CutTool tool) {
     if (targets.empty()) return;
-    std::vector<int64_t> ids;
-    for (size_t i = 0; i < targets.size(); ++i) ids.push_back(nextPieceID_++);
-    const double scale = services_.pieceScale ? services_.pieceScale() : 1.0;
+    const int64_t first = reservePieceIDs(std::ssize(targets));
+    const CutPieces::Options pieceOptions = pieceOptionsFor(*plant);
     const Passage passage = cutPassage(*plant);
-    const bool solid = plant->shown.view.solid() && services_.drawnSolid && services_.drawnSolid(*plant);
-    auto removed = std::make_shared<Removed>();
+    auto removed = std::make_shared<RemovedWood>();
     auto start = std::make_shared<Shared<std::shared_ptr<const DrawState>>>();
     auto history = std::make_shared<Shared<std::vector<int64_t>>>();
     const HistoryDone written = [history](const HistoryWriter::Written& w) {
         history->value.push_back(w.seq);
     };
 
-    SceneEdit edit{.message = event,
-                   .passage = passage,
-                   .remap = [removed](const std::shared_ptr<const DrawState>& state) {
-                       std::shared_ptr<const DrawState> out = state;
-                       for (const auto& [id, gone] : *removed) {
-                           if (out) out = out->without(gone, id);
-                       }
-                       return out;
-                   }};
+    SceneEdit edit{.message = event, .passage = passage, .remap = withoutRemovedWood(removed)};
     SerialQueue& work = services_.work;
     services_.scenes.modifyThen(
         plant, std::move(edit),
-        [this, &work, plant, targets, ids, scale, solid, keep = passage == Passage::keep(), removed, start,
+        [this, &work, plant, targets, first, pieceOptions, keep = passage == Passage::keep(), removed, start,
          history, written, tool]() -> std::function<void()> {
             GrowthModel& model = plant->growth.model;
             std::vector<size_t> valid;
@@ -131,14 +79,9 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
             start->value = keep ? plant->growth.prevDrawn : plant->growth.drawn;
 
             const auto t0 = std::chrono::steady_clock::now();
-            const GrowthModel drawn = drawnModel(model);
-            // A renderer of the work queue's own draws the pieces with the queue's GPU context.
-            const std::shared_ptr<TreeRenderer> renderer =
-                solid ? nullptr : TreeRenderer::make(model.species, model.form());
-            const double ground = model.base.y - plant->pot().height;
+            CutPieces made(*plant, pieceOptions);
             std::vector<FallingPieceData> pieces;
             int64_t nodesRemoved = 0;
-            int64_t leaves = 0;
             for (size_t i : valid) {
                 const CutTarget& target = targets[i];
                 if (model.nodes[static_cast<size_t>(target.node)].removed) continue;
@@ -147,13 +90,11 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
                     gone.insert(model.nodes[static_cast<size_t>(k)].id);
                 gone.erase(target.id);
                 removed->emplace_back(target.id, std::move(gone));
-                FallingPieceData piece =
-                    makePiece(*plant, drawn, target, renderer.get(), solid, scale, leaves);
-                piece.id = ids[i];
-                piece.ground = ground;
+                FallingPieceData piece = made.make(target, first + static_cast<int64_t>(i));
                 nodesRemoved += model.cut(target.node, target.t);
                 pieces.push_back(std::move(piece));
             }
+            const int64_t leaves = made.leaves();
             const double ms = millisecondsSince(t0);
             recordHistory(work, plant, HistoryKind::afterCut, tool, written);
 

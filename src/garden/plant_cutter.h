@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/passage.h"
+#include "garden/cut_pieces.h"
 #include "garden/cut_target.h"
 #include "store/history_kind.h"
 
@@ -52,6 +53,10 @@ public:
 
     // The id the next piece gets.
     int64_t nextPieceID() const { return nextPieceID_; }
+    // Reserves `count` piece ids in a row and returns the first; ids are never handed out twice.
+    int64_t reservePieceIDs(int64_t count);
+    // How the pieces of `plant` are drawn: at the pieces' pixel scale, and in 3D when the plant is.
+    CutPieces::Options pieceOptionsFor(const Plant& plant) const;
 
 private:
     Services services_;

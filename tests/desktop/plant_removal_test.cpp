@@ -9,6 +9,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/confirm_bubble.h"
@@ -29,6 +30,10 @@ struct RecordingBubble : ConfirmBubble {
     void ask(const ConfirmQuestion& question, std::function<void(bool)> reply) override {
         asked.push_back(question);
         answer = std::move(reply);
+    }
+    bool waiting() const override { return answer != nullptr; }
+    void cancel() override {
+        if (auto reply = std::exchange(answer, nullptr)) reply(false);
     }
 };
 

@@ -34,6 +34,8 @@ struct RecordingConfirm : ConfirmBubble {
         pending = nullptr;
         if (callback) callback(yes);
     }
+    bool waiting() const override { return pending != nullptr; }
+    void cancel() override { answer(false); }
     std::vector<ConfirmQuestion> asked;
     std::function<void(bool)> pending;
 };
@@ -121,7 +123,8 @@ protected:
                     takenOut.push_back({state.id, at, into ? std::optional(into->id) : std::nullopt});
                     return true;
                 },
-            .makePalette = [this](Garden&) { return std::make_unique<FakePalette>(paletteSeen); }});
+            .makePalette = [this](Garden&) { return std::make_unique<FakePalette>(paletteSeen); },
+            .later = later()});
     }
 
     void TearDown() override {

@@ -18,6 +18,8 @@
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_pouring.h"
 #include "garden/garden_view.h"
+#include "garden/gardener.h"
+#include "garden/gardener_bubble.h"
 #include "garden/gardening_mode.h"
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
@@ -713,6 +715,121 @@ TEST_F(GardenToolsTest, APlantOutOfItsPotTakesNoWater) {
     });
     EXPECT_NE(log.find("ma è senza vaso: non entra"), std::string::npos) << log;
     EXPECT_EQ(plant->growth.model.encodedText(), before) << "the model stays as it was";
+}
+
+// The gardener in the open garden: its bubble over dead plants, its ring and what it leaves to undo.
+class GardenerInGardenTest : public HandTest {
+protected:
+    std::shared_ptr<Plant> deadPlant(Point by = {0, 0}) {
+        auto plant = shownPlant(by);
+        plant->growth.model.dead = true;
+        PlantInfo info = plant->info();
+        info.dead = true;
+        plant->setInfo(info);
+        return plant;
+    }
+    GardenerBubble& bubble() { return mode->garden()->gardenerBubble(); }
+};
+
+TEST_F(GardenerInGardenTest, TheBubbleShowsOverADeadPlantAndGoesWhenThePointerStraysFromIt) {
+    auto dead = deadPlant();
+    auto living = shownPlant({400, 0});
+    view();
+    moveTo(potPoint(*living));
+    EXPECT_FALSE(bubble().visible()) << "a living plant is offered no gardener";
+
+    const struct {
+        const char* name;
+        QPointF beyondRight;  // from the bubble's right edge, at its middle
+        bool kept;
+    } cases[] = {
+        {"on the bubble", {-20, 0}, true},
+        {"5 points beyond it", {5, 0}, true},
+        {"6 points beyond it", {6, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveTo(potPoint(*dead));
+        ASSERT_TRUE(bubble().visible());
+        EXPECT_EQ(bubble().plant(), dead);
+        const QRectF frame = bubble().frame();
+        bubble().watch((QPointF(frame.right(), frame.center().y()) + c.beyondRight).toPoint());
+        EXPECT_EQ(bubble().visible(), c.kept);
+    }
+    moveTo(potPoint(*dead));
+    dead->growth.model.dead = false;
+    PlantInfo info = dead->info();
+    info.dead = false;
+    dead->setInfo(info);
+    bubble().watch(bubble().frame().center().toPoint());
+    EXPECT_FALSE(bubble().visible()) << "a revived plant's bubble goes";
+}
+
+TEST_F(GardenerInGardenTest, WhileAQuestionWaitsAPressOnlyAnswersItWithNo) {
+    auto dead = deadPlant();
+    view();
+    moveTo(potPoint(*dead));
+    ASSERT_TRUE(bubble().visible());
+    bubble().tapped();
+    EXPECT_FALSE(bubble().visible());
+    ASSERT_EQ(confirm.asked.size(), 1u);
+    EXPECT_EQ(confirm.asked[0].ok, "Chiama");
+    ASSERT_TRUE(confirm.waiting());
+
+    moveTo(potPoint(*dead));
+    EXPECT_FALSE(bubble().visible()) << "no bubble while the question waits";
+    EXPECT_FALSE(view().zonePotLayer()->shape()) << "no hover outline while the question waits";
+
+    press(potPoint(*dead));
+    EXPECT_FALSE(confirm.waiting()) << "the press answered";
+    EXPECT_FALSE(view().hand().drag()) << "and did nothing else";
+    release(potPoint(*dead));
+    EXPECT_FALSE(mode->gardener().busy(dead->id)) << "the answer was no";
+
+    // A bubble that shows when a question comes stays while it waits.
+    moveTo(potPoint(*dead));
+    ASSERT_TRUE(bubble().visible());
+    std::optional<bool> answered;
+    confirm.ask({.title = "?"}, [&](bool yes) { answered = yes; });
+    bubble().watch({0, 0});
+    EXPECT_TRUE(bubble().visible());
+    mode->garden()->end();
+    EXPECT_EQ(answered, false) << "the end of gardening answers no";
+    EXPECT_FALSE(bubble().visible());
+}
+
+TEST_F(GardenerInGardenTest, AfterTheGardenerUndoIsDimmedWhenThePlantsActionsWereTheOnlyOnes) {
+    auto other = shownPlant({400, 0});
+    const struct {
+        const char* name;
+        bool othersToo;
+    } cases[] = {{"only the plant's actions", false}, {"another plant's too", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dead = deadPlant();
+        view();
+        stack().push({GardenAction::Move{.plant = dead->id}});
+        if (c.othersToo) stack().push({GardenAction::Move{.plant = other->id}});
+        ASSERT_TRUE(mode->garden()->undoEnabled());
+        mode->gardener().runGardener(dead);
+        EXPECT_EQ(mode->garden()->undoEnabled(), c.othersToo);
+        for (const GardenAction& action : stack().entries()) EXPECT_FALSE(action.touches(dead->id));
+
+        const auto rings = view().piecesLayer()->sublayers();
+        ASSERT_FALSE(rings.empty());
+        const Layer& ring = *rings.back();
+        EXPECT_EQ(ring.position(), QPointF(dead->shown.base.x, dead->shown.base.y + 37.8));
+        const double radius = Gardener::ringRadius(dead->pot().width);
+        ASSERT_EQ(ring.sublayers().size(), 6u);
+        for (const auto& tile : ring.sublayers()) {
+            EXPECT_NEAR(std::hypot(tile->position().x(), tile->position().y()), radius, 1e-9);
+            EXPECT_NE(tile->animation("dritta"), nullptr);
+        }
+        EXPECT_NE(ring.animation("giro"), nullptr);
+        EXPECT_NE(ring.animation("dissolvenza"), nullptr);
+        EXPECT_EQ(ring.opacity(), 0) << "the ring ends faded out";
+        stack().clear();
+    }
 }
 
 }  // namespace

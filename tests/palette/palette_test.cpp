@@ -28,6 +28,8 @@ public:
         questions.push_back(question);
         answer(answerWith);
     }
+    bool waiting() const override { return false; }
+    void cancel() override {}
     std::vector<ConfirmQuestion> questions;
     bool answerWith = false;
 };

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "desktop/confirm_bubble.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
-#include "palette/gardener.h"
+#include "garden/gardener.h"
+#include "garden/plant_cutter.h"
+#include "garden/undo_stack.h"
 
 namespace verdany {
 namespace {
@@ -16,6 +19,8 @@ public:
         questions.push_back(question);
         answer(yes);
     }
+    bool waiting() const override { return false; }
+    void cancel() override {}
     std::vector<ConfirmQuestion> questions;
     bool yes = true;
 };
@@ -25,24 +30,34 @@ class GardenerTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        cutter = std::make_unique<PlantCutter>(PlantCutter::Services{
+            .scenes = *scenes, .jobs = jobs, .work = work, .stack = stack, .clock = clock()});
         gardener = std::make_unique<Gardener>(
             Gardener::Services{.desk = desk,
                                .scenes = *scenes,
                                .work = work,
                                .confirm = confirm,
+                               .cutter = *cutter,
                                .gardening = [this] { return gardening; },
                                .forgetUndo = [this](int64_t id) { forgotten.push_back(id); },
                                .later =
                                    [this](double seconds, std::function<void()> job) {
                                        waiting.push_back({elapsed + seconds, std::move(job)});
                                    },
-                               .saveAll = [this] { ++saves; }});
+                               .saveAll = [this] { ++saves; },
+                               .ring =
+                                   [this](Point around, double radius, double) {
+                                       rings.push_back({around, radius});
+                                   },
+                               .drop = [this](const FallingPieceData& piece) { dropped.push_back(piece); },
+                               .hideBubble = [this] { ++bubblesHidden; }});
     }
 
     void TearDown() override {
         settle();
         historyQueue().drain();
         gardener.reset();
+        cutter.reset();
         DesktopTest::TearDown();
     }
 
@@ -53,6 +68,33 @@ protected:
         PlantInfo info = plant->info();
         info.dead = true;
         info.potBroken = broken;
+        plant->setInfo(info);
+        return plant;
+    }
+
+    // A dead plant grown some cycles, with `twigs` more side shoots on its first trunk internode, all of
+    // which the gardener cuts off.
+    std::shared_ptr<Plant> deadBushyPlant(int twigs) {
+        auto plant = addPlant(1.0);
+        GrowthModel& model = plant->growth.model;
+        for (int i = 0; i < 24; ++i) model.step(plant->growth.light);
+        for (int i = 0; i < twigs; ++i) {
+            const Point from = model.nodes[0].pos;
+            const double angle = 0.3 + 2.5 * i / twigs;
+            model.nodes.push_back(Node{.id = model.nextID++,
+                                       .parent = 0,
+                                       .start = from,
+                                       .pos = {from.x + 6 * std::cos(angle), from.y + 6 * std::sin(angle)},
+                                       .dir = angle,
+                                       .order = 1,
+                                       .born = model.cycle,
+                                       .width = 0.8});
+            model.nodes[0].laterals.push_back(std::ssize(model.nodes) - 1);
+        }
+        plant->shown.view = GrowthModel::copying(model);
+        model.dead = true;
+        PlantInfo info = plant->info();
+        info.dead = true;
         plant->setInfo(info);
         return plant;
     }
@@ -82,6 +124,15 @@ protected:
     bool gardening = true;
     std::vector<int64_t> forgotten;
     int saves = 0;
+    struct Ring {
+        Point around;
+        double radius = 0;
+    };
+    std::vector<Ring> rings;
+    std::vector<FallingPieceData> dropped;
+    int bubblesHidden = 0;
+    UndoStack stack;
+    std::unique_ptr<PlantCutter> cutter;
     std::unique_ptr<Gardener> gardener;
 };
 
@@ -112,6 +163,59 @@ TEST_F(GardenerTest, TheWorkRunsItsStepsAtTheirTimes) {
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(GardenerTest, TheRingTurnsAtLeastSixtyPointsOutRoundThePot) {
+    const struct {
+        const char* name;
+        double potWidth;
+        double radius;
+    } cases[] = {
+        {"a small pot", 40, 60},
+        {"a pot 60 wide", 60, 60},
+        {"a pot 80 wide", 80, 60},
+        {"a pot 100 wide", 100, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plant = deadPlant();
+        PotKind pot = PotKind::standard();
+        pot.width = c.potWidth;
+        plant->setPot(pot);
+        rings.clear();
+        gardener->runGardener(plant);
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_DOUBLE_EQ(rings[0].radius, c.radius);
+        EXPECT_EQ(rings[0].around, (Point{plant->shown.base.x, plant->shown.base.y + 37.8}));
+    }
+}
+
+TEST_F(GardenerTest, APruningOfManyCutsShowsOnlyTheFirst64PiecesButMakesEveryCut) {
+    auto plant = deadBushyPlant(70);
+    const GrowthModel& model = plant->growth.model;
+    ASSERT_GT(model.gardenerCuts(GrowthModel::stumpLength).size(), 64u);
+    std::vector<int64_t> twigs;
+    for (int64_t i : model.nodes[0].laterals) twigs.push_back(i);
+    gardener->callGardener(plant->id);
+    EXPECT_EQ(bubblesHidden, 1) << "calling the gardener hides the bubble";
+    const std::string pruned = logged([&] { advanceTo(Gardener::pruneAt); });
+
+    ASSERT_EQ(dropped.size(), 64u);
+    for (size_t k = 0; k < dropped.size(); ++k) EXPECT_EQ(dropped[k].id, 1 + static_cast<int64_t>(k));
+    EXPECT_EQ(cutter->nextPieceID(), 65) << "the pruning takes one block of ids";
+    for (int64_t i : twigs) EXPECT_TRUE(model.nodes[static_cast<size_t>(i)].removed) << "twig " << i;
+    EXPECT_FALSE(model.dead);
+    EXPECT_NE(pruned.find(plant->shownName() + ": giardiniere, tolti "), std::string::npos) << pruned;
+    EXPECT_NE(pruned.find(" nodi in 64 pezzi"), std::string::npos) << pruned;
+
+    // Gardening ended before a pruning's pieces came: the wood goes, but nothing falls.
+    auto other = deadBushyPlant(3);
+    gardener->callGardener(other->id);
+    gardening = false;
+    dropped.clear();
+    advanceTo(Gardener::pruneAt + 1);
+    EXPECT_TRUE(dropped.empty());
+    EXPECT_FALSE(other->growth.model.dead);
+}
+
 TEST_F(GardenerTest, APlantTakenAwayMidworkIsNotEditedAgain) {
     auto plant = deadPlant();
     gardener->callGardener(plant->id);
@@ -137,12 +241,18 @@ TEST_F(GardenerTest, APlantGoneBeforeThePruningIsLeftAlone) {
 
 TEST_F(GardenerTest, OnlyADeadPlantInAWholePotWhileGardeningIsRevived) {
     auto broken = deadPlant(true);
+    const std::string before = broken->growth.model.encodedText();
     const std::string explained = logged([&] { gardener->callGardener(broken->id); });
     EXPECT_NE(explained.find(": giardiniere chiamato, ma il vaso è rotto"), std::string::npos) << explained;
     ASSERT_EQ(confirm.questions.size(), 1u);
     EXPECT_EQ(confirm.questions[0].ok, "Va bene");
+    EXPECT_FALSE(confirm.questions[0].cancel) << "an explanation has no cancel button";
     EXPECT_FALSE(gardener->busy(broken->id));
     EXPECT_TRUE(waiting.empty());
+    EXPECT_TRUE(forgotten.empty()) << "the undo stack keeps the plant";
+    EXPECT_TRUE(rings.empty());
+    settle();
+    EXPECT_EQ(broken->growth.model.encodedText(), before);
 
     auto living = addPlant(1.0);
     gardener->callGardener(living->id);
