@@ -10,6 +10,7 @@
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "pots/pot_kind.h"
 #include "store/plant_store.h"
 
 namespace verdany {
@@ -39,6 +40,15 @@ std::string AsidePlants::speciesName(const PlantState& state) {
     if (const std::optional<Species> species = Species::preset(state.species))
         return localized(species->name);
     return state.species;
+}
+
+std::string AsidePlants::potText(const PlantState& state) {
+    if (state.potless.value_or(false)) return localized("Senza vaso");
+    return localized(PotKind::find(state.pot).value_or(PotKind::standard()).detail);
+}
+
+std::optional<std::filesystem::path> AsidePlants::thumbnailURL(const PlantState& state) const {
+    return services_.store.thumbnailURL(state.id);
 }
 
 std::string AsidePlants::shownName(const PlantState& state) {
