@@ -294,7 +294,8 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .gentleOn = [this] { return care.gentleOn(); },
                           .setGentle = [this](bool on) { care.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
-                          .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); }});
+                          .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); },
+                          .thumbnails = &thumbnails});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

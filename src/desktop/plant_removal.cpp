@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "desktop/confirm_bubble.h"
+#include "desktop/delete_question.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_light.h"
 #include "desktop/flower_ground.h"
@@ -11,7 +12,6 @@
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
-#include "platform/localization.h"
 #include "platform/serial_queue.h"
 
 namespace verdany {
@@ -79,23 +79,11 @@ void PlantRemoval::deletePlant(int64_t id) {
 
 void PlantRemoval::askDelete(const std::string& name, int64_t day, bool withPot,
                              std::function<void()> action) {
-    const std::string detail =
-        withPot ? localizedFormat(
-                      "La pianta (giorno %lld), il suo vaso e la sua storia spariscono per sempre: "
-                      "non si potrà annullare.",
-                      {day})
-                : localizedFormat(
-                      "La pianta (giorno %lld) e la sua storia spariscono per sempre: non si potrà "
-                      "annullare.",
-                      {day});
-    services_.confirm.ask({.title = localizedFormat("Eliminare %@?", {name}),
-                           .detail = detail,
-                           .ok = localized("Elimina"),
-                           .cancel = localized("Annulla"),
-                           .near = services_.pointer ? services_.pointer() : QPoint()},
-                          [action = std::move(action)](bool yes) {
-                              if (yes && action) action();
-                          });
+    services_.confirm.ask(
+        deleteQuestion(name, day, withPot, services_.pointer ? services_.pointer() : QPoint()),
+        [action = std::move(action)](bool yes) {
+            if (yes && action) action();
+        });
 }
 
 }  // namespace verdany

@@ -6,8 +6,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "base/elapsed.h"
 #include "base/log.h"
@@ -129,7 +131,20 @@ void Garden::begin() {
         palette_ = services_.makePalette(*this);
         if (palette_) palette_->open();
     }
-    // FIXME: close an open shelf on a click in the garden.
+    if (QWindow* handle = window_->windowHandle()) {
+        clickMonitor_ = std::make_unique<EventMonitor>(
+            handle,
+            std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+                                      QEvent::MouseButtonRelease},
+            [this](QEvent& event) {
+                const auto& mouse = static_cast<const QMouseEvent&>(event);
+                if (mouse.button() != Qt::LeftButton) return;
+                const QEvent::Type type = event.type() == QEvent::MouseButtonRelease
+                                              ? QEvent::MouseButtonRelease
+                                              : QEvent::MouseButtonPress;
+                closeShelfOnClick(type, mouse.globalPosition().toPoint());
+            });
+    }
     showTimeStopped(stopsTime(v.tool));
     refresh();
     // Every renderer takes the garden's leaf hiding and draws its first frame into the garden.
@@ -140,6 +155,8 @@ void Garden::end() {
     // FIXME: close the utility panel and the time-lapse panel.
     if (services_.confirm.waiting()) services_.confirm.cancel();
     gardenerBubble_->hide();
+    clickMonitor_.reset();
+    clickStart_.reset();
     if (palette_) {
         palette_->close();
         palette_.reset();
@@ -495,8 +512,32 @@ void Garden::setHideLeaves(bool on) {
     v.refreshPreview();
 }
 
-void Garden::raiseOverPanels(bool) {
-    // FIXME: lift the garden window over an open shelf while something is dragged, once shelves exist.
+void Garden::raiseOverPanels(bool raise) {
+    if (palette_) palette_->lowerShelf(raise);
+}
+
+bool Garden::onGarden(QPoint global) const {
+    const GardenView* v = window_->view;
+    const QWidget* hit = window_->childAt(window_->mapFromGlobal(global));
+    return !hit || hit == v || v->isAncestorOf(hit);
+}
+
+void Garden::closeShelfOnClick(QEvent::Type type, QPoint global) {
+    if (!palette_ || !palette_->shelfOpen()) {
+        clickStart_.reset();
+        return;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (!clickStart_) return;
+        const QPoint moved = global - *clickStart_;
+        clickStart_.reset();
+        if (std::hypot(moved.x(), moved.y()) < 4) palette_->closeShelf();
+        return;
+    }
+    clickStart_ = onGarden(global) ? std::optional<QPoint>(global) : std::nullopt;
+    // The shelf buttons toggle their shelf themselves.
+    if (!clickStart_ && palette_->onPalette(global) && !palette_->isShelfButton(global))
+        palette_->closeShelf();
 }
 
 void Garden::updatePointer() {

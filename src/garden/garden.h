@@ -15,6 +15,7 @@
 #include "garden/holding.h"
 #include "garden/palette_hooks.h"
 #include "garden/tool.h"
+#include "platform/event_monitor.h"
 #include "platform/in_app_drag.h"
 #include "platform/setting.h"
 
@@ -122,6 +123,11 @@ public:
     void raiseOverPanels(bool raise);
     // The pointer moved anywhere in the application: the view's cursor and pour follow it.
     void updatePointer();
+    // A left press or release in the garden window, at a point of the screen (Qt's global coordinates): a
+    // click on the garden closes an open shelf or speed picker, and so does a press on the palette away
+    // from the buttons that toggle them; a press and release 4 points or more apart on the garden does
+    // not.
+    void closeShelfOnClick(QEvent::Type type, QPoint global);
     // Whether the undo button is enabled.
     bool undoEnabled() const { return undoEnabled_; }
 
@@ -150,12 +156,18 @@ private:
     void restack();
     double pixelScale() const;
     void updatePot(const Plant& plant, GardenPlantLayers& layers);
+    // Whether a point of the screen lies on the garden view rather than on a panel floating over it.
+    bool onGarden(QPoint global) const;
 
     Services services_;
     InAppDrag drags_;
     std::unique_ptr<GardenWindow> window_;
     std::unique_ptr<PaletteHooks> palette_;
     std::unique_ptr<GardenerBubble> gardenerBubble_;
+    // Hears every left press and release of the garden window before its widgets do.
+    std::unique_ptr<EventMonitor> clickMonitor_;
+    // Where a press on the garden began while a shelf or the speed picker was open.
+    std::optional<QPoint> clickStart_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;
     std::map<int64_t, std::shared_ptr<Layer>> potLayers_;
     bool hideLeaves_ = false;

@@ -27,6 +27,10 @@ public:
     virtual void closeShelf() = 0;
     // Whether a point of the screen (Qt's global coordinates) lies on the palette or what it has open.
     virtual bool covers(QPoint global) const = 0;
+    // Whether a shelf or the speed picker is open.
+    virtual bool shelfOpen() const = 0;
+    // Whether a global point lies on the palette itself, not on a panel it opened beside it.
+    virtual bool onPalette(QPoint global) const = 0;
 
     // Where a pot carried from the garden would go back among the pots: on the open pot shelf, or on
     // the palette itself.

@@ -12,8 +12,10 @@
 #include "desktop/plant_history.h"
 #include "desktop/stored_thumbnail.h"
 #include "garden/holding.h"
+#include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "pots/pot_kind.h"
 #include "store/plant_store.h"
 
 namespace verdany {
@@ -41,6 +43,15 @@ std::vector<PlantState> AsidePlants::list() const {
 
 std::string AsidePlants::speciesName(const PlantState& state) {
     return storedSpeciesName(state);
+}
+
+std::string AsidePlants::potText(const PlantState& state) {
+    if (state.potless.value_or(false)) return localized("Senza vaso");
+    return localized(PotKind::find(state.pot).value_or(PotKind::standard()).detail);
+}
+
+std::optional<std::filesystem::path> AsidePlants::thumbnailURL(const PlantState& state) const {
+    return services_.store.thumbnailURL(state.id);
 }
 
 std::string AsidePlants::shownName(const PlantState& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,11 @@ public:
     static std::string shownName(const PlantState& state);
     // The localized name of the built-in species `id`, or the id itself for one we do not know.
     static std::string speciesName(const PlantState& state);
+    // "Senza vaso" for a plant stored without a pot, else the description of its pot kind (the standard
+    // kind for an id we do not know), localized.
+    static std::string potText(const PlantState& state);
+    // The stored plant's thumbnail file; none for a state whose id is not a plant id.
+    std::optional<std::filesystem::path> thumbnailURL(const PlantState& state) const;
 
 private:
     std::vector<PlantNames::Named> desktopNames() const;

@@ -4,7 +4,9 @@
 #include <array>
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollArea>
@@ -15,19 +17,25 @@
 #include "base/c_format.h"
 #include "base/log.h"
 #include "desktop/confirm_bubble.h"
+#include "desktop/delete_question.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/plant.h"
 #include "desktop/plant_time.h"
 #include "desktop/prefs.h"
+#include "desktop/species_card.h"
+#include "garden/drag_types.h"
 #include "garden/garden.h"
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "palette/aside_plants.h"
+#include "palette/capacity_level.h"
 #include "palette/card_order.h"
 #include "palette/flipped_stack.h"
 #include "palette/palette_layout.h"
 #include "palette/plant_card_view.h"
+#include "palette/shelf_card.h"
+#include "palette/shelf_panel.h"
 #include "palette/speed_picker.h"
 #include "panels/glass_box.h"
 #include "panels/icon_button.h"
@@ -36,7 +44,9 @@
 #include "platform/defaults_store.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/localization.h"
+#include "pots/pot_kind.h"
 #include "render/drawn_icon.h"
+#include "render/thumbnails.h"
 #include "timelapse/tool_icons.h"
 
 namespace verdany {
@@ -58,6 +68,9 @@ QRectF toQRect(const Rect& r) {
 Rect fromQRect(const QRectF& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
+
+// The widest plant thumbnail read from the store; a larger file is not a thumbnail we wrote.
+constexpr int thumbnailLimit = 2048;
 
 TurboState turboNow() {
     return {.running = Prefs::turboBack.get() >= 0,
@@ -188,7 +201,7 @@ void Palette::buildBar() {
           .text = "Apre e chiude i vasi: trascinane uno sulla Scrivania e resta lì vuoto, pronto "
                   "per una pianta nuova. Posato su una pianta, la rinvasa (con conferma).",
           .guide = "vasi-tipi"},
-         [this] { toggleShelf(0); },
+         [this] { toggleShelf(ShelfKind::pots); },
          &potButton_,
          -1,
          true});
@@ -197,7 +210,7 @@ void Palette::buildBar() {
          {.title = "Nuove piante",
           .text = "Apre e chiude le specie: trascina un germoglio in un vaso vuoto per piantarlo.",
           .guide = "piante-specie"},
-         [this] { toggleShelf(1); },
+         [this] { toggleShelf(ShelfKind::species); },
          &sproutButton_,
          -1,
          true});
@@ -207,7 +220,7 @@ void Palette::buildBar() {
           .text = "Apre e chiude le tue piante: trascinaci una pianta per conservarla (si ferma), "
                   "trascinala fuori per rimetterla.",
           .guide = "piante-da-parte"},
-         [this] { toggleShelf(2); },
+         [this] { toggleShelf(ShelfKind::plants); },
          &asideButton_,
          -1,
          true});
@@ -445,19 +458,179 @@ void Palette::toggleGentle() {
         });
 }
 
-void Palette::toggleShelf(int) {
-    // FIXME: open the shelves of pots, species and plants set aside beside the palette.
+void Palette::toggleShelf(ShelfKind kind) {
+    if (shelf_ && shelf_->kind() == kind) {
+        closeShelf();
+    } else {
+        openShelf(kind);
+    }
+}
+
+IconButton* Palette::shelfButton(ShelfKind kind) const {
+    switch (kind) {
+        case ShelfKind::pots:
+            return potButton_;
+        case ShelfKind::species:
+            return sproutButton_;
+        case ShelfKind::plants:
+            break;
+    }
+    return asideButton_;
+}
+
+void Palette::openShelf(ShelfKind kind) {
     closeShelf();
-    log("palette: gli scaffali non ci sono ancora");
+    IconButton* anchor = shelfButton(kind);
+    shelf_ = std::make_unique<ShelfPanel>(
+        parentWidget(), ShelfPanel::Options{.kind = kind, .anchor = anchor, .surroundings = [this] {
+                                                return ShelfPanel::Surroundings{
+                                                    .screen = screenGeometry(services_.screen),
+                                                    .visible = visibleFrame(),
+                                                    .palette = desktopFrame()};
+                                            }});
+    switch (kind) {
+        case ShelfKind::pots:
+            shelf_->show(potCards());
+            break;
+        case ShelfKind::species:
+            shelf_->show(speciesCards());
+            break;
+        case ShelfKind::plants:
+            shelf_->show(plantCards());
+            break;
+    }
+    shelf_->QWidget::show();
+    shelf_->raise();
+    anchor->setChosen(true);
+    anchor->refreshLook();
+    const QRect frame = shelf_->globalFrame();
+    log(cFormat("scaffale %d: %d, %d, %d×%d", static_cast<int>(kind), frame.x(), frame.y(), frame.width(),
+                frame.height()));
 }
 
 void Palette::closeShelf() {
+    if (shelf_) {
+        // The shelf may be closed from inside one of its cards' events.
+        shelf_->hide();
+        shelf_.release()->deleteLater();
+    }
     for (IconButton* b : {potButton_, sproutButton_, asideButton_}) b->setChosen(false);
     closeSpeedPicker();
 }
 
+double Palette::capacityLevel(const PotKind& kind) {
+    return verdany::capacityLevel(kind, PotKind::all());
+}
+
+std::vector<std::unique_ptr<ShelfCard>> Palette::potCards() {
+    std::vector<std::unique_ptr<ShelfCard>> cards;
+    const double ratio = devicePixelRatioF();
+    for (const PotKind& kind : PotKind::all()) {
+        std::optional<QImage> image;
+        if (services_.thumbnails) image = services_.thumbnails->pot(kind, {120, 96}, ratio);
+        cards.push_back(std::make_unique<ShelfCard>(
+            services_.garden.drags(),
+            ShelfCard::Options{.image = std::move(image),
+                               .placeholder = "hourglass",
+                               .title = localized(kind.name),
+                               .ratings = {{.label = localized("Capienza:"), .level = capacityLevel(kind)}},
+                               .drag = {.type = potDragType, .value = kind.id},
+                               .hint = localized("Trascinalo sulla Scrivania")}));
+    }
+    return cards;
+}
+
+std::vector<std::unique_ptr<ShelfCard>> Palette::speciesCards() {
+    std::vector<std::unique_ptr<ShelfCard>> cards;
+    for (const SpeciesCard& species : SpeciesCard::all()) {
+        std::optional<QImage> image;
+        if (services_.thumbnails) image = services_.thumbnails->sprout(species.species);
+        const auto ratings = species.ratings();
+        auto card = std::make_unique<ShelfCard>(
+            services_.garden.drags(),
+            ShelfCard::Options{.image = std::move(image),
+                               .placeholder = "hourglass",
+                               .title = localized(species.species.name),
+                               .ratings = {ratings.begin(), ratings.end()},
+                               .drag = {.type = speciesDragType, .value = species.species.id},
+                               .hint = localized("Trascinala in un vaso vuoto")});
+        // A sprout stands smaller in its frame than a pot.
+        QWidget* view = card->imageView();
+        const QRectF frame(view->geometry());
+        const double dx = frame.width() * 0.13;
+        const double dy = frame.height() * 0.13;
+        view->setGeometry(frame.adjusted(dx, dy, -dx, -dy).toRect());
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+std::optional<QImage> Palette::thumbnail(const PlantState& state) const {
+    const std::optional<std::filesystem::path> url = services_.aside.thumbnailURL(state);
+    if (!url) return std::nullopt;
+    QImageReader reader(QString::fromStdString(url->string()));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > thumbnailLimit || size.height() > thumbnailLimit)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+std::vector<std::unique_ptr<ShelfCard>> Palette::plantCards() {
+    std::vector<std::unique_ptr<ShelfCard>> cards;
+    for (const PlantState& state : services_.aside.list()) {
+        auto card = std::make_unique<ShelfCard>(
+            services_.garden.drags(),
+            ShelfCard::Options{.image = thumbnail(state),
+                               .placeholder = "leaf",
+                               .title = AsidePlants::shownName(state),
+                               .lines = {AsidePlants::speciesName(state) + " · " +
+                                             localizedFormat("giorno %lld", {state.day()}),
+                                         AsidePlants::potText(state)},
+                               .drag = {.type = plantDragType, .value = state.id},
+                               .hint = localized("Trascinala sulla Scrivania per rimetterla"),
+                               .timeLapse =
+                                   [this, state] {
+                                       if (services_.openTimeLapse) {
+                                           services_.openTimeLapse(state);
+                                       } else {
+                                           log("palette: il time-lapse non c'è ancora");
+                                       }
+                                   },
+                               .share =
+                                   [this, state](QWidget* anchor) {
+                                       if (services_.shareMenu) {
+                                           services_.shareMenu(state, anchor);
+                                       } else {
+                                           log("palette: la condivisione non c'è ancora");
+                                       }
+                                   },
+                               .remove = [this, state] { deleteAside(state); }});
+        card->imageOutside = true;
+        // A plant taken out onto the desktop leaves the shelf once its drag is over.
+        card->ended = [self = QPointer<Palette>(this)] {
+            if (self) QTimer::singleShot(0, self.data(), [self] { self->reloadYourPlants(); });
+        };
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+void Palette::deleteAside(const PlantState& state) {
+    const QPointer<Palette> self(this);
+    services_.confirm.ask(deleteQuestion(AsidePlants::shownName(state), state.day(),
+                                         !state.potless.value_or(false), QCursor::pos()),
+                          [self, state](bool yes) {
+                              if (!yes || !self) return;
+                              self->services_.aside.deleteAside(state, [self] {
+                                  if (self) self->reloadYourPlants();
+                              });
+                          });
+}
+
 void Palette::refresh() {
-    showCards(plantCards(services_.desk));
+    showCards(verdany::plantCards(services_.desk));
     showSpeed(services_.time.speedIndex());
     showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
 }
@@ -657,28 +830,64 @@ bool Palette::onWindow(const QWidget* panel, QPoint global) const {
 }
 
 bool Palette::covers(QPoint global) const {
-    return onWindow(this, global) || onWindow(speedPicker_.get(), global);
+    return onWindow(this, global) || onWindow(shelf_.get(), global) || onWindow(speedPicker_.get(), global);
 }
 
-// FIXME: the shelves: the pot shelf and the shelf of plants set aside count, ring and reload.
+bool Palette::shelfOpen() const {
+    return shelf_ || speedPicker_;
+}
+
+bool Palette::onPalette(QPoint global) const {
+    if (!onWindow(this, global)) return false;
+    // A panel standing over the palette takes the point.
+    QWidget* garden = parentWidget();
+    const QWidget* top = garden->childAt(garden->mapFromGlobal(global));
+    return top == this || isAncestorOf(top);
+}
+
 bool Palette::overPalette(QPoint global) const {
+    if (!isVisible()) return false;
+    if (shelf_ && shelf_->kind() == ShelfKind::pots && onWindow(shelf_.get(), global)) return true;
     return onWindow(this, global);
 }
 
-bool Palette::overYourPlants(QPoint) const {
+bool Palette::overYourPlants(QPoint global) const {
+    return shelf_ && shelf_->kind() == ShelfKind::plants && onWindow(shelf_.get(), global);
+}
+
+void Palette::showPotShelf(bool over) {
+    if (shelf_ && shelf_->kind() == ShelfKind::pots) {
+        shelf_->setHighlighted(over);
+        return;
+    }
+    potButton_->setChosen(over);
+    potButton_->refreshLook();
+}
+
+void Palette::highlightYourPlants(bool over) {
+    if (shelf_ && shelf_->kind() == ShelfKind::plants) shelf_->setHighlighted(over);
+}
+
+void Palette::reloadYourPlants() {
+    if (shelf_ && shelf_->kind() == ShelfKind::plants) shelf_->show(plantCards());
+}
+
+bool Palette::isShelfButton(QPoint global) const {
+    if (!onWindow(this, global)) return false;
+    for (const QWidget* w = childAt(mapFromGlobal(global)); w && w != this; w = w->parentWidget())
+        if (w == potButton_ || w == sproutButton_ || w == asideButton_ || w == speedKey_) return true;
     return false;
 }
 
-void Palette::showPotShelf(bool) {}
-
-void Palette::highlightYourPlants(bool) {}
-
-void Palette::reloadYourPlants() {}
-
-bool Palette::isShelfButton(QPoint) const {
-    return false;
+void Palette::lowerShelf(bool under) {
+    if (!shelf_ || !shelf_->isVisible()) return;
+    // Under the garden view, which is clear where nothing is drawn, the shelf still shows while the
+    // carried thing is drawn over it.
+    if (under) {
+        shelf_->stackUnder(&services_.garden.view());
+    } else {
+        shelf_->raise();
+    }
 }
-
-void Palette::lowerShelf(bool) {}
 
 }  // namespace verdany

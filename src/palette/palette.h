@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "core/rect.h"
 #include "garden/palette_hooks.h"
 #include "palette/plant_card.h"
+#include "palette/shelf_kind.h"
 
 class QScrollArea;
 
@@ -27,7 +29,12 @@ class GlassBox;
 class IconButton;
 class PlantCardView;
 class PlantTime;
+class ShelfCard;
+class ShelfPanel;
 class SpeedPicker;
+class Thumbnails;
+struct PlantState;
+struct PotKind;
 
 // The setting of the palette's saved top-left corner, as "{x, y}" in desktop points.
 inline constexpr const char* paletteTopLeftKey = "paletteTopLeft";
@@ -60,6 +67,11 @@ public:
         std::function<void(int64_t plant)> share;
         std::function<void(int64_t plant)> gift;
         std::function<void()> openGuide;
+        // The pictures of the pot and species shelves; without them the cards show their placeholder.
+        Thumbnails* thumbnails = nullptr;
+        // The time-lapse panel and the share menu of a plant set aside; empty ones log.
+        std::function<void(const PlantState& plant)> openTimeLapse;
+        std::function<void(const PlantState& plant, QWidget* anchor)> shareMenu;
     };
     explicit Palette(Services services);
     ~Palette() override;
@@ -76,6 +88,8 @@ public:
     void refresh() override;
     void closeShelf() override;
     bool covers(QPoint global) const override;
+    bool shelfOpen() const override;
+    bool onPalette(QPoint global) const override;
     bool overPalette(QPoint global) const override;
     bool overYourPlants(QPoint global) const override;
     void showPotShelf(bool over) override;
@@ -92,6 +106,15 @@ public:
     void closeSpeedPicker();
     void askTurbo();
     void toggleGentle();
+    // Opens the shelf of `kind` beside the palette in place of any open shelf or speed picker, and marks
+    // its button.
+    void openShelf(ShelfKind kind);
+    // The cards of each shelf, in the order of their catalogue; the plants set aside newest first.
+    std::vector<std::unique_ptr<ShelfCard>> potCards();
+    std::vector<std::unique_ptr<ShelfCard>> speciesCards();
+    std::vector<std::unique_ptr<ShelfCard>> plantCards();
+    // The capacity rating of a pot kind among the pot catalogue.
+    static double capacityLevel(const PotKind& kind);
     // Brings the card column in step with the cards: in place when the ids and order are the same,
     // rebuilt otherwise.
     void showCards(const std::vector<PlantCard>& cards);
@@ -107,12 +130,15 @@ public:
     const std::vector<PlantCardView*>& cardViews() const { return cardViews_; }
     bool typing() const { return typing_; }
     SpeedPicker* speedPicker() const { return speedPicker_.get(); }
+    ShelfPanel* shelf() const { return shelf_.get(); }
     // The frame in desktop points (y up), and the visible frame of the garden's screen.
     Rect desktopFrame() const;
     Rect visibleFrame() const;
     // The column's scroll offset from its top.
     double scrollOffset() const;
     IconButton* speedKey() const { return speedKey_; }
+    // The button that opens and closes the shelf of `kind`.
+    IconButton* shelfButton(ShelfKind kind) const;
     IconButton* undoButton() const { return undoButton_; }
     IconButton* leavesButton() const { return leavesButton_; }
     IconButton* gentleButton() const { return gentleButton_; }
@@ -129,7 +155,10 @@ private:
     void buildBar();
     PlantCardView* makeCardView(const PlantCard& card);
     void scrollToSelected(std::optional<size_t> previous);
-    void toggleShelf(int kind);
+    void toggleShelf(ShelfKind kind);
+    // Asks, then deletes a plant set aside and shows the shelf again without it.
+    void deleteAside(const PlantState& state);
+    std::optional<QImage> thumbnail(const PlantState& state) const;
     void setDesktopFrame(const Rect& frame);
     // Whether a global point lies on this window or the open picker.
     bool onWindow(const QWidget* window, QPoint global) const;
@@ -148,6 +177,7 @@ private:
     IconButton* infoButton_ = nullptr;
     IconButton* speedKey_ = nullptr;
     std::unique_ptr<SpeedPicker> speedPicker_;
+    std::unique_ptr<ShelfPanel> shelf_;
     bool timeStopped_ = false;
     QScrollArea* scroll_ = nullptr;
     FlippedStack* column_ = nullptr;

@@ -297,6 +297,31 @@ void drawHalfFilledSquare(BitmapContext& ctx, double pen) {
     ctx.fill(half);
 }
 
+void drawHourglass(BitmapContext& ctx, double pen) {
+    // Two glass bulbs meeting at the waist between a top and a bottom plate, sand in the lower bulb.
+    outline(ctx, pen);
+    QPainterPath plates;
+    plates.moveTo(4, 20.5);
+    plates.lineTo(18, 20.5);
+    plates.moveTo(4, 1.5);
+    plates.lineTo(18, 1.5);
+    ctx.stroke(plates);
+    QPainterPath glass;
+    glass.moveTo(6, 20.5);
+    glass.cubicTo(6, 15, 10, 13, 10, 11);
+    glass.cubicTo(10, 9, 6, 7, 6, 1.5);
+    glass.moveTo(16, 20.5);
+    glass.cubicTo(16, 15, 12, 13, 12, 11);
+    glass.cubicTo(12, 9, 16, 7, 16, 1.5);
+    ctx.stroke(glass);
+    QPainterPath sand;
+    sand.moveTo(7, 1.5);
+    sand.cubicTo(7.5, 4.5, 9.5, 6, 11, 6.5);
+    sand.cubicTo(12.5, 6, 14.5, 4.5, 15, 1.5);
+    sand.closeSubpath();
+    ctx.fill(sand);
+}
+
 }  // namespace
 
 std::optional<ToolPicture> symbol(const std::string& name, double pointSize, Weight weight) {
@@ -338,6 +363,7 @@ std::optional<ToolPicture> symbol(const std::string& name, double pointSize, Wei
         return scaled(22, 22, [pen](BitmapContext& ctx) { drawShare(ctx, pen); });
     if (name == "leaf.arrow.triangle.circlepath")
         return scaled(22, 22, [pen](BitmapContext& ctx) { drawRegrow(ctx, pen); });
+    if (name == "hourglass") return scaled(22, 22, [pen](BitmapContext& ctx) { drawHourglass(ctx, pen); });
     if (name == "square.bottomhalf.filled")
         return scaled(22, 22, [pen](BitmapContext& ctx) { drawHalfFilledSquare(ctx, pen); });
     return std::nullopt;

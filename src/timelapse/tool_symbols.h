@@ -11,8 +11,9 @@ namespace verdany {
 // "bag.fill", "hand.raised", "drop" and "bag"; and of the palette's and the plant cards' buttons:
 // "power", "arrow.uturn.backward", "leaf", "archivebox", "heart", "g.circle", "info.circle",
 // "sprinkler.and.droplets", "trash", "gift", "square.and.arrow.up", "leaf.arrow.triangle.circlepath"
-// and "square.bottomhalf.filled". Each is sized as a symbol of the given point size, so
-// callers read the width and height they lay it out by; a bolder weight strokes the outlines thicker.
+// and "square.bottomhalf.filled"; and of a shelf card still without a picture: "hourglass". Each is
+// sized as a symbol of the given point size, so callers read the width and height they lay it out by; a
+// bolder weight strokes the outlines thicker.
 namespace ToolSymbols {
 
 enum class Weight { regular, semibold };

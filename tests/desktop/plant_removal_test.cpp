@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/confirm_bubble.h"
+#include "desktop/confirm_fakes.h"
 #include "desktop/history_queue.h"
 #include "desktop/light_fixture.h"
 #include "desktop/plant_history.h"
@@ -22,20 +23,6 @@ namespace verdany {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A bubble that keeps the question and its answer for the test to give.
-struct RecordingBubble : ConfirmBubble {
-    std::vector<ConfirmQuestion> asked;
-    std::function<void(bool)> answer;
-    void ask(const ConfirmQuestion& question, std::function<void(bool)> reply) override {
-        asked.push_back(question);
-        answer = std::move(reply);
-    }
-    bool waiting() const override { return answer != nullptr; }
-    void cancel() override {
-        if (auto reply = std::exchange(answer, nullptr)) reply(false);
-    }
-};
 
 class PlantRemovalTest : public test::DesktopTest {
 protected:
@@ -69,7 +56,7 @@ protected:
     }
 
     PlantStore store{dir_.path()};
-    RecordingBubble bubble;
+    test::WaitingConfirm bubble;
     int indexSaves = 0;
     std::set<int64_t> heldPlants;
     std::unique_ptr<DesktopLight> light;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/confirm_bubble.h"
+#include "desktop/confirm_fakes.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
@@ -22,23 +23,6 @@
 #include "garden/palette_hooks.h"
 
 namespace verdany::test {
-
-// The yes/no bubble, answered by the test.
-struct RecordingConfirm : ConfirmBubble {
-    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
-        asked.push_back(question);
-        pending = std::move(answer);
-    }
-    void answer(bool yes) {
-        auto callback = std::move(pending);
-        pending = nullptr;
-        if (callback) callback(yes);
-    }
-    bool waiting() const override { return pending != nullptr; }
-    void cancel() override { answer(false); }
-    std::vector<ConfirmQuestion> asked;
-    std::function<void(bool)> pending;
-};
 
 // What the garden asked of its palette, and where the palette and its shelf of plants set aside stand on
 // the screen (Qt's global coordinates; none: nowhere).
@@ -70,6 +54,8 @@ struct FakePalette : PaletteHooks {
     void reloadYourPlants() override {}
     bool isShelfButton(QPoint) const override { return false; }
     void lowerShelf(bool) override {}
+    bool shelfOpen() const override { return false; }
+    bool onPalette(QPoint global) const override { return overPalette(global); }
 
     PaletteSeen& seen;
 };
@@ -141,7 +127,7 @@ protected:
     }
 
     std::unique_ptr<Lati> lati;
-    RecordingConfirm confirm;
+    WaitingConfirm confirm;
     std::unique_ptr<GardeningMode> mode;
     std::vector<int64_t> removedPlants;
     std::vector<int64_t> deletedFolders;

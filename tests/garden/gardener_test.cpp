@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desktop/confirm_bubble.h"
+#include "desktop/confirm_fakes.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "garden/gardener.h"
@@ -13,23 +14,12 @@
 namespace verdany {
 namespace {
 
-class AnsweringConfirm : public ConfirmBubble {
-public:
-    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
-        questions.push_back(question);
-        answer(yes);
-    }
-    bool waiting() const override { return false; }
-    void cancel() override {}
-    std::vector<ConfirmQuestion> questions;
-    bool yes = true;
-};
-
 // The gardener over desktop life, with the main thread's delayed jobs on a clock of the test's own.
 class GardenerTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        confirm.answerWith = true;
         cutter = std::make_unique<PlantCutter>(PlantCutter::Services{
             .scenes = *scenes, .jobs = jobs, .work = work, .stack = stack, .clock = clock()});
         gardener = std::make_unique<Gardener>(
@@ -120,7 +110,7 @@ protected:
     };
     std::vector<Delayed> waiting;
     double elapsed = 0;
-    AnsweringConfirm confirm;
+    test::AnsweringConfirm confirm;
     bool gardening = true;
     std::vector<int64_t> forgotten;
     int saves = 0;
@@ -264,7 +254,7 @@ TEST_F(GardenerTest, OnlyADeadPlantInAWholePotWhileGardeningIsRevived) {
     EXPECT_EQ(confirm.questions.size(), 1u) << "only from the garden";
 
     gardening = true;
-    confirm.yes = false;
+    confirm.answerWith = false;
     gardener->callGardener(dead->id);
     EXPECT_EQ(confirm.questions.size(), 2u);
     EXPECT_FALSE(gardener->busy(dead->id)) << "a no leaves the plant as it was";

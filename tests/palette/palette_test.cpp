@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "desktop/confirm_bubble.h"
+#include "desktop/confirm_fakes.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
@@ -20,19 +21,6 @@
 
 namespace verdany {
 namespace {
-
-// Keeps every question and answers it as the test says.
-class RecordingConfirm : public ConfirmBubble {
-public:
-    void ask(const ConfirmQuestion& question, std::function<void(bool)> answer) override {
-        questions.push_back(question);
-        answer(answerWith);
-    }
-    bool waiting() const override { return false; }
-    void cancel() override {}
-    std::vector<ConfirmQuestion> questions;
-    bool answerWith = false;
-};
 
 // The palette over a real garden, wired as the application wires it.
 class PaletteTest : public test::DesktopTest {
@@ -109,7 +97,7 @@ protected:
                        .history = historyQueue(),
                        .saveIndex = [] {},
                        .refreshGarden = [this] { refresh(); }}};
-    RecordingConfirm confirm;
+    test::AnsweringConfirm confirm;
     std::unique_ptr<Lati> lati;
     std::unique_ptr<GardeningMode> mode;
     bool autoCare = false;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real run of the gardening palette under Xvfb with Openbox and a tray: three grown plants, one of them
 # on the desktop; a click on the tray icon opens the garden with its palette; a double-click on a
-# card's name renames the plant; a drag moves a card up the column; the speed button opens the picker and
-# 2× is chosen; the end button closes the garden. Passes when
+# card's name renames the plant; a drag moves a card up the column; the three shelf buttons open the
+# pots, the species and the plants set aside, and a click on the garden closes the last; the speed button
+# opens the picker and 2× is chosen; the end button closes the garden. Passes when
 # each step logged its line. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
 #
 #     palette_run.sh <verdany> <verdany_grown_plant> <output folder>
@@ -73,6 +74,16 @@ if [ "$status" -eq 0 ]; then
   wait_for "più avanti" 10 || status=1
   sleep 0.5
   import -window root "$out/shot-3-reordered.png"
+  # The shelf buttons, the 10th to 12th from the top, below three groups.
+  for kind in 0 1 2; do
+    xdotool mousemove $((px + 32)) $((py + 10 + 44 * (9 + kind) + 9 * 3 + 20)) click 1
+    wait_for "scaffale $kind:" 10 || status=1
+    sleep 0.8
+    import -window root "$out/shot-3-shelf-$kind.png"
+  done
+  # A click on the bare garden, far left, closes the shelf; the speed picker then opens alone.
+  xdotool mousemove 40 300 click 1
+  sleep 0.5
   # The speed button, the 13th from the top: 44 points a button, 9 more after each of the four groups above.
   sx=$((px + 32))
   sy=$((py + 10 + 44 * 12 + 9 * 4 + 20))

@@ -1,0 +1,173 @@
+#include "palette/shelf_panel.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+#include "palette/flipped_stack.h"
+#include "palette/shelf_card.h"
+#include "palette/shelf_layout.h"
+#include "palette/thin_scroller.h"
+#include "panels/glass_box.h"
+#include "panels/place_beside.h"
+#include "platform/desktop_coordinates.h"
+
+namespace verdany {
+namespace {
+
+constexpr double cornerRadius = 22;
+
+// The highlight drawn over everything: an edge in the accent colour, or nothing.
+class Ring : public QWidget {
+public:
+    explicit Ring(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double width = 0;
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (width <= 0) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double inset = width / 2;
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                            cornerRadius - inset);
+        painter.setPen(QPen(color, width));
+        painter.drawPath(edge);
+    }
+};
+
+QLabel* label(QWidget* parent, const std::string& text, double pixelSize, QColor color, bool semibold) {
+    auto* l = new QLabel(QString::fromStdString(text), parent);
+    QFont font = l->font();
+    font.setPixelSize(static_cast<int>(pixelSize));
+    if (semibold) font.setWeight(QFont::DemiBold);
+    l->setFont(font);
+    QPalette colors = l->palette();
+    colors.setColor(QPalette::WindowText, color);
+    l->setPalette(colors);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QRect inPanel(const Rect& r, double height) {
+    return DesktopCoordinates::inView(QRectF(r.x, r.y, r.width, r.height), height).toRect();
+}
+
+}  // namespace
+
+ShelfPanel::ShelfPanel(QWidget* parent, Options options)
+    : QWidget(parent), options_(std::move(options)), back_(new GlassBox(cornerRadius, this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QString::fromStdString(shelfTitle(options_.kind)));
+    resize(300, 200);
+    const bool dark = GlassBox::dark();
+    QWidget* glass = back_->content();
+    titleLabel_ =
+        label(glass, shelfTitle(options_.kind), 15, dark ? QColor(235, 235, 230) : QColor(40, 44, 40), true);
+    subtitleLabel_ = label(glass, shelfSubtitle(options_.kind), 11,
+                           dark ? QColor(200, 200, 195) : QColor(100, 104, 100), false);
+    subtitleLabel_->setWordWrap(true);
+    emptyLabel_ = label(glass, shelfEmptyText(options_.kind), 12,
+                        dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 80), false);
+
+    scroll_ = new QScrollArea(glass);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+    scroll_->setVerticalScrollBar(new ThinScroller());
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    grid_ = new FlippedStack();
+    scroll_->setWidget(grid_);
+    // The scroll area makes its document fill its background, which would cut a clear hole in the glass.
+    grid_->setAutoFillBackground(false);
+
+    ring_ = new Ring(this);
+    ring_->raise();
+}
+
+ShelfPanel::~ShelfPanel() = default;
+
+void ShelfPanel::show(std::vector<std::unique_ptr<ShelfCard>> cards) {
+    // An old card may be the one whose drag or button is being handled right now.
+    for (ShelfCard* old : cards_) {
+        old->hide();
+        old->deleteLater();
+    }
+    cards_.clear();
+    for (std::unique_ptr<ShelfCard>& card : cards) {
+        card->setParent(grid_);
+        cards_.push_back(card.release());
+    }
+
+    const Surroundings around = options_.surroundings ? options_.surroundings() : Surroundings{};
+    const std::optional<double> firstHeight =
+        cards_.empty() ? std::nullopt : std::optional<double>(cards_.front()->height());
+    const ShelfLayout::Panel p = ShelfLayout::panel(
+        options_.kind, static_cast<int64_t>(cards_.size()), firstHeight,
+        ShelfLayout::maxHeight(around.visible ? std::optional<double>(around.visible->height)
+                                              : std::nullopt));
+    const double h = p.size.height;
+    const QSize size(static_cast<int>(p.size.width), static_cast<int>(h));
+    place(size);
+    back_->setGeometry(rect());
+    ring_->setGeometry(rect());
+    titleLabel_->setGeometry(inPanel(p.title, h));
+    subtitleLabel_->setGeometry(inPanel(p.subtitle, h));
+    emptyLabel_->setGeometry(inPanel(p.empty, h));
+    emptyLabel_->setVisible(cards_.empty());
+    scroll_->setGeometry(inPanel(p.scroll, h));
+    grid_->resize(static_cast<int>(p.grid.width), static_cast<int>(p.grid.height));
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        cards_[i]->move(static_cast<int>(p.cards[i].x), static_cast<int>(p.cards[i].y));
+        cards_[i]->show();
+    }
+}
+
+void ShelfPanel::place(QSize size) {
+    if (isVisible() || !options_.anchor || !parentWidget()) {
+        // A panel on screen keeps its left and top edges.
+        setGeometry(QRect(pos(), size));
+        return;
+    }
+    const Surroundings around = options_.surroundings ? options_.surroundings() : Surroundings{};
+    const DesktopCoordinates coordinates(around.screen);
+    const Rect visible = around.visible.value_or(
+        Rect{0, 0, static_cast<double>(around.screen.width()), static_cast<double>(around.screen.height())});
+    const double anchorTop = coordinates.fromQt(QPointF(options_.anchor->mapToGlobal(QPoint(0, 0)))).y();
+    const Rect frame =
+        placeBeside(around.palette, {static_cast<double>(size.width()), static_cast<double>(size.height())},
+                    anchorTop - size.height() + 10, visible);
+    const QRect global = coordinates.windowFrame(QRectF(frame.x, frame.y, frame.width, frame.height));
+    setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), size));
+}
+
+void ShelfPanel::setHighlighted(bool on) {
+    if (on == highlighted_) return;
+    highlighted_ = on;
+    auto* ring = static_cast<Ring*>(ring_);
+    ring->color = QGuiApplication::palette().color(QPalette::Highlight);
+    ring->width = on ? 3 : 0;
+    ring->update();
+}
+
+double ShelfPanel::ringWidth() const {
+    return static_cast<const Ring*>(ring_)->width;
+}
+
+QRect ShelfPanel::globalFrame() const {
+    return {mapToGlobal(QPoint(0, 0)), size()};
+}
+
+}  // namespace verdany
