@@ -144,6 +144,9 @@ void Garden::begin() {
                                               : QEvent::MouseButtonPress;
                 closeShelfOnClick(type, mouse.globalPosition().toPoint());
             });
+        // Every move of the pointer over the window, dragging or not, wherever it lands.
+        pointerMonitor_ = std::make_unique<EventMonitor>(handle, std::vector<QEvent::Type>{QEvent::MouseMove},
+                                                         [this](QEvent&) { updatePointer(); });
     }
     showTimeStopped(stopsTime(v.tool));
     refresh();
@@ -156,6 +159,7 @@ void Garden::end() {
     if (services_.confirm.waiting()) services_.confirm.cancel();
     gardenerBubble_->hide();
     clickMonitor_.reset();
+    pointerMonitor_.reset();
     clickStart_.reset();
     if (palette_) {
         palette_->close();

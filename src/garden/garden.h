@@ -166,6 +166,8 @@ private:
     std::unique_ptr<GardenerBubble> gardenerBubble_;
     // Hears every left press and release of the garden window before its widgets do.
     std::unique_ptr<EventMonitor> clickMonitor_;
+    // Hears every move of the pointer over the garden window, so the view knows when it is over a panel.
+    std::unique_ptr<EventMonitor> pointerMonitor_;
     // Where a press on the garden began while a shelf or the speed picker was open.
     std::optional<QPoint> clickStart_;
     std::map<const Plant*, std::unique_ptr<GardenPlantLayers>> plantLayers_;

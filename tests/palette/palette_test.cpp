@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 #include "desktop/confirm_bubble.h"
 #include "desktop/confirm_fakes.h"
@@ -10,6 +13,7 @@
 #include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_view.h"
+#include "garden/garden_window.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
 #include "palette/palette.h"
@@ -121,6 +125,23 @@ TEST_F(PaletteTest, TheBarHoldsSeventeenButtonsAndFollowsTheGarden) {
     EXPECT_EQ(palette.leavesButton()->help().title, "Mostra le foglie");
     mode->garden()->setUndoEnabled(true);
     EXPECT_EQ(palette.undoButton()->alphaValue(), 1);
+}
+
+TEST_F(PaletteTest, ThePointerOverThePaletteCountsAsOverAPanel) {
+    Palette& palette = open();
+    GardenView& view = mode->garden()->view();
+    QWindow* window = mode->garden()->window().windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto moveTo = [&](QPoint global) {
+        QCursor::setPos(global);
+        QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(QPointF(global)), QPointF(global),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    };
+    moveTo(palette.mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(view.pointerOverPanel());
+    moveTo(palette.mapToGlobal(QPoint(-200, 20)));
+    EXPECT_FALSE(view.pointerOverPanel());
 }
 
 TEST_F(PaletteTest, CardsUpdateInPlaceAndRebuildWhenThePlantsChange) {
