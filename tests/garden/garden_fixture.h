@@ -60,59 +60,15 @@ struct FakePalette : PaletteHooks {
     PaletteSeen& seen;
 };
 
-// Gardening mode over desktop life as the application wires it, on a screen without a window manager.
-class GardeningModeTest : public test::DesktopTest {
+// Desktop life ready for gardening mode: the turning of solid plants, and the services the mode takes
+// filled as the application fills them wherever a test has nothing to say about them.
+class GardenDeskTest : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
         lati = std::make_unique<Lati>(Lati::Services{
             .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
-        mode = std::make_unique<GardeningMode>(GardeningMode::Services{
-            .desk = desk,
-            .screen = screen,
-            .windows = *windows,
-            .time = *time,
-            .scenes = *scenes,
-            .flowers = *flowers,
-            .slot = garden,
-            .jobs = jobs,
-            .work = work,
-            .history = historyQueue(),
-            .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
-            .saveAll = [this] { ++saves; },
-            .saveIndex = [] {},
-            .rebuildMenu = [this] { ++menus; },
-            .scheduleFrame = [this] { ++frameWishes; },
-            .showDebugPanel = [this] { ++debugPanels; },
-            .turning = *lati,
-            .confirm = confirm,
-            .addPlant = [this](const Species&, Point base, const PotKind& kind) -> std::shared_ptr<Plant> {
-                auto plant = addPlant(1);
-                plant->setPot(kind);
-                GrowthModel& model = plant->growth.model;
-                model.translate({base.x - model.base.x, base.y - model.base.y});
-                plant->shown.base = model.base;
-                return plant;
-            },
-            .removePlant =
-                [this](const std::shared_ptr<Plant>& plant) {
-                    removedPlants.push_back(plant->id);
-                    desk.remove(*plant);
-                },
-            .deleteFolder =
-                [this](const std::shared_ptr<Plant>& plant) { deletedFolders.push_back(plant->id); },
-            .putAside = [this](const std::shared_ptr<Plant>& plant) { setAside.push_back(plant->id); },
-            .asidePlants = [this] { return aside; },
-            .takeOut =
-                [this](const PlantState& state, Point at, std::optional<EmptyPot> into) {
-                    takenOut.push_back({state.id, at, into ? std::optional(into->id) : std::nullopt});
-                    return true;
-                },
-            .makePalette = [this](Garden&) { return std::make_unique<FakePalette>(paletteSeen); },
-            .later = later()});
     }
-
     void TearDown() override {
         mode.reset();
         settle();
@@ -121,14 +77,75 @@ protected:
         DesktopTest::TearDown();
     }
 
+    GardeningMode::Services modeServices(ConfirmBubble& confirm) {
+        return {.desk = desk,
+                .screen = screen,
+                .windows = *windows,
+                .time = *time,
+                .scenes = *scenes,
+                .flowers = *flowers,
+                .slot = garden,
+                .jobs = jobs,
+                .work = work,
+                .history = historyQueue(),
+                .clock = clock(),
+                .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
+                .saveAll = [] {},
+                .saveIndex = [] {},
+                .rebuildMenu = [] {},
+                .scheduleFrame = [] {},
+                .showDebugPanel = [] {},
+                .turning = *lati,
+                .confirm = confirm};
+    }
+
+    std::unique_ptr<Lati> lati;
+    std::unique_ptr<GardeningMode> mode;
+};
+
+// Gardening mode over desktop life as the application wires it, on a screen without a window manager.
+class GardeningModeTest : public GardenDeskTest {
+protected:
+    void SetUp() override {
+        GardenDeskTest::SetUp();
+        GardeningMode::Services services = modeServices(confirm);
+        services.saveAll = [this] { ++saves; };
+        services.rebuildMenu = [this] { ++menus; };
+        services.scheduleFrame = [this] { ++frameWishes; };
+        services.showDebugPanel = [this] { ++debugPanels; };
+        services.addPlant = [this](const Species&, Point base,
+                                   const PotKind& kind) -> std::shared_ptr<Plant> {
+            auto plant = addPlant(1);
+            plant->setPot(kind);
+            GrowthModel& model = plant->growth.model;
+            model.translate({base.x - model.base.x, base.y - model.base.y});
+            plant->shown.base = model.base;
+            return plant;
+        };
+        services.removePlant = [this](const std::shared_ptr<Plant>& plant) {
+            removedPlants.push_back(plant->id);
+            desk.remove(*plant);
+        };
+        services.deleteFolder = [this](const std::shared_ptr<Plant>& plant) {
+            deletedFolders.push_back(plant->id);
+        };
+        services.putAside = [this](const std::shared_ptr<Plant>& plant) { setAside.push_back(plant->id); };
+        services.asidePlants = [this] { return aside; };
+        services.takeOut = [this](const PlantState& state, Point at, std::optional<EmptyPot> into) {
+            takenOut.push_back({state.id, at, into ? std::optional(into->id) : std::nullopt});
+            return true;
+        };
+        services.makePalette = [this](Garden&) { return std::make_unique<FakePalette>(paletteSeen); };
+        services.later = later();
+        mode = std::make_unique<GardeningMode>(std::move(services));
+    }
+
     Garden& open() {
         mode->startEditing();
         return *mode->garden();
     }
 
-    std::unique_ptr<Lati> lati;
     WaitingConfirm confirm;
-    std::unique_ptr<GardeningMode> mode;
     std::vector<int64_t> removedPlants;
     std::vector<int64_t> deletedFolders;
     std::vector<int64_t> setAside;

@@ -12,6 +12,7 @@
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
 #include "garden/garden.h"
+#include "garden/garden_fixture.h"
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "garden/gardening_mode.h"
@@ -27,56 +28,30 @@ namespace verdany {
 namespace {
 
 // The palette over a real garden, wired as the application wires it.
-class PaletteTest : public test::DesktopTest {
+class PaletteTest : public test::GardenDeskTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        lati = std::make_unique<Lati>(Lati::Services{
-            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
-        mode = std::make_unique<GardeningMode>(GardeningMode::Services{
-            .desk = desk,
-            .screen = screen,
-            .windows = *windows,
-            .time = *time,
-            .scenes = *scenes,
-            .flowers = *flowers,
-            .slot = garden,
-            .jobs = jobs,
-            .work = work,
-            .history = historyQueue(),
-            .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
-            .saveAll = [] {},
-            .saveIndex = [] {},
-            .rebuildMenu = [] {},
-            .scheduleFrame = [] {},
-            .showDebugPanel = [] {},
-            .turning = *lati,
-            .confirm = confirm,
-            .makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
-                return std::make_unique<Palette>(
-                    Palette::Services{.garden = g,
-                                      .desk = desk,
-                                      .time = *time,
-                                      .screen = screen,
-                                      .aside = aside,
-                                      .confirm = confirm,
-                                      .clock = clock(),
-                                      .endEditing = [] {},
-                                      .undo = [] {},
-                                      .autoCareOn = [this] { return autoCare; },
-                                      .setAutoCare = [this](bool on) { autoCare = on; },
-                                      .gentleOn = [this] { return gentle; },
-                                      .setGentle = [this](bool on) { gentle = on; }});
-            }});
+        GardenDeskTest::SetUp();
+        GardeningMode::Services services = modeServices(confirm);
+        services.makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
+            return std::make_unique<Palette>(
+                Palette::Services{.garden = g,
+                                  .desk = desk,
+                                  .time = *time,
+                                  .screen = screen,
+                                  .aside = aside,
+                                  .confirm = confirm,
+                                  .clock = clock(),
+                                  .endEditing = [] {},
+                                  .undo = [] {},
+                                  .autoCareOn = [this] { return autoCare; },
+                                  .setAutoCare = [this](bool on) { autoCare = on; },
+                                  .gentleOn = [this] { return gentle; },
+                                  .setGentle = [this](bool on) { gentle = on; }});
+        };
+        mode = std::make_unique<GardeningMode>(std::move(services));
         desk.onSelectionChanged = [this] { refresh(); };
         desk.onOrderChanged = [this] { refresh(); };
-    }
-
-    void TearDown() override {
-        mode.reset();
-        historyQueue().drain();
-        DesktopTest::TearDown();
     }
 
     void refresh() {
@@ -102,8 +77,6 @@ protected:
                        .saveIndex = [] {},
                        .refreshGarden = [this] { refresh(); }}};
     test::AnsweringConfirm confirm;
-    std::unique_ptr<Lati> lati;
-    std::unique_ptr<GardeningMode> mode;
     bool autoCare = false;
     bool gentle = false;
 };

@@ -14,6 +14,7 @@
 #include "desktop/species_card.h"
 #include "garden/drag_types.h"
 #include "garden/garden.h"
+#include "garden/garden_fixture.h"
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "garden/gardening_mode.h"
@@ -60,53 +61,27 @@ void mouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons button
 }
 
 // The gardening palette with its shelves over a real garden, and a store of plants set aside.
-class ShelfTest : public test::DesktopTest {
+class ShelfTest : public test::GardenDeskTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        lati = std::make_unique<Lati>(Lati::Services{
-            .desk = desk, .windows = *windows, .scenes = *scenes, .garden = garden, .clock = clock()});
-        mode = std::make_unique<GardeningMode>(GardeningMode::Services{
-            .desk = desk,
-            .screen = screen,
-            .windows = *windows,
-            .time = *time,
-            .scenes = *scenes,
-            .flowers = *flowers,
-            .slot = garden,
-            .jobs = jobs,
-            .work = work,
-            .history = historyQueue(),
-            .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
-            .saveAll = [] {},
-            .saveIndex = [] {},
-            .rebuildMenu = [] {},
-            .scheduleFrame = [] {},
-            .showDebugPanel = [] {},
-            .turning = *lati,
-            .confirm = confirm,
-            .makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
-                return std::make_unique<Palette>(Palette::Services{
-                    .garden = g,
-                    .desk = desk,
-                    .time = *time,
-                    .screen = screen,
-                    .aside = aside,
-                    .confirm = confirm,
-                    .clock = clock(),
-                    .openTimeLapse = [this](const PlantState& s) { timeLapses.push_back(s.id); },
-                    .shareMenu =
-                        [this](const PlantState& s, QWidget* anchor) {
-                            shares.push_back({s.id, anchor});
-                        }});
-            }});
-    }
-
-    void TearDown() override {
-        mode.reset();
-        historyQueue().drain();
-        DesktopTest::TearDown();
+        GardenDeskTest::SetUp();
+        GardeningMode::Services services = modeServices(confirm);
+        services.makePalette = [this](Garden& g) -> std::unique_ptr<PaletteHooks> {
+            return std::make_unique<Palette>(Palette::Services{
+                .garden = g,
+                .desk = desk,
+                .time = *time,
+                .screen = screen,
+                .aside = aside,
+                .confirm = confirm,
+                .clock = clock(),
+                .openTimeLapse = [this](const PlantState& s) { timeLapses.push_back(s.id); },
+                .shareMenu =
+                    [this](const PlantState& s, QWidget* anchor) {
+                        shares.push_back({s.id, anchor});
+                    }});
+        };
+        mode = std::make_unique<GardeningMode>(std::move(services));
     }
 
     Palette& open() {
@@ -139,8 +114,6 @@ protected:
     PlantStore store{dir_ / "store"};
     AsidePlants aside{{.desk = desk, .store = store, .work = work, .history = historyQueue()}};
     test::AnsweringConfirm confirm;
-    std::unique_ptr<Lati> lati;
-    std::unique_ptr<GardeningMode> mode;
     std::vector<std::string> timeLapses;
     std::vector<std::pair<std::string, QWidget*>> shares;
 };
