@@ -13,6 +13,7 @@
 #include "palette/shelf_panel.h"
 #include "panels/glass_box.h"
 #include "panels/icon_button.h"
+#include "panels/panel_label.h"
 #include "panels/symbol_image.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/in_app_drag.h"
@@ -65,19 +66,6 @@ QImage inked(const QImage& templateImage, QColor color) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(out.rect(), color);
     return out;
-}
-
-QLabel* label(QWidget* parent, double pixelSize, QColor color, bool semibold = false) {
-    auto* l = new QLabel(parent);
-    QFont font = l->font();
-    font.setPixelSize(static_cast<int>(pixelSize));
-    if (semibold) font.setWeight(QFont::DemiBold);
-    l->setFont(font);
-    QPalette colors = l->palette();
-    colors.setColor(QPalette::WindowText, color);
-    l->setPalette(colors);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
 }
 
 std::string withoutColons(std::string text) {
@@ -139,7 +127,8 @@ void ShelfCard::build(Options& options) {
     imageView_ = new FittedImage(picture_, content);
     imageView_->setGeometry(up(10, d + 58, 130, 100));
 
-    QLabel* title = label(content, 12, palette().color(QPalette::WindowText), true);
+    QLabel* title = panelLabel(
+        content, "", {.pixelSize = 12, .color = palette().color(QPalette::WindowText), .semibold = true});
     title->setGeometry(up(10, d + 38, 130, 16));
     title->setText(
         title->fontMetrics().elidedText(QString::fromStdString(options.title), Qt::ElideRight, 130));
@@ -148,7 +137,7 @@ void ShelfCard::build(Options& options) {
         std::vector<QLabel*> labels;
         int widest = 0;
         for (const ShelfRating& r : options.ratings) {
-            QLabel* l = label(content, 10, secondaryText());
+            QLabel* l = panelLabel(content, "", {.pixelSize = 10, .color = secondaryText()});
             l->setText(QString::fromStdString(r.label));
             widest = std::max(widest, l->fontMetrics().horizontalAdvance(l->text()));
             labels.push_back(l);
@@ -163,7 +152,7 @@ void ShelfCard::build(Options& options) {
             dots->setLevel(options.ratings[i].level);
         }
     } else {
-        QLabel* lines = label(content, 10, secondaryText());
+        QLabel* lines = panelLabel(content, "", {.pixelSize = 10, .color = secondaryText()});
         std::string text;
         for (const std::string& line : options.lines) text += (text.empty() ? "" : "\n") + line;
         lines->setText(QString::fromStdString(text));

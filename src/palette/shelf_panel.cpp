@@ -11,6 +11,7 @@
 #include "palette/shelf_layout.h"
 #include "palette/thin_scroller.h"
 #include "panels/glass_box.h"
+#include "panels/panel_label.h"
 #include "panels/place_beside.h"
 #include "platform/desktop_coordinates.h"
 
@@ -43,20 +44,6 @@ protected:
     }
 };
 
-QLabel* label(QWidget* parent, const std::string& text, double pixelSize, QColor color, bool semibold) {
-    auto* l = new QLabel(QString::fromStdString(text), parent);
-    QFont font = l->font();
-    font.setPixelSize(static_cast<int>(pixelSize));
-    if (semibold) font.setWeight(QFont::DemiBold);
-    l->setFont(font);
-    QPalette colors = l->palette();
-    colors.setColor(QPalette::WindowText, color);
-    l->setPalette(colors);
-    l->setAlignment(Qt::AlignCenter);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
-
 QRect inPanel(const Rect& r, double height) {
     return DesktopCoordinates::inView(QRectF(r.x, r.y, r.width, r.height), height).toRect();
 }
@@ -71,13 +58,20 @@ ShelfPanel::ShelfPanel(QWidget* parent, Options options)
     resize(300, 200);
     const bool dark = GlassBox::dark();
     QWidget* glass = back_->content();
-    titleLabel_ =
-        label(glass, shelfTitle(options_.kind), 15, dark ? QColor(235, 235, 230) : QColor(40, 44, 40), true);
-    subtitleLabel_ = label(glass, shelfSubtitle(options_.kind), 11,
-                           dark ? QColor(200, 200, 195) : QColor(100, 104, 100), false);
+    titleLabel_ = panelLabel(glass, shelfTitle(options_.kind),
+                             {.pixelSize = 15,
+                              .color = dark ? QColor(235, 235, 230) : QColor(40, 44, 40),
+                              .semibold = true,
+                              .alignment = Qt::AlignCenter});
+    subtitleLabel_ = panelLabel(glass, shelfSubtitle(options_.kind),
+                                {.pixelSize = 11,
+                                 .color = dark ? QColor(200, 200, 195) : QColor(100, 104, 100),
+                                 .alignment = Qt::AlignCenter});
     subtitleLabel_->setWordWrap(true);
-    emptyLabel_ = label(glass, shelfEmptyText(options_.kind), 12,
-                        dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 80), false);
+    emptyLabel_ = panelLabel(glass, shelfEmptyText(options_.kind),
+                             {.pixelSize = 12,
+                              .color = dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 80),
+                              .alignment = Qt::AlignCenter});
 
     scroll_ = new QScrollArea(glass);
     scroll_->setFrameShape(QFrame::NoFrame);
