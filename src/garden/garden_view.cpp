@@ -447,9 +447,8 @@ void GardenView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The translucent window starts every paint cleared; clearing here too would wipe out a shelf lowered
+    // under the view while something is carried over it.
     layers_.paint(painter, event->rect());
 }
 

@@ -353,6 +353,28 @@ TEST_F(ShelfTest, TheGardenFindsThePaletteAndItsShelvesUnderThePointerAndRingsTh
     EXPECT_TRUE(plants->isAncestorOf(topAt(centre(plants))));
 }
 
+TEST_F(ShelfTest, AShelfUnderTheGardenViewStillShowsThroughIt) {
+    Palette& palette = open();
+    palette.openShelf(ShelfKind::plants);
+    ShelfPanel* plants = palette.shelf();
+    GardenWindow& window = gardenNow().window();
+    // Below the title, where the glass alone shows.
+    const QPoint glass = window.mapFromGlobal(plants->mapToGlobal(QPoint(plants->width() / 2, 50)));
+    const auto alphaAt = [&] {
+        const QImage picture = window.grab().toImage();
+        const double ratio = picture.devicePixelRatio();
+        return picture
+            .pixelColor(QPoint(static_cast<int>(glass.x() * ratio), static_cast<int>(glass.y() * ratio)))
+            .alpha();
+    };
+    const int above = alphaAt();
+    ASSERT_GT(above, 200) << "the glass itself";
+    gardenNow().raiseOverPanels(true);
+    EXPECT_GE(alphaAt(), above) << "the view draws the dimming and the carried plant over the shelf, and "
+                                   "never clears what stands under it";
+    gardenNow().raiseOverPanels(false);
+}
+
 TEST_F(ShelfTest, AClickOnTheGardenClosesTheShelfAndADragThereDoesNot) {
     Palette& palette = open();
     Garden& g = gardenNow();
