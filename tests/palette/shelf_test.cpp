@@ -440,6 +440,27 @@ TEST(ShelfCard, ReadsItsRatingsOutInTheLocalesNumbers) {
               "Gigi, Ficus · giorno 3, Senza vaso");
 }
 
+TEST(ShelfCard, ItsLinesTakeARowEachCutAtTheirTail) {
+    test::qtApp();
+    QFont font;
+    font.setPixelSize(10);
+    const QFontMetrics metrics(font);
+    const auto rows = [&](const std::vector<std::string>& lines) {
+        return ShelfCard::linesText(lines, metrics, 130).split('\n');
+    };
+    EXPECT_EQ(rows({"Ficus · giorno 3", "Senza vaso"}), (QStringList{"Ficus · giorno 3", "Senza vaso"}));
+
+    const QStringList cut =
+        rows({"Latifoglia del Nord · giorno 80", "Vaso medio in solida terracotta", "una terza riga"});
+    ASSERT_EQ(cut.size(), 2) << "at most two rows, the pot's line among them";
+    EXPECT_TRUE(cut[0].startsWith("Latifoglia del Nord")) << cut[0].toStdString();
+    EXPECT_TRUE(cut[1].startsWith("Vaso medio")) << cut[1].toStdString();
+    for (const QString& row : cut) {
+        EXPECT_LE(metrics.horizontalAdvance(row), 130) << row.toStdString();
+        EXPECT_TRUE(row.endsWith(QChar(0x2026))) << row.toStdString();
+    }
+}
+
 TEST(ShelfPanel, TheGlassShowsBetweenTheCards) {
     test::qtApp();
     QWidget window;
