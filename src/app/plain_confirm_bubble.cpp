@@ -3,6 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "base/c_format.h"
+#include "base/log.h"
+
 namespace verdany {
 
 PlainConfirmBubble::~PlainConfirmBubble() {
@@ -47,6 +50,10 @@ void PlainConfirmBubble::ask(const ConfirmQuestion& question, std::function<void
     box->adjustSize();
     box->move(question.near - QPoint(box->width() / 2, box->height() + 8));
     box->open();
+    // The window manager places the box itself; where its OK button stands inside it is ours to say.
+    const QPoint at = ok->mapTo(box, ok->rect().center());
+    log(cFormat("domanda: %s (%s a %d, %d nella finestra)", question.title.c_str(), question.ok.c_str(),
+                at.x(), at.y()));
 }
 
 }  // namespace verdany

@@ -447,9 +447,8 @@ void GardenView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The translucent window starts every paint cleared; clearing here too would wipe out a shelf lowered
+    // under the view while something is carried over it.
     layers_.paint(painter, event->rect());
 }
 
@@ -460,8 +459,8 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 
 void GardenView::pointerMoved(Point at) {
     lastMouse = at;
-    // FIXME: the bubble also waits while something from a shelf is carried.
-    if (!hand_->drag()) garden->gardenerBubble().update(*this, viewport_.toModel(at));
+    // Something dragged or carried from a shelf goes where the pointer is; the gardener is not offered.
+    if (!hand_->drag() && !carrying()) garden->gardenerBubble().update(*this, viewport_.toModel(at));
     if (toolCare(tool)) pouring_->placeTool();
     if (carrying()) {
         drops_->updateGhost();

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "base/c_format.h"
+#include "base/log.h"
 #include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/plant.h"
@@ -130,6 +132,8 @@ void GardenerBubble::show(const std::shared_ptr<Plant>& plant, const QRectF& nea
     panel_->show();
     panel_->raise();
     timer_.start();
+    log(cFormat("bolla del giardiniere: %d, %d, %d×%d", global.x(), global.y(), global.width(),
+                global.height()));
 }
 
 void GardenerBubble::tick() {

@@ -140,7 +140,6 @@ PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select
 
 void PlantCardView::apply(const PlantCard& card) {
     card_ = card;
-    if (!editingName_) name_->setText(QString::fromStdString(card.name));
     cycle_->setText(QString::fromStdString(CardLook::dayText(card)));
     QPalette palette = cycle_->palette();
     palette.setColor(QPalette::WindowText, card.dead ? QColor(215, 50, 40) : secondaryText());
@@ -158,7 +157,12 @@ void PlantCardView::apply(const PlantCard& card) {
 void PlantCardView::refreshBorder() {
     const bool buttons = card_.selected || hovering_;
     for (IconButton* b : {trash_, camera_, shareButton_, gift_}) b->setVisible(buttons);
-    if (!editingName_) name_->setGeometry(up(12, 63, CardLook::nameWidth(card_, hovering_), 16));
+    if (!editingName_) {
+        name_->setGeometry(up(12, 63, CardLook::nameWidth(card_, hovering_), 16));
+        // Cut at its tail, so that what shows ends in an ellipsis rather than in half a letter.
+        name_->setText(name_->fontMetrics().elidedText(QString::fromStdString(card_.name), Qt::ElideRight,
+                                                       name_->width()));
+    }
     box_->setBorder(sage(), card_.selected ? 1.5 : 0);
 }
 
@@ -266,7 +270,6 @@ void PlantCardView::endRenameStep() {
     const QPoint near = field_->mapToGlobal(QPoint(0, field_->height()));
     field_->hide();
     field_->clearFocus();
-    name_->setText(QString::fromStdString(card_.name));
     name_->show();
     cycle_->show();
     refreshBorder();

@@ -79,6 +79,16 @@ QSize ShelfCard::sizeFor(int64_t ratings) {
     return {static_cast<int>(ShelfLayout::cardWidth), static_cast<int>(ShelfLayout::cardHeightFor(ratings))};
 }
 
+QString ShelfCard::linesText(const std::vector<std::string>& lines, const QFontMetrics& metrics, int width) {
+    // Two rows fit the card; a line that wrapped would push the next one half out of sight.
+    QStringList rows;
+    for (const std::string& line : lines) {
+        if (rows.size() == 2) break;
+        rows.push_back(metrics.elidedText(QString::fromStdString(line), Qt::ElideRight, width));
+    }
+    return rows.join('\n');
+}
+
 std::string ShelfCard::accessibleText(const std::string& title, const std::vector<std::string>& lines,
                                       const std::vector<ShelfRating>& ratings, const QLocale& locale) {
     std::vector<std::string> parts{title};
@@ -153,10 +163,7 @@ void ShelfCard::build(Options& options) {
         }
     } else {
         QLabel* lines = panelLabel(content, "", {.pixelSize = 10, .color = secondaryText()});
-        std::string text;
-        for (const std::string& line : options.lines) text += (text.empty() ? "" : "\n") + line;
-        lines->setText(QString::fromStdString(text));
-        lines->setWordWrap(true);
+        lines->setText(linesText(options.lines, lines->fontMetrics(), 130));
         lines->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         lines->setGeometry(up(10, 6, 130, 30));
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
 #include <QPointF>
@@ -60,6 +61,9 @@ public:
     // the locale's number format.
     static std::string accessibleText(const std::string& title, const std::vector<std::string>& lines,
                                       const std::vector<ShelfRating>& ratings, const QLocale& locale);
+
+    // The lines under a card's title as shown: one row each, cut at its tail to `width`, two at most.
+    static QString linesText(const std::vector<std::string>& lines, const QFontMetrics& metrics, int width);
 
     const DragItem& drag() const { return drag_; }
     bool pressed() const { return downAt_.has_value(); }

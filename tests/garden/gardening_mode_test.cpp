@@ -14,6 +14,7 @@
 #include "desktop/lati.h"
 #include "garden/garden.h"
 #include "garden/garden_cutting.h"
+#include "garden/garden_drops.h"
 #include "garden/garden_fixture.h"
 #include "garden/garden_plant_layers.h"
 #include "garden/garden_pouring.h"
@@ -22,10 +23,12 @@
 #include "garden/gardener_bubble.h"
 #include "garden/gardening_mode.h"
 #include "garden/hand_tool.h"
+#include "garden/holding.h"
 #include "platform/layer.h"
 #include "platform/localization.h"
 #include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
+#include "pots/pot_kind.h"
 
 namespace verdany {
 namespace {
@@ -763,6 +766,17 @@ TEST_F(GardenerInGardenTest, TheBubbleShowsOverADeadPlantAndGoesWhenThePointerSt
     dead->setInfo(info);
     bubble().watch(bubble().frame().center().toPoint());
     EXPECT_FALSE(bubble().visible()) << "a revived plant's bubble goes";
+}
+
+TEST_F(GardenerInGardenTest, NoBubbleShowsWhileSomethingFromAShelfIsCarried) {
+    auto dead = deadPlant();
+    view();
+    mode->garden()->startPlacing(Holding::pot(PotKind::standard()));
+    moveTo(potPoint(*dead));
+    EXPECT_FALSE(bubble().visible()) << "the pot in the hand goes where the pointer is";
+    view().drops().cancelPlacing();
+    moveTo({potPoint(*dead).x + 1, potPoint(*dead).y});
+    EXPECT_TRUE(bubble().visible());
 }
 
 TEST_F(GardenerInGardenTest, WhileAQuestionWaitsAPressOnlyAnswersItWithNo) {

@@ -326,6 +326,28 @@ TEST_F(ShelfTest, TheGardenFindsThePaletteAndItsShelvesUnderThePointerAndRingsTh
     EXPECT_TRUE(plants->isAncestorOf(topAt(centre(plants))));
 }
 
+TEST_F(ShelfTest, AShelfUnderTheGardenViewStillShowsThroughIt) {
+    Palette& palette = open();
+    palette.openShelf(ShelfKind::plants);
+    ShelfPanel* plants = palette.shelf();
+    GardenWindow& window = gardenNow().window();
+    // Below the title, where the glass alone shows.
+    const QPoint glass = window.mapFromGlobal(plants->mapToGlobal(QPoint(plants->width() / 2, 50)));
+    const auto alphaAt = [&] {
+        const QImage picture = window.grab().toImage();
+        const double ratio = picture.devicePixelRatio();
+        return picture
+            .pixelColor(QPoint(static_cast<int>(glass.x() * ratio), static_cast<int>(glass.y() * ratio)))
+            .alpha();
+    };
+    const int above = alphaAt();
+    ASSERT_GT(above, 200) << "the glass itself";
+    gardenNow().raiseOverPanels(true);
+    EXPECT_GE(alphaAt(), above) << "the view draws the dimming and the carried plant over the shelf, and "
+                                   "never clears what stands under it";
+    gardenNow().raiseOverPanels(false);
+}
+
 TEST_F(ShelfTest, AClickOnTheGardenClosesTheShelfAndADragThereDoesNot) {
     Palette& palette = open();
     Garden& g = gardenNow();
@@ -389,6 +411,27 @@ TEST(ShelfCard, ReadsItsRatingsOutInTheLocalesNumbers) {
         "Terracotta medio, Capienza 2,5 su 5");
     EXPECT_EQ(ShelfCard::accessibleText("Gigi", {"Ficus · giorno 3", "Senza vaso"}, {}, QLocale::c()),
               "Gigi, Ficus · giorno 3, Senza vaso");
+}
+
+TEST(ShelfCard, ItsLinesTakeARowEachCutAtTheirTail) {
+    test::qtApp();
+    QFont font;
+    font.setPixelSize(10);
+    const QFontMetrics metrics(font);
+    const auto rows = [&](const std::vector<std::string>& lines) {
+        return ShelfCard::linesText(lines, metrics, 130).split('\n');
+    };
+    EXPECT_EQ(rows({"Ficus · giorno 3", "Senza vaso"}), (QStringList{"Ficus · giorno 3", "Senza vaso"}));
+
+    const QStringList cut =
+        rows({"Latifoglia del Nord · giorno 80", "Vaso medio in solida terracotta", "una terza riga"});
+    ASSERT_EQ(cut.size(), 2) << "at most two rows, the pot's line among them";
+    EXPECT_TRUE(cut[0].startsWith("Latifoglia del Nord")) << cut[0].toStdString();
+    EXPECT_TRUE(cut[1].startsWith("Vaso medio")) << cut[1].toStdString();
+    for (const QString& row : cut) {
+        EXPECT_LE(metrics.horizontalAdvance(row), 130) << row.toStdString();
+        EXPECT_TRUE(row.endsWith(QChar(0x2026))) << row.toStdString();
+    }
 }
 
 TEST(ShelfPanel, TheGlassShowsBetweenTheCards) {

@@ -77,8 +77,11 @@ wait_for() {
 }
 
 wait_count() {
+  local seen
   for _ in $(seq $(($3 * 10))); do
-    [ "$(grep -c -- "$1" "$log" 2>/dev/null || true)" -ge "$2" ] && return 0
+    seen="$(grep -c -- "$1" "$log" 2>/dev/null || true)"
+    # No log yet counts as none.
+    [ "${seen:-0}" -ge "$2" ] && return 0
     kill -0 "$app" 2>/dev/null || { echo "$run_name: verdany ended early" >&2; return 1; }
     sleep 0.1
   done
