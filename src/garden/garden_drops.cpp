@@ -27,13 +27,17 @@ namespace {
 // and right, and below and above.
 constexpr double kSproutSides = 12;
 constexpr double kSproutEnds = 24;
+// The width of the ring round the pot that would take it, in screen points.
+constexpr double ringWidth = 3;
 
 const QColor kSproutFill = QColor::fromRgbF(0.35f, 0.7f, 0.3f, 0.9f);
 const QColor kGhostStroke = QColor::fromRgbF(1, 1, 1, 0.9f);
 
-// The ring round the pot that would take what is carried.
-QPainterPath potRing(const EmptyPot& pot) {
-    return roundedPath(grownBy(pot.kind.rect(pot.base), 8), 8);
+// The ring round the pot that would take what is carried: a band `width` wide inside the rounded
+// rectangle, so the filled ghost of a sprout leaves the pot it points at in sight.
+QPainterPath potRing(const EmptyPot& pot, double width) {
+    const Rect outer = grownBy(pot.kind.rect(pot.base), 8);
+    return roundedPath(outer, 8).subtracted(roundedPath(grownBy(outer, -width), std::max(8 - width, 0.0)));
 }
 
 }  // namespace
@@ -161,9 +165,11 @@ void GardenDrops::updateGhost() {
     } else if (placing_->species()) {
         shape.fill = kSproutFill;
         shape.path = DrawnIcon::sproutPath({m.x, m.y - 4});
-        if (const std::optional<EmptyPot> pot = emptyPotForSprout(m)) shape.path.addPath(potRing(*pot));
+        if (const std::optional<EmptyPot> pot = emptyPotForSprout(m))
+            shape.path.addPath(potRing(*pot, ringWidth / view_.zoom()));
     } else if (placing_->plantState()->potless == true) {
-        if (const std::optional<EmptyPot> pot = emptyPotForSprout(m)) shape.path = potRing(*pot);
+        if (const std::optional<EmptyPot> pot = emptyPotForSprout(m))
+            shape.path = potRing(*pot, ringWidth / view_.zoom());
     }
     if (shape.path.isEmpty()) {
         ghost.setShape(std::nullopt);

@@ -268,6 +268,10 @@ TEST_F(DropsTest, TheGhostRingsThePotThatWouldTakeWhatIsCarried) {
         if (c.ringed) {
             ASSERT_TRUE(ghostBounds());
             EXPECT_TRUE(covers(*ghostBounds(), ring));
+            // A ring, not a box: the pot it would go into stays in sight.
+            const Rect pot = standing.kind.rect(standing.base);
+            EXPECT_FALSE(view().ghostLayer()->shape()->path.contains(
+                QPointF(pot.x + pot.width / 2, pot.y + pot.height / 2)));
         } else {
             EXPECT_FALSE(ghostBounds());
         }
