@@ -138,7 +138,7 @@ void changesOfState(const JSON& before, const JSON& now, int64_t cycle, const Pa
         append(entry.pairs, time);
         into.emplace_back(std::move(entry));
     };
-    using S = StoriaDati;
+    namespace S = StoriaDati;
     const bool autoBefore = S::truthy(S::member(careBefore, "automatic"));
     const bool autoNow = S::truthy(S::member(careNow, "automatic"));
     if (autoBefore != autoNow) change(autoNow ? "cura automatica attivata" : "cura automatica disattivata");

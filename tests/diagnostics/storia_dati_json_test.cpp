@@ -8,7 +8,7 @@
 namespace verdany {
 namespace {
 
-using S = StoriaDati;
+namespace S = StoriaDati;
 using JSON = nlohmann::json;
 using Value = S::Value;
 using Values = std::vector<Value>;
