@@ -42,7 +42,7 @@ TimeLapseChoice AppPrefs::timeLapse() {
 }
 
 void AppPrefs::setTimeLapse(const TimeLapseChoice& choice) {
-    std::optional<nlohmann::json> json = choice.encode();
+    std::optional<nlohmann::ordered_json> json = choice.encode();
     if (!json) {
         defaults().remove("timeLapse");
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_language.h"
-#include "app/time_lapse_choice.h"
+#include "timelapse-panel/time_lapse_choice.h"
 
 namespace verdany {
 

@@ -65,7 +65,7 @@ TEST_F(PrefsTest, TheTimeLapseChoiceRoundTripsWhole) {
     choice.format = "16:9";
     choice.seconds = 30;
     choice.backdrop = TimeLapseChoice::Backdrop::picture;
-    choice.color = 3;
+    choice.color = 2;
     choice.desktopPicture = false;
     choice.picturePath = "/tmp/sfondo.jpg";
     choice.scene = "bosco";
@@ -93,7 +93,7 @@ TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
     const std::pair<const char*, std::string> rows[] = {
         {"not JSON", "{\"format\": "},
         {"an array", "[1, 2, 3]"},
-        {"missing fields", R"({"format": "16:9"})"},
+        {"a place without its zoom", R"({"format": "16:9", "place": {"x": 0.1, "y": 0.2}})"},
         {"unknown case", R"({"format":"16:9","seconds":15,"backdrop":"neon","color":0,"desktopPicture":true,)"
                          R"("icons":"none","names":false,"side":"current","clock":true})"},
         {"wrong type",
