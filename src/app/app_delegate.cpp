@@ -169,7 +169,8 @@ AppDelegate::AppDelegate()
                  .asidePlants = [this] { return aside.list(); },
                  .takeOut = [this](const PlantState& state, Point at,
                                    std::optional<EmptyPot> into) { return aside.takeOut(state, at, into); },
-                 .makePalette = [this](Garden& garden) { return makePalette(garden); }}),
+                 .makePalette = [this](Garden& garden) { return makePalette(garden); },
+                 .stage = &stage}),
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,
@@ -295,7 +296,8 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .setGentle = [this](bool on) { care.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); },
-                          .thumbnails = &thumbnails});
+                          .thumbnails = &thumbnails,
+                          .stage = &stage});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -10,7 +10,6 @@
 
 #include "app/menu_state.h"
 #include "app/performance_report.h"
-#include "app/plain_confirm_bubble.h"
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
@@ -33,6 +32,8 @@
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
+#include "panels/confirm_tip.h"
+#include "panels/panel_stage.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -94,6 +95,8 @@ public:
 
     // The application's objects, in the order they are made; each owns its state and announces changes.
     const PlantStore store;
+    // Where every floating panel stands, over the garden's window while it is open.
+    PanelStage stage;
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
     SerialQueue work{"verdany.modello"};
     PendingJobs jobs;
@@ -112,14 +115,14 @@ public:
     PlantSaver saver;
     PlantLoader loader;
     GardeningMode gardening;
-    PlainConfirmBubble confirm;
+    ConfirmTip confirm{&stage};
     PlantRemoval removal;
     PlantCare care;
     // The plants set aside and the naming rule they share with the desktop's.
     AsidePlants aside;
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
-    RoomSeams rooms;
+    RoomSeams rooms{&stage};
     Updates updates;
     StatusMenu statusMenu;
 

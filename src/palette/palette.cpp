@@ -38,6 +38,7 @@
 #include "palette/shelf_panel.h"
 #include "palette/speed_picker.h"
 #include "panels/glass_box.h"
+#include "panels/guide_bubble.h"
 #include "panels/icon_button.h"
 #include "panels/place_beside.h"
 #include "panels/symbol_image.h"
@@ -427,20 +428,24 @@ void Palette::closeSpeedPicker() {
 
 void Palette::askTurbo() {
     const auto plants = static_cast<int64_t>(services_.desk.plants().size());
-    services_.confirm.ask({.title = localized("Turbo"),
-                           .detail = turboQuestion(plants),
-                           .ok = localized("Partiamo"),
-                           .cancel = localized("Non ora"),
-                           .near = QCursor::pos()},
-                          [&time = services_.time](bool ok) {
-                              if (ok) time.startTurbo();
-                          });
+    if (!turboBubble_) turboBubble_ = std::make_unique<GuideBubble>(services_.stage);
+    GuideBubble& bubble = *turboBubble_;
+    PlantTime& time = services_.time;
+    bubble.show(localized("Turbo"), turboQuestion(plants),
+                {{.title = localized("Partiamo"),
+                  .action =
+                      [&bubble, &time] {
+                          bubble.hide();
+                          time.startTurbo();
+                      }},
+                 {.title = localized("Non ora"), .action = [&bubble] { bubble.hide(); }}},
+                GuideBubble::Place::pointer(), {});
 }
 
 void Palette::toggleGentle() {
     if (!services_.gentleOn || !services_.setGentle) return;
     const bool on = services_.gentleOn();
-    const QPoint near = gentleButton_->mapToGlobal(gentleButton_->rect().center());
+    const QRect button(gentleButton_->mapToGlobal(QPoint(0, 0)), gentleButton_->size());
     const std::function<void(bool)> setGentle = services_.setGentle;
     services_.confirm.ask(
         {.title = localized(on ? "Spegnere la modalità Gentile?"
@@ -452,7 +457,8 @@ void Palette::toggleGentle() {
                             "innaffi e cresceranno lentamente senza concime, ma non moriranno."),
          .ok = localized(on ? "Spegni" : "Attiva"),
          .cancel = localized("Annulla"),
-         .near = near},
+         .near = button.center(),
+         .area = button},
         [setGentle, on](bool ok) {
             if (ok) setGentle(!on);
         });

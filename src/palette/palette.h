@@ -26,7 +26,9 @@ class DesktopScreen;
 class FlippedStack;
 class Garden;
 class GlassBox;
+class GuideBubble;
 class IconButton;
+class PanelStage;
 class PlantCardView;
 class PlantTime;
 class ShelfCard;
@@ -72,6 +74,8 @@ public:
         // The time-lapse panel and the share menu of a plant set aside; empty ones log.
         std::function<void(const PlantState& plant)> openTimeLapse;
         std::function<void(const PlantState& plant, QWidget* anchor)> shareMenu;
+        // Where the palette's bubbles stand; none leaves them standing by themselves.
+        PanelStage* stage = nullptr;
     };
     explicit Palette(Services services);
     ~Palette() override;
@@ -104,7 +108,9 @@ public:
     void showSpeed(int64_t speed);
     void toggleSpeedPicker();
     void closeSpeedPicker();
+    // Asks in a bubble beside the pointer whether to start the turbo.
     void askTurbo();
+    GuideBubble* turboBubble() const { return turboBubble_.get(); }
     void toggleGentle();
     // Opens the shelf of `kind` beside the palette in place of any open shelf or speed picker, and marks
     // its button.
@@ -177,6 +183,8 @@ private:
     IconButton* infoButton_ = nullptr;
     IconButton* speedKey_ = nullptr;
     std::unique_ptr<SpeedPicker> speedPicker_;
+    // The turbo question's bubble, made when it is first asked.
+    std::unique_ptr<GuideBubble> turboBubble_;
     std::unique_ptr<ShelfPanel> shelf_;
     bool timeStopped_ = false;
     QScrollArea* scroll_ = nullptr;
