@@ -279,6 +279,12 @@ void AppDelegate::restack() {
     }
 }
 
+// FIXME: open the guide at the section itself, once the guide panel shows sections.
+void AppDelegate::openGuide(const std::string& section) {
+    log("guida alla sezione " + section);
+    rooms.openPanel(AppPanelKind::guide);
+}
+
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
     return std::make_unique<Palette>(
         Palette::Services{.garden = open,
@@ -297,7 +303,8 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); },
                           .thumbnails = &thumbnails,
-                          .stage = &stage});
+                          .stage = &stage,
+                          .tips = &tips});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
 #include <QObject>
 
 #include "app/menu_state.h"
@@ -29,10 +30,12 @@
 #include "desktop/plant_removal.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
+#include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
 #include "panels/confirm_tip.h"
+#include "panels/info_tip.h"
 #include "panels/panel_stage.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
@@ -97,6 +100,14 @@ public:
     const PlantStore store;
     // Where every floating panel stands, over the garden's window while it is open.
     PanelStage stage;
+    // The one yes/no question, made before and gone after everything that asks it.
+    ConfirmTip confirm{&stage};
+    // The hover help of every icon and gauge.
+    InfoTip tips{{.stage = &stage,
+                  .clock = [this] { return now(); },
+                  .pointer = [] { return QCursor::pos(); },
+                  .helpOn = [] { return Prefs::infoTips.get(); },
+                  .openGuide = [this](const std::string& section) { openGuide(section); }}};
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
     SerialQueue work{"verdany.modello"};
     PendingJobs jobs;
@@ -115,7 +126,6 @@ public:
     PlantSaver saver;
     PlantLoader loader;
     GardeningMode gardening;
-    ConfirmTip confirm{&stage};
     PlantRemoval removal;
     PlantCare care;
     // The plants set aside and the naming rule they share with the desktop's.
@@ -158,6 +168,8 @@ private:
     void refreshGarden();
     // Lays out the garden's plants anew when it is open, else stacks the plant windows in plant order.
     void restack();
+    // The guide opened at a section, from a hover tip's link.
+    void openGuide(const std::string& section);
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
     void logLoadSummary();

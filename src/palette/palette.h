@@ -28,6 +28,7 @@ class Garden;
 class GlassBox;
 class GuideBubble;
 class IconButton;
+class InfoTip;
 class PanelStage;
 class PlantCardView;
 class PlantTime;
@@ -76,6 +77,8 @@ public:
         std::function<void(const PlantState& plant, QWidget* anchor)> shareMenu;
         // Where the palette's bubbles stand; none leaves them standing by themselves.
         PanelStage* stage = nullptr;
+        // The hover tip every icon and gauge explains itself in; none shows plain tool tips.
+        InfoTip* tips = nullptr;
     };
     explicit Palette(Services services);
     ~Palette() override;
