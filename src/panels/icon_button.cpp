@@ -71,6 +71,11 @@ void IconButton::setAlphaValue(double alpha) {
 }
 
 bool IconButton::event(QEvent* event) {
+    // With the glass tip the button's help is there; no plain tip of what it stands on covers it.
+    if (event->type() == QEvent::ToolTip && tips_) {
+        QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip && !alwaysHelp_ && !Prefs::infoTips.get()) {
         QToolTip::hideText();
         event->ignore();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "panels/info_tip.h"
 #include "panels/label_style.h"
@@ -38,6 +40,15 @@ void LevelBar::setHelp(const IconHelp& help) {
 void LevelBar::setInfoTip(InfoTip* tips) {
     tips_ = tips;
     setHelp(help_);
+}
+
+bool LevelBar::event(QEvent* event) {
+    // With the glass tip the gauge's help is there; no plain tip of the card it stands on covers it.
+    if (event->type() == QEvent::ToolTip && tips_) {
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void LevelBar::enterEvent(QEnterEvent* event) {

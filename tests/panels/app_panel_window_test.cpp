@@ -22,7 +22,6 @@ namespace {
 // A panel with one text field, shown as key, its presses reaching it as the window system sends them.
 class AppPanelWindowTest : public ::testing::Test {
 protected:
-    AppPanelWindowTest() { test::qtApp(); }
     void SetUp() override {
         auto* glass = new GlassBox(16);
         field = new QLineEdit(glass->content());
@@ -36,9 +35,10 @@ protected:
         QTest::keyClick(window.windowHandle(), key, modifiers);
     }
 
+    // Made first, as the window below needs the application object.
+    bool appMade = (test::qtApp(), true);
     PanelStage stage;
-    // Made after the application object, which the fixture's constructor makes first.
-    AppPanelWindow window{(test::qtApp(), &stage)};
+    AppPanelWindow window{&stage};
     QLineEdit* field = nullptr;
 };
 

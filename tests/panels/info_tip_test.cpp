@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -22,7 +24,6 @@ namespace {
 class InfoTipTest : public ::testing::Test {
 protected:
     InfoTipTest() {
-        test::qtApp();
         window.setGeometry(200, 200, 300, 200);
         window.show();
         water->setGeometry(100, 80, 44, 40);
@@ -54,6 +55,8 @@ protected:
         ticks(1);
     }
 
+    // Made first, as the widgets below need the application object.
+    bool appMade = (test::qtApp(), true);
     double clock = 1000;
     QPoint pointer;
     bool helpOn = true;
@@ -211,6 +214,21 @@ TEST_F(InfoTipTest, ATipStandsBesideItsControlOneLevelAboveItsWindow) {
     EXPECT_EQ(tip.panel()->level(), panelLevel + 1);
     EXPECT_EQ(stage.shown().back(), tip.panel()) << "the tip stands in front of its control's panel";
     leave();
+}
+
+TEST_F(InfoTipTest, NoPlainTipCoversTheGlassOne) {
+    // The window a button stands on may have a plain tip of its own; over the button it stays away.
+    window.setToolTip("Clic: scegli la pianta.");
+    LevelBar* gauge = new LevelBar(&window);
+    gauge->setInfoTip(&tip);
+    gauge->setHelp({.title = "Acqua", .text = "Quanta acqua ha la pianta."});
+    for (QWidget* w : std::initializer_list<QWidget*>{water, gauge}) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        EXPECT_TRUE(QApplication::sendEvent(w, &help));
+        EXPECT_TRUE(w->toolTip().isEmpty());
+    }
+    EXPECT_EQ(gauge->help().title, "Acqua");
+    EXPECT_EQ(gauge->accessibleName(), "Acqua");
 }
 
 TEST(InfoTipPlace, LeftOfTheControlUnlessTheLeftHasNoRoom) {
