@@ -169,7 +169,8 @@ AppDelegate::AppDelegate()
                  .asidePlants = [this] { return aside.list(); },
                  .takeOut = [this](const PlantState& state, Point at,
                                    std::optional<EmptyPot> into) { return aside.takeOut(state, at, into); },
-                 .makePalette = [this](Garden& garden) { return makePalette(garden); }}),
+                 .makePalette = [this](Garden& garden) { return makePalette(garden); },
+                 .stage = &stage}),
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,
@@ -278,6 +279,12 @@ void AppDelegate::restack() {
     }
 }
 
+// FIXME: open the guide at the section itself, once the guide panel shows sections.
+void AppDelegate::openGuide(const std::string& section) {
+    log("guida alla sezione " + section);
+    rooms.openPanel(AppPanelKind::guide);
+}
+
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
     return std::make_unique<Palette>(
         Palette::Services{.garden = open,
@@ -295,7 +302,9 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .setGentle = [this](bool on) { care.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); },
-                          .thumbnails = &thumbnails});
+                          .thumbnails = &thumbnails,
+                          .stage = &stage,
+                          .tips = &tips});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
 #include <QObject>
 
 #include "app/menu_state.h"
 #include "app/performance_report.h"
-#include "app/plain_confirm_bubble.h"
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
@@ -30,9 +30,13 @@
 #include "desktop/plant_removal.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
+#include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
+#include "panels/confirm_tip.h"
+#include "panels/info_tip.h"
+#include "panels/panel_stage.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
@@ -94,6 +98,16 @@ public:
 
     // The application's objects, in the order they are made; each owns its state and announces changes.
     const PlantStore store;
+    // Where every floating panel stands, over the garden's window while it is open.
+    PanelStage stage;
+    // The one yes/no question, made before and gone after everything that asks it.
+    ConfirmTip confirm{&stage};
+    // The hover help of every icon and gauge.
+    InfoTip tips{{.stage = &stage,
+                  .clock = [this] { return now(); },
+                  .pointer = [] { return QCursor::pos(); },
+                  .helpOn = [] { return Prefs::infoTips.get(); },
+                  .openGuide = [this](const std::string& section) { openGuide(section); }}};
     // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
     SerialQueue work{"verdany.modello"};
     PendingJobs jobs;
@@ -112,14 +126,13 @@ public:
     PlantSaver saver;
     PlantLoader loader;
     GardeningMode gardening;
-    PlainConfirmBubble confirm;
     PlantRemoval removal;
     PlantCare care;
     // The plants set aside and the naming rule they share with the desktop's.
     AsidePlants aside;
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
-    RoomSeams rooms;
+    RoomSeams rooms{&stage};
     Updates updates;
     StatusMenu statusMenu;
 
@@ -155,6 +168,8 @@ private:
     void refreshGarden();
     // Lays out the garden's plants anew when it is open, else stacks the plant windows in plant order.
     void restack();
+    // The guide opened at a section, from a hover tip's link.
+    void openGuide(const std::string& section);
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
     void logLoadSummary();

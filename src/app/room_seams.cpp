@@ -1,9 +1,8 @@
 #include "app/room_seams.h"
 
-#include <QMessageBox>
-
 #include "app/gift_link.h"
 #include "base/log.h"
+#include "platform/localization.h"
 
 namespace verdany {
 namespace {
@@ -46,14 +45,10 @@ void RoomSeams::openGiftLink(const std::string& code) {
         ": il servizio dei regali non c'è ancora");
 }
 
-// FIXME: show the message in the guide's speech bubble, placed at 0.55 of the screen's height.
 void RoomSeams::tell(const std::string& title, const std::string& text) {
     log("messaggio: " + title);
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title),
-                                QString::fromStdString(title), QMessageBox::Ok);
-    box->setInformativeText(QString::fromStdString(text));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    messages_.show(title, text, {{.title = localized("OK"), .action = [this] { messages_.hide(); }}},
+                   GuideBubble::Place::screen(0.55), {.compact = true});
 }
 
 }  // namespace verdany

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "panels/guide_bubble.h"
+
 namespace verdany {
+
+class PanelStage;
 
 // The utility panels the menu opens.
 enum class AppPanelKind { about, settings, credits, gift, guide };
@@ -12,6 +16,8 @@ enum class AppPanelKind { about, settings, credits, gift, guide };
 // the places where those rooms are joined to the application.
 class RoomSeams {
 public:
+    explicit RoomSeams(PanelStage* stage) : messages_(stage) {}
+
     // Opens a utility panel centred on the pointer's screen, closing any other.
     void openPanel(AppPanelKind kind);
     // Closes the open utility panel.
@@ -22,8 +28,13 @@ public:
     void startGuide();
     // Hands a gift link's code, possibly empty, to the gift client, which checks the service for it.
     void openGiftLink(const std::string& code);
-    // Shows a message with an OK button; `title` and `text` are already localized.
+    // Shows a message with an OK button in a compact speech bubble across the main screen, at 0.55 of
+    // its height; `title` and `text` are already localized.
     void tell(const std::string& title, const std::string& text);
+    GuideBubble& messages() { return messages_; }
+
+private:
+    GuideBubble messages_;
 };
 
 }  // namespace verdany

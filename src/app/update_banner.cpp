@@ -8,7 +8,6 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "panels/glass_box.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/localization.h"
 #include "platform/screen_wait.h"
@@ -33,18 +33,14 @@ constexpr int kScreenInset = 10;
 // The banner's window: its glass background, and the pointer's coming and going.
 class BannerView : public QWidget {
 public:
+    BannerView() : glass_(new GlassBox(20, this)) {}
+
     std::function<void(bool)> hover;
 
 protected:
-    // FIXME: the panels' glass look in place of this plain rounded pane.
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor pane = palette().color(QPalette::Window);
-        pane.setAlpha(240);
-        painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-        painter.setBrush(pane);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    void resizeEvent(QResizeEvent* event) override {
+        glass_->setGeometry(rect());
+        QWidget::resizeEvent(event);
     }
     void enterEvent(QEnterEvent*) override {
         if (hover) hover(true);
@@ -52,6 +48,10 @@ protected:
     void leaveEvent(QEvent*) override {
         if (hover) hover(false);
     }
+
+private:
+    // Made first, so it stands behind every part of the banner.
+    GlassBox* glass_;
 };
 
 QFont systemFont(int pixels, QFont::Weight weight) {

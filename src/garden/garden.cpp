@@ -26,6 +26,7 @@
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "garden/gardener_bubble.h"
+#include "panels/panel_stage.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
@@ -117,6 +118,7 @@ void Garden::begin() {
         plantLayers_[plant.get()] = std::make_unique<GardenPlantLayers>(climbs(*plant));
     layoutAll();
     window_->showInFront();
+    if (services_.stage) services_.stage->setCover(window_.get());
 
     GardenView& v = view();
     v.tool = Tool::move;
@@ -165,6 +167,7 @@ void Garden::end() {
         palette_->close();
         palette_.reset();
     }
+    if (services_.stage) services_.stage->setCover(nullptr);
     window_->hide();
     for (auto& [plant, layers] : plantLayers_) layers->container->removeFromSuperlayer();
     plantLayers_.clear();

@@ -30,6 +30,7 @@ class GardenerBubble;
 class ConfirmBubble;
 class Lati;
 class Layer;
+class PanelStage;
 class Plant;
 class PotOperations;
 class UndoStack;
@@ -81,6 +82,8 @@ public:
         // Asks whether to call the gardener for a dead plant; whether the gardener works on a plant.
         std::function<void(int64_t plant)> callGardener;
         std::function<bool(int64_t plant)> gardenerBusy;
+        // Where the floating panels stand: over the garden's window while it shows.
+        PanelStage* stage = nullptr;
     };
 
     explicit Garden(Services services);

@@ -652,6 +652,13 @@ bool GardenView::turnSelected(double by, bool smooth) {
 
 void GardenView::keyPressEvent(QKeyEvent* event) {
     if (!garden) return;
+    // The question never takes the keyboard; while it waits the garden's keys answer it, and only that.
+    if (ConfirmBubble& confirm = garden->services().confirm; confirm.waiting()) {
+        const int k = event->key();
+        if (k == Qt::Key_Escape) confirm.answer(false);
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) confirm.answer(true);
+        return;
+    }
     using Action = GardenKey::Action;
     const GardenKey key = gardenKeyOf(event->key(), event->modifiers());
     const Garden::Services& services = garden->services();

@@ -25,6 +25,7 @@ class FlowerGround;
 class Garden;
 class GardenSlot;
 class Lati;
+class PanelStage;
 class PendingJobs;
 class Plant;
 class PlantTime;
@@ -80,6 +81,9 @@ public:
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.
         std::function<void(double seconds, std::function<void()> job)> later;
+        // Where the floating panels stand; while the garden is open they stand over its window. None
+        // leaves them standing by themselves.
+        PanelStage* stage = nullptr;
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();

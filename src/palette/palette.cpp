@@ -38,7 +38,9 @@
 #include "palette/shelf_panel.h"
 #include "palette/speed_picker.h"
 #include "panels/glass_box.h"
+#include "panels/guide_bubble.h"
 #include "panels/icon_button.h"
+#include "panels/info_tip.h"
 #include "panels/place_beside.h"
 #include "panels/symbol_image.h"
 #include "platform/defaults_store.h"
@@ -256,7 +258,10 @@ void Palette::buildBar() {
                        [this] {
                            const bool wasOn = Prefs::infoTips.get();
                            DefaultsStore::standard().set(Prefs::infoTips.key, !wasOn);
-                           if (wasOn) QToolTip::hideText();
+                           if (wasOn) {
+                               QToolTip::hideText();
+                               if (services_.tips) services_.tips->hide();
+                           }
                            showInfo();
                        },
                        &infoButton_});
@@ -283,7 +288,8 @@ void Palette::buildBar() {
                                        .help = e.help,
                                        .size = {44, 40},
                                        .radius = 10,
-                                       .tap = std::move(e.tap)},
+                                       .tap = std::move(e.tap),
+                                       .tips = services_.tips},
                                       content);
         button->setGeometry(down(layout.buttons[i]));
         button->tag = e.tag;
@@ -292,7 +298,7 @@ void Palette::buildBar() {
         if (e.field) *e.field = button;
         barButtons_.push_back(button);
     }
-    infoButton_->alwaysHelp = true;
+    infoButton_->setAlwaysHelp(true);
 }
 
 void Palette::open() {
@@ -307,6 +313,7 @@ void Palette::open() {
 void Palette::close() {
     closeShelf();
     QToolTip::hideText();
+    if (services_.tips) services_.tips->hide();
     hide();
 }
 
@@ -402,7 +409,8 @@ void Palette::toggleSpeedPicker() {
                                                          closeSpeedPicker();
                                                          askTurbo();
                                                      });
-                                                 }});
+                                                 },
+                                             .tips = services_.tips});
     // Beside the palette, its middle level with the speed button's.
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
@@ -427,20 +435,24 @@ void Palette::closeSpeedPicker() {
 
 void Palette::askTurbo() {
     const auto plants = static_cast<int64_t>(services_.desk.plants().size());
-    services_.confirm.ask({.title = localized("Turbo"),
-                           .detail = turboQuestion(plants),
-                           .ok = localized("Partiamo"),
-                           .cancel = localized("Non ora"),
-                           .near = QCursor::pos()},
-                          [&time = services_.time](bool ok) {
-                              if (ok) time.startTurbo();
-                          });
+    if (!turboBubble_) turboBubble_ = std::make_unique<GuideBubble>(services_.stage);
+    GuideBubble& bubble = *turboBubble_;
+    PlantTime& time = services_.time;
+    bubble.show(localized("Turbo"), turboQuestion(plants),
+                {{.title = localized("Partiamo"),
+                  .action =
+                      [&bubble, &time] {
+                          bubble.hide();
+                          time.startTurbo();
+                      }},
+                 {.title = localized("Non ora"), .action = [&bubble] { bubble.hide(); }}},
+                GuideBubble::Place::pointer(), {});
 }
 
 void Palette::toggleGentle() {
     if (!services_.gentleOn || !services_.setGentle) return;
     const bool on = services_.gentleOn();
-    const QPoint near = gentleButton_->mapToGlobal(gentleButton_->rect().center());
+    const QRect button(gentleButton_->mapToGlobal(QPoint(0, 0)), gentleButton_->size());
     const std::function<void(bool)> setGentle = services_.setGentle;
     services_.confirm.ask(
         {.title = localized(on ? "Spegnere la modalità Gentile?"
@@ -452,7 +464,8 @@ void Palette::toggleGentle() {
                             "innaffi e cresceranno lentamente senza concime, ma non moriranno."),
          .ok = localized(on ? "Spegni" : "Attiva"),
          .cancel = localized("Annulla"),
-         .near = near},
+         .near = button.center(),
+         .area = button},
         [setGentle, on](bool ok) {
             if (ok) setGentle(!on);
         });
@@ -606,7 +619,8 @@ std::vector<std::unique_ptr<ShelfCard>> Palette::plantCards() {
                                            log("palette: la condivisione non c'è ancora");
                                        }
                                    },
-                               .remove = [this, state] { deleteAside(state); }});
+                               .remove = [this, state] { deleteAside(state); },
+                               .tips = services_.tips});
         card->imageOutside = true;
         // A plant taken out onto the desktop leaves the shelf once its drag is over.
         card->ended = [self = QPointer<Palette>(this)] {
@@ -638,7 +652,7 @@ void Palette::refresh() {
 PlantCardView* Palette::makeCardView(const PlantCard& card) {
     Desk& desk = services_.desk;
     auto* view = new PlantCardView(
-        card, [&desk](int64_t id) { desk.select(id); }, column_);
+        card, [&desk](int64_t id) { desk.select(id); }, column_, services_.tips);
     view->dragging = [this](PlantCardView& v, double top) { drag(v, top); };
     view->dropped = [this](PlantCardView& v) { drop(v); };
     view->startRename = [this](PlantCardView&) { typing_ = true; };

@@ -26,7 +26,10 @@ class DesktopScreen;
 class FlippedStack;
 class Garden;
 class GlassBox;
+class GuideBubble;
 class IconButton;
+class InfoTip;
+class PanelStage;
 class PlantCardView;
 class PlantTime;
 class ShelfCard;
@@ -72,6 +75,10 @@ public:
         // The time-lapse panel and the share menu of a plant set aside; empty ones log.
         std::function<void(const PlantState& plant)> openTimeLapse;
         std::function<void(const PlantState& plant, QWidget* anchor)> shareMenu;
+        // Where the palette's bubbles stand; none leaves them standing by themselves.
+        PanelStage* stage = nullptr;
+        // The hover tip every icon and gauge explains itself in; none shows plain tool tips.
+        InfoTip* tips = nullptr;
     };
     explicit Palette(Services services);
     ~Palette() override;
@@ -104,7 +111,9 @@ public:
     void showSpeed(int64_t speed);
     void toggleSpeedPicker();
     void closeSpeedPicker();
+    // Asks in a bubble beside the pointer whether to start the turbo.
     void askTurbo();
+    GuideBubble* turboBubble() const { return turboBubble_.get(); }
     void toggleGentle();
     // Opens the shelf of `kind` beside the palette in place of any open shelf or speed picker, and marks
     // its button.
@@ -177,6 +186,8 @@ private:
     IconButton* infoButton_ = nullptr;
     IconButton* speedKey_ = nullptr;
     std::unique_ptr<SpeedPicker> speedPicker_;
+    // The turbo question's bubble, made when it is first asked.
+    std::unique_ptr<GuideBubble> turboBubble_;
     std::unique_ptr<ShelfPanel> shelf_;
     bool timeStopped_ = false;
     QScrollArea* scroll_ = nullptr;

@@ -49,7 +49,8 @@ QColor secondaryText() {
 
 }  // namespace
 
-PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select, QWidget* parent)
+PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select, QWidget* parent,
+                             InfoTip* tips)
     : QWidget(parent), onSelect(std::move(select)), card_(std::move(card)), box_(new GlassBox(16, this)) {
     resize(200, 89);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -73,6 +74,7 @@ PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select
     connect(field_, &QLineEdit::editingFinished, this, [this] { endRenameStep(); });
     const auto gauge = [&](double y, QColor color, const char* symbol) {
         auto* bar = new LevelBar(content);
+        bar->setInfoTip(tips);
         bar->setGeometry(up(12, y, 172, 9));
         bar->setColor(color);
         auto* picture = new QLabel(content);
@@ -99,7 +101,8 @@ PlantCardView::PlantCardView(PlantCard card, std::function<void(int64_t)> select
                                   .help = std::move(help),
                                   .size = {22, 22},
                                   .radius = 6,
-                                  .tap = std::move(tap)},
+                                  .tap = std::move(tap),
+                                  .tips = tips},
                                  content);
         b->move(up(x, 60, 22, 22).topLeft());
         return b;

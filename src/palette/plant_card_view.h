@@ -17,6 +17,7 @@ namespace verdany {
 
 class GlassBox;
 class IconButton;
+class InfoTip;
 class LevelBar;
 
 // One plant's card in the palette's column, 200 × 89 points: name, day, the water, nutrients and roots
@@ -24,7 +25,9 @@ class LevelBar;
 // on the name renames it. The palette gives every callback; a callback left empty does nothing.
 class PlantCardView : public QWidget {
 public:
-    PlantCardView(PlantCard card, std::function<void(int64_t)> select, QWidget* parent = nullptr);
+    // Its buttons and gauges explain themselves in `tips` when it is given, else in plain tool tips.
+    PlantCardView(PlantCard card, std::function<void(int64_t)> select, QWidget* parent = nullptr,
+                  InfoTip* tips = nullptr);
 
     // Shows new values; the name stays as typed while it is being edited.
     void apply(const PlantCard& card);

@@ -169,9 +169,13 @@ void ShelfCard::build(Options& options) {
     }
 
     const auto button = [&](double x, QImage image, IconHelp help, std::function<void()> tap) {
-        auto* b = new IconButton(
-            {.image = std::move(image), .help = std::move(help), .size = {22, 22}, .radius = 6, .tap = tap},
-            this);
+        auto* b = new IconButton({.image = std::move(image),
+                                  .help = std::move(help),
+                                  .size = {22, 22},
+                                  .radius = 6,
+                                  .tap = tap,
+                                  .tips = options.tips},
+                                 this);
         b->move(up(x, h - 28, 22, 22).topLeft());
         return b;
     };

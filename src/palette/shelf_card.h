@@ -17,6 +17,7 @@ namespace verdany {
 
 class IconButton;
 class InAppDrag;
+class InfoTip;
 class ShelfPanel;
 
 // One card of a shelf: a picture, a title, rating rows or two lines of text, and for a plant set aside
@@ -43,6 +44,8 @@ public:
         std::function<void()> timeLapse;
         std::function<void(QWidget* anchor)> share;
         std::function<void()> remove;
+        // The hover tip the card's buttons explain themselves in.
+        InfoTip* tips = nullptr;
     };
     ShelfCard(InAppDrag& drags, Options options, QWidget* parent = nullptr);
     ~ShelfCard() override;

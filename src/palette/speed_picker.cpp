@@ -23,7 +23,8 @@ SpeedPicker::SpeedPicker(QWidget* parent, Options options)
                                   .size = {54, 50},
                                   .radius = 10,
                                   .caption = std::move(caption),
-                                  .tap = std::move(tap)},
+                                  .tap = std::move(tap),
+                                  .tips = options.tips},
                                  content);
         // y 6 from the bottom of a 62-point panel.
         b->move(static_cast<int>(x), static_cast<int>(height - 6 - 50));

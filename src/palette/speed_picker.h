@@ -12,6 +12,7 @@ namespace verdany {
 
 class GlassBox;
 class IconButton;
+class InfoTip;
 
 // The small glass panel beside the palette that picks one of the palette's speeds or the turbo. The
 // pause button only explains that a tool holds time. It never takes the keyboard.
@@ -24,6 +25,7 @@ public:
         double now = 0;
         std::function<void(const PaletteSpeed&)> pick;
         std::function<void()> turbo_;
+        InfoTip* tips = nullptr;
     };
     // A panel floating in `parent` (the garden window), placed by the palette.
     SpeedPicker(QWidget* parent, Options options);

@@ -7,6 +7,8 @@
 
 #include "desktop/prefs.h"
 #include "panels/glass_box.h"
+#include "panels/info_tip.h"
+#include "panels/label_style.h"
 #include "platform/localization.h"
 
 namespace verdany {
@@ -14,6 +16,7 @@ namespace verdany {
 IconButton::IconButton(Options options, QWidget* parent)
     : QAbstractButton(parent),
       image_(std::move(options.image)),
+      tips_(options.tips),
       radius_(options.radius),
       caption_(std::move(options.caption)) {
     resize(options.size);
@@ -38,7 +41,27 @@ void IconButton::setImage(QImage image) {
 void IconButton::setHelp(IconHelp help) {
     help_ = std::move(help);
     setAccessibleName(QString::fromStdString(localized(help_.title)));
-    setToolTip(QString::fromStdString(helpTip(help_)));
+    if (!tips_) setToolTip(QString::fromStdString(helpTip(help_)));
+}
+
+void IconButton::setAlwaysHelp(bool always) {
+    alwaysHelp_ = always;
+}
+
+void IconButton::enterEvent(QEnterEvent* event) {
+    if (tips_) tips_->enter(*this);
+    QAbstractButton::enterEvent(event);
+}
+
+void IconButton::leaveEvent(QEvent* event) {
+    if (tips_) tips_->exit(*this);
+    QAbstractButton::leaveEvent(event);
+}
+
+void IconButton::mousePressEvent(QMouseEvent* event) {
+    // A press takes any hover tip away at once.
+    if (tips_) tips_->hide();
+    QAbstractButton::mousePressEvent(event);
 }
 
 void IconButton::setAlphaValue(double alpha) {
@@ -48,7 +71,12 @@ void IconButton::setAlphaValue(double alpha) {
 }
 
 bool IconButton::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && !alwaysHelp && !Prefs::infoTips.get()) {
+    // With the glass tip the button's help is there; no plain tip of what it stands on covers it.
+    if (event->type() == QEvent::ToolTip && tips_) {
+        QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip && !alwaysHelp_ && !Prefs::infoTips.get()) {
         QToolTip::hideText();
         event->ignore();
         return true;
@@ -65,10 +93,17 @@ void IconButton::paintEvent(QPaintEvent*) {
     const QColor ink = tint.value_or(dark ? QColor(235, 235, 230) : QColor(40, 44, 40));
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-    if (chosen_) {
+    if (chosen_ && !opensPanel) {
         painter.fillPath(shape, dark ? QColor(130, 180, 120, 110) : QColor(92, 128, 87, 70));
     } else if (underMouse() && isEnabled()) {
         painter.fillPath(shape, dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 20));
+    }
+    if (chosen_ && opensPanel) {
+        // The open panel's button: an edge, no background.
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius_, radius_);
+        painter.setPen(QPen(labelColor(0.55), 1.5));
+        painter.drawPath(edge);
     }
     if (isDown()) painter.fillPath(shape, QColor(0, 0, 0, 30));
     const double captionHeight = caption_.empty() ? 0 : 13;

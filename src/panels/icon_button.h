@@ -6,15 +6,19 @@
 #include <QAbstractButton>
 #include <QImage>
 
+#include "panels/help_view.h"
 #include "panels/icon_help.h"
 
 namespace verdany {
 
+class InfoTip;
+
 // An unbordered image button of the floating controls. Its picture is a template (black on clear) inked
-// in the scheme's text colour; `chosen` marks it with a tinted background, `opensPanel` adds a small
-// chevron for buttons that open a panel beside the palette. The hover help appears only while hover help
-// is switched on, unless `alwaysHelp` is set.
-class IconButton : public QAbstractButton {
+// in the scheme's text colour; `opensPanel` adds a small chevron for buttons that open a panel beside the
+// palette. A chosen button shows a tinted background, or, when it opens a panel (its panel is open), a
+// 1.5-point edge instead. The hover help appears only while hover help is switched on, unless
+// `alwaysHelp` is set: in the glass tip when the button has one, else as a plain tool tip.
+class IconButton : public QAbstractButton, public HelpView {
 public:
     struct Options {
         QImage image;
@@ -24,6 +28,8 @@ public:
         // A caption under the picture (the speed picker's buttons); none when empty.
         std::string caption;
         std::function<void()> tap;
+        // The hover tip the button explains itself in; none shows a plain tool tip.
+        InfoTip* tips = nullptr;
     };
     explicit IconButton(Options options, QWidget* parent = nullptr);
 
@@ -31,10 +37,14 @@ public:
     void setChosen(bool on);
     void refreshLook() { update(); }
     void setImage(QImage image);
-    const IconHelp& help() const { return help_; }
     void setHelp(IconHelp help);
     bool opensPanel = false;
-    bool alwaysHelp = false;
+    void setAlwaysHelp(bool always);
+
+    // HelpView.
+    const IconHelp& help() const override { return help_; }
+    bool alwaysHelp() const override { return alwaysHelp_; }
+    QWidget& helpWidget() override { return *this; }
     // How opaque the button draws (a disabled undo button is 0.35).
     double alphaValue() const { return alpha_; }
     void setAlphaValue(double alpha);
@@ -45,10 +55,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QImage image_;
     IconHelp help_;
+    InfoTip* tips_;
+    bool alwaysHelp_ = false;
     double radius_;
     std::string caption_;
     bool chosen_ = false;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "app/app_delegate.h"
@@ -16,6 +15,8 @@
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
 #include "desktop/prefs.h"
+#include "panels/confirm_tip.h"
+#include "panels/floating_panel.h"
 #include "platform/defaults_store.h"
 #include "platform/main_thread.h"
 #include "store/history_file.h"
@@ -78,14 +79,12 @@ protected:
 
     // The open confirmation, answered with the button of `title`.
     bool answer(const QString& title) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || !box->isVisible()) continue;
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() != title) continue;
-                button->click();
-                return true;
-            }
+        ConfirmTip& tip = delegate->confirm;
+        if (!tip.waiting() || !tip.panel() || !tip.panel()->isVisible()) return false;
+        for (QPushButton* button : {tip.yesButton(), tip.noButton()}) {
+            if (!button || button->text() != title) continue;
+            button->click();
+            return true;
         }
         return false;
     }

@@ -15,22 +15,21 @@ struct AnsweringConfirm : ConfirmBubble {
         reply(answerWith);
     }
     bool waiting() const override { return false; }
-    void cancel() override {}
+    void answer(bool) override {}
     std::vector<ConfirmQuestion> questions;
     bool answerWith = false;
 };
 
-// A yes/no bubble whose question waits until the test answers it, or a cancel answers no.
+// A yes/no bubble whose question waits until the test or the garden answers it, or a cancel answers no.
 struct WaitingConfirm : ConfirmBubble {
     void ask(const ConfirmQuestion& question, std::function<void(bool)> reply) override {
         asked.push_back(question);
         pending = std::move(reply);
     }
-    void answer(bool yes) {
+    void answer(bool yes) override {
         if (auto reply = std::exchange(pending, nullptr)) reply(yes);
     }
     bool waiting() const override { return pending != nullptr; }
-    void cancel() override { answer(false); }
     std::vector<ConfirmQuestion> asked;
     std::function<void(bool)> pending;
 };

@@ -5,8 +5,8 @@
 # with the Move tool the grown plant is carried onto the open shelf "Le tue piante" and set aside, then its
 # card is dragged from that shelf back into the garden; resting on the dead plant brings the gardener's
 # bubble, whose button asks the question that "Chiama" answers, and the ring of tools turns while the dead
-# wood falls and a shoot grows from the stump; the speed picker chooses 2×, then starts the turbo after its
-# question; the end button closes the garden. Passes when each step logged its line. Screenshots
+# wood falls and a shoot grows from the stump; the speed picker chooses 2×, then starts the turbo from its
+# bubble; the end button closes the garden. Passes when each step logged its line. Screenshots
 # (shot-*.png) and the logs (setup.log, verdany.log) stay in the output folder.
 #
 #     palette_garden_run.sh <verdany> <verdany_grown_plant> <verdany_desk_setup> <output folder>
@@ -60,15 +60,16 @@ drag() {
   shot "$picture"
   xdotool mouseup 1
 }
-# Answers the last question asked with its OK button: the question's window is found by its title and
-# the button by where the application said it stands in it.
-answer_ok() {
-  local line title rx ry window wx wy
-  line="$(grep "domanda: " "$log" | tail -1)"
-  title="$(sed -n 's/.*domanda: \(.*\) (.* a [0-9]*, [0-9]* nella finestra)$/\1/p' <<<"$line")"
+# Presses the first button of the last window whose log line starts with <what>: "domanda: " for a
+# question, whose first button is its OK, or "fumetto: " for a speech bubble. The window is found by its
+# title and the button by where the application said it stands in it.
+press_first() {
+  local what="$1" line title rx ry window wx wy
+  line="$(grep "$what" "$log" | tail -1)"
+  title="$(sed -n "s/.*$what\(.*\) (.* a [0-9]*, [0-9]* nella finestra)\$/\1/p" <<<"$line")"
   read -r rx ry <<<"$(sed -n 's/.* a \([0-9]*\), \([0-9]*\) nella finestra)$/\1 \2/p' <<<"$line")"
   window="$(xdotool search --name "^$(sed 's/[][\.*^$?+(){}|/]/\\&/g' <<<"$title")\$" | tail -1)"
-  [ -n "$window" ] || { echo "palette_garden_run: no window for the question \"$title\"" >&2; return 1; }
+  [ -n "$window" ] || { echo "palette_garden_run: no window for \"$title\"" >&2; return 1; }
   # xwininfo, as xdotool counts the window manager's frame twice.
   wx="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')"
   wy="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')"
@@ -76,6 +77,7 @@ answer_ok() {
   sleep 0.5
   xdotool click 1
 }
+answer_ok() { press_first "domanda: "; }
 
 "$program" >"$out/stdout.log" 2>&1 &
 app=$!
@@ -200,10 +202,11 @@ if [ "$status" -eq 0 ]; then
   sleep 1
   read -r spx spy <<<"$(sed -n 's/.*selettore della velocità: \([0-9-]*\), \([0-9-]*\).*/\1 \2/p' "$log" | tail -1)"
   xdotool mousemove $((spx + 6 + 54 * 5 + 27)) $((spy + 6 + 25)) click 1
-  wait_count "domanda: " 2 10 || status=1
+  wait_for "fumetto: Turbo" 10 || status=1
   sleep 1
   shot 16-turbo-question
-  answer_ok || status=1
+  # "Partiamo", the bubble's first button.
+  press_first "fumetto: " || status=1
   wait_for "turbo: 20 cicli" 10 || status=1
   sleep 2
   shot 17-turbo

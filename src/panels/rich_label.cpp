@@ -1,0 +1,72 @@
+#include "panels/rich_label.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace verdany {
+namespace {
+
+QTextBlockFormat blockFormat(const TextRun& run) {
+    QTextBlockFormat format;
+    format.setTopMargin(run.spacingBefore);
+    format.setBottomMargin(run.spacingAfter);
+    if (run.lineSpacing > 0) format.setLineHeight(run.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    return format;
+}
+
+}  // namespace
+
+RichLabel::RichLabel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    document_.setDocumentMargin(0);
+    document_.setUndoRedoEnabled(false);
+}
+
+void RichLabel::setRuns(const std::vector<TextRun>& runs) {
+    document_.clear();
+    if (!runs.empty()) document_.setDefaultFont(runs.front().font);
+    QTextCursor cursor(&document_);
+    bool first = true;
+    for (const TextRun& run : runs) {
+        QTextCharFormat chars;
+        chars.setFont(run.font);
+        chars.setForeground(run.color);
+        const QStringList lines = QString::fromStdString(run.text).split(QChar('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (run.newParagraph || i > 0) {
+                if (first) {
+                    cursor.setBlockFormat(blockFormat(run));
+                } else {
+                    cursor.insertBlock(blockFormat(run), chars);
+                }
+            }
+            cursor.insertText(lines[i], chars);
+            first = false;
+        }
+    }
+    setAccessibleName(document_.toPlainText());
+    update();
+}
+
+QSizeF RichLabel::fittingSize() const {
+    document_.setTextWidth(preferredMaxWidth_ > 0 ? preferredMaxWidth_ : -1);
+    const double width = document_.idealWidth();
+    return {width, heightForWidth(width)};
+}
+
+double RichLabel::heightForWidth(double width) const {
+    // A hair of room, so that a line exactly as wide as the widest one does not wrap again.
+    document_.setTextWidth(width + 0.5);
+    return document_.size().height();
+}
+
+void RichLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    document_.setTextWidth(width() + 0.5);
+    document_.drawContents(&painter, QRectF(rect()));
+}
+
+}  // namespace verdany
