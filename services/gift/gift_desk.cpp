@@ -29,7 +29,8 @@ std::string isoDate(int64_t unixTime) {
 
 nlohmann::json wireGift(const HeldGift& held) {
     const GiftRecord& gift = held.gift;
-    nlohmann::json object = {{"codice", gift.code}, {"tipo", giftKindName(held.kind)}, {"data", isoDate(gift.sent)}};
+    nlohmann::json object = {
+        {"codice", gift.code}, {"tipo", giftKindName(held.kind)}, {"data", isoDate(gift.sent)}};
     if (held.kind == GiftKind::regalo) {
         object["da"] = gift.sender;
         if (!gift.message.empty()) object["messaggio"] = gift.message;
@@ -52,12 +53,16 @@ GiftDesk::GiftDesk(GiftStore& store, PackageFolder& packages, Mailer& mailer, st
     : store_(store), packages_(packages), mailer_(mailer), now_(std::move(now)), rules_(rules) {}
 
 SendRules GiftDesk::sendRules() const {
-    return {.now = now_(), .returnAfter = rules_.returnAfter, .quota = rules_.quota, .quotaWindow = rules_.quotaWindow};
+    return {.now = now_(),
+            .returnAfter = rules_.returnAfter,
+            .quota = rules_.quota,
+            .quotaWindow = rules_.quotaWindow};
 }
 
 Answer GiftDesk::pending(const std::string& account) {
     nlohmann::json gifts = nlohmann::json::array();
-    for (const HeldGift& held : store_.pending(account, now_(), rules_.returnAfter)) gifts.push_back(wireGift(held));
+    for (const HeldGift& held : store_.pending(account, now_(), rules_.returnAfter))
+        gifts.push_back(wireGift(held));
     return {.body = {{"regali", std::move(gifts)}}};
 }
 
@@ -158,7 +163,8 @@ void GiftDesk::tellRecipient(const SendPlan& plan) {
     if (!mailer_.send(giftMail(facts))) log("servizio regali: email del regalo non spedita");
 }
 
-std::variant<std::filesystem::path, Answer> GiftDesk::package(const std::string& account, std::string_view code) {
+std::variant<std::filesystem::path, Answer> GiftDesk::package(const std::string& account,
+                                                              std::string_view code) {
     if (!isGiftCode(code)) return refusal(400);
     if (!store_.held(std::string(code), account, now_(), rules_.returnAfter)) return refusal(404);
     return packages_.pathOf(std::string(code));

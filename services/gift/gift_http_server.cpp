@@ -28,14 +28,38 @@ bool chunkedBody(const httplib::Request& request) {
     return request.has_header("Transfer-Encoding");
 }
 
+// Closing a socket with unread bytes in it makes the kernel reset the connection, and a reset can throw
+// away the answer before the client reads it: a refused upload would end in "connection reset" instead
+// of its 413. So the writing side closes first and what the client still sends is read and dropped, for
+// a short while and up to a few megabytes.
+void lingerAndClose(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buffer[16384];
+    size_t dropped = 0;
+    while (dropped < 4 * 1024 * 1024) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count();
+        pollfd entry{.fd = sock, .events = POLLIN, .revents = 0};
+        if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) break;
+        const ssize_t got = ::recv(sock, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        dropped += static_cast<size_t>(got);
+    }
+    ::close(sock);
+}
+
 }  // namespace
 
-GiftHttpServer::GiftHttpServer(const std::optional<Tls>& tls, const ConnectionLimits& limits) : limits_(limits) {
+GiftHttpServer::GiftHttpServer(const std::optional<Tls>& tls, const ConnectionLimits& limits)
+    : limits_(limits) {
     if (!tls) return;
     context_ = SSL_CTX_new(TLS_server_method());
     if (!context_) throw std::runtime_error("no TLS context");
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
-    SSL_CTX_set_options(context_, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    SSL_CTX_set_options(context_,
+                        SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     if (SSL_CTX_use_certificate_chain_file(context_, tls->certificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context_, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(context_) != 1) {
@@ -57,7 +81,8 @@ SSL* GiftHttpServer::handshake(int sock) const {
     SSL_set_fd(ssl, sock);
     const int flags = ::fcntl(sock, F_GETFL);
     ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.handshakeMillis);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.handshakeMillis);
     bool done = false;
     for (;;) {
         const int result = SSL_accept(ssl);
@@ -67,9 +92,11 @@ SSL* GiftHttpServer::handshake(int sock) const {
         }
         const int error = SSL_get_error(ssl, result);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd entry{.fd = sock, .events = static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
+        pollfd entry{.fd = sock,
+                     .events = static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
         if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
     }
     ::fcntl(sock, F_SETFL, flags);
@@ -84,13 +111,15 @@ bool GiftHttpServer::process_and_close_socket(socket_t sock) {
     setTimeouts(sock, limits_.idleMillis);
     SSL* ssl = nullptr;
     bool ok = !context_ || (ssl = handshake(sock)) != nullptr;
+    bool unread = false;
     if (ok) {
         CappedStream stream(sock, ssl, limits_);
         for (size_t served = 0; served < limits_.keepAliveRequests; ++served) {
             // The wait for a next request is cut into slices, so that a stopping server is not held up
             // by connections kept open.
             bool arrived = false;
-            for (int waited = 0; waited < limits_.keepAliveMillis && svr_sock_ != INVALID_SOCKET; waited += 100) {
+            for (int waited = 0; waited < limits_.keepAliveMillis && svr_sock_ != INVALID_SOCKET;
+                 waited += 100) {
                 if ((arrived = stream.awaitRequest(100))) break;
             }
             if (!arrived) break;
@@ -102,13 +131,18 @@ bool GiftHttpServer::process_and_close_socket(socket_t sock) {
             });
             if (!ok || closed || stream.spent()) break;
         }
+        unread = stream.spent();
     }
     if (ssl) {
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    if (unread) {
+        lingerAndClose(sock);
+    } else {
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+    }
     return ok;
 }
 

@@ -37,13 +37,13 @@ MailMessage signInMail(const std::string& to, const std::string& token, const st
     MailMessage mail{.to = to};
     if (english(language)) {
         mail.subject = "Your Verdany sign-in link";
-        mail.body = "Open this link on the computer where Verdany runs to sign in with this address:\n" + link +
-                    "\n\nThe link works once, for " + std::to_string(minutes) +
+        mail.body = "Open this link on the computer where Verdany runs to sign in with this address:\n" +
+                    link + "\n\nThe link works once, for " + std::to_string(minutes) +
                     " minutes. If you did not ask for it, ignore this mail.\n";
     } else {
         mail.subject = "Il tuo link per entrare in Verdany";
-        mail.body = "Apri questo link sul computer dove c'è Verdany per entrare con questo indirizzo:\n" + link +
-                    "\n\nIl link vale una volta sola, per " + std::to_string(minutes) +
+        mail.body = "Apri questo link sul computer dove c'è Verdany per entrare con questo indirizzo:\n" +
+                    link + "\n\nIl link vale una volta sola, per " + std::to_string(minutes) +
                     " minuti. Se non l'hai chiesto tu, ignora questa email.\n";
     }
     return mail;

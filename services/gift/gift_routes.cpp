@@ -51,7 +51,8 @@ SendHeaders sendHeaders(const httplib::Request& request) {
 }
 
 // The whole of a small body, or the answer that refuses it: 413 past the limit, 400 when it breaks off.
-std::variant<std::string, Answer> smallBody(const httplib::Request& request, const httplib::ContentReader& reader) {
+std::variant<std::string, Answer> smallBody(const httplib::Request& request,
+                                            const httplib::ContentReader& reader) {
     if (request.has_header("Content-Length") &&
         request.get_header_value<uint64_t>("Content-Length") > kSmallBodyLimit) {
         return refusal(413);
@@ -84,38 +85,48 @@ void GiftRoutes::install(httplib::Server& server) {
         return httplib::Server::HandlerResponse::Handled;
     });
     server.set_expect_100_continue_handler(
-        [this](const httplib::Request& request, httplib::Response& response) { return earlyAnswer(request, response); });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "sconosciuto";
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& failure) {
-            what = failure.what();
-        } catch (...) {
-        }
-        log("servizio regali: richiesta non riuscita (" + what + ")");
-        refuseBody(response, refusal(500));
-    });
-    using Reading = std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)>;
+        [this](const httplib::Request& request, httplib::Response& response) {
+            return earlyAnswer(request, response);
+        });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+            std::string what = "sconosciuto";
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const std::exception& failure) {
+                what = failure.what();
+            } catch (...) {
+            }
+            log("servizio regali: richiesta non riuscita (" + what + ")");
+            refuseBody(response, refusal(500));
+        });
+    using Reading =
+        std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)>;
     // The library hands a POST without a body to a plain handler; it gets a reader of nothing.
     auto post = [&server](const char* pattern, Reading reading) {
-        server.Post(pattern, [reading](const httplib::Request& request, httplib::Response& response,
-                                       const httplib::ContentReader& body) { reading(request, response, body); });
+        server.Post(pattern,
+                    [reading](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& body) { reading(request, response, body); });
         server.Post(pattern, [reading](const httplib::Request& request, httplib::Response& response) {
-            const httplib::ContentReader nothing([](const httplib::ContentReceiver&) { return true; },
-                                                 [](const httplib::MultipartContentHeader&,
-                                                    const httplib::ContentReceiver&) { return true; });
+            const httplib::ContentReader nothing(
+                [](const httplib::ContentReceiver&) { return true; },
+                [](const httplib::MultipartContentHeader&, const httplib::ContentReceiver&) { return true; });
             reading(request, response, nothing);
         });
     };
-    server.Get("/api/gift/pending",
-               [this](const httplib::Request& request, httplib::Response& response) { pending(request, response); });
+    server.Get("/api/gift/pending", [this](const httplib::Request& request, httplib::Response& response) {
+        pending(request, response);
+    });
     server.Get(R"(/api/gift/([^/]+)/plant)",
-               [this](const httplib::Request& request, httplib::Response& response) { download(request, response); });
-    post("/api/gift/send", [this](const auto& request, auto& response, const auto& body) { send(request, response, body); });
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   download(request, response);
+               });
+    post("/api/gift/send",
+         [this](const auto& request, auto& response, const auto& body) { send(request, response, body); });
     post(R"(/api/gift/([^/]+)/taken)",
          [this](const auto& request, auto& response, const auto& body) { taken(request, response, body); });
-    post("/api/plants/check", [this](const auto& request, auto& response, const auto& body) { copies(request, response, body); });
+    post("/api/plants/check",
+         [this](const auto& request, auto& response, const auto& body) { copies(request, response, body); });
     post("/api/account/signin", [this](const auto& request, auto& response, const auto& reader) {
         auto body = smallBody(request, reader);
         if (auto* refused = std::get_if<Answer>(&body)) return refuseBody(response, *refused);
@@ -184,14 +195,15 @@ void GiftRoutes::download(const httplib::Request& request, httplib::Response& re
         delete held;
     });
     response.set_header("Cache-Control", "no-store");
-    response.set_content_provider(
-        static_cast<size_t>(facts.st_size), "application/zip",
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            const ssize_t got = ::pread(*file, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
-            if (got <= 0) return false;
-            return sink.write(buffer, static_cast<size_t>(got));
-        });
+    response.set_content_provider(static_cast<size_t>(facts.st_size), "application/zip",
+                                  [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      char buffer[64 * 1024];
+                                      const ssize_t got =
+                                          ::pread(*file, buffer, std::min(length, sizeof buffer),
+                                                  static_cast<off_t>(offset));
+                                      if (got <= 0) return false;
+                                      return sink.write(buffer, static_cast<size_t>(got));
+                                  });
 }
 
 void GiftRoutes::taken(const httplib::Request& request, httplib::Response& response,

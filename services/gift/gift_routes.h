@@ -21,10 +21,13 @@ public:
 
 private:
     void pending(const httplib::Request& request, httplib::Response& response);
-    void send(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& body);
+    void send(const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& body);
     void download(const httplib::Request& request, httplib::Response& response);
-    void taken(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& body);
-    void copies(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& body);
+    void taken(const httplib::Request& request, httplib::Response& response,
+               const httplib::ContentReader& body);
+    void copies(const httplib::Request& request, httplib::Response& response,
+                const httplib::ContentReader& body);
     int earlyAnswer(const httplib::Request& request, httplib::Response& response);
     std::optional<std::string> account(const httplib::Request& request, httplib::Response& response);
 

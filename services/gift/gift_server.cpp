@@ -29,12 +29,11 @@ std::string firstLine(const std::filesystem::path& file) {
 
 std::shared_ptr<Mailer> configuredMailer(const GiftConfig& config, const std::function<int64_t()>& now) {
     if (config.mail == "spool") return std::make_shared<SpoolMailer>(config.spool, config.from, now);
-    return std::make_shared<SmtpMailer>(SmtpOptions{.url = config.smtpUrl,
-                                                    .user = config.smtpUser,
-                                                    .password = config.smtpPasswordFile.empty()
-                                                                    ? std::string()
-                                                                    : firstLine(config.smtpPasswordFile),
-                                                    .from = config.from});
+    return std::make_shared<SmtpMailer>(SmtpOptions{
+        .url = config.smtpUrl,
+        .user = config.smtpUser,
+        .password = config.smtpPasswordFile.empty() ? std::string() : firstLine(config.smtpPasswordFile),
+        .from = config.from});
 }
 
 }  // namespace
@@ -50,13 +49,15 @@ GiftServer::GiftServer(const GiftConfig& config, GiftServerParts parts)
     const int swept = packages_->sweep(store_->waitingCodes());
     if (swept > 0) log("servizio regali: " + std::to_string(swept) + " file lasciati a metà rimossi");
     if (!mailer_) mailer_ = configuredMailer(config_, now_);
-    desk_ = std::make_unique<GiftDesk>(*store_, *packages_, *mailer_, now_, DeskRules{.quota = config_.sendsPerDay});
+    desk_ = std::make_unique<GiftDesk>(*store_, *packages_, *mailer_, now_,
+                                       DeskRules{.quota = config_.sendsPerDay});
     accounts_ = std::make_unique<Accounts>(
         *store_, *mailer_, now_,
         AccountRules{.tokenSeconds = config_.signInMinutes * 60, .mailsPerHour = config_.signInMailsPerHour});
     routes_ = std::make_unique<GiftRoutes>(*desk_, *accounts_, HeadRules{});
     std::optional<GiftHttpServer::Tls> tls;
-    if (!config_.plainHttp) tls = GiftHttpServer::Tls{.certificate = config_.certificate, .privateKey = config_.privateKey};
+    if (!config_.plainHttp)
+        tls = GiftHttpServer::Tls{.certificate = config_.certificate, .privateKey = config_.privateKey};
     http_ = std::make_unique<GiftHttpServer>(tls, ConnectionLimits{});
     const auto workers = static_cast<size_t>(config_.workers);
     const auto queue = static_cast<size_t>(config_.queue);
@@ -68,8 +69,9 @@ GiftServer::GiftServer(const GiftConfig& config, GiftServerParts parts)
 GiftServer::~GiftServer() = default;
 
 int GiftServer::bind() {
-    const int port = config_.port == 0 ? http_->bind_to_any_port(config_.listen)
-                                        : (http_->bind_to_port(config_.listen, config_.port) ? config_.port : -1);
+    const int port = config_.port == 0
+                         ? http_->bind_to_any_port(config_.listen)
+                         : (http_->bind_to_port(config_.listen, config_.port) ? config_.port : -1);
     if (port <= 0) throw std::runtime_error("cannot listen on port " + std::to_string(config_.port));
     return port;
 }

@@ -18,7 +18,7 @@ class PackageFolder;
 
 // What may stand in for the configured parts: the tests' clock, a store that fails, a mailer.
 struct GiftServerParts {
-    std::function<int64_t()> now;     // seconds since 1970; the wall clock when empty
+    std::function<int64_t()> now;      // seconds since 1970; the wall clock when empty
     std::shared_ptr<GiftStore> store;  // the SQLite store in the data folder when empty
     std::shared_ptr<Mailer> mailer;    // the configured mailer when empty
 };

@@ -41,7 +41,7 @@ struct HeldGift {
 struct SendRules {
     int64_t now = 0;
     int64_t returnAfter = giftWaitSeconds;
-    int quota = 4;               // sends an account may make in one window
+    int quota = 4;                // sends an account may make in one window
     int64_t quotaWindow = 86400;  // seconds
 };
 
@@ -53,8 +53,8 @@ enum class SendVerdict {
 
 struct SignInRules {
     int64_t now = 0;
-    int64_t expires = 0;     // when the token stops working
-    int perHour = 5;         // sign-in mails one address may be sent in an hour
+    int64_t expires = 0;  // when the token stops working
+    int perHour = 5;      // sign-in mails one address may be sent in an hour
 };
 
 // Where the service keeps accounts, gifts and plant owners. One small interface, so that a deployment
@@ -80,7 +80,8 @@ public:
 
     // Whether `account` may send `plant` now (the checks of `addGift`, without recording anything), so
     // that a refused send is answered before its body is read.
-    virtual SendVerdict admits(const std::string& account, const std::string& plant, const SendRules& rules) = 0;
+    virtual SendVerdict admits(const std::string& account, const std::string& plant,
+                               const SendRules& rules) = 0;
 
     // Records a gift whose package is already in place, when the rules admit it; a plant nobody owns yet
     // becomes the sender's.
@@ -97,7 +98,8 @@ public:
     // Marks the gift picked up by `account`; a "regalo" makes the plant the recipient's and given away.
     // True also when this account had already picked it up, so that a repeated confirmation is harmless;
     // false when the gift is not for it.
-    virtual bool take(const std::string& code, const std::string& account, int64_t now, int64_t returnAfter) = 0;
+    virtual bool take(const std::string& code, const std::string& account, int64_t now,
+                      int64_t returnAfter) = 0;
 
     // Of `plants`, in their order, those that were given away and now live with another account; the
     // others that nobody owns yet become `account`'s.

@@ -17,7 +17,8 @@ bool caselessLatinLetter(char32_t c) {
 // the service counts every scalar as a word character except white space, controls and the blocks of
 // punctuation, symbols and emoji, which is as close as a check without Unicode tables comes.
 bool wordScalar(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (isWhiteSpaceScalar(c) || isControlScalar(c)) return false;
     const bool symbol = (c >= 0xA1 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x2BFF) ||
                         (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE10 && c <= 0xFE6F) ||

@@ -35,8 +35,8 @@ bool SmtpMailer::send(const MailMessage& mail) {
     Upload upload{.text = mailText(mail, options_.from, std::time(nullptr), newSecret(12))};
     const std::string from = "<" + options_.from + ">";
     const std::string to = "<" + mail.to + ">";
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(curl_slist_append(nullptr, to.c_str()),
-                                                                           curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(
+        curl_slist_append(nullptr, to.c_str()), curl_slist_free_all);
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, options_.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");

@@ -60,7 +60,8 @@ SendVerdict verdictOn(SqliteConnection& db, const std::string& account, const st
     const bool foreign = owner.step() && owner.text(0) != account;
     owner.reset();
     if (foreign) return SendVerdict::conflict;
-    auto& waiting = db.statement("SELECT 1 FROM gifts WHERE plant = ?1 AND taken IS NULL LIMIT 1").bind(1, plant);
+    auto& waiting =
+        db.statement("SELECT 1 FROM gifts WHERE plant = ?1 AND taken IS NULL LIMIT 1").bind(1, plant);
     const bool busy = waiting.step();
     waiting.reset();
     if (busy) return SendVerdict::conflict;
@@ -128,8 +129,10 @@ std::optional<std::string> SqliteGiftStore::redeemSignIn(const std::string& toke
                                                          const std::string& credentialDigest, int64_t now) {
     std::lock_guard lock(writeLock_);
     return writer_->transaction([&]() -> std::optional<std::string> {
-        auto& token = writer_->statement("SELECT digest, address FROM sign_ins WHERE digest = ?1 AND used IS NULL "
-                                         "AND expires > ?2")
+        auto& token = writer_
+                          ->statement(
+                              "SELECT digest, address FROM sign_ins WHERE digest = ?1 AND used IS NULL "
+                              "AND expires > ?2")
                           .bind(1, tokenDigest)
                           .bind(2, now);
         if (!token.step() || !sameSecret(token.text(0), tokenDigest)) {
@@ -138,7 +141,10 @@ std::optional<std::string> SqliteGiftStore::redeemSignIn(const std::string& toke
         }
         const std::string address = token.text(1);
         token.reset();
-        writer_->statement("UPDATE sign_ins SET used = ?2 WHERE digest = ?1").bind(1, tokenDigest).bind(2, now).run();
+        writer_->statement("UPDATE sign_ins SET used = ?2 WHERE digest = ?1")
+            .bind(1, tokenDigest)
+            .bind(2, now)
+            .run();
         writer_->statement("INSERT OR IGNORE INTO accounts(address, created) VALUES(?1, ?2)")
             .bind(1, address)
             .bind(2, now)
@@ -154,7 +160,8 @@ std::optional<std::string> SqliteGiftStore::redeemSignIn(const std::string& toke
 
 std::optional<std::string> SqliteGiftStore::accountOf(const std::string& credentialDigest) {
     return read([&](SqliteConnection& db) -> std::optional<std::string> {
-        auto& row = db.statement("SELECT digest, address FROM credentials WHERE digest = ?1").bind(1, credentialDigest);
+        auto& row = db.statement("SELECT digest, address FROM credentials WHERE digest = ?1")
+                        .bind(1, credentialDigest);
         std::optional<std::string> address;
         if (row.step() && sameSecret(row.text(0), credentialDigest)) address = row.text(1);
         row.reset();
@@ -162,7 +169,8 @@ std::optional<std::string> SqliteGiftStore::accountOf(const std::string& credent
     });
 }
 
-SendVerdict SqliteGiftStore::admits(const std::string& account, const std::string& plant, const SendRules& rules) {
+SendVerdict SqliteGiftStore::admits(const std::string& account, const std::string& plant,
+                                    const SendRules& rules) {
     return read([&](SqliteConnection& db) { return verdictOn(db, account, plant, rules); });
 }
 
@@ -208,8 +216,8 @@ std::vector<HeldGift> SqliteGiftStore::pending(const std::string& account, int64
     });
 }
 
-std::optional<HeldGift> SqliteGiftStore::held(const std::string& code, const std::string& account, int64_t now,
-                                              int64_t returnAfter) {
+std::optional<HeldGift> SqliteGiftStore::held(const std::string& code, const std::string& account,
+                                              int64_t now, int64_t returnAfter) {
     return read([&](SqliteConnection& db) -> std::optional<HeldGift> {
         auto gift = waitingGift(db, code, now, returnAfter);
         if (!gift || holderOf(*gift) != account) return std::nullopt;
@@ -217,7 +225,8 @@ std::optional<HeldGift> SqliteGiftStore::held(const std::string& code, const std
     });
 }
 
-bool SqliteGiftStore::take(const std::string& code, const std::string& account, int64_t now, int64_t returnAfter) {
+bool SqliteGiftStore::take(const std::string& code, const std::string& account, int64_t now,
+                           int64_t returnAfter) {
     std::lock_guard lock(writeLock_);
     return writer_->transaction([&] {
         auto& taken = writer_->statement("SELECT taken_by FROM gifts WHERE code = ?1 AND taken IS NOT NULL")
@@ -234,8 +243,9 @@ bool SqliteGiftStore::take(const std::string& code, const std::string& account, 
             .run();
         if (gift->kind == GiftKind::regalo) {
             writer_
-                ->statement("INSERT INTO plants(id, owner, given) VALUES(?1, ?2, 1) "
-                            "ON CONFLICT(id) DO UPDATE SET owner = excluded.owner, given = 1")
+                ->statement(
+                    "INSERT INTO plants(id, owner, given) VALUES(?1, ?2, 1) "
+                    "ON CONFLICT(id) DO UPDATE SET owner = excluded.owner, given = 1")
                 .bind(1, gift->gift.plant)
                 .bind(2, account)
                 .run();

@@ -20,9 +20,10 @@ public:
     explicit SqliteGiftStore(const std::filesystem::path& path, int readers = 4);
     ~SqliteGiftStore() override;
 
-    bool addSignIn(const std::string& address, const std::string& tokenDigest, const SignInRules& rules) override;
-    std::optional<std::string> redeemSignIn(const std::string& tokenDigest, const std::string& credentialDigest,
-                                            int64_t now) override;
+    bool addSignIn(const std::string& address, const std::string& tokenDigest,
+                   const SignInRules& rules) override;
+    std::optional<std::string> redeemSignIn(const std::string& tokenDigest,
+                                            const std::string& credentialDigest, int64_t now) override;
     std::optional<std::string> accountOf(const std::string& credentialDigest) override;
     SendVerdict admits(const std::string& account, const std::string& plant, const SendRules& rules) override;
     SendVerdict addGift(const GiftRecord& gift, const SendRules& rules) override;

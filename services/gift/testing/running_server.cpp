@@ -36,18 +36,23 @@ std::unique_ptr<httplib::SSLClient> serviceClient(int port, const std::filesyste
     return client;
 }
 
-std::string signIn(httplib::SSLClient& client, const std::filesystem::path& spool, const std::string& address) {
-    const auto asked = client.Post("/api/account/signin", nlohmann::json{{"email", address}}.dump(), "application/json");
+std::string signIn(httplib::SSLClient& client, const std::filesystem::path& spool,
+                   const std::string& address) {
+    const auto asked =
+        client.Post("/api/account/signin", nlohmann::json{{"email", address}}.dump(), "application/json");
     if (!asked || asked->status != 200) return {};
     std::optional<std::string> token;
     for (const std::string& mail : spoolMails(spool)) {
-        if (mail.find("To: <" + address + ">") != std::string::npos) token = linkValue(mail, "verdany://account?t=");
+        if (mail.find("To: <" + address + ">") != std::string::npos)
+            token = linkValue(mail, "verdany://account?t=");
     }
     if (!token) return {};
-    const auto redeemed = client.Post("/api/account/token", nlohmann::json{{"token", *token}}.dump(), "application/json");
+    const auto redeemed =
+        client.Post("/api/account/token", nlohmann::json{{"token", *token}}.dump(), "application/json");
     if (!redeemed || redeemed->status != 200) return {};
     const auto answer = nlohmann::json::parse(redeemed->body, nullptr, false);
-    return answer.is_object() && answer.contains("credenziale") ? answer["credenziale"].get<std::string>() : "";
+    return answer.is_object() && answer.contains("credenziale") ? answer["credenziale"].get<std::string>()
+                                                                : "";
 }
 
 httplib::Headers authorization(const std::string& credential) {

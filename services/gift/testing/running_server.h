@@ -36,7 +36,8 @@ std::unique_ptr<httplib::SSLClient> serviceClient(int port, const std::filesyste
 
 // Signs `address` in through the two account requests and the mail in `spool`: its credential, or an
 // empty text when a step failed.
-std::string signIn(httplib::SSLClient& client, const std::filesystem::path& spool, const std::string& address);
+std::string signIn(httplib::SSLClient& client, const std::filesystem::path& spool,
+                   const std::string& address);
 
 // The "Authorization" header of a credential.
 httplib::Headers authorization(const std::string& credential);

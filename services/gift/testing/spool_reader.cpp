@@ -27,8 +27,8 @@ std::optional<std::string> linkValue(const std::string& mail, const std::string&
     const auto at = mail.find(prefix);
     if (at == std::string::npos) return std::nullopt;
     size_t end = at + prefix.size();
-    while (end < mail.size() && (std::isalnum(static_cast<unsigned char>(mail[end])) || mail[end] == '-' ||
-                                 mail[end] == '_')) {
+    while (end < mail.size() &&
+           (std::isalnum(static_cast<unsigned char>(mail[end])) || mail[end] == '-' || mail[end] == '_')) {
         ++end;
     }
     return mail.substr(at + prefix.size(), end - at - prefix.size());
