@@ -45,6 +45,7 @@ bool CappedStream::awaitRequest(int millis) {
 void CappedStream::beginHead() {
     budget_ = limits_.headBytes;
     used_ = 0;
+    written_ = 0;
     deadline_ = Clock::now() + std::chrono::milliseconds(limits_.headMillis);
     inBody_ = false;
     chunked_ = false;
@@ -128,6 +129,7 @@ ssize_t CappedStream::write(const char* ptr, size_t size) {
         if (sent <= 0) return -1;
         done += static_cast<size_t>(sent);
     }
+    written_ += done;
     return static_cast<ssize_t>(done);
 }
 

@@ -34,6 +34,10 @@ public:
     // not read to its end (a refused upload), so that what is left of it would be taken for a request.
     bool spent() const;
 
+    // Whether the head of the current request ran past its budget before the library wrote any answer:
+    // then the connection layer answers 431 itself, so that no refusal goes without a status.
+    bool headOverflowed() const { return exhausted_ && !inBody_ && written_ == 0 && used_ >= budget_; }
+
     bool is_readable() const override;
     bool is_writable() const override;
     ssize_t read(char* ptr, size_t size) override;
@@ -55,6 +59,7 @@ private:
     uint64_t budget_ = 0;
     uint64_t used_ = 0;
     std::chrono::steady_clock::time_point deadline_;
+    uint64_t written_ = 0;
     bool exhausted_ = false;
     bool inBody_ = false;
     bool chunked_ = false;

@@ -129,6 +129,12 @@ bool GiftHttpServer::process_and_close_socket(socket_t sock) {
             ok = process_request(stream, last, closed, [&](httplib::Request& request) {
                 stream.beginBody(declaredLength(request), chunkedBody(request));
             });
+            if (!ok && stream.headOverflowed()) {
+                constexpr std::string_view kRefusal =
+                    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: "
+                    "close\r\n\r\n";
+                stream.write(kRefusal.data(), kRefusal.size());
+            }
             if (!ok || closed || stream.spent()) break;
         }
         unread = stream.spent();

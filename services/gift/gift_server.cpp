@@ -58,7 +58,7 @@ GiftServer::GiftServer(const GiftConfig& config, GiftServerParts parts)
     std::optional<GiftHttpServer::Tls> tls;
     if (!config_.plainHttp)
         tls = GiftHttpServer::Tls{.certificate = config_.certificate, .privateKey = config_.privateKey};
-    http_ = std::make_unique<GiftHttpServer>(tls, ConnectionLimits{});
+    http_ = std::make_unique<GiftHttpServer>(tls, parts.limits.value_or(ConnectionLimits{}));
     const auto workers = static_cast<size_t>(config_.workers);
     const auto queue = static_cast<size_t>(config_.queue);
     http_->new_task_queue = [workers, queue] { return new BoundedPool(workers, queue); };

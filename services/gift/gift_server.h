@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "gift/connection_limits.h"
 #include "gift/gift_config.h"
 #include "gift/gift_store.h"
 #include "gift/mailer.h"
@@ -18,9 +20,10 @@ class PackageFolder;
 
 // What may stand in for the configured parts: the tests' clock, a store that fails, a mailer.
 struct GiftServerParts {
-    std::function<int64_t()> now;      // seconds since 1970; the wall clock when empty
-    std::shared_ptr<GiftStore> store;  // the SQLite store in the data folder when empty
-    std::shared_ptr<Mailer> mailer;    // the configured mailer when empty
+    std::function<int64_t()> now;            // seconds since 1970; the wall clock when empty
+    std::shared_ptr<GiftStore> store;        // the SQLite store in the data folder when empty
+    std::shared_ptr<Mailer> mailer;          // the configured mailer when empty
+    std::optional<ConnectionLimits> limits;  // `ConnectionLimits{}` when empty
 };
 
 // The whole service: owns the store, the package folder, the mailer, the requests and the HTTP server,

@@ -1,6 +1,7 @@
 #include "gift/testing/raw_tls.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,6 +34,7 @@ RawTls::RawTls(int port, const std::filesystem::path& authority) {
         ::close(socket_);
         throw std::runtime_error("no handshake");
     }
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
 }
 
 RawTls::~RawTls() {
@@ -41,12 +43,21 @@ RawTls::~RawTls() {
     ::close(socket_);
 }
 
+// The socket is non-blocking once the handshake is done: a read then never waits on a record that
+// carries no data (TLS 1.3 sends session tickets after the handshake), and a write never waits forever.
 bool RawTls::send(std::string_view bytes) {
     while (!bytes.empty()) {
         const int sent =
             SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20)));
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(sent));
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<size_t>(sent));
+            continue;
+        }
+        const int error = SSL_get_error(ssl_, sent);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
+        pollfd entry{.fd = socket_,
+                     .events = static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
+        if (::poll(&entry, 1, 10000) <= 0) return false;
     }
     return true;
 }
@@ -55,13 +66,14 @@ std::string RawTls::receive(int millis) {
     std::string reply;
     char buffer[16384];
     for (;;) {
-        if (SSL_pending(ssl_) == 0) {
-            pollfd entry{.fd = socket_, .events = POLLIN, .revents = 0};
-            if (::poll(&entry, 1, millis) <= 0) break;
-        }
         const int got = SSL_read(ssl_, buffer, sizeof buffer);
-        if (got <= 0) break;
-        reply.append(buffer, static_cast<size_t>(got));
+        if (got > 0) {
+            reply.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (SSL_get_error(ssl_, got) != SSL_ERROR_WANT_READ) break;
+        pollfd entry{.fd = socket_, .events = POLLIN, .revents = 0};
+        if (::poll(&entry, 1, millis) <= 0) break;
     }
     return reply;
 }
@@ -69,11 +81,11 @@ std::string RawTls::receive(int millis) {
 bool RawTls::closedWithin(int millis) {
     char buffer[16384];
     for (;;) {
-        if (SSL_pending(ssl_) == 0) {
-            pollfd entry{.fd = socket_, .events = POLLIN, .revents = 0};
-            if (::poll(&entry, 1, millis) <= 0) return false;
-        }
-        if (SSL_read(ssl_, buffer, sizeof buffer) <= 0) return true;
+        const int got = SSL_read(ssl_, buffer, sizeof buffer);
+        if (got > 0) continue;
+        if (SSL_get_error(ssl_, got) != SSL_ERROR_WANT_READ) return true;
+        pollfd entry{.fd = socket_, .events = POLLIN, .revents = 0};
+        if (::poll(&entry, 1, millis) <= 0) return false;
     }
 }
 

@@ -54,7 +54,8 @@ httplib::Result WireTest::get(const std::string& credential, const std::string& 
     return client_->Get(path.c_str(), authorization(credential));
 }
 
-httplib::Result WireTest::post(const std::string& credential, const std::string& path, const std::string& json) {
+httplib::Result WireTest::post(const std::string& credential, const std::string& path,
+                               const std::string& json) {
     return client_->Post(path.c_str(), authorization(credential), json, "application/json");
 }
 
@@ -66,7 +67,8 @@ std::vector<nlohmann::json> WireTest::pending(const std::string& credential) {
     return answer.at("regali").get<std::vector<nlohmann::json>>();
 }
 
-std::vector<std::string> WireTest::closed(const std::string& credential, const std::vector<std::string>& plants) {
+std::vector<std::string> WireTest::closed(const std::string& credential,
+                                          const std::vector<std::string>& plants) {
     const auto result = post(credential, "/api/plants/check", nlohmann::json{{"piante", plants}}.dump());
     EXPECT_TRUE(result && result->status == 200);
     if (!result || result->status != 200) return {};

@@ -19,7 +19,7 @@ namespace verdany {
 struct SendRequest {
     std::string plant = "k3m9tq2xza";
     std::optional<std::string> to = "bruno@example.com";
-    std::optional<std::string> message;  // the header's value, already in header form
+    std::optional<std::string> message;            // the header's value, already in header form
     std::optional<std::string> name = "RmljdXM=";  // "Ficus"
     std::optional<std::string> species = "ficus";
     std::string language = "it";
@@ -50,7 +50,8 @@ protected:
 
     httplib::Result send(const std::string& credential, const SendRequest& request);
     httplib::Result get(const std::string& credential, const std::string& path);
-    httplib::Result post(const std::string& credential, const std::string& path, const std::string& json = "");
+    httplib::Result post(const std::string& credential, const std::string& path,
+                         const std::string& json = "");
 
     // The gifts of a pending check, which must answer 200.
     std::vector<nlohmann::json> pending(const std::string& credential);

@@ -1,8 +1,8 @@
 #include <functional>
 
 #include "gift/b64url.h"
-#include "gift/wire_rules.h"
 #include "gift/testing/spool_reader.h"
+#include "gift/wire_rules.h"
 #include "wire_fixture.h"
 
 namespace verdany {
@@ -71,12 +71,14 @@ TEST_F(GiftWireTest, RefusedSendsNameWhatTheClientShows) {
         {"no address", [](SendRequest& r) { r.to.reset(); }, 400, "email"},
         {"an address without a dot", [](SendRequest& r) { r.to = "bruno@example"; }, 400, "email"},
         {"an address with a blank", [](SendRequest& r) { r.to = "bru no@example.com"; }, 400, "email"},
-        {"a message with a site", [](SendRequest& r) { r.message = b64url("vai su verdany.it"); }, 400, "messaggio"},
-        {"a message of 301 characters", [](SendRequest& r) { r.message = b64url(std::string(301, 'a')); }, 400,
+        {"a message with a site", [](SendRequest& r) { r.message = b64url("vai su verdany.it"); }, 400,
          "messaggio"},
+        {"a message of 301 characters", [](SendRequest& r) { r.message = b64url(std::string(301, 'a')); },
+         400, "messaggio"},
         {"a message of seven lines", [](SendRequest& r) { r.message = b64url("1\n2\n3\n4\n5\n6\n7"); }, 400,
          "messaggio"},
-        {"a message not in header form", [](SendRequest& r) { r.message = "non è base64"; }, 400, "messaggio"},
+        {"a message not in header form", [](SendRequest& r) { r.message = "non è base64"; }, 400,
+         "messaggio"},
         {"a plant id with capitals", [](SendRequest& r) { r.plant = "K3M9"; }, 400, "altro"},
         {"a plant id that looks like SQL", [](SendRequest& r) { r.plant = "a'or'1'='1"; }, 400, "altro"},
         {"a plant id too long", [](SendRequest& r) { r.plant = std::string(65, 'a'); }, 400, "altro"},
@@ -106,8 +108,10 @@ TEST_F(GiftWireTest, EveryGiftRequestWantsAValidCredential) {
         {"pending", [&](const auto& h) { return client_->Get("/api/gift/pending", h); }},
         {"send", [&](const auto& h) { return client_->Post("/api/gift/send", h, "PK", "application/zip"); }},
         {"download", [&](const auto& h) { return client_->Get("/api/gift/abcdefghijk/plant", h); }},
-        {"taken", [&](const auto& h) { return client_->Post("/api/gift/abcdefghijk/taken", h, "", "text/plain"); }},
-        {"copies", [&](const auto& h) {
+        {"taken",
+         [&](const auto& h) { return client_->Post("/api/gift/abcdefghijk/taken", h, "", "text/plain"); }},
+        {"copies",
+         [&](const auto& h) {
              return client_->Post("/api/plants/check", h, R"({"piante":["a"]})", "application/json");
          }},
     };
@@ -116,7 +120,8 @@ TEST_F(GiftWireTest, EveryGiftRequestWantsAValidCredential) {
             httplib::Headers given;
             if (header) given.emplace("Authorization", header);
             const auto result = row.request(given);
-            EXPECT_TRUE(refusedWith(result, 401, "altro")) << row.name << " with " << (header ? header : "none");
+            EXPECT_TRUE(refusedWith(result, 401, "altro"))
+                << row.name << " with " << (header ? header : "none");
         }
         EXPECT_TRUE(refusedWith(row.request(authorization(unknown)), 401, "altro")) << row.name << " unknown";
         EXPECT_TRUE(refusedWith(row.request({{"Authorization", "Verdany  " + anna}}), 401, "altro"))
@@ -201,7 +206,8 @@ TEST_F(GiftWireTest, TheCopiesCheckTakesOnlyAListOfPlantIds) {
         int status;
     };
     const Row rows[] = {
-        {"500 ids", nlohmann::json{{"piante", std::vector<std::string>(many.begin(), many.end() - 1)}}.dump(), 200},
+        {"500 ids", nlohmann::json{{"piante", std::vector<std::string>(many.begin(), many.end() - 1)}}.dump(),
+         200},
         {"no ids", R"({"piante":[]})", 200},
         {"501 ids", nlohmann::json{{"piante", many}}.dump(), 400},
         {"a number among the ids", R"({"piante":["abc",1]})", 400},
@@ -236,8 +242,10 @@ TEST_F(GiftWireTest, ABadCodeNeverReachesTheStore) {
         {"well formed, unknown", "abcdefghijk", 404},
     };
     for (const Row& row : rows) {
-        EXPECT_TRUE(refusedWith(get(anna, "/api/gift/" + row.code + "/plant"), row.status, "altro")) << row.name;
-        EXPECT_TRUE(refusedWith(post(anna, "/api/gift/" + row.code + "/taken"), row.status, "altro")) << row.name;
+        EXPECT_TRUE(refusedWith(get(anna, "/api/gift/" + row.code + "/plant"), row.status, "altro"))
+            << row.name;
+        EXPECT_TRUE(refusedWith(post(anna, "/api/gift/" + row.code + "/taken"), row.status, "altro"))
+            << row.name;
     }
 }
 
