@@ -41,7 +41,8 @@ TEST_F(GiftAccountsTest, ASignInLinkWorksOnceAndOnlyWhileItIsFresh) {
         {"the token with a sign more", token + "A"},
         {"no token", ""},
     };
-    for (const Row& row : wrong) EXPECT_TRUE(refusedWith(redeem(*client_, row.token), 401, "altro")) << row.name;
+    for (const Row& row : wrong)
+        EXPECT_TRUE(refusedWith(redeem(*client_, row.token), 401, "altro")) << row.name;
 
     const auto first = redeem(*client_, token);
     ASSERT_TRUE(first && first->status == 200);
@@ -89,8 +90,8 @@ TEST_F(GiftAccountsTest, SignInsAreRefusedForBadAddressesAndPastFiveMailsAnHour)
         {"not JSON", "email=anna", 400, "altro"},
     };
     for (const Row& row : rows) {
-        EXPECT_TRUE(refusedWith(client_->Post("/api/account/signin", row.body, "application/json"), row.status,
-                                row.errore))
+        EXPECT_TRUE(refusedWith(client_->Post("/api/account/signin", row.body, "application/json"),
+                                row.status, row.errore))
             << row.name;
     }
     EXPECT_TRUE(spoolMails(spool()).empty());

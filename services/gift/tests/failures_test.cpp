@@ -26,7 +26,9 @@ public:
     SendVerdict admits(const std::string& a, const std::string& p, const SendRules& r) override {
         return check(), store_.admits(a, p, r);
     }
-    SendVerdict addGift(const GiftRecord& g, const SendRules& r) override { return check(), store_.addGift(g, r); }
+    SendVerdict addGift(const GiftRecord& g, const SendRules& r) override {
+        return check(), store_.addGift(g, r);
+    }
     std::vector<HeldGift> pending(const std::string& a, int64_t n, int64_t r) override {
         return check(), store_.pending(a, n, r);
     }
@@ -90,10 +92,13 @@ TEST_F(GiftFailuresTest, AFailingStoreAnswers500AndChangesNothing) {
         {"download", [&] { return get(bruno, "/api/gift/" + code + "/plant"); }},
         {"taken", [&] { return post(bruno, "/api/gift/" + code + "/taken"); }},
         {"copies", [&] { return post(anna, "/api/plants/check", R"({"piante":["abc"]})"); }},
-        {"sign-in", [&] {
-             return client_->Post("/api/account/signin", R"({"email":"carla@example.com"})", "application/json");
+        {"sign-in",
+         [&] {
+             return client_->Post("/api/account/signin", R"({"email":"carla@example.com"})",
+                                  "application/json");
          }},
-        {"token", [&] {
+        {"token",
+         [&] {
              const std::string body = nlohmann::json{{"token", std::string(43, 'A')}}.dump();
              return client_->Post("/api/account/token", body, "application/json");
          }},
@@ -113,9 +118,9 @@ TEST_F(GiftFailuresTest, APackageThatCannotBeWrittenOrAMailThatCannotGoOut) {
     const std::string anna = account("anna@example.com");
     const std::string bruno = account("bruno@example.com");
     mailer_->failing = true;
-    EXPECT_TRUE(refusedWith(client_->Post("/api/account/signin", R"({"email":"carla@example.com"})",
-                                          "application/json"),
-                            500, "altro"));
+    EXPECT_TRUE(refusedWith(
+        client_->Post("/api/account/signin", R"({"email":"carla@example.com"})", "application/json"), 500,
+        "altro"));
     // The gift's own mail failing loses no gift: it waits, and the recipient's check finds it.
     EXPECT_EQ(send(anna, SendRequest{})->status, 200);
     EXPECT_EQ(pending(bruno).size(), 1u);

@@ -27,7 +27,8 @@ protected:
     std::string sendHead(const std::string& plant) const {
         return "POST /api/gift/send HTTP/1.1\r\nHost: localhost\r\nAuthorization: Verdany " + anna_ +
                "\r\nX-Verdany-Pianta: " + plant +
-               "\r\nX-Verdany-A: bruno@example.com\r\nX-Verdany-Specie: ficus\r\nContent-Type: application/zip\r\n";
+               "\r\nX-Verdany-A: bruno@example.com\r\nX-Verdany-Specie: ficus\r\nContent-Type: "
+               "application/zip\r\n";
     }
 
     // The service still answers a plain request, and no hostile send left a gift behind.
@@ -59,7 +60,8 @@ TEST_F(GiftHostileTest, OneByteMoreIsRefusedBeforeOrWhileItStreams) {
     {
         // Declared: refused on the head alone, before a byte of the body.
         RawTls raw(port(), certificates().authority);
-        ASSERT_TRUE(raw.send(sendHead("declared") + "Content-Length: " + std::to_string(kLimit + 1) + "\r\n\r\n"));
+        ASSERT_TRUE(
+            raw.send(sendHead("declared") + "Content-Length: " + std::to_string(kLimit + 1) + "\r\n\r\n"));
         EXPECT_EQ(replyStatus(raw.receive()), 413);
     }
     {
@@ -93,28 +95,32 @@ TEST_F(GiftHostileTest, HostileRequestsAreEachRefusedWithAStatus) {
         int status;
     };
     const Row rows[] = {
-        {"a header line of 40 kB", "GET /api/gift/pending HTTP/1.1\r\nHost: x\r\nX-Long: " + endless + "\r\n\r\n", 400},
+        {"a header line of 40 kB",
+         "GET /api/gift/pending HTTP/1.1\r\nHost: x\r\nX-Long: " + endless + "\r\n\r\n", 400},
         {"a header line that never ends", "GET /api/gift/pending HTTP/1.1\r\nX-Long: " + endless, 400},
         {"60 headers", "GET /api/gift/pending HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n", 431},
         {"5000 tiny headers", "GET /api/gift/pending HTTP/1.1\r\nHost: x\r\n" + tinyHeaders + "\r\n", 431},
         {"10000 tiny headers",
          "GET /api/gift/pending HTTP/1.1\r\nHost: x\r\n" + tinyHeaders + tinyHeaders + "\r\n", 400},
-        {"a request line of 20 kB", "GET /api/gift/" + endless.substr(20000) + "/plant HTTP/1.1\r\nHost: x\r\n\r\n",
-         414},
+        {"a request line of 20 kB",
+         "GET /api/gift/" + endless.substr(20000) + "/plant HTTP/1.1\r\nHost: x\r\n\r\n", 414},
         {"a request line of 40 kB", "GET /api/gift/" + endless + "/plant HTTP/1.1\r\nHost: x\r\n\r\n", 431},
-        {"a chunk size that is not hex", sendHead("badchunk") + "Transfer-Encoding: chunked\r\n\r\nZZ\r\nabc\r\n", 400},
+        {"a chunk size that is not hex",
+         sendHead("badchunk") + "Transfer-Encoding: chunked\r\n\r\nZZ\r\nabc\r\n", 400},
         {"a chunk size past 64 bits",
          sendHead("hugechunk") + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nabc\r\n", 400},
         {"a chunk cut off", sendHead("cutchunk") + "Transfer-Encoding: chunked\r\n\r\n10\r\nabc", 400},
         {"a chunk of 128 MiB announced, then silence",
-         sendHead("bigchunk") + "Transfer-Encoding: chunked\r\n\r\n8000000\r\n" + std::string(100000, 'x'), 400},
-        {"two lengths", sendHead("twolengths") + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400},
-        {"a length and chunks", sendHead("smuggle") + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         sendHead("bigchunk") + "Transfer-Encoding: chunked\r\n\r\n8000000\r\n" + std::string(100000, 'x'),
          400},
+        {"two lengths", sendHead("twolengths") + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"a length and chunks",
+         sendHead("smuggle") + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"a gzip body", sendHead("zipped") + "Content-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", 415},
         {"a body shorter than its length", sendHead("short") + "Content-Length: 100\r\n\r\nabc", 400},
         {"a path upward", "GET /api/gift/../../regali.sqlite HTTP/1.1\r\nHost: x\r\n\r\n", 404},
-        {"an encoded path upward", "GET /api/gift/%2e%2e%2f%2e%2e%2fetc/plant HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"an encoded path upward", "GET /api/gift/%2e%2e%2f%2e%2e%2fetc/plant HTTP/1.1\r\nHost: x\r\n\r\n",
+         404},
         {"a NUL in the path", "GET /api/gift/pending%00.zip HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"a method nobody uses", "BREW /api/gift/pending HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"not HTTP at all", "\x16\x03\x01 hello\r\n\r\n", 400},
@@ -155,7 +161,8 @@ TEST_F(GiftHostileTest, SlowClientsAreCutOff) {
     {
         // A byte every 300 ms: never silent long enough for the idle limit, cut off by the head's.
         RawTls raw(port(), certificates().authority);
-        const std::string head = "GET /api/gift/pending HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(100, 'a');
+        const std::string head =
+            "GET /api/gift/pending HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(100, 'a');
         const auto start = Clock::now();
         bool open = true;
         for (char c : head) {
