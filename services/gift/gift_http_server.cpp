@@ -73,6 +73,10 @@ GiftHttpServer::~GiftHttpServer() {
     SSL_CTX_free(context_);
 }
 
+bool GiftHttpServer::widenBacklog(int connections) {
+    return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, connections) == 0;
+}
+
 // The handshake runs on a non-blocking socket against one deadline, so that a client that sends its
 // hello a byte at a time holds a worker no longer than the handshake's limit.
 SSL* GiftHttpServer::handshake(int sock) const {

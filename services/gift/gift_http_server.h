@@ -27,6 +27,11 @@ public:
 
     bool is_valid() const override { return true; }
 
+    // Lets up to `connections` wait to be accepted once bound. The library listens with a backlog of 5,
+    // which drops the connections of a crowd arriving at once and makes their clients retry a second or
+    // more later; listening again changes it.
+    bool widenBacklog(int connections);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
     SSL* handshake(int sock) const;

@@ -73,6 +73,7 @@ int GiftServer::bind() {
                          ? http_->bind_to_any_port(config_.listen)
                          : (http_->bind_to_port(config_.listen, config_.port) ? config_.port : -1);
     if (port <= 0) throw std::runtime_error("cannot listen on port " + std::to_string(config_.port));
+    if (!http_->widenBacklog(1024)) throw std::runtime_error("cannot listen with a longer backlog");
     return port;
 }
 

@@ -18,7 +18,11 @@ PackageFolder::PackageFolder(std::filesystem::path folder) : folder_(std::move(f
 }
 
 std::unique_ptr<PackageUpload> PackageFolder::begin(uint64_t limit) const {
-    const std::filesystem::path temporary = folder_ / ("." + newSecret(12) + ".part");
+    // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of + that starts with a literal.
+    std::string name = ".";
+    name += newSecret(12);
+    name += ".part";
+    const std::filesystem::path temporary = folder_ / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     return std::make_unique<PackageUpload>(temporary, fd, limit);

@@ -13,8 +13,8 @@
 
 #include "gift/b64url.h"
 #include "gift/testing/running_server.h"
+#include "gift/testing/service_process.h"
 #include "gift/testing/temp_folder.h"
-#include "service_process.h"
 
 namespace verdany {
 namespace {
@@ -91,16 +91,18 @@ void pickUp(int port, const std::filesystem::path& authority, const std::string&
         for (const auto& gift : answer.at("regali")) {
             const std::string code = gift.at("codice");
             const std::string plant = gift.at("nome");
-            const auto package = client->Get(("/api/gift/" + code + "/plant").c_str(), authorization(credential));
+            const auto package =
+                client->Get(("/api/gift/" + code + "/plant").c_str(), authorization(credential));
             if (!package) break;
             if (package->status != 200) continue;  // picked up by the other picker meanwhile
             {
                 std::lock_guard guard(ledger.lock);
-                if (package->body != ledger.attempted[plant]) ledger.faults.push_back("partial package " + plant);
+                if (package->body != ledger.attempted[plant])
+                    ledger.faults.push_back("partial package " + plant);
                 ledger.takenTried.insert(code);
             }
-            const auto taken = client->Post(("/api/gift/" + code + "/taken").c_str(), authorization(credential), "",
-                                            "text/plain");
+            const auto taken = client->Post(("/api/gift/" + code + "/taken").c_str(),
+                                            authorization(credential), "", "text/plain");
             if (!taken) break;
             std::lock_guard guard(ledger.lock);
             if (taken->status == 200) ledger.takenConfirmed.insert(code);
@@ -127,13 +129,16 @@ void checkAfterStart(int port, const std::filesystem::path& authority, const std
         ASSERT_EQ(ledger.attempted.count(plant), 1u) << "round " << round << ": unknown plant " << plant;
         const auto package = client->Get(("/api/gift/" + code + "/plant").c_str(), authorization(credential));
         ASSERT_TRUE(package && package->status == 200) << "round " << round;
-        EXPECT_TRUE(package->body == ledger.attempted[plant]) << "round " << round << ": package of " << plant;
+        EXPECT_TRUE(package->body == ledger.attempted[plant])
+            << "round " << round << ": package of " << plant;
     }
     for (const auto& [code, plant] : ledger.accepted) {
-        if (!ledger.takenTried.contains(code)) EXPECT_TRUE(codes.contains(code)) << "round " << round << ": lost";
+        if (!ledger.takenTried.contains(code))
+            EXPECT_TRUE(codes.contains(code)) << "round " << round << ": lost";
     }
     std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(packages)) files.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(packages))
+        files.insert(entry.path().filename());
     std::set<std::string> expected;
     for (const auto& code : codes) expected.insert(code + ".zip");
     EXPECT_EQ(files, expected) << "round " << round;
@@ -148,13 +153,14 @@ TEST(GiftKillTest, FiftyKillsDuringUploadsAndPickUpsLoseNothingAndDuplicateNothi
     const auto config = folder.path() / "gift-service.json";
     {
         std::ofstream out(config);
-        out << nlohmann::json{{"port", 0},
-                              {"data", data.string()},
-                              {"certificate", certificates.certificate.string()},
-                              {"private_key", certificates.privateKey.string()},
-                              {"sends_per_day", 1000000},
-                              {"workers", 8}}
-                   .dump();
+        out << nlohmann::json{
+            {"port", 0},
+            {"data", data.string()},
+            {"certificate", certificates.certificate.string()},
+            {"private_key", certificates.privateKey.string()},
+            {"sends_per_day", 1000000},
+            {"workers",
+             8}}.dump();
     }
     const auto log = folder.path() / "service.log";
     std::string anna, bruno;
@@ -194,8 +200,8 @@ TEST(GiftKillTest, FiftyKillsDuringUploadsAndPickUpsLoseNothingAndDuplicateNothi
     // The kills must have come during real work, or the test proves nothing.
     EXPECT_GT(ledger.accepted.size(), 25u);
     EXPECT_GT(ledger.takenConfirmed.size(), 10u);
-    std::printf("kills %d, sends tried %zu, accepted %zu, pick-ups confirmed %zu\n", kKills, ledger.attempted.size(),
-                ledger.accepted.size(), ledger.takenConfirmed.size());
+    std::printf("kills %d, sends tried %zu, accepted %zu, pick-ups confirmed %zu\n", kKills,
+                ledger.attempted.size(), ledger.accepted.size(), ledger.takenConfirmed.size());
 }
 
 }  // namespace

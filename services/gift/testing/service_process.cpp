@@ -1,4 +1,4 @@
-#include "service_process.h"
+#include "gift/testing/service_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

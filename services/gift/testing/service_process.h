@@ -19,6 +19,7 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
     // SIGKILL, as a power cut or the out-of-memory killer would end it, and waits for the end.
     void kill();
