@@ -23,8 +23,8 @@ struct GiftConfig {
     std::string smtpUser;
     std::filesystem::path smtpPasswordFile;  // the relay's password, alone in a file of its own
     std::string from = "regali@localhost.localdomain";
-    int workers = 32;
-    int queue = 256;
+    int workers = 64;
+    int queue = 1024;
     int sendsPerDay = 4;
     int signInMinutes = 15;
     int signInMailsPerHour = 5;
