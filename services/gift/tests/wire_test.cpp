@@ -221,7 +221,9 @@ TEST_F(GiftWireTest, TheCopiesCheckTakesOnlyAListOfPlantIds) {
         const auto result = post(anna, "/api/plants/check", row.body);
         ASSERT_TRUE(result) << row.name;
         EXPECT_EQ(result->status, row.status) << row.name;
-        if (row.status != 200) EXPECT_TRUE(refusedWith(result, row.status, "altro")) << row.name;
+        if (row.status != 200) {
+            EXPECT_TRUE(refusedWith(result, row.status, "altro")) << row.name;
+        }
     }
 }
 
