@@ -133,8 +133,9 @@ void checkAfterStart(int port, const std::filesystem::path& authority, const std
             << "round " << round << ": package of " << plant;
     }
     for (const auto& [code, plant] : ledger.accepted) {
-        if (!ledger.takenTried.contains(code))
+        if (!ledger.takenTried.contains(code)) {
             EXPECT_TRUE(codes.contains(code)) << "round " << round << ": lost";
+        }
     }
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(packages))
