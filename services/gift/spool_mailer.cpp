@@ -13,8 +13,11 @@ SpoolMailer::SpoolMailer(std::filesystem::path folder, std::string from, std::fu
     : folder_(std::move(folder)), from_(std::move(from)), now_(std::move(now)) {}
 
 bool SpoolMailer::send(const MailMessage& mail) {
+    // The spool holds sign-in links, which open accounts: only the service's user may read it.
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    if (std::filesystem::create_directories(folder_, error)) {
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+    }
     const std::string id = newSecret(12);
     // The wall clock's microseconds keep files of one second in their order; the service's own clock
     // (which tests may stop) dates the mail.

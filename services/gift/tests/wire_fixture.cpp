@@ -1,8 +1,12 @@
 #include "wire_fixture.h"
 
+#include <csignal>
+
 namespace verdany {
 
 void WireTest::SetUpTestSuite() {
+    // Hostile tests write into connections the server has already closed.
+    std::signal(SIGPIPE, SIG_IGN);
     authority_ = new TempFolder;
     certificates_ = new TestCertificates(makeTestCertificates(authority_->path()));
 }
