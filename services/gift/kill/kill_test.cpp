@@ -58,7 +58,9 @@ void sendPlants(int port, const std::filesystem::path& authority, const std::str
                 std::atomic<int>& serial, std::atomic<bool>& running, Ledger& ledger) {
     auto client = quickClient(port, authority);
     while (running) {
-        const std::string plant = "k" + std::to_string(serial++);
+        // Appended, not added: GCC 12 warns falsely (-Wrestrict) on a one-letter literal plus a string.
+        std::string plant = "k";
+        plant += std::to_string(serial++);
         const std::string body = bodyOf(plant);
         {
             std::lock_guard guard(ledger.lock);

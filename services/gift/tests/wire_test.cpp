@@ -199,7 +199,7 @@ TEST_F(GiftWireTest, AGiftNobodyPicksUpReturnsToItsSenderAfterTenDays) {
 TEST_F(GiftWireTest, TheCopiesCheckTakesOnlyAListOfPlantIds) {
     const std::string anna = account("anna@example.com");
     std::vector<std::string> many;
-    for (int i = 0; i < 501; ++i) many.push_back("p" + std::to_string(i));
+    for (int i = 0; i < 501; ++i) many.push_back(std::to_string(i) + "p");
     struct Row {
         const char* name;
         std::string body;
