@@ -14,7 +14,8 @@ TEST(GiftMailTest, AMailFileHasItsHeadersAndCrlfLinesAndItsSubjectEncodedWhenNot
                                        .code = "AbCdEfGhIjK_-1",
                                        .language = "it"});
     const std::string text = mailText(mail, "regali@verdany.example", 1'800'000'000, "id1");
-    EXPECT_TRUE(text.starts_with("From: Verdany <regali@verdany.example>\r\nTo: <bruno@example.com>\r\n")) << text;
+    EXPECT_TRUE(text.starts_with("From: Verdany <regali@verdany.example>\r\nTo: <bruno@example.com>\r\n"))
+        << text;
     EXPECT_NE(text.find("Subject: Una pianta ti aspetta su Verdany\r\n"), std::string::npos);
     EXPECT_NE(text.find("Date: Fri, 15 Jan 2027 08:00:00 +0000\r\n"), std::string::npos);
     EXPECT_NE(text.find("Message-ID: <id1@verdany.example>\r\n"), std::string::npos);
