@@ -11,15 +11,11 @@ namespace {
 
 constexpr size_t kLimit = 67108864;
 
-class GiftHostileTest : public WireTest {
+// The service with its own limits, for the uploads at and past the limit.
+class GiftLimitTest : public WireTest {
 protected:
     void SetUp() override {
-        // Short limits of time, so that slow clients are seen to be cut off within the test.
-        ConnectionLimits limits;
-        limits.idleMillis = 1000;
-        limits.headMillis = 2000;
-        limits.keepAliveMillis = 1000;
-        start({.limits = limits});
+        WireTest::SetUp();
         anna_ = account("anna@example.com");
     }
 
@@ -41,7 +37,20 @@ protected:
     std::string anna_;
 };
 
-TEST_F(GiftHostileTest, APackageOfExactly64MiBIsTakenAndServedBackByteForByte) {
+// Shorter limits of time, so that silent and slow clients are seen to be cut off within the test.
+class GiftHostileTest : public GiftLimitTest {
+protected:
+    void SetUp() override {
+        ConnectionLimits limits;
+        limits.idleMillis = 3000;
+        limits.headMillis = 5000;
+        limits.keepAliveMillis = 1000;
+        start({.limits = limits});
+        anna_ = account("anna@example.com");
+    }
+};
+
+TEST_F(GiftLimitTest, APackageOfExactly64MiBIsTakenAndServedBackByteForByte) {
     SendRequest request;
     request.body.assign(kLimit, 'z');
     request.body[0] = 'P';
@@ -56,7 +65,7 @@ TEST_F(GiftHostileTest, APackageOfExactly64MiBIsTakenAndServedBackByteForByte) {
     EXPECT_TRUE(package->body == request.body);
 }
 
-TEST_F(GiftHostileTest, OneByteMoreIsRefusedBeforeOrWhileItStreams) {
+TEST_F(GiftLimitTest, OneByteMoreIsRefusedBeforeOrWhileItStreams) {
     {
         // Declared: refused on the head alone, before a byte of the body.
         RawTls raw(port(), certificates().authority);
@@ -134,7 +143,7 @@ TEST_F(GiftHostileTest, HostileRequestsAreEachRefusedWithAStatus) {
     expectUnharmed();
 }
 
-TEST_F(GiftHostileTest, ABodyThatNeverEndsIsCutOffAtTheLimit) {
+TEST_F(GiftLimitTest, ABodyThatNeverEndsIsCutOffAtTheLimit) {
     RawTls raw(port(), certificates().authority);
     ASSERT_TRUE(raw.send(sendHead("endless") + "Transfer-Encoding: chunked\r\n\r\n"));
     const std::string chunk = "100000\r\n" + std::string(0x100000, 'x') + "\r\n";
@@ -151,14 +160,14 @@ TEST_F(GiftHostileTest, ABodyThatNeverEndsIsCutOffAtTheLimit) {
 TEST_F(GiftHostileTest, SlowClientsAreCutOff) {
     using Clock = std::chrono::steady_clock;
     {
-        // Silent after the first line: cut off after a second of silence.
+        // Silent after the first line: cut off after three seconds of silence.
         RawTls raw(port(), certificates().authority);
         raw.send("GET /api/gift/pending HTTP/1.1\r\n");
         EXPECT_TRUE(raw.closedWithin(20000));
     }
     {
-        // A byte every 300 ms is never a second of silence, but the whole head may take only two seconds:
-        // the connection ends long before the 30 s that the head would take to dribble in.
+        // A byte every 300 ms is never three seconds of silence, but the whole head may take only five: the
+        // connection ends long before the 30 s that the head would take to dribble in.
         RawTls raw(port(), certificates().authority);
         const std::string head =
             "GET /api/gift/pending HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(100, 'a');
