@@ -411,7 +411,14 @@ void Palette::toggleSpeedPicker() {
                                                      });
                                                  },
                                              .tips = services_.tips});
-    // Beside the palette, its middle level with the speed button's.
+    const QRect global = placeSpeedPicker();
+    speedPicker_->QWidget::show();
+    speedPicker_->raise();
+    speedKey_->setChosen(true);
+    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+}
+
+QRect Palette::placeSpeedPicker() {
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
     const double centreY = coordinates.fromQt(QPointF(keyCentre)).y();
@@ -419,10 +426,7 @@ void Palette::toggleSpeedPicker() {
                                    centreY - SpeedPicker::height / 2, visibleFrame());
     const QRect global = coordinates.windowFrame(toQRect(place));
     speedPicker_->setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
-    speedPicker_->QWidget::show();
-    speedPicker_->raise();
-    speedKey_->setChosen(true);
-    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+    return global;
 }
 
 void Palette::closeSpeedPicker() {
@@ -826,6 +830,16 @@ void Palette::savePosition() {
 
 void Palette::moveEvent(QMoveEvent*) {
     if (!placing_) savePosition();
+    followFrame();
+}
+
+void Palette::resizeEvent(QResizeEvent*) {
+    followFrame();
+}
+
+void Palette::followFrame() {
+    if (shelf_ && shelf_->isVisible()) shelf_->follow();
+    if (speedPicker_) placeSpeedPicker();
 }
 
 void Palette::mousePressEvent(QMouseEvent* event) {

@@ -135,6 +135,14 @@ void ShelfPanel::place(QSize size) {
         setGeometry(QRect(pos(), size));
         return;
     }
+    placeBesidePalette(size);
+}
+
+void ShelfPanel::follow() {
+    if (options_.anchor && parentWidget()) placeBesidePalette(size());
+}
+
+void ShelfPanel::placeBesidePalette(QSize size) {
     const Surroundings around = options_.surroundings ? options_.surroundings() : Surroundings{};
     const DesktopCoordinates coordinates(around.screen);
     const Rect visible = around.visible.value_or(
