@@ -370,14 +370,13 @@ void Palette::setUndoEnabled(bool enabled) {
 
 void Palette::showSpeed(int64_t speed) {
     const TurboState turbo = turboNow();
-    const std::optional<SpeedKeyLook> look = speedKeyLook(speed, timeStopped_, turbo);
-    if (!look) return;
+    const SpeedKeyLook look = speedKeyLook(speed, timeStopped_, turbo);
     const double ratio = devicePixelRatioF();
-    speedKey_->setImage(look->pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
-                                    : DrawnIcon::speedTriangles(
-                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled},
-                                          24, {.pixelRatio = ratio}));
-    speedKey_->setHelp(look->help);
+    speedKey_->setImage(
+        look.pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
+                   : DrawnIcon::speedTriangles({.rows = look.rows, .cols = look.cols, .filled = look.filled},
+                                               24, {.pixelRatio = ratio}));
+    speedKey_->setHelp(look.help);
     if (speedPicker_)
         speedPicker_->showState(speed, timeStopped_, turbo, services_.clock ? services_.clock() : 0);
 }
