@@ -187,7 +187,7 @@ void Palette::buildBar() {
     const std::string undoTitle = localized("palette.annulla");
     entries.push_back({symbol("arrow.uturn.backward"),
                        {.title = undoTitle == "palette.annulla" ? "Annulla" : undoTitle,
-                        .key = "⌘Z",
+                        .key = "Ctrl+Z",
                         .text = "Torna indietro di un lavoro: tagli, acqua, concime, spostamenti. Quando la "
                                 "pianta cresce di nuovo non si può più annullare.",
                         .guide = "giardinaggio-annulla"},
