@@ -2,7 +2,7 @@
 # when the script exits.
 #
 #   x_session_home                    HOME and the XDG folders in a new temporary folder, with nothing of
-#                                     the caller's desktop session (sets $home)
+#                                     the caller's desktop session (sets $home), and Italian texts
 #   x_session_display <first> [opts]  Xvfb 1920x1080 on the first free display from <first>, with the
 #                                     extra Xvfb options; waits for its socket and exports DISPLAY
 #   x_session_keep <pid>              ends that process at exit, the last kept first
@@ -30,6 +30,9 @@ x_session_home() {
   home="$(mktemp -d)"
   export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
   export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb
+  # The runs wait for log lines that name plants, and plants are named in the user's language: Italian
+  # here, whatever the machine's.
+  export LANGUAGE=it
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
   mkdir -p "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
