@@ -142,7 +142,7 @@ void GardeningMode::startEditing() {
     if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
     if (services_.hideDesktopPots) services_.hideDesktopPots();
     garden_->begin();
-    services_.time.holdTime(stopsTime(garden_->view().tool));
+    services_.time.holdTime(stopsTime(garden_->view().tool()));
     services_.rebuildMenu();
     // FIXME: raise the developer panel to the palette's level and refresh its values.
     log("giardinaggio: inizio");

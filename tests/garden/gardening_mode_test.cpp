@@ -43,7 +43,7 @@ GardenAction potMove(int64_t pot) {
 TEST_F(GardeningModeTest, EnteringAndLeavingMakeAndEndTheOneGarden) {
     const std::string entering = logged([&] { open(); });
     EXPECT_EQ(garden.open(), mode->garden());
-    EXPECT_EQ(mode->garden()->view().tool, Tool::move);
+    EXPECT_EQ(mode->garden()->view().tool(), Tool::move);
     EXPECT_FALSE(time->timeHeld());
     EXPECT_NE(entering.find("giardinaggio: attrezzo Sposta"), std::string::npos) << entering;
     EXPECT_NE(entering.find("giardinaggio: inizio"), std::string::npos);
@@ -65,7 +65,7 @@ TEST_F(GardeningModeTest, EnteringTwiceOrLeavingWhenOffChangesNothing) {
     mode->undoStack().push(potMove(1));
     mode->startEditing();
     EXPECT_EQ(mode->garden(), &first);
-    EXPECT_EQ(first.view().tool, Tool::saw);
+    EXPECT_EQ(first.view().tool(), Tool::saw);
     EXPECT_EQ(mode->undoStack().size(), 1u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(GardeningModeTest, KeysChooseToolsZoomUndoAndLeave) {
     Garden& g = open();
     GardenView& view = g.view();
     QTest::keyClick(&view, Qt::Key_4);
-    EXPECT_EQ(view.tool, Tool::scissors);
+    EXPECT_EQ(view.tool(), Tool::scissors);
 
     mode->undoStack().push(potMove(4));
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
@@ -674,6 +674,35 @@ TEST_F(GardenToolsTest, TheScissorsCloseAtAPressAndSqueezeAMomentLater) {
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 2}));
     QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 0}));
+}
+
+TEST_F(GardenToolsTest, TheScissorsFindTheCutUnderThePointerAgainAfterAPan) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    GardenView& v = g.view();
+    g.select(Tool::scissors);
+    // Zoomed about the lower left corner, the garden cannot pan further right or up.
+    v.setZoom(2, {0, 0});
+    const Point pan = v.pan();
+    const Point branch = v.viewport().toView(branchMiddle(plant->shown.view).first);
+    ASSERT_TRUE(v.cutting().findCut(v.viewport().toModel(branch))) << "the branch may be cut";
+    // Bare ground left of the branch: a press there pans, and the pointer moves on to the right while
+    // the garden stays where it is.
+    const Point bare{branch.x - 150, branch.y};
+    const Point moved{bare.x + 30, bare.y};
+    for (const Point p : {bare, moved}) ASSERT_FALSE(v.cutting().findCut(v.viewport().toModel(p)));
+    QTest::mouseMove(&v, at(v, bare));
+    QTest::mousePress(&v, Qt::LeftButton, Qt::NoModifier, at(v, bare));
+    ASSERT_TRUE(v.hand().drag());
+    EXPECT_EQ(v.hand().drag()->kind, HandTool::Drag::Kind::pan);
+    QTest::mouseMove(&v, at(v, moved));
+    EXPECT_FALSE(v.hover());
+    // The button comes up over the branch, no move reported on the way there.
+    QTest::mouseRelease(&v, Qt::LeftButton, Qt::NoModifier, at(v, branch));
+    EXPECT_FALSE(v.hand().drag());
+    EXPECT_EQ(v.pan(), pan);
+    ASSERT_TRUE(v.hover()) << "the cut under the pointer is offered without another move";
+    EXPECT_EQ(v.hover()->plant, plant);
 }
 
 TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
