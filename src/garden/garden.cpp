@@ -446,7 +446,7 @@ void Garden::draw(Plant& plant) {
     if (picture.isNull()) return;
     picture.setDevicePixelRatio(s);
     l->frame->setContents(std::move(picture));
-    plant.shown.clock.lastProgress = p;
+    services_.windows.drewAt(plant, p);
     lastDrawMs_ = millisecondsSince(t0);
     drawMsTotal_ += lastDrawMs_;
     ++draws_;

@@ -119,7 +119,7 @@ protected:
             plant->setPot(kind);
             GrowthModel& model = plant->growth.model;
             model.translate({base.x - model.base.x, base.y - model.base.y});
-            plant->shown.base = model.base;
+            test::shownOf(*plant).base = model.base;
             return plant;
         };
         services.removePlant = [this](const std::shared_ptr<Plant>& plant) {

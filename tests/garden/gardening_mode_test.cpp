@@ -169,9 +169,9 @@ TEST_F(GardeningModeTest, PlantLayersCoverOnlyTheVisiblePartOfThePlant) {
     auto inside = addPlant(1);
     auto halfOut = addPlant(1);
     auto out = addPlant(1);
-    inside->shown.viewRect = {100, 100, 200, 300};
-    halfOut->shown.viewRect = {1400, 100, 80, 100};
-    out->shown.viewRect = {1500, 100, 80, 100};
+    test::shownOf(*inside).viewRect = {100, 100, 200, 300};
+    test::shownOf(*halfOut).viewRect = {1400, 100, 80, 100};
+    test::shownOf(*out).viewRect = {1500, 100, 80, 100};
     inside->dragOffset = {5, -3};
     Garden& g = open();
 
@@ -198,8 +198,8 @@ TEST_F(GardeningModeTest, PlantLayersCoverOnlyTheVisiblePartOfThePlant) {
 TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
     auto leaving = addPlant(1);
     auto staying = addPlant(1);
-    leaving->shown.viewRect = {100, 100, 200, 300};
-    staying->shown.viewRect = {500, 100, 200, 300};
+    test::shownOf(*leaving).viewRect = {100, 100, 200, 300};
+    test::shownOf(*staying).viewRect = {500, 100, 200, 300};
     Garden& g = open();
     UndoStack& stack = mode->undoStack();
     stack.push({GardenAction::Move{.plant = leaving->id}});
@@ -219,7 +219,7 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
     // A flat species: the flat broken pot's routes.
-    plant->shown.view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
+    test::shownOf(*plant).view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
     ASSERT_FALSE(plant->shown.view.solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
@@ -235,14 +235,14 @@ TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
 
 TEST_F(GardeningModeTest, WaterLeavesASolidPlantsRoundPotWhereItBrokeTurnedByItsYaw) {
     auto plant = addPlant(1);
-    plant->shown.view = GrowthModel::copying(test::broadleaf());
+    test::shownOf(*plant).view = GrowthModel::copying(test::broadleaf());
     ASSERT_TRUE(plant->shown.view.solid());
     Garden& g = open();
     const PotKind kind = plant->pot();
     const BrokenLeaks shape(kind, plant->id);
     const double from = plant->shown.base.x - 8;
     for (const double yaw : {0.0, 1.3}) {
-        plant->shown.liveYaw = yaw;
+        test::shownOf(*plant).liveYaw = yaw;
         const LeakRoutes routes = g.view().brokenLeaks(*plant)(from);
         const LeakRoutes expected = shape.routes(plant->shown.base, from, yaw);
         ASSERT_EQ(routes.size(), expected.size()) << yaw;
@@ -554,8 +554,8 @@ protected:
     std::shared_ptr<Plant> grownPlant() {
         auto plant = addPlant(1);
         for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
-        plant->shown.view = GrowthModel::copying(plant->growth.model);
-        plant->shown.base = plant->shown.view.base;
+        test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
+        test::shownOf(*plant).base = plant->shown.view.base;
         return plant;
     }
 
