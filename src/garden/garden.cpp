@@ -17,6 +17,7 @@
 #include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/empty_pot_picture.h"
 #include "desktop/plant.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
@@ -309,8 +310,7 @@ void Garden::add(const EmptyPot& pot) {
     std::shared_ptr<Layer> picture = Layer::make();
     picture->setAnchorPoint({0, 0});
     picture->setContentsScale(scale);
-    // FIXME: the empty pot's picture as the desktop shows it, once empty pots stand on the desktop.
-    if (std::optional<QImage> image = potImage(pot.kind, PotPicture{}, scale))
+    if (std::optional<QImage> image = emptyPotPicture(pot.kind, scale))
         picture->setContents(std::move(*image));
     layer->addSublayer(picture);
     v.potsLayer()->addSublayer(layer);

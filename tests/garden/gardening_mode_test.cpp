@@ -10,6 +10,8 @@
 
 #include "core/growth_event.h"
 #include "desktop/confirm_bubble.h"
+#include "desktop/empty_pot_window.h"
+#include "desktop/empty_pot_windows.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
 #include "garden/garden.h"
@@ -262,6 +264,29 @@ TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     EXPECT_EQ(g.potLayer(4), nullptr);
     ASSERT_NE(g.potLayer(5), nullptr);
     EXPECT_EQ(g.view().potsLayer()->sublayers().size(), 1u);
+}
+
+TEST_F(GardeningModeTest, AnEmptyPotLooksInTheGardenAsItDoesOnTheDesktop) {
+    const std::vector<PotKind>& kinds = PotKind::all();
+    for (size_t i = 0; i < kinds.size(); ++i) desk.putEmptyPot(kinds[i], {200 + 260.0 * i, 120});
+    EmptyPotWindows onDesktop(desk, screen, garden);
+    onDesktop.showOnDesktop();
+    Garden& g = open();
+    for (const EmptyPot& pot : desk.emptyPots()) {
+        SCOPED_TRACE(pot.kind.id);
+        const EmptyPotWindow* window = onDesktop.window(pot.id);
+        const std::shared_ptr<Layer>* layer = g.potLayer(pot.id);
+        ASSERT_TRUE(window && layer);
+        ASSERT_FALSE((*layer)->sublayers().empty());
+        const Layer& picture = *(*layer)->sublayers().front();
+        ASSERT_FALSE(window->picture().isNull());
+        EXPECT_EQ(picture.contents(), window->picture()) << "the one picture of the pot, new";
+        const Rect onScreen{window->contentRect().x + window->pictureFrame().x,
+                            window->contentRect().y + window->pictureFrame().y, window->pictureFrame().width,
+                            window->pictureFrame().height};
+        EXPECT_EQ(picture.frame(), QRectF(onScreen.x, onScreen.y, onScreen.width, onScreen.height))
+            << "where the desktop shows it";
+    }
 }
 
 TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
