@@ -139,7 +139,7 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
     drops_ = std::make_unique<GardenDrops>(*this, ghost_);
     layoutContent();
     applyLineWidths();
-    hand_ = std::make_unique<HandTool>(*this);
+    hand_ = std::make_unique<HandTool>(*this, garden ? garden->services().hand : HandPolicy{});
 }
 
 GardenView::~GardenView() = default;

@@ -131,7 +131,8 @@ void GardeningMode::startEditing() {
         .makePalette = services_.makePalette,
         .callGardener = [this](int64_t plant) { gardener_.callGardener(plant); },
         .gardenerBusy = [this](int64_t plant) { return gardener_.busy(plant); },
-        .stage = services_.stage});
+        .stage = services_.stage,
+        .hand = services_.hand});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while

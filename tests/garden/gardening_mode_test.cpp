@@ -327,7 +327,14 @@ TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
     }
 }
 
-TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
+// The hold of a Move press on a solid plant, short here so that the cases wait for its end.
+class HoldTest : public HandTest {
+protected:
+    static constexpr double hold = 0.02;
+    HoldTest() { handPolicy.holdDelay = hold; }
+};
+
+TEST_F(HoldTest, HoldingASolidPlantStillTurnsIt) {
     auto plant = shownPlant();
     ASSERT_TRUE(plant->shown.view.solid());
     GardenView& v = view();
@@ -335,7 +342,7 @@ TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
     press(potPoint(*plant));
     moveTo({potPoint(*plant).x + 2, potPoint(*plant).y});
     EXPECT_TRUE(v.hand().holdPending());
-    QTest::qWait(500);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !v.hand().holdPending(); }, 10));
     ASSERT_TRUE(v.hand().drag());
     EXPECT_EQ(v.hand().drag()->kind, Kind::turn);
     EXPECT_EQ(plant->dragOffset, (Point{0, 0})) << "the plant jumps back to its place to turn";
@@ -351,14 +358,15 @@ TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
     EXPECT_TRUE(stack().empty()) << "a turn is no undo entry";
 }
 
-TEST_F(HandTest, MovingFourPointsDuringTheHoldKeepsAPlainMove) {
+TEST_F(HoldTest, MovingFourPointsDuringTheHoldKeepsAPlainMove) {
     auto plant = shownPlant();
     GardenView& v = view();
     const Point from = potPoint(*plant);
     press(from);
     moveTo({from.x + 4, from.y});
     EXPECT_FALSE(v.hand().holdPending());
-    QTest::qWait(500);
+    // Long past the hold's end: a hold that had not been given up would have turned the plant by now.
+    QTest::qWait(static_cast<int>(20 * hold * 1000));
     ASSERT_TRUE(v.hand().drag());
     EXPECT_EQ(v.hand().drag()->kind, Kind::pot);
     release({from.x + 4, from.y});
@@ -695,8 +703,12 @@ TEST_F(GardenToolsTest, TheScissorsCloseAtAPressAndSqueezeAMomentLater) {
     const Point empty{plant->shown.base.x + 400, plant->shown.base.y + 300};
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 1}));
-    QTest::qWait(120);
-    EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 2}));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            return g.view().toolCursor() == CursorChoice{CursorChoice::Picture::scissors, 2};
+        },
+        10))
+        << "the blades squeeze while the button stays down";
     QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 0}));
 }
@@ -740,7 +752,8 @@ TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
     EXPECT_EQ(g.view().cursor().shape(), Qt::BitmapCursor) << "the pointer is the watering drop";
     const QImage upright = g.view().cursor().pixmap().toImage();
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
-    QTest::qWait(1500);
+    // The drop tips over and pours until the pot has taken some water.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !g.view().pouring().poured().empty(); }, 30));
     const QImage tipped = g.view().cursor().pixmap().toImage();
     const std::string log = logged([&] {
         QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
@@ -765,7 +778,8 @@ TEST_F(GardenToolsTest, APlantOutOfItsPotTakesNoWater) {
     const Point above{plant->shown.base.x + 10, plant->shown.base.y + 120};
     QTest::mouseMove(&g.view(), at(g.view(), above));
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
-    QTest::qWait(1500);
+    // The water pours until some of it reaches the root ball and runs off.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !g.view().pouring().poured().empty(); }, 30));
     const std::string log = logged([&] {
         QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
         finish();
