@@ -174,6 +174,7 @@ AppDelegate::AppDelegate()
       removal({.desk = desk,
                .store = store,
                .flowers = flowers,
+               .windows = windows,
                .garden = garden,
                .light = light,
                .work = work,

@@ -81,14 +81,14 @@ void GardenUndo::moveBack(const std::shared_ptr<Plant>& plant, Point back, const
          .resize = true,
          .remap = [back](const std::shared_ptr<const DrawState>& state) -> std::shared_ptr<const DrawState> {
              return state ? state->translated(back) : state;
-         }},
+         },
+         .moves = true},
         [plant, back, inputs, plants = std::move(plants), screen, top, first = std::move(first)] {
             if (first) first();
             plant->growth.model.translate(back);
             SharedLight::apply(*plant, inputs);
             SharedLight::refresh(plants, screen, top);
         });
-    plant->shown.viewRect = Rect::null();
 }
 
 void GardenUndo::revert(const GardenAction::Move& move) {

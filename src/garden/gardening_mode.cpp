@@ -131,7 +131,8 @@ void GardeningMode::startEditing() {
         .makePalette = services_.makePalette,
         .callGardener = [this](int64_t plant) { gardener_.callGardener(plant); },
         .gardenerBusy = [this](int64_t plant) { return gardener_.busy(plant); },
-        .stage = services_.stage});
+        .stage = services_.stage,
+        .hand = services_.hand});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while
@@ -142,7 +143,7 @@ void GardeningMode::startEditing() {
     if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
     if (services_.hideDesktopPots) services_.hideDesktopPots();
     garden_->begin();
-    services_.time.holdTime(stopsTime(garden_->view().tool));
+    services_.time.holdTime(stopsTime(garden_->view().tool()));
     services_.rebuildMenu();
     // FIXME: raise the developer panel to the palette's level and refresh its values.
     log("giardinaggio: inizio");

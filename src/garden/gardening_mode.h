@@ -9,6 +9,7 @@
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
 #include "garden/gardener.h"
+#include "garden/hand_policy.h"
 #include "garden/palette_hooks.h"
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
@@ -84,6 +85,8 @@ public:
         // Where the floating panels stand; while the garden is open they stand over its window. None
         // leaves them standing by themselves.
         PanelStage* stage = nullptr;
+        // The thresholds of the garden's hand tools; tests set the hold that turns a solid plant.
+        HandPolicy hand = {};
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();

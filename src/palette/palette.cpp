@@ -102,7 +102,7 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     bar_ = new GlassBox(26, this);
 
     buildBar();
-    showTool(services_.garden.view().tool);
+    showTool(services_.garden.view().tool());
     showHideLeaves(services_.garden.hideLeaves());
     showSpeed(services_.time.speedIndex());
     showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());

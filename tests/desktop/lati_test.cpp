@@ -45,7 +45,7 @@ protected:
 TEST_F(LatiTest, APlantThatIsNotSolidIsLeftAlone) {
     auto plant = addPlant(1.0);
     plant->growth.model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
-    plant->shown.view = GrowthModel::copying(plant->growth.model);
+    test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
     lati->set(plant, 1.2);
     EXPECT_EQ(lati->angle(*plant), 0);
     EXPECT_EQ(jobs.count(), 0);
