@@ -26,8 +26,8 @@
 #include "garden/garden.h"
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
-#include "platform/defaults_store.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/texture_files.h"
 #include "render/tree_renderer.h"
 #include "store/reference_date.h"
@@ -51,6 +51,7 @@ struct PannedGarden {
     Desk desk;
     DesktopScreen screen;
     GardenSlot slot;
+    Settings settings{folder / "impostazioni.json"};
     std::function<double()> clock = referenceNow;
     std::unique_ptr<PlantWindows> windows;
     std::unique_ptr<SceneUpdater> scenes;
@@ -62,10 +63,9 @@ struct PannedGarden {
 
     PannedGarden() {
         fs::create_directories(folder / "plant");
-        DefaultsStore::useStandard(folder / "impostazioni.json");
         setTextureDir(VERDANY_TEXTURE_DIR);
         screen.set({1440, 900}, 0);
-        windows = std::make_unique<PlantWindows>(desk, screen, slot, work, clock);
+        windows = std::make_unique<PlantWindows>(desk, screen, slot, work, settings, clock);
         scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{
             .desk = desk, .screen = screen, .windows = *windows, .work = work, .jobs = jobs, .clock = clock});
         time = std::make_unique<PlantTime>(PlantTime::Services{.desk = desk,
@@ -74,6 +74,7 @@ struct PannedGarden {
                                                                .garden = slot,
                                                                .work = work,
                                                                .jobs = jobs,
+                                                               .settings = settings,
                                                                .clock = clock});
         flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
                                                                         .screen = screen,
@@ -108,6 +109,7 @@ struct PannedGarden {
             .jobs = jobs,
             .work = work,
             .history = historyQueue(),
+            .settings = settings,
             .clock = clock,
             .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveAll = [] {},

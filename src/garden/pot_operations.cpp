@@ -51,7 +51,7 @@ void PotOperations::move(const std::shared_ptr<Plant>& plant, Point by, PlantMov
             if (also) also();
             plant->growth.model.translate(by);
             SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
+            SharedLight::refresh(plants, screen, top, inputs.weights);
         });
     // Until the moved scene is installed the garden keeps the plant's layers where they are.
     plant->shown.viewRect = Rect::null();

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "base/json_depth.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "support/temp_dir.h"
 
 namespace verdany {
 namespace {
+
+constexpr Setting<int64_t> kCount{"conta", 1};
+constexpr Setting<double> kSize{"misura", 1.25};
+constexpr Setting<std::string> kSide{"lato", "sopra"};
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,7 +29,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(DefaultsStoreTest, KeepsEveryKindApartAcrossARestart) {
+TEST(SettingsTest, KeepsEveryKindApartAcrossARestart) {
     test::TempDir dir;
     const auto file = dir / "sub" / "impostazioni.json";
     const std::vector<std::pair<std::string, DefaultsValue>> rows{
@@ -38,10 +43,10 @@ TEST(DefaultsStoreTest, KeepsEveryKindApartAcrossARestart) {
         {"list", std::vector<std::string>{"en"}},
     };
     {
-        DefaultsStore store(file);
-        for (const auto& [key, value] : rows) EXPECT_TRUE(store.set(key, value)) << key;
+        Settings settings(file);
+        for (const auto& [key, value] : rows) EXPECT_TRUE(settings.setObject(key, value)) << key;
     }
-    DefaultsStore reopened(file);
+    Settings reopened(file);
     EXPECT_EQ(reopened.loadProblem(), "");
     for (const auto& [key, value] : rows) {
         auto read = reopened.object(key);
@@ -50,42 +55,43 @@ TEST(DefaultsStoreTest, KeepsEveryKindApartAcrossARestart) {
         EXPECT_EQ(*read, value) << key;
     }
     EXPECT_FALSE(reopened.object("missing"));
-    EXPECT_EQ(reopened.string("numberText"), "3");
-    EXPECT_FALSE(reopened.string("int"));
-    EXPECT_FALSE(reopened.data("numberText"));
+    EXPECT_EQ(reopened.get(Setting<std::string>{"numberText"}), "3");
+    EXPECT_EQ(reopened.get(Setting<std::string>{"int", "no"}), "no");
+    EXPECT_EQ(reopened.get(Setting<DefaultsData>{"numberText"}), DefaultsData{});
+    EXPECT_EQ(reopened.get(Setting<std::vector<std::string>>{"list"}), std::vector<std::string>{"en"});
 }
 
-TEST(DefaultsStoreTest, RefusesNonFiniteRealsAndKeepsTheOldValue) {
+TEST(SettingsTest, RefusesNonFiniteRealsAndKeepsTheOldValue) {
     test::TempDir dir;
-    DefaultsStore store(dir / "d.json");
-    ASSERT_TRUE(store.set("x", 1.5));
-    EXPECT_FALSE(store.set("x", std::numeric_limits<double>::infinity()));
-    EXPECT_FALSE(store.set("x", std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_EQ(store.object("x"), DefaultsValue(1.5));
+    Settings settings(dir / "d.json");
+    ASSERT_TRUE(settings.set(kSize, 1.5));
+    EXPECT_FALSE(settings.set(kSize, std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(settings.set(kSize, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(settings.get(kSize), 1.5);
 }
 
-TEST(DefaultsStoreTest, RemoveAndRemoveAllReachTheFile) {
+TEST(SettingsTest, RemoveAndRemoveAllReachTheFile) {
     test::TempDir dir;
     const auto file = dir / "d.json";
     {
-        DefaultsStore store(file);
-        store.set("a", int64_t{1});
-        store.set("b", int64_t{2});
-        store.set("c", int64_t{3});
-        EXPECT_TRUE(store.remove("a"));
+        Settings settings(file);
+        settings.setObject("a", int64_t{1});
+        settings.setObject("b", int64_t{2});
+        settings.setObject("c", int64_t{3});
+        settings.removeObject("a");
     }
     {
-        DefaultsStore store(file);
-        EXPECT_FALSE(store.object("a"));
-        EXPECT_TRUE(store.object("b"));
-        EXPECT_TRUE(store.removeAll());
+        Settings settings(file);
+        EXPECT_FALSE(settings.object("a"));
+        EXPECT_TRUE(settings.object("b"));
+        settings.removeAll();
     }
-    DefaultsStore store(file);
-    EXPECT_FALSE(store.object("b"));
-    EXPECT_FALSE(store.object("c"));
+    Settings settings(file);
+    EXPECT_FALSE(settings.object("b"));
+    EXPECT_FALSE(settings.object("c"));
 }
 
-TEST(DefaultsStoreTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
+TEST(SettingsTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
     test::TempDir dir;
     const auto file = dir / "impostazioni.json";
     const std::vector<std::string> damaged{"{\"speed\": 3", "[1, 2]", "\x89PNG"};
@@ -94,17 +100,17 @@ TEST(DefaultsStoreTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
                                               dir / "impostazioni.danneggiato-3.json"};
     for (size_t i = 0; i < damaged.size(); ++i) {
         writeFile(file, damaged[i]);
-        DefaultsStore store(file);
-        EXPECT_NE(store.loadProblem(), "") << i;
-        EXPECT_FALSE(store.object("speed"));
+        Settings settings(file);
+        EXPECT_NE(settings.loadProblem(), "") << i;
+        EXPECT_FALSE(settings.object("speed"));
         EXPECT_EQ(readFile(asides[i]), damaged[i]) << i;
-        EXPECT_TRUE(store.set("speed", int64_t{2}));
+        EXPECT_TRUE(settings.setObject("speed", int64_t{2}));
     }
-    EXPECT_EQ(DefaultsStore(file).object("speed"), DefaultsValue(int64_t{2}));
+    EXPECT_EQ(Settings(file).object("speed"), DefaultsValue(int64_t{2}));
 }
 
 // Nesting is bounded where the file is read, so that no later save prints a tree deeper than the limit.
-TEST(DefaultsStoreTest, NestingPastTheLimitIsSetAsideAndNestingAtItIsKept) {
+TEST(SettingsTest, NestingPastTheLimitIsSetAsideAndNestingAtItIsKept) {
     test::TempDir dir;
     const auto file = dir / "impostazioni.json";
     auto nested = [](int depth) {
@@ -113,34 +119,34 @@ TEST(DefaultsStoreTest, NestingPastTheLimitIsSetAsideAndNestingAtItIsKept) {
     };
     writeFile(file, nested(100000));
     {
-        DefaultsStore store(file);
-        EXPECT_NE(store.loadProblem().find("annidato"), std::string::npos) << store.loadProblem();
-        EXPECT_FALSE(store.object("speed"));
-        EXPECT_TRUE(store.set("speed", int64_t{2}));
+        Settings settings(file);
+        EXPECT_NE(settings.loadProblem().find("annidato"), std::string::npos) << settings.loadProblem();
+        EXPECT_FALSE(settings.object("speed"));
+        EXPECT_TRUE(settings.setObject("speed", int64_t{2}));
     }
     EXPECT_EQ(readFile(dir / "impostazioni.danneggiato.json"), nested(100000));
-    EXPECT_EQ(DefaultsStore(file).object("speed"), DefaultsValue(int64_t{2}));
+    EXPECT_EQ(Settings(file).object("speed"), DefaultsValue(int64_t{2}));
 
     writeFile(file, nested(maxJSONDepth));
     {
-        DefaultsStore store(file);
-        EXPECT_EQ(store.loadProblem(), "");
-        EXPECT_EQ(store.object("speed"), DefaultsValue(int64_t{3}));
-        EXPECT_TRUE(store.set("speed", int64_t{4}));
+        Settings settings(file);
+        EXPECT_EQ(settings.loadProblem(), "");
+        EXPECT_EQ(settings.object("speed"), DefaultsValue(int64_t{3}));
+        EXPECT_TRUE(settings.setObject("speed", int64_t{4}));
     }
     const std::string kept = readFile(file);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '['), maxJSONDepth - 1);
 }
 
-TEST(DefaultsStoreTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {
+TEST(SettingsTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {
     test::TempDir dir;
     const auto file = dir / "d.json";
     writeFile(file, R"({"odd": {"x": 1}, "nothing": null, "mixed": [1, "a"], "huge": 18446744073709551615})");
     {
-        DefaultsStore store(file);
-        EXPECT_EQ(store.loadProblem(), "");
-        for (const char* key : {"odd", "nothing", "mixed", "huge"}) EXPECT_FALSE(store.object(key)) << key;
-        store.set("speed", int64_t{4});
+        Settings settings(file);
+        EXPECT_EQ(settings.loadProblem(), "");
+        for (const char* key : {"odd", "nothing", "mixed", "huge"}) EXPECT_FALSE(settings.object(key)) << key;
+        settings.setObject("speed", int64_t{4});
     }
     std::string text = readFile(file);
     EXPECT_NE(text.find("\"odd\""), std::string::npos);
@@ -148,29 +154,48 @@ TEST(DefaultsStoreTest, ValuesOfUnknownShapeReadAsAbsentButSurviveRewrites) {
     EXPECT_NE(text.find("\"speed\": 4"), std::string::npos);
 }
 
-TEST(DefaultsStoreTest, AFailedWriteIsReportedAndTheValueKeptInMemory) {
+// Changes wait in memory for their write: `flush` writes them, and a write that failed is tried again
+// by the next one, so nothing is lost while the folder cannot be written.
+TEST(SettingsTest, AFailedWriteIsReportedKeptInMemoryAndWrittenByALaterFlush) {
     test::TempDir dir;
     writeFile(dir / "plain", "not a folder");
-    DefaultsStore store(dir / "plain" / "d.json");
-    EXPECT_FALSE(store.set("speed", int64_t{3}));
-    EXPECT_NE(store.writeProblem(), "");
-    EXPECT_EQ(store.object("speed"), DefaultsValue(int64_t{3}));
+    Settings settings(dir / "plain" / "d.json");
+    EXPECT_TRUE(settings.set(kCount, 3));
+    EXPECT_EQ(settings.get(kCount), 3);
+    settings.flush();
+    EXPECT_NE(settings.writeProblem(), "");
+    EXPECT_EQ(settings.get(kCount), 3);
+
+    std::filesystem::remove(dir / "plain");
+    settings.flush();
+    EXPECT_EQ(settings.writeProblem(), "");
+    EXPECT_EQ(Settings(dir / "plain" / "d.json").get(kCount), 3);
 }
 
-TEST(DefaultsStoreTest, WritesLeaveNoTemporaryFilesAndSeveralThreadsLoseNothing) {
+TEST(SettingsTest, FlushWritesTheLastOfManyChanges) {
+    test::TempDir dir;
+    const auto file = dir / "d.json";
+    Settings settings(file);
+    for (int64_t i = 0; i < 200; ++i) settings.set(kCount, i);
+    settings.flush();
+    EXPECT_EQ(Settings(file).get(kCount), 199);
+    EXPECT_NE(readFile(file).find("\"conta\": 199"), std::string::npos);
+}
+
+TEST(SettingsTest, WritesLeaveNoTemporaryFilesAndSeveralThreadsLoseNothing) {
     test::TempDir dir;
     const auto file = dir / "d.json";
     {
-        DefaultsStore store(file);
+        Settings settings(file);
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&, t] {
-                for (int i = 0; i < 25; ++i) store.set("k" + std::to_string(t * 25 + i), int64_t{i});
+                for (int i = 0; i < 25; ++i) settings.setObject("k" + std::to_string(t * 25 + i), int64_t{i});
             });
         }
         for (auto& thread : threads) thread.join();
     }
-    DefaultsStore reopened(file);
+    Settings reopened(file);
     for (int k = 0; k < 100; ++k) EXPECT_TRUE(reopened.object("k" + std::to_string(k))) << k;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -178,6 +203,55 @@ TEST(DefaultsStoreTest, WritesLeaveNoTemporaryFilesAndSeveralThreadsLoseNothing)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// Each change is heard by those listening to its key, once; a write that changes nothing, and a change
+// of another key, are not heard.
+TEST(SettingsTest, ListenersHearEachChangeOfTheirKeysAndNothingElse) {
+    test::TempDir dir;
+    Settings settings(dir / "d.json");
+    std::vector<std::string> heard;
+    std::vector<int64_t> counts;
+    Settings::Listening both =
+        settings.listen({"conta", "lato"}, [&](const std::string& key) { heard.push_back(key); });
+    Settings::Listening count = settings.listen(kCount, [&](int64_t value) { counts.push_back(value); });
+
+    settings.set(kCount, 4);
+    settings.set(kCount, 4);
+    settings.set(kSize, 2.0);
+    settings.set(kSide, "sotto");
+    settings.set(kSide, "sotto");
+    // The same number as a real is another kind, so another value.
+    settings.setObject("conta", 4.0);
+    settings.remove(kCount);
+    settings.remove(kCount);
+    EXPECT_EQ(heard, (std::vector<std::string>{"conta", "lato", "conta", "conta"}));
+    EXPECT_EQ(counts, (std::vector<int64_t>{4, 4, 1}));
+
+    heard.clear();
+    settings.set(kCount, 7);
+    settings.removeAll();
+    EXPECT_EQ(heard, (std::vector<std::string>{"conta", "conta", "lato"}));
+
+    both.stop();
+    settings.set(kSide, "sopra");
+    EXPECT_EQ(heard.size(), 3u);
+    count = {};
+    settings.set(kCount, 9);
+    EXPECT_EQ(counts, (std::vector<int64_t>{4, 4, 1, 7, 1}));
+}
+
+// A room that goes away while a change is announced, taken away by an earlier listener of the same
+// change, hears nothing after it went.
+TEST(SettingsTest, AListenerStoppedDuringAnAnnouncementHearsNoMore) {
+    test::TempDir dir;
+    Settings settings(dir / "d.json");
+    int laterHeard = 0;
+    auto later = std::make_unique<Settings::Listening>();
+    Settings::Listening first = settings.listen({"conta"}, [&](const std::string&) { later.reset(); });
+    *later = settings.listen({"conta"}, [&](const std::string&) { ++laterHeard; });
+    settings.set(kCount, 2);
+    EXPECT_EQ(laterHeard, 0);
 }
 
 }  // namespace
