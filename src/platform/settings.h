@@ -84,9 +84,8 @@ public:
     template <class T>
     [[nodiscard]] Listening listen(const Setting<T>& setting,
                                    std::type_identity_t<std::function<void(T value)>> heard) {
-        return listen({setting.key}, [this, setting, heard = std::move(heard)](const std::string&) {
-            heard(get(setting));
-        });
+        return listen({setting.key},
+                      [this, setting, heard = std::move(heard)](const std::string&) { heard(get(setting)); });
     }
 
     // The value stored under `key` as it is, whatever setting reads it; none when absent or of a shape
