@@ -92,12 +92,14 @@ void handOverLayers(TreeView& from, const Rect& fromRect, TreeView& to, const Re
 }  // namespace
 
 PlantWindows::PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
-                           std::function<double()> clock)
+                           Settings& settings, std::function<double()> clock)
     : desk_(desk),
       screen_(screen),
       garden_(garden),
       work_(work),
+      settings_(settings),
       clock_(std::move(clock)),
+      options_(DrawingOptions::fromSettings(settings)),
       reader_(std::make_unique<SerialQueue>("verdany.fotogrammi")) {}
 
 PlantWindows::~PlantWindows() {
@@ -420,9 +422,26 @@ void PlantWindows::setUse3D(bool on) {
 
 void PlantWindows::setSlowSteps(double steps) {
     options_.slowPerCycle = steps;
-    Prefs::slowSteps.set(steps);
+    settings_.set(Prefs::slowSteps, steps);
     log(cFormat("ritmo lento: %.0f passi per ciclo", steps));
     redrawAll();
+}
+
+void PlantWindows::setFps(double fps) {
+    settings_.set(Prefs::maxFps, fps);
+    setPacing(options_.sharp, fps);
+    // "Without a cap" is what people and tests read in the log, although 0 stands for the standard cap.
+    log(fps > 0 ? cFormat("al massimo %.0f aggiornamenti al secondo", fps) : "aggiornamenti senza tetto");
+    if (onFpsChanged) onFpsChanged();
+}
+
+void PlantWindows::setRetina(bool on) {
+    settings_.set(Prefs::retina, on);
+    setPacing(on, options_.maxFps);
+    for (const auto& plant : desk_.plants()) layoutLayers(*plant);
+    if (GardenHooks* open = garden_.open()) open->layoutAll();
+    redrawAll();
+    if (onRetinaChanged) onRetinaChanged();
 }
 
 void PlantWindows::setPacing(bool sharp, double maxFps) {

@@ -24,6 +24,7 @@ class Plant;
 struct PlantShown;
 class Plant3DMesh;
 class SerialQueue;
+class Settings;
 class TreeRenderer;
 
 // The plants' windows on the desktop and the drawing of their frames: installing a scene, sizing a
@@ -35,8 +36,9 @@ class TreeRenderer;
 // below, each named for why it changes. Main thread.
 class PlantWindows {
 public:
+    // The drawing options start as `settings` hold them; the setters below store them there.
     PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
-                 std::function<double()> clock);
+                 Settings& settings, std::function<double()> clock);
     ~PlantWindows();
 
     const DrawingOptions& options() const { return options_; }
@@ -94,8 +96,18 @@ public:
     void setUse3D(bool on);
     // Slow steps per cycle, stored in the settings.
     void setSlowSteps(double steps);
+    // The cap on frames per second, 0 for the standard cap; stored, logged, and announced so that the
+    // next frame is planned again.
+    void setFps(double fps);
+    // Draws the plant windows at the screen's pixel density, or at one pixel per point: stored, every
+    // window and the open garden laid out anew and redrawn, and announced.
+    void setRetina(bool on);
     // Tests and the debug panel set the pacing directly.
     void setPacing(bool sharp, double maxFps);
+    // The frame cap changed: frames are planned at the new pace.
+    std::function<void()> onFpsChanged;
+    // The pixel density of the windows changed.
+    std::function<void()> onRetinaChanged;
 
     // Returns freed heap memory to the system, on the work queue after the jobs queued there.
     void releaseFreedMemory();
@@ -119,8 +131,9 @@ private:
     const DesktopScreen& screen_;
     GardenSlot& garden_;
     SerialQueue& work_;
+    Settings& settings_;
     std::function<double()> clock_;
-    DrawingOptions options_ = DrawingOptions::fromSettings();
+    DrawingOptions options_;
     int64_t framesShown_ = 0;
     // Windows that vanished and have yet to go.
     std::vector<TreeWindowPtr> vanishing_;

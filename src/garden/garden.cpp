@@ -31,6 +31,7 @@
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
+#include "platform/settings.h"
 #include "platform/showing_desktop.h"
 #include "pots/pot_image.h"
 #include "pots/pot_wear_stage.h"
@@ -79,7 +80,7 @@ Garden::Garden(Services services)
       window_(std::make_unique<GardenWindow>(this, screenFrame(services_.screen), services_.screen.size(),
                                              backingScale(services_.screen), floorHeight(services_.screen))),
       gardenerBubble_(std::make_unique<GardenerBubble>(*this)),
-      hideLeaves_(gardenHideLeaves.get()) {
+      hideLeaves_(services_.settings.get(gardenHideLeaves)) {
     drags_.addTarget(window_->view, &window_->view->drops());
 }
 
@@ -481,7 +482,7 @@ void Garden::setUndoEnabled(bool on) {
 
 void Garden::setHideLeaves(bool on) {
     hideLeaves_ = on;
-    gardenHideLeaves.set(on);
+    services_.settings.set(gardenHideLeaves, on);
     if (palette_) palette_->showHideLeaves(on);
     services_.windows.setRender(std::nullopt, std::nullopt);
     view().refreshOverlays();

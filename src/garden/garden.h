@@ -37,6 +37,7 @@ class PotOperations;
 class UndoStack;
 class PlantTime;
 class PlantWindows;
+class Settings;
 
 // The setting of leaf hiding while gardening, kept from one entry into the mode to the next.
 inline constexpr Setting<bool> gardenHideLeaves{"gardenHideLeaves", false};
@@ -51,6 +52,8 @@ public:
         const DesktopScreen& screen;
         PlantWindows& windows;
         PlantTime& time;
+        // Where the hidden leaves are kept from one entry into the mode to the next.
+        Settings& settings;
         std::function<double()> clock;
         // Leaves gardening mode (Escape with nothing carried).
         std::function<void()> endEditing;

@@ -87,7 +87,7 @@ void GardenUndo::moveBack(const std::shared_ptr<Plant>& plant, Point back, const
             if (first) first();
             plant->growth.model.translate(back);
             SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
+            SharedLight::refresh(plants, screen, top, inputs.weights);
         });
 }
 

@@ -108,6 +108,7 @@ void GardeningMode::startEditing() {
         .screen = services_.screen,
         .windows = services_.windows,
         .time = services_.time,
+        .settings = services_.settings,
         .clock = services_.clock,
         .endEditing = [this] { endEditing(); },
         .undo = [this] { undo_.undoLast(); },

@@ -33,6 +33,7 @@ class PlantTime;
 class PlantWindows;
 class SceneUpdater;
 class SerialQueue;
+class Settings;
 
 // Gardening mode switched on and off: it makes the one `Garden` on entry and ends it on exit, hides
 // the desktop windows meanwhile and puts every plant back into its window afterwards, and owns the
@@ -51,6 +52,7 @@ public:
         const PendingJobs& jobs;
         SerialQueue& work;
         SerialQueue& history;
+        Settings& settings;
         std::function<double()> clock;
         std::function<SharedLight::Inputs()> lightInputs;
         // Saves every plant, changed or not.

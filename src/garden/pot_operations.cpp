@@ -52,7 +52,7 @@ void PotOperations::move(const std::shared_ptr<Plant>& plant, Point by, PlantMov
             if (also) also();
             plant->growth.model.translate(by);
             SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
+            SharedLight::refresh(plants, screen, top, inputs.weights);
         });
     if (options.undoable) services_.stack.push({GardenAction::Move{.plant = plant->id, .by = by}});
 }

@@ -43,7 +43,6 @@
 #include "panels/info_tip.h"
 #include "panels/place_beside.h"
 #include "panels/symbol_image.h"
-#include "platform/defaults_store.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/localization.h"
 #include "pots/pot_kind.h"
@@ -74,10 +73,10 @@ Rect fromQRect(const QRectF& r) {
 // The widest plant thumbnail read from the store; a larger file is not a thumbnail we wrote.
 constexpr int thumbnailLimit = 2048;
 
-TurboState turboNow() {
-    return {.running = Prefs::turboBack.get() >= 0,
-            .cyclesLeft = PlantTime::turboCyclesSetting.get(),
-            .lastStart = PlantTime::turboLastSetting.get()};
+TurboState turboNow(const Settings& settings) {
+    return {.running = settings.get(Prefs::turboBack) >= 0,
+            .cyclesLeft = settings.get(PlantTime::turboCyclesSetting),
+            .lastStart = settings.get(PlantTime::turboLastSetting)};
 }
 
 }  // namespace
@@ -107,6 +106,8 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     showSpeed(services_.time.speedIndex());
     showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
     showInfo();
+    // Hover help switched on or off anywhere shows on the help button.
+    infoTipsHeard_ = services_.settings.listen(Prefs::infoTips, [this](bool) { showInfo(); });
     setUndoEnabled(false);
     relayout();
 }
@@ -258,13 +259,12 @@ void Palette::buildBar() {
     entries.push_back({symbol("info.circle"),
                        {.title = "Informazioni", .guide = "giardinaggio-finestrelle"},
                        [this] {
-                           const bool wasOn = Prefs::infoTips.get();
-                           DefaultsStore::standard().set(Prefs::infoTips.key, !wasOn);
+                           const bool wasOn = services_.settings.get(Prefs::infoTips);
                            if (wasOn) {
                                QToolTip::hideText();
                                if (services_.tips) services_.tips->hide();
                            }
-                           showInfo();
+                           services_.settings.set(Prefs::infoTips, !wasOn);
                        },
                        &infoButton_});
 
@@ -350,7 +350,7 @@ void Palette::showAutoCare(bool autoCare, bool gentle) {
 }
 
 void Palette::showInfo() {
-    const bool on = Prefs::infoTips.get();
+    const bool on = services_.settings.get(Prefs::infoTips);
     infoButton_->setChosen(on);
     infoButton_->setHelp(
         {.title = "Informazioni",
@@ -371,7 +371,7 @@ void Palette::setUndoEnabled(bool enabled) {
 }
 
 void Palette::showSpeed(int64_t speed) {
-    const TurboState turbo = turboNow();
+    const TurboState turbo = turboNow(services_.settings);
     const SpeedKeyLook look = speedKeyLook(speed, timeStopped_, turbo);
     const double ratio = devicePixelRatioF();
     speedKey_->setImage(
@@ -392,7 +392,7 @@ void Palette::toggleSpeedPicker() {
     speedPicker_ = std::make_unique<SpeedPicker>(
         parentWidget(), SpeedPicker::Options{.current = services_.time.speedIndex(),
                                              .stopped = timeStopped_,
-                                             .turbo = turboNow(),
+                                             .turbo = turboNow(services_.settings),
                                              .now = services_.clock ? services_.clock() : 0,
                                              .pick =
                                                  [this](const PaletteSpeed& speed) {
@@ -803,7 +803,7 @@ void Palette::relayout() {
     const double width =
         n == 0 ? PaletteLayout::barWidth : PaletteLayout::barWidth + 8 + PaletteLayout::cardWidth;
     const std::optional<Point> saved =
-        PaletteLayout::savedTopLeft(DefaultsStore::standard().string(paletteTopLeftKey), visible);
+        PaletteLayout::savedTopLeft(services_.settings.get(paletteTopLeft), visible);
     const Point corner = saved.value_or(PaletteLayout::defaultTopLeft(width, visible));
     const PaletteLayout::Placement p = PaletteLayout::place(n, barHeight_, corner, visible);
     for (size_t i = 0; i < cardViews_.size(); ++i) {
@@ -826,7 +826,7 @@ void Palette::relayout() {
 
 void Palette::savePosition() {
     const Rect frame = desktopFrame();
-    DefaultsStore::standard().set(paletteTopLeftKey, PaletteLayout::pointText({frame.minX(), frame.maxY()}));
+    services_.settings.set(paletteTopLeft, PaletteLayout::pointText({frame.minX(), frame.maxY()}));
 }
 
 void Palette::moveEvent(QMoveEvent*) {

@@ -30,6 +30,9 @@ public:
         std::function<void()> tap;
         // The hover tip the button explains itself in; none shows a plain tool tip.
         InfoTip* tips = nullptr;
+        // Whether hover help is switched on, for the plain tool tip (the hover tip asks its own); none
+        // is always on.
+        std::function<bool()> helpOn;
     };
     explicit IconButton(Options options, QWidget* parent = nullptr);
 
@@ -65,6 +68,7 @@ private:
     QImage image_;
     IconHelp help_;
     InfoTip* tips_;
+    std::function<bool()> helpOn_;
     bool alwaysHelp_ = false;
     double radius_;
     std::string caption_;

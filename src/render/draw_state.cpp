@@ -57,12 +57,13 @@ int64_t lateralBudKey(int64_t id, int64_t j, int64_t born) {
     return 16 * id + 5 + turn;
 }
 
-std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light) {
-    return makeDrawState(model, light, LeafCache::shared().kit(model.form()));
+std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
+                                               const DrawStateTunables& tunables) {
+    return makeDrawState(model, light, LeafCache::shared().kit(model.form()), tunables);
 }
 
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit) {
+                                               const PhotoKit& kit, const DrawStateTunables& tunables) {
     auto out = std::make_shared<DrawState>();
     DrawState& s = *out;
     const Species form = model.form();
@@ -89,7 +90,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
 
     const double crown =
         std::max(1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
-    const double shade = depthShade.load(std::memory_order_relaxed);
+    const double shade = tunables.depthShade;
     // Darker the further back a part of a solid plant lies; `z` missing counts as furthest back.
     auto depthShaded = [&](RGB c, std::optional<double> z) {
         if (!model.solid()) return c;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,9 +57,12 @@ struct StubData {
     friend bool operator==(const StubData&, const StubData&) = default;
 };
 
-// Strength of the depth darkening of leaves of solid species; the debug panel may change it at any time,
-// and the next draw state takes it.
-inline std::atomic<double> depthShade{0.25};
+// What a draw state is built with beside the model and its light; the debug panel may hand other values
+// to the draw states it has built anew.
+struct DrawStateTunables {
+    // Strength of the depth darkening of leaves of solid species.
+    double depthShade = 0.25;
+};
 
 // Everything the 2D renderer draws of a plant at the end of one cycle. Built once and then only read; it
 // is shared between the scene that ends with it and the scene that starts from it.
@@ -94,9 +96,10 @@ inline int64_t tipBudKey(int64_t id) {
 int64_t lateralBudKey(int64_t id, int64_t j, int64_t born);
 
 // The draw state of a drawn model (`drawnModel`) in the plant's light, with the species' kit.
-std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light);
+std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
+                                               const DrawStateTunables& tunables = {});
 // The same with the given kit.
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit);
+                                               const PhotoKit& kit, const DrawStateTunables& tunables = {});
 
 }  // namespace verdany

@@ -9,13 +9,14 @@
 #include <QScreen>
 
 #include "app/app_delegate.h"
+#include "app/app_delegate_access.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
 #include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_fixtures.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_reader.h"
@@ -40,12 +41,15 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+AppDelegateAccess owned(AppDelegate& delegate) {
+    return AppDelegateAccess(delegate);
+}
+
 class PlantLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
         fs::create_directories(storeDir());
         // The entry point routes the one log to the application's sink before the delegate exists.
         setLogSink(writeApplicationLog);
@@ -56,13 +60,13 @@ protected:
 
     // A delegate whose alerts and quit are dropped; `renderers` says whether plants get renderers.
     std::unique_ptr<AppDelegate> make(bool renderers = true) {
-        auto delegate = std::make_unique<AppDelegate>();
-        delegate->showAlert = [](const std::string&, const std::string&) {};
-        delegate->terminate = [] {};
-        delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate->loader.makeRenderer = [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
-            return renderers;
-        };
+        AppDelegate::Effects effects = AppDelegate::Effects::standard();
+        effects.showAlert = [](const std::string&, const std::string&) {};
+        effects.terminate = [] {};
+        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
+        auto delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
+        owned(*delegate).loader.makeRenderer =
+            [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) { return renderers; };
         return delegate;
     }
 
@@ -79,13 +83,14 @@ protected:
     // While frames are read back, a plant's short first cycle may come due; a cycle it would start then is
     // held back, so that what a test sees is what its launch or quit did.
     void settle(AppDelegate& delegate) {
-        const double held = delegate.time.holdUntil();
-        delegate.time.holdCyclesUntil(std::numeric_limits<double>::infinity());
-        delegate.work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil(
-            [&] { return delegate.jobs.count() == 0 && delegate.windows.framesInFlight() == 0; }));
-        delegate.time.holdCyclesUntil(held);
-        delegate.work.drain();
+        const double held = owned(delegate).time.holdUntil();
+        owned(delegate).time.holdCyclesUntil(std::numeric_limits<double>::infinity());
+        owned(delegate).work.drain();
+        EXPECT_TRUE(verdany::test::processEventsUntil([&] {
+            return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0;
+        }));
+        owned(delegate).time.holdCyclesUntil(held);
+        owned(delegate).work.drain();
         historyQueue().drain();
     }
 
@@ -117,14 +122,15 @@ protected:
     }
 
     verdany::test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
 };
 
 TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     fs::remove_all(storeDir());
     auto delegate = make();
     const std::string out = launch(*delegate);
-    EXPECT_TRUE(delegate->firstRun);
-    EXPECT_TRUE(delegate->desk.empty());
+    EXPECT_TRUE(delegate->firstRun());
+    EXPECT_TRUE(owned(*delegate).desk.empty());
     EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
 
     quit(*delegate);
@@ -137,22 +143,22 @@ TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     delegate.reset();
     auto next = make();
     launch(*next);
-    EXPECT_FALSE(next->firstRun);
-    EXPECT_EQ(next->desk.plants().size(), 1u);
+    EXPECT_FALSE(next->firstRun());
+    EXPECT_EQ(owned(*next).desk.plants().size(), 1u);
 }
 
 TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFilesWritten) {
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     EXPECT_EQ(plant->id, 1);
-    EXPECT_EQ(delegate->desk.nextID(), 2);
-    EXPECT_EQ(delegate->desk.selectedID(), 1);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 2);
+    EXPECT_EQ(owned(*delegate).desk.selectedID(), 1);
     EXPECT_EQ(plant->shown.view.species.id, "latifogliaB");
     EXPECT_EQ(plant->pot(), PotKind::standard());
-    EXPECT_EQ(plant->shown.base, (Point{std::round(delegate->screen.size().width / 2), 170}));
+    EXPECT_EQ(plant->shown.base, (Point{std::round(owned(*delegate).screen.size().width / 2), 170}));
     EXPECT_EQ(plant->shown.view.care.severity, 1.0);
     EXPECT_EQ(plant->shown.view.care.water, 0.8);
     EXPECT_FALSE(plant->shown.view.care.automatic);
@@ -189,10 +195,10 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     {
         auto delegate = make();
         launch(*delegate);
-        ASSERT_EQ(delegate->desk.plants().size(), 1u);
-        auto plant = delegate->desk.plants().front();
+        ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+        auto plant = owned(*delegate).desk.plants().front();
         uid = plant->uid;
-        delegate->work.sync([&] {
+        owned(*delegate).work.sync([&] {
             plant->growth.model.cycle = 5;
             plant->growth.model.days = 10;
         });
@@ -204,8 +210,8 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     }
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     EXPECT_EQ(plant->uid, uid);
     EXPECT_EQ(plant->id, 1);
     EXPECT_EQ(plant->growth.model.cycle, 5);
@@ -222,11 +228,11 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
 
-    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
+    std::string out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_FALSE(plant->unsaved);
 
@@ -234,24 +240,24 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     const auto stateTime = fs::last_write_time(folder / "pianta.json");
     const auto indexTime = fs::last_write_time(storeDir() / "indice.json");
     const auto currentTime = fs::last_write_time(HistoryFile::currentURL(folder));
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     EXPECT_EQ(fs::last_write_time(storeDir() / "indice.json"), indexTime);
 
     // A changed plant with unchanged files: only its record goes; a rename changes only the files.
     plant->unsaved = true;
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     plant->customName = "Ugo";
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
     EXPECT_EQ(store().readState(plant->uid)->name, "Ugo");
 
     // Without `onlyChanged` everything goes again; an unchanged record is skipped by its digest.
-    out = run(*delegate, [&] { delegate->saver.save(false); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(false); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(HistoryFile::currentURL(folder)), currentTime);
@@ -262,22 +268,22 @@ TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
-    delegate->work.sync([&] { plant->growth.model.cycle = 3; });
+    owned(*delegate).work.sync([&] { plant->growth.model.cycle = 3; });
     plant->unsaved = true;
 
     fs::rename(folder, dir_ / "aside");
     std::ofstream(folder) << "un file al posto della cartella";
-    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
+    std::string out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" storia non scritta (" + plant->uid + ", salvato): "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, "), std::string::npos) << out;
     EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
 
     fs::remove(folder);
     fs::rename(dir_ / "aside", folder);
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" (1 cambiate, "), std::string::npos) << out;
     EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 3);
 }
@@ -292,11 +298,11 @@ TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {
 
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    EXPECT_EQ(delegate->desk.plants().front()->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 4);
-    EXPECT_EQ(delegate->desk.plants().front()->id, 2);
-    EXPECT_EQ(delegate->desk.nextID(), 3);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->uid, "bbbbbbbbbb");
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->growth.model.cycle, 4);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->id, 2);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 3);
     EXPECT_NE(out.find(" pianta.json rovinato: spostato in pianta-rovinato-"), std::string::npos) << out;
     EXPECT_NE(out.find(" pianta bbbbbbbbbb: file di stato rifatto dall'ultimo stato (passo 4, giorno 0)"),
               std::string::npos)
@@ -315,13 +321,14 @@ TEST_F(PlantLoadingTest, AHistoryFolderThatIsALinkIsNeverWrittenThrough) {
 
     auto delegate = make();
     std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 3);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->growth.model.cycle, 3);
     EXPECT_NE(out.find(" cccccccccc/storia è un collegamento simbolico: spostato in storia-collegamento-"),
               std::string::npos)
         << out;
-    out = run(*delegate,
-              [&] { recordHistory(delegate->work, delegate->desk.plants().front(), HistoryKind::cycle); });
+    out = run(*delegate, [&] {
+        recordHistory(owned(*delegate).work, owned(*delegate).desk.plants().front(), HistoryKind::cycle);
+    });
     EXPECT_FALSE(fs::is_symlink(storeDir() / "cccccccccc" / "storia"));
     EXPECT_EQ(HistoryFile::all(storeDir() / "cccccccccc").size(), 1u);
     size_t outsideFiles = 0;
@@ -347,18 +354,18 @@ TEST_F(PlantLoadingTest, NumbersDesktopOrderSelectionAndEmptyPotsComeBackMended)
     // Unnumbered states take numbers from past the largest in use, in the store's order.
     EXPECT_EQ(store().readState("aaaaaaaaaa")->number, 5);
     EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 6);
-    EXPECT_EQ(delegate->desk.nextID(), 7);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 7);
     // The index's plants that are on the desktop, once each, then the others on the desktop.
-    ASSERT_EQ(delegate->desk.plants().size(), 2u);
-    EXPECT_EQ(delegate->desk.plants()[0]->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->desk.plants()[1]->uid, "aaaaaaaaaa");
-    EXPECT_EQ(delegate->desk.selectedID(), 6);
-    EXPECT_EQ(delegate->desk.plants()[0]->pot().id, "grande");
-    ASSERT_EQ(delegate->desk.emptyPots().size(), 2u);
-    EXPECT_EQ(delegate->desk.emptyPots()[0].kind, PotKind::standard());
-    EXPECT_EQ(delegate->desk.emptyPots()[1].kind.id, "medio");
-    EXPECT_EQ(delegate->desk.emptyPots()[0].base, (Point{500, 60}));
-    EXPECT_EQ(delegate->desk.nextPotID(), 8);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 2u);
+    EXPECT_EQ(owned(*delegate).desk.plants()[0]->uid, "bbbbbbbbbb");
+    EXPECT_EQ(owned(*delegate).desk.plants()[1]->uid, "aaaaaaaaaa");
+    EXPECT_EQ(owned(*delegate).desk.selectedID(), 6);
+    EXPECT_EQ(owned(*delegate).desk.plants()[0]->pot().id, "grande");
+    ASSERT_EQ(owned(*delegate).desk.emptyPots().size(), 2u);
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[0].kind, PotKind::standard());
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[1].kind.id, "medio");
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[0].base, (Point{500, 60}));
+    EXPECT_EQ(owned(*delegate).desk.nextPotID(), 8);
     EXPECT_EQ(count(out, " letta: ciclo 0, 1 stati nella storia"), 2u) << out;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "fuori"));
 
@@ -387,7 +394,7 @@ TEST_F(PlantLoadingTest, PlantsOfANewerFormatStayUntouchedAndNoPlantIsAddedForTh
     for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
         auto delegate = make();
         const std::string out = launch(*delegate);
-        EXPECT_TRUE(delegate->desk.empty());
+        EXPECT_TRUE(owned(*delegate).desk.empty());
         EXPECT_NE(
             out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
             std::string::npos)
@@ -408,7 +415,7 @@ TEST_F(PlantLoadingTest, AStateWhoseIdIsNoFolderNameIsNotLoaded) {
     state.id = "../fuori";
     state.number = 9;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(delegate->loader.loadPlant(state, std::nullopt), nullptr);
+    EXPECT_EQ(owned(*delegate).loader.loadPlant(state, std::nullopt), nullptr);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(" pianta ../fuori (senza nome): nome di cartella non valido, lasciata com'è"),
               std::string::npos)
@@ -420,7 +427,7 @@ TEST_F(PlantLoadingTest, APlantLoadedAtAPointIsMovedThere) {
     storedPlant("aaaaaaaaaa", 3, false);
     auto delegate = make();
     launch(*delegate);
-    auto plant = delegate->loader.loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
+    auto plant = owned(*delegate).loader.loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->growth.model.base, (Point{120, 80}));
     EXPECT_EQ(plant->shown.base, (Point{120, 80}));
@@ -431,8 +438,8 @@ TEST_F(PlantLoadingTest, WithoutARendererNoPlantIsMadeAndTheNewFolderGoes) {
     usedStore();
     auto delegate = make(/*renderers=*/false);
     launch(*delegate);
-    EXPECT_TRUE(delegate->desk.empty());
-    EXPECT_EQ(delegate->desk.nextID(), 1);
+    EXPECT_TRUE(owned(*delegate).desk.empty());
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 1);
     for (const auto& entry : fs::directory_iterator(storeDir()))
         EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
@@ -441,15 +448,15 @@ TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto& plant = *delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto& plant = *owned(*delegate).desk.plants().front();
     ASSERT_TRUE(plant.shown.window);
     // The terracotta medium pot on (x, 170) needs (x - 106, 106, 212, 88), enlarged to the 64-pt grid.
     const double x = plant.shown.base.x;
     const double left = std::floor((x - 106) / 64) * 64;
     const double right = std::ceil((x + 106) / 64) * 64;
     EXPECT_EQ(plant.shown.viewRect, (Rect{left, 64, right - left, 192}));
-    const QRect screen = delegate->screen.screen()->geometry();
+    const QRect screen = owned(*delegate).screen.screen()->geometry();
     EXPECT_EQ(plant.shown.window->geometry(),
               QRect(screen.x() + static_cast<int>(left), screen.y() + screen.height() - 256,
                     static_cast<int>(right - left), 192));

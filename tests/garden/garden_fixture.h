@@ -88,6 +88,7 @@ protected:
                 .jobs = jobs,
                 .work = work,
                 .history = historyQueue(),
+                .settings = settings,
                 .clock = clock(),
                 .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
                 .saveAll = [] {},

@@ -41,6 +41,7 @@ protected:
                                   .screen = screen,
                                   .aside = aside,
                                   .confirm = confirm,
+                                  .settings = settings,
                                   .clock = clock(),
                                   .endEditing = [] {},
                                   .undo = [] {},
@@ -251,14 +252,25 @@ TEST_F(PaletteTest, CancellingTheGentleQuestionLeavesTheModeAlone) {
 }
 
 TEST_F(PaletteTest, ThePositionIsSavedAndASavedCornerFarAwayIsIgnored) {
-    defaults().set(paletteTopLeftKey, std::string("{5000, 5000}"));
+    settings.set(paletteTopLeft, "{5000, 5000}");
     Palette& palette = open();
     const Rect visible = palette.visibleFrame();
     const Rect frame = palette.desktopFrame();
     EXPECT_EQ(frame.minX(), visible.maxX() - 64 - 24) << "the default corner";
     EXPECT_EQ(frame.maxY(), visible.maxY() - 24);
-    EXPECT_EQ(defaults().string(paletteTopLeftKey), PaletteLayout::pointText({frame.minX(), frame.maxY()}))
+    EXPECT_EQ(settings.get(paletteTopLeft), PaletteLayout::pointText({frame.minX(), frame.maxY()}))
         << "the first placement is saved";
+}
+
+// Hover help switched off or on, by the help button or by anyone else, shows on the help button.
+TEST_F(PaletteTest, TheHelpButtonShowsHoverHelpAsTheSettingsHoldIt) {
+    Palette& palette = open();
+    EXPECT_TRUE(palette.infoButton()->chosen());
+    palette.infoButton()->click();
+    EXPECT_FALSE(settings.get(Prefs::infoTips));
+    EXPECT_FALSE(palette.infoButton()->chosen());
+    settings.set(Prefs::infoTips, true);
+    EXPECT_TRUE(palette.infoButton()->chosen());
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ protected:
                                   .screen = screen,
                                   .aside = aside,
                                   .confirm = confirm,
+                                  .settings = settings,
                                   .clock = clock(),
                                   .autoCareOn = [] { return false; },
                                   .setAutoCare = [](bool) {},

@@ -80,6 +80,7 @@ protected:
                 .screen = screen,
                 .aside = aside,
                 .confirm = confirm,
+                .settings = settings,
                 .clock = clock(),
                 .openTimeLapse = [this](const PlantState& s) { timeLapses.push_back(s.id); },
                 .shareMenu =

@@ -18,7 +18,6 @@ class DesktopScreen;
 class GrowthModel;
 class Plant;
 class PlantHistory;
-class PlantSaver;
 class PlantStore;
 class PlantWindows;
 class SceneUpdater;
@@ -41,9 +40,11 @@ public:
         const DesktopScreen& screen;
         PlantWindows& windows;
         SceneUpdater& scenes;
-        PlantSaver& saver;
+        // The plant size and the first light of a new plant.
         DesktopLight& light;
         SerialQueue& work;
+        // Saves the store's index.
+        std::function<void()> saveIndex;
     };
     explicit PlantLoader(Services services);
 
@@ -66,9 +67,6 @@ public:
     // the selected plant's.
     std::shared_ptr<Plant> addPlant(const Species& species, Point base, const PotKind& pot,
                                     std::optional<double> severity);
-
-    // Points of a plant's size and light cells per point of the scale in which plants were made.
-    double plantScale() const;
 
     RendererMaker makeRenderer;
 
