@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/smoothstep.h"
 #include "render/axis_samples.h"
 #include "render/display_widths.h"
 #include "render/draw_colors.h"
@@ -14,11 +15,6 @@ namespace verdany {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-double smoothstep01(double x) {
-    const double c = std::clamp(x, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 // Most pieces of one segment and most bark repeats around a ring. Real wood needs a handful; a node
 // astray far off screen must neither overflow the conversion nor fill the memory with vertices.
@@ -159,8 +155,8 @@ Float4 Plant3DBuild::stemTint(int64_t i, bool knot) const {
     const double yellow = ro.greenLive > 0 ? m_.yuccaRingYellow(i).value_or(1) : 1;
     const std::optional<double> gone = m_.yuccaRingGone(i);
     const double g = ro.greenCycles;
-    const double E = smoothstep01(std::clamp(age / (g / 2), 0.0, 1.0));
-    const double F = 1 - smoothstep01(std::clamp((age - g / 2) / (g - g / 2), 0.0, 1.0));
+    const double E = smoothstep(age / (g / 2));
+    const double F = 1 - smoothstep((age - g / 2) / (g - g / 2));
     const RGB& young = look_.young;
     const RGB& leaf = look_.leaf;
     const RGB green{young.r + (1.25 * leaf.r - young.r) * E, young.g + (1.25 * leaf.g - young.g) * E,
