@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
