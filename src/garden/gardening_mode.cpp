@@ -20,23 +20,6 @@ namespace verdany {
 
 GardeningMode::GardeningMode(Services services)
     : services_(std::move(services)),
-      undo_({.desk = services_.desk,
-             .screen = services_.screen,
-             .scenes = services_.scenes,
-             .jobs = services_.jobs,
-             .work = services_.work,
-             .history = services_.history,
-             .stack = undoStack_,
-             .clock = services_.clock,
-             .lightInputs = services_.lightInputs,
-             .saveIndex = services_.saveIndex,
-             .withdrawPieces =
-                 [this](const std::vector<int64_t>& pieces) {
-                     if (garden_) garden_->view().withdrawPieces(pieces);
-                 },
-             .removePlant = services_.removePlant,
-             .deleteFolder = services_.deleteFolder,
-             .putAside = services_.putAside}),
       pots_({.desk = services_.desk,
              .screen = services_.screen,
              .scenes = services_.scenes,
@@ -46,6 +29,23 @@ GardeningMode::GardeningMode(Services services)
              .lightInputs = services_.lightInputs,
              .saveIndex = services_.saveIndex,
              .addPlant = services_.addPlant}),
+      undo_({.desk = services_.desk,
+             .screen = services_.screen,
+             .scenes = services_.scenes,
+             .jobs = services_.jobs,
+             .work = services_.work,
+             .history = services_.history,
+             .stack = undoStack_,
+             .pots = pots_,
+             .clock = services_.clock,
+             .saveIndex = services_.saveIndex,
+             .withdrawPieces =
+                 [this](const std::vector<int64_t>& pieces) {
+                     if (garden_) garden_->view().withdrawPieces(pieces);
+                 },
+             .removePlant = services_.removePlant,
+             .deleteFolder = services_.deleteFolder,
+             .putAside = services_.putAside}),
       cutter_({.scenes = services_.scenes,
                .jobs = services_.jobs,
                .work = services_.work,

@@ -116,8 +116,8 @@ private:
 
     Services services_;
     UndoStack undoStack_;
-    GardenUndo undo_;
     PotOperations pots_;
+    GardenUndo undo_;
     PlantCutter cutter_;
     PouredCare care_;
     Gardener gardener_;

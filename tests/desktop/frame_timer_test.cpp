@@ -199,11 +199,15 @@ TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOnce
     EXPECT_EQ(plant->shown.window->geometry().size(), QSize(384, 192));
     if (old) {
         EXPECT_EQ(old->geometry(), before) << "the old window keeps its place while it waits";
-        if (plant->shown.retiring) EXPECT_EQ(plant->shown.retiring.get(), old.data());
+        if (plant->shown.retiring) {
+            EXPECT_EQ(plant->shown.retiring.get(), old.data());
+        }
     }
     ASSERT_TRUE(test::processEventsUntil([&] { return !plant->shown.retiring; }))
         << "the old window steps down once the new one painted";
-    if (old) EXPECT_EQ(old->geometry(), before) << "it vanishes where it stood";
+    if (old) {
+        EXPECT_EQ(old->geometry(), before) << "it vanishes where it stood";
+    }
     ASSERT_TRUE(test::processEventsUntil([&] { return old.isNull(); })) << "and goes soon after";
     EXPECT_TRUE(plant->shown.window->isVisible());
 }

@@ -81,7 +81,9 @@ TEST_F(LatiTest, WithoutLiveDrawingEveryTurnIsRebuiltAtOnce) {
         EXPECT_FALSE(plant->shown.liveYaw) << c.name;
         EXPECT_EQ(plant->shown.clock.frozenProgress, c.frozen) << c.name;
         EXPECT_EQ(plant->shown.clock.cycleDuration, c.duration) << c.name;
-        if (c.progress < 1) EXPECT_EQ(plant->shown.clock.cycleStart, start) << c.name;
+        if (c.progress < 1) {
+            EXPECT_EQ(plant->shown.clock.cycleStart, start) << c.name;
+        }
         EXPECT_NE(out.find(plant->shownName() + ": lato 270° (scena "), std::string::npos) << out;
         EXPECT_NE(out.find(" ms, 0 fotogrammi dal vivo)"), std::string::npos) << out;
     }

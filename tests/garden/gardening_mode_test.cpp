@@ -484,7 +484,9 @@ TEST_F(HandTest, APotLiftedOffByItsRimBecomesAnEmptyPotWhereItIsDropped) {
         dragFrom(from, {from.x + c.dx, from.y});
         finish(plant);
         EXPECT_EQ(desk.emptyPots().size(), c.leftStanding ? 1u : 0u);
-        if (c.leftStanding) EXPECT_EQ(desk.emptyPots()[0].base, (Point{base.x + c.dx, base.y}));
+        if (c.leftStanding) {
+            EXPECT_EQ(desk.emptyPots()[0].base, (Point{base.x + c.dx, base.y}));
+        }
         EXPECT_EQ(plant->growth.model.potless, c.dx >= 60);
         EXPECT_EQ(plant->growth.model.base, base) << "the plant stays";
         EXPECT_EQ(stack().size(), c.dx >= 60 ? 1u : 0u);

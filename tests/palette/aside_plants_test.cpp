@@ -141,8 +141,8 @@ protected:
             .work = work,
             .history = historyQueue(),
             .stack = stack,
+            .pots = *pots,
             .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveIndex = [] {},
             .putAside = [this](const std::shared_ptr<Plant>& plant) { aside->putAside(plant); }});
         aside = std::make_unique<AsidePlants>(AsidePlants::Services{
