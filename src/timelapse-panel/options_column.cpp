@@ -143,6 +143,8 @@ void OptionsColumn::build(QWidget* view) {
     field->setGeometry(at(238, y - 26 + 2, 68, 22));
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setFont(systemFont(13));
+    // Only a click starts typing, so that the panel opens with the keys free for Return and the arrows.
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setToolTip(q(localizedFormat("Secondi del video, da %lld a %lld",
                                         {choice_rules::minSeconds, choice_rules::maxSeconds})));
     field->editing = [this](bool editing) { panel_.setReturnCreates(!editing); };

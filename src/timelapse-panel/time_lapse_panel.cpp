@@ -256,6 +256,10 @@ void TimeLapsePanel::build() {
                         "per spostarla."),
               10, QFont::Normal, tertiaryLabelColor(), Qt::AlignCenter);
     hint->setGeometry(upFrame(H, 24, 56, 420, 14));
+    // The system font here is wider than the one the line was written for: it shrinks until it fits.
+    for (double size = 10; size > 7 && hint->fontMetrics().horizontalAdvance(hint->text()) > hint->width();
+         size -= 0.5)
+        hint->setFont(systemFont(size - 0.5));
 
     optionsView_ = new QWidget(content);
     optionsView_->setGeometry(upFrame(H, 470, 76, 326, H - 150));
