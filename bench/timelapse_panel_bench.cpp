@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -55,6 +57,8 @@ fs::path history300() {
 // The frame a panel asks for while the plant is dragged: the film's options of the default choice on a
 // colour, at the pixels of the 3D panel's preview (388 × 628 points at 2 pixels a point), the zoom
 // moving a little at each frame so that no frame is the one before.
+// The change between frames: 0 none, 1 the zoom, 2 the place. The preview's caches keep what does not
+// change, so the costs differ.
 void previewFrame(benchmark::State& state) {
     setTextureDir(VERDANY_TEXTURE_DIR);
     const fs::path folder = history300();
@@ -67,45 +71,76 @@ void previewFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(preview.image(options, scale));
     int64_t n = 0;
     for (auto _ : state) {
-        options.zoom = 1 + 0.001 * double(n++ % 50);
+        const double step = 0.001 * double(n++ % 50);
+        if (state.range(0) == 1) options.zoom = 1 + step;
+        if (state.range(0) == 2) options.offset = {step, 0};
         benchmark::DoNotOptimize(preview.image(options, scale));
     }
     state.counters["scale"] = scale;
 }
-BENCHMARK(previewFrame)->Name("BM_PreviewFrame300Days/all_threads")->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(previewFrame)->Name("BM_PreviewFrame300Days/drawing_thread")->Unit(benchmark::kMillisecond);
+BENCHMARK(previewFrame)
+    ->Name("BM_PreviewFrame300Days/all_threads")
+    ->ArgName("change")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(previewFrame)
+    ->Name("BM_PreviewFrame300Days/drawing_thread")
+    ->ArgName("change")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 // The size slider dragged across its range on an open panel: every step refreshes the column, saves the
 // choice and asks for a frame, and the frames that come back are shown. Timed on the main thread alone;
-// "longest_ms" is the longest single step in wall time, which must stay below a display frame.
+// "longest_ms" is the longest single step in wall time, which must stay below a display frame, and
+// "longest_cpu_ms" the same in the main thread's processor time, which a loaded machine does not swell.
 void refreshDuringDrag(benchmark::State& state) {
     setTextureDir(VERDANY_TEXTURE_DIR);
     const fs::path folder = history300();
     TimeLapseChoice stored;
     TimeLapsePanel panel({.loadChoice = [&] { return stored; },
                           .saveChoice = [&](const TimeLapseChoice& c) { stored = c; },
-                          .screenSize = [] { return std::optional<Size>(Size{1920, 1080}); },
-                          .desktopPicture = [] { return DesktopPicture{std::nullopt, "banco di prova"}; }});
+                          .screenSize =
+                              [] {
+                                  return std::optional<Size>(Size{1920, 1080});
+                              },
+                          .desktopPicture =
+                              [] {
+                                  return DesktopPicture{std::nullopt, "banco di prova"};
+                              }});
     panel.open(*TimeLapsePlant::read(folder), "Latifoglia 1");
     QElapsedTimer wait;
     wait.start();
-    while (!panel.plan() && wait.elapsed() < 600000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!panel.plan() && wait.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     OptionsColumn& column = *panel.column();
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     int64_t n = 0;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadMs();
         column.zoomSlider()->setValue(400 + int(n++ * 37 % 1100));
         QCoreApplication::processEvents();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                             start).count());
+        longestCpu = std::max(longestCpu, threadMs() - cpu);
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["frames_drawn"] = double(panel.framesDrawn());
     state.counters["requests"] = double(panel.latestToken());
 }
-BENCHMARK(refreshDuringDrag)->Name("BM_RefreshDuringSliderDrag")->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(refreshDuringDrag)
+    ->Name("BM_RefreshDuringSliderDrag")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 
 }  // namespace
 }  // namespace verdany

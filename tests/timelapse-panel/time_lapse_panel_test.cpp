@@ -48,6 +48,12 @@ protected:
                                          [] {
                                              return std::optional<Size>(Size{1512, 982});
                                          },
+                                     .iconPicture =
+                                         [](FakeIconKind) {
+                                             QImage icon(256, 256, QImage::Format_ARGB32);
+                                             icon.fill(Qt::yellow);
+                                             return std::optional(icon);
+                                         },
                                      .desktopPicture =
                                          [] {
                                              return DesktopPicture{std::nullopt, "nessun desktop nei test"};
@@ -235,6 +241,37 @@ TEST_F(PanelOnAPlant, AMissingTrackLeavesTheChoiceButAnUnreadableFolderKeepsIt) 
     // Within a second the listing is not repeated; after it, the folder reads as unreadable.
     EXPECT_TRUE(shelf.tracks(start + std::chrono::milliseconds(500)));
     EXPECT_FALSE(shelf.tracks(start + std::chrono::seconds(2)));
+    ASSERT_TRUE(settled(*panel));
+}
+
+TEST_F(PanelOnAPlant, TheOptionsGatherThePanelsStateAndItsPictures) {
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Latifoglia 3");
+    Choice& c = panel->choice();
+    c.icons = Choice::Icons::fake;
+    c.clock = false;
+    panel->setTools(TimeLapsePanel::Tools::cuts);
+    TimeLapseOptions o = panel->options();
+    EXPECT_EQ(o.icons.size(), 4u);
+    EXPECT_FALSE(o.iconNames);
+    EXPECT_TRUE(o.tools);
+    EXPECT_FALSE(o.careTools);
+    EXPECT_FALSE(o.clock);
+    EXPECT_EQ(o.dayUnit, "giorni");
+    EXPECT_EQ(o.dayWord, "Giorno");
+    EXPECT_EQ(o.signatureSize, 0.17);
+    EXPECT_TRUE(o.signature);
+    panel->setTools(TimeLapsePanel::Tools::none);
+    EXPECT_FALSE(panel->options().tools);
+    // The desktop picture chosen but not there, and no scene or file: the first colour, so no ProRes.
+    c.scene.reset();
+    c.desktopPicture = true;
+    c.icons = Choice::Icons::none;
+    panel->refresh(false);
+    EXPECT_TRUE(panel->options().background);
+    EXPECT_NE(panel->infoLabel()->text().toStdString().find("H.264 (.mp4)"), std::string::npos);
+    // The developer panel is not open: no export button.
+    EXPECT_FALSE(panel->exportButton()->isVisibleTo(panel->window()));
     ASSERT_TRUE(settled(*panel));
 }
 
