@@ -68,12 +68,6 @@ protected:
     }
 };
 
-int indexOf(const std::vector<std::string>& list, const std::string& item) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == item) return int(i);
-    return -1;
-}
-
 // The leading whole number of a field's text, as a number field reads it ("12a4" is 12); 0 for none.
 int64_t leadingNumber(const std::string& text) {
     int64_t n = 0;

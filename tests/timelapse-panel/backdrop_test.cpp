@@ -36,9 +36,9 @@ TEST(LoadPicture, ThumbnailsAreUprightAndNeverLarger) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small->size(), QSize(800, 600));
     // A photo taken standing up, with the turn in its metadata, arrives standing up.
-    const auto portrait =
-        loadPicture(writePicture(folder.path() / "portrait.jpg", {400, 300}, QImageIOHandler::TransformationRotate90),
-                    3000);
+    const auto portrait = loadPicture(
+        writePicture(folder.path() / "portrait.jpg", {400, 300}, QImageIOHandler::TransformationRotate90),
+        3000);
     ASSERT_TRUE(portrait);
     EXPECT_EQ(portrait->size(), QSize(300, 400));
     EXPECT_FALSE(loadPicture(folder.path() / "missing.jpg", 3000));
@@ -59,7 +59,10 @@ protected:
 
     BackdropPictures::Services services() {
         return {.textureDir = [this] { return textures.path(); },
-                .desktopPicture = [this] { return DesktopPicture{desktop, {}}; },
+                .desktopPicture =
+                    [this] {
+                        return DesktopPicture{desktop, {}};
+                    },
                 .hasScreen = [this] { return screen; },
                 .loaded = [this](bool) { ++loads; }};
     }
@@ -77,7 +80,8 @@ TEST_F(Pictures, APictureBackdropLoadsEachSceneOnceAndTheDesktop) {
     EXPECT_FALSE(pictures.sceneLoading("prato")) << "a colour backdrop loads nothing";
     choice.backdrop = Choice::Backdrop::picture;
     pictures.picturesIfNeeded(choice);
-    for (const Choice::Scene& scene : Choice::scenes) EXPECT_TRUE(pictures.sceneLoading(std::string(scene.id)));
+    for (const Choice::Scene& scene : Choice::scenes)
+        EXPECT_TRUE(pictures.sceneLoading(std::string(scene.id)));
     EXPECT_TRUE(pictures.desktopPictureLoading());
     // Asked again while they load, nothing starts twice.
     pictures.picturesIfNeeded(choice);
@@ -112,7 +116,8 @@ TEST_F(Pictures, WithoutAScreenTheDesktopIsNotThereAtOnce) {
 TEST_F(Pictures, AChosenFileThatDoesNotReadKeepsThePictureBefore) {
     BackdropPictures pictures(services());
     std::optional<bool> loaded;
-    pictures.loadFilePicture(writePicture(textures.path() / "photo.png", {40, 30}), [&](bool ok) { loaded = ok; });
+    pictures.loadFilePicture(writePicture(textures.path() / "photo.png", {40, 30}),
+                             [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(processEventsUntil([&] { return loaded.has_value(); }));
     EXPECT_TRUE(*loaded);
     ASSERT_TRUE(pictures.filePicture());
