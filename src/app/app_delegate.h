@@ -43,6 +43,7 @@
 #include "platform/serial_queue.h"
 #include "render/thumbnails.h"
 #include "store/plant_store.h"
+#include "timelapse-panel/time_lapse_panel.h"
 
 namespace verdany {
 
@@ -133,6 +134,10 @@ private:
     void openGuide(const std::string& section);
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
+    // The time-lapse panel for a desktop plant, once the plant's state and history written before are on
+    // disk, or for a plant set aside.
+    void openTimeLapse(int64_t plant);
+    void openTimeLapse(const PlantState& plant);
     void logLoadSummary();
 
     Settings& settings_;
@@ -175,6 +180,8 @@ private:
     Thumbnails thumbnails_;
     RoomSeams rooms_{&stage_};
     Updates updates_;
+    // The one time-lapse panel, made once and shown again for every plant.
+    TimeLapsePanel timeLapse_;
     StatusMenu statusMenu_;
     PerformanceReporter reporter_;
 

@@ -152,6 +152,7 @@ void GardeningMode::startEditing() {
 
 void GardeningMode::endEditing() {
     if (!garden_) return;
+    if (services_.closing) services_.closing();
     if (services_.settleTurns) services_.settleTurns();
     garden_->end();
     services_.slot.set(nullptr);

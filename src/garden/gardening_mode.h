@@ -81,6 +81,8 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
+        // Runs as the mode ends, before the garden goes: the panels that belong to it close.
+        std::function<void()> closing;
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.
         std::function<void(double seconds, std::function<void()> job)> later;
