@@ -132,16 +132,18 @@ wait_garden_front() {
 
 # Whether the garden's window ("Verdany") is the active one, after the window manager showed the desktop
 # each time the application asked it to: the garden maps its window anew over that desktop, which takes
-# Openbox out of its show-desktop state again.
+# Openbox out of its show-desktop state again. The spy prints the value it reads when told of a change, so
+# a quick show and hide can print two zeros: each request is counted as two changes after the first line,
+# ending in a desktop no longer shown.
 garden_in_front() {
   [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Verdany ] || return 1
   grep -q "altre app non nascoste" "$log" 2>/dev/null && return 0
-  local asked back
+  local asked changes last
   asked="$(grep -c "nascondo le altre app" "$log" 2>/dev/null || true)"
   [ "${asked:-0}" -ge 1 ] || return 1
-  back="$(awk '/= 1/ { shown = 1 } /= 0/ && shown { back++; shown = 0 } END { print back + 0 }' \
-    "$home/showing-desktop.txt" 2>/dev/null)"
-  [ "${back:-0}" -ge "$asked" ]
+  changes="$(grep -c '_NET_SHOWING_DESKTOP' "$home/showing-desktop.txt" 2>/dev/null || true)"
+  last="$(grep -o '= [0-9]' "$home/showing-desktop.txt" 2>/dev/null | tail -1 | tr -d '= ')"
+  [ "${last:-1}" = 0 ] && [ $((${changes:-0} - 1)) -ge $((asked * 2)) ]
 }
 
 wait_for() {
