@@ -171,6 +171,27 @@ QImage GpuTexture::readImage(int level, int layer) const {
     const bool grey = desc_.format == GpuPixelFormat::r8;
     QImage image(w, h, grey ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
+    readInto(image, level, layer);
+    return image;
+}
+
+bool GpuTexture::readImage(QImage& image) const {
+    if (isRenderbuffer() || desc_.format == GpuPixelFormat::r32f || !haveContext()) return false;
+    const QImage::Format format =
+        desc_.format == GpuPixelFormat::r8 ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied;
+    if (image.width() != desc_.width || image.height() != desc_.height || image.format() != format ||
+        !image.isDetached()) {
+        QImage made(desc_.width, desc_.height, format);
+        if (made.isNull()) return false;
+        image = std::move(made);
+    }
+    readInto(image, 0, 0);
+    return true;
+}
+
+void GpuTexture::readInto(QImage& image, int level, int layer) const {
+    const bool grey = desc_.format == GpuPixelFormat::r8;
+    const int w = image.width(), h = image.height();
     const GLenum format = grey ? GL_RED : GL_BGRA;
     const auto rowBytes = static_cast<size_t>(w) * (grey ? 1 : 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / (grey ? 1 : 4)));
@@ -178,7 +199,6 @@ QImage GpuTexture::readImage(int level, int layer) const {
                          static_cast<GLsizei>(static_cast<size_t>(image.bytesPerLine()) * (h - 1) + rowBytes),
                          image.bits());
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    return image;
 }
 
 size_t GpuTexture::allocatedBytes() const {

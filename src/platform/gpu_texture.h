@@ -65,6 +65,10 @@ public:
     // One level and layer as an image: premultiplied ARGB32 (BGRA bytes) for rgba8, Grayscale8 for r8;
     // a null image for r32f, a stencil or a level that does not exist.
     QImage readImage(int level = 0, int layer = 0) const;
+    // Level 0 of layer 0 read into `image`, whose pixels are written over when it already has the
+    // size and format and no other image shares them, so that frames read one after another need no
+    // new memory. False, and `image` unchanged, where `readImage` would give a null image.
+    bool readImage(QImage& image) const;
 
     // Bytes the texture occupies with all its levels, as far as the format tells.
     size_t allocatedBytes() const;
@@ -80,6 +84,8 @@ public:
 
 private:
     GpuTexture(const GpuTextureDesc& desc, uint32_t name, int levels);
+    // Reads `level` and `layer` into `image`, which has their size and the format that fits.
+    void readInto(QImage& image, int level, int layer) const;
     GpuTextureDesc desc_;
     uint32_t name_;
     int levels_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QColorSpace>
+
 #include "base/log.h"
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
@@ -250,6 +252,36 @@ std::optional<QImage> Plant3DRenderer::image(const Camera3D& camera, Size size, 
         lastGPUms_ = (commands->gpuEndTime() - commands->gpuStartTime()) * 1000;
     }
     return GpuShared::readImage(*target);
+}
+
+std::optional<QImage> Plant3DRenderer::frameImage(const Camera3D& camera, Size size, double pxPerPt,
+                                                  double progress) {
+    const int w = snapshotSide(size.width, pxPerPt);
+    const int h = snapshotSide(size.height, pxPerPt);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    if (frameTarget_ == nullptr || frameTarget_->width() != w || frameTarget_->height() != h) {
+        GpuTextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.renderTarget = true;
+        frameTarget_ = GpuTexture::make(desc);
+    }
+    auto commands = m_.makeCommandBuffer();
+    if (frameTarget_ == nullptr || commands == nullptr || !makeTargets(w, h)) return std::nullopt;
+    if (!draw(*commands, *frameTarget_, msColor_.get(), *depth_, camera, pxPerPt, progress))
+        return std::nullopt;
+    commands->commit();
+    commands->waitUntilCompleted();
+    {
+        std::lock_guard<std::mutex> guard(gpuLock_);
+        lastGPUms_ = (commands->gpuEndTime() - commands->gpuStartTime()) * 1000;
+    }
+    // A picture still held elsewhere is left alone; reading into it would change what its holder sees.
+    if (!framePixels_.isDetached() || framePixels_.width() != w || framePixels_.height() != h)
+        framePixels_ = QImage();
+    if (!frameTarget_->readImage(framePixels_)) return std::nullopt;
+    framePixels_.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return framePixels_;
 }
 
 Plant3DRenderer::Stats Plant3DRenderer::takeStats() {

@@ -95,6 +95,10 @@ public:
     // A premultiplied snapshot of `size` points; none for a size under one pixel or when the GPU
     // cannot make the picture. Blocks until the GPU is done.
     std::optional<QImage> image(const Camera3D& camera, Size size, double pxPerPt, double progress);
+    // The same picture as one of a run of frames: drawn with the frames' samples per pixel into
+    // targets kept from one call to the next while the size stays, and read back into the picture
+    // returned last when its caller has let it go. Blocks until the GPU is done.
+    std::optional<QImage> frameImage(const Camera3D& camera, Size size, double pxPerPt, double progress);
 
     // The shared device, and a command buffer of the plants' queue on the calling thread.
     GpuDevice* device() const { return m_.device; }
@@ -137,6 +141,8 @@ private:
     double visualShade_;
     std::shared_ptr<GpuTexture> msColor_;  // the multisample colour; none with one sample per pixel
     std::shared_ptr<GpuTexture> depth_;
+    std::shared_ptr<GpuTexture> frameTarget_;  // the resolved colour of `frameImage`
+    QImage framePixels_;                       // what `frameImage` read back last
     std::shared_ptr<const Plant3DMesh> mesh_;
     mutable std::mutex gpuLock_;
     double lastGPUms_ = 0;

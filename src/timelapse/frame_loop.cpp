@@ -434,8 +434,8 @@ void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
 std::optional<QImage> FrameLoop::renderSolid(double yaw, double f) {
     if (!solid_ || !solid_->mesh()) return std::nullopt;
     const auto started = std::chrono::steady_clock::now();
-    auto image = solid_->image(Camera3D::screen(framing_.view, solid_->mesh()->base, yaw),
-                               {framing_.view.width, framing_.view.height}, framing_.scale, f);
+    auto image = solid_->frameImage(Camera3D::screen(framing_.view, solid_->mesh()->base, yaw),
+                                    {framing_.view.width, framing_.view.height}, framing_.scale, f);
     ++stats_.renders;
     stats_.renderMs += millisecondsSince(started);
     return image;

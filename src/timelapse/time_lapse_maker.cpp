@@ -13,6 +13,7 @@
 #include "store/json_text.h"
 #include "timelapse/found_cut.h"
 #include "timelapse/frame_loop.h"
+#include "timelapse/queued_sink.h"
 #include "timelapse/state_summary.h"
 #include "timelapse/time_lapse_error.h"
 
@@ -308,14 +309,21 @@ TimeLapsePlan TimeLapseMaker::prepare(const TimeLapseOptions& options, const Fil
 int64_t TimeLapseMaker::run(const TimeLapseOptions& options, const std::optional<TimeLapsePlan>& plan,
                             std::span<FrameSink* const> sinks, const FilmProgress& progress,
                             const FilmCancelled& cancelled) const {
+    // Every sink writes on a thread of its own while the next frames are drawn.
+    std::vector<std::unique_ptr<QueuedSink>> queues;
+    std::vector<FrameSink*> queued;
+    for (FrameSink* sink : sinks) {
+        queues.push_back(std::make_unique<QueuedSink>(*sink));
+        queued.push_back(queues.back().get());
+    }
     const auto cancelAll = [&] {
-        for (FrameSink* sink : sinks) sink->cancel();
+        for (FrameSink* sink : queued) sink->cancel();
     };
     int64_t count = 0;
     try {
         const TimeLapsePlan read = plan ? *plan : prepare(options, {}, cancelled);
-        count = FrameLoop(plant_, limits_, options, read, sinks).run(progress, cancelled);
-        for (FrameSink* sink : sinks) sink->finish();
+        count = FrameLoop(plant_, limits_, options, read, queued).run(progress, cancelled);
+        for (FrameSink* sink : queued) sink->finish();
     } catch (...) {
         cancelAll();
         throw;

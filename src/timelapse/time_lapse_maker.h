@@ -39,7 +39,8 @@ public:
                           const FilmCancelled& cancelled) const;
 
     // Makes a film into `sinks`: the plan is read first when none is given, every frame goes to every
-    // sink, and the sinks are finished in their order. On any failure every sink is cancelled (a
+    // sink, each taking its frames on a thread of its own while the next ones are drawn, and the sinks
+    // are finished in their order on the caller's thread. On any failure every sink is cancelled (a
     // finished video stays) and the error reaches the caller. Returns the frames written.
     int64_t run(const TimeLapseOptions& options, const std::optional<TimeLapsePlan>& plan,
                 std::span<FrameSink* const> sinks, const FilmProgress& progress,

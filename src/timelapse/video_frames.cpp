@@ -45,6 +45,11 @@ const char* encoderName(VideoOptions::Codec codec) {
     return "libx264";
 }
 
+// x264's preset: on real film frames, 3D and flat, at the bit rates of the high and medium qualities,
+// "fast" stays within a third of a decibel (PSNR) of x264's own default, "medium", and spends less time;
+// "faster" and the presets after it lose more than half a decibel.
+constexpr const char* kH264Preset = "fast";
+
 const char* container(VideoOptions::Codec codec) {
     return codec == VideoOptions::Codec::prores ? "mov" : "mp4";
 }
@@ -148,6 +153,7 @@ VideoFrames::VideoFrames(fs::path url, int width, int height, int fps, const Vid
             c->pix_fmt = AV_PIX_FMT_YUV420P;
             c->bit_rate = options.bitRate(width, height, fps);
             c->gop_size = 2 * fps;
+            av_opt_set(c->priv_data, "preset", kH264Preset, 0);
             av_opt_set(c->priv_data, "profile", "high", 0);
             break;
         case VideoOptions::Codec::hevc:

@@ -62,6 +62,38 @@ TEST_F(GpuTextureTest, ArraySlicesKeepTheirPixelsTopRowFirst) {
     EXPECT_TRUE(texture->readImage(3, 0).isNull());
 }
 
+TEST_F(GpuTextureTest, ReadingIntoAnImageReusesItsPixelsUnlessTheyAreShared) {
+    auto texture = GpuTexture::make({GpuTextureType::plain2D, GpuPixelFormat::rgba8, 3, 2, 1, false, false});
+    ASSERT_NE(texture, nullptr);
+    QImage red(3, 2, QImage::Format_RGBA8888_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(texture->upload(red));
+
+    QImage into;
+    ASSERT_TRUE(texture->readImage(into));
+    ASSERT_EQ(into.size(), QSize(3, 2));
+    EXPECT_EQ(rgba(into, 2, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    const uchar* pixels = into.constBits();
+
+    QImage blue = red;
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(texture->upload(blue));
+    ASSERT_TRUE(texture->readImage(into));
+    EXPECT_EQ(into.constBits(), pixels) << "the same pixels, written over";
+    EXPECT_EQ(rgba(into, 0, 0), (std::array<int, 4>{0, 0, 255, 255}));
+
+    const QImage held = into;
+    ASSERT_TRUE(texture->upload(red));
+    ASSERT_TRUE(texture->readImage(into));
+    EXPECT_EQ(rgba(held, 0, 0), (std::array<int, 4>{0, 0, 255, 255})) << "a holder's picture stays";
+    EXPECT_EQ(rgba(into, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+
+    auto depth = GpuTexture::make({GpuTextureType::plain2D, GpuPixelFormat::depth32f, 3, 2, 1, false, true});
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->readImage(into)) << "a depth target is not read";
+    EXPECT_EQ(rgba(into, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
 TEST_F(GpuTextureTest, MipmapsAverageEachSliceOnItsOwn) {
     GpuTextureDesc desc{GpuTextureType::array2D, GpuPixelFormat::r8, 4, 4, 2, true, false};
     auto texture = GpuTexture::make(desc);

@@ -307,6 +307,39 @@ TEST_F(Plant3DRendererTest, FramesOfOneSampleShowThePlantOfFourAndKeepThinWoodWh
     }
 }
 
+TEST_F(Plant3DRendererTest, FrameImagesAreTheFramesReadIntoPixelsKeptWhileNobodyHoldsThem) {
+    const auto made = mesh(plant());
+    renderer->setMesh(made);
+    const Rect view{0, 0, 100, 100};
+    const Camera3D camera = Camera3D::screen(view, {50, 10, 0}, 0);
+    GpuTextureDesc desc;
+    desc.width = desc.height = 100;
+    desc.renderTarget = true;
+    auto target = GpuTexture::make(desc);
+    auto commands = shared->makeCommandBuffer();
+    renderer->encode(*commands, *target, camera, 1, 1);
+    commands->commit();
+    commands->waitUntilCompleted();
+    const QImage frame = GpuShared::readImage(*target).value_or(QImage());
+    ASSERT_FALSE(frame.isNull());
+
+    std::optional<QImage> first = renderer->frameImage(camera, {100, 100}, 1, 1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, frame) << "a frame image is the frame of the renderer's samples";
+    const uchar* pixels = first->constBits();
+    first.reset();
+    const std::optional<QImage> again = renderer->frameImage(camera, {100, 100}, 1, 0);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->constBits(), pixels) << "read into the pixels let go";
+    const std::optional<QImage> held = renderer->frameImage(camera, {100, 100}, 1, 1);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_NE(held->constBits(), again->constBits()) << "a picture still held is left as it is";
+    EXPECT_EQ(*held, frame);
+    const std::optional<QImage> wider = renderer->frameImage(camera, {120, 100}, 1, 1);
+    ASSERT_TRUE(wider.has_value());
+    EXPECT_EQ(wider->size(), QSize(120, 100));
+}
+
 TEST_F(Plant3DRendererTest, RenderersForTheSpeciesComeFromItsKit) {
     setTextureDir(VERDANY_TEXTURE_DIR);
     const GrowthModel m = plant();
