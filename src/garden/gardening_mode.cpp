@@ -151,6 +151,7 @@ void GardeningMode::startEditing() {
 
 void GardeningMode::endEditing() {
     if (!garden_) return;
+    if (services_.closePanels) services_.closePanels();
     if (services_.settleTurns) services_.settleTurns();
     garden_->end();
     services_.slot.set(nullptr);

@@ -80,6 +80,9 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
+        // Closes the floating panels that do not outlive the mode, as it ends: the utility panel and
+        // the time-lapse panel.
+        std::function<void()> closePanels;
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.
         std::function<void(double seconds, std::function<void()> job)> later;
