@@ -37,7 +37,8 @@ bool isFile(const fs::path& path) {
 void erase(const fs::path& folder, const std::string& what, const DataErasure::Services& services) {
     const std::error_code error = services.remove(folder);
     if (error) {
-        log("elimina tutti i dati: " + what + " " + folder.string() + " non cancellata (" + error.message() + ")");
+        log("elimina tutti i dati: " + what + " " + folder.string() + " non cancellata (" + error.message() +
+            ")");
     } else {
         log("elimina tutti i dati: " + what + " cancellata");
     }
@@ -110,7 +111,8 @@ bool DataErasure::run(const Places& places, const Services& services) {
     eraseOwn(places.settings, "cartella delle impostazioni", places, services);
     eraseOwn(places.cache, "cartella della cache", places, services);
     // The log's last line; after it the log takes no line, and the folder goes.
-    log("elimina tutti i dati: chiudo il registro e cancello la sua cartella; da qui solo sull'uscita standard");
+    log("elimina tutti i dati: chiudo il registro e cancello la sua cartella; da qui solo sull'uscita "
+        "standard");
     services.log.stop();
     eraseOwn(places.logs, "cartella del registro", places, services);
     if (LoginItem::on(places.login)) LoginItem::set(false, places.login);

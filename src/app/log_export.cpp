@@ -49,9 +49,8 @@ void LogExport::drainHistory() {
 
 void LogExport::makeArchive() {
     const std::string info = SupportExport::supportInfo(services_.facts());
-    const SupportExport::Sources sources{.store = services_.store,
-                                         .log = services_.log.url(),
-                                         .previousLog = services_.log.previousURL()};
+    const SupportExport::Sources sources{
+        .store = services_.store, .log = services_.log.url(), .previousLog = services_.log.previousURL()};
     const auto now = services_.now();
     packing_.async([this, info, sources, now, alive = lifetime_.token()] {
         services_.log.flush();

@@ -25,7 +25,8 @@ RichLabel* centred(const std::string& text, const QFont& font, const QColor& col
         {{.text = text, .font = font, .color = color, .newParagraph = true, .alignment = Qt::AlignHCenter}});
     label->setPreferredMaxWidth(kWidth);
     const QSizeF fitting = label->fittingSize();
-    label->resize(static_cast<int>(std::ceil(fitting.width())), static_cast<int>(std::ceil(fitting.height())));
+    label->resize(static_cast<int>(std::ceil(fitting.width())),
+                  static_cast<int>(std::ceil(fitting.height())));
     return label;
 }
 
@@ -38,10 +39,10 @@ QWidget* aboutBody(const AboutFacts& facts) {
     icon->resize(kIcon, kIcon);
 
     RichLabel* version = PanelLayout::label(localizedFormat("Versione %@", {facts.version}), 12);
-    const std::string closing =
-        localizedFormat("Compilata dal commit %@. Usa librerie libere sotto le loro licenze (%@): i "
-                        "dettagli sono nei Crediti.",
-                        {facts.commit, licenceNames()});
+    const std::string closing = localizedFormat(
+        "Compilata dal commit %@. Usa librerie libere sotto le loro licenze (%@): i "
+        "dettagli sono nei Crediti.",
+        {facts.commit, licenceNames()});
     // Each view and the space after it: 12 after the icon, 14 after the tagline, 6 elsewhere.
     const std::vector<std::pair<QWidget*, int>> stack{
         {icon, 12},

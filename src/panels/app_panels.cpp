@@ -29,8 +29,7 @@ QRect inCard(double x, double y, double width, double height, double cardHeight)
 
 }  // namespace
 
-AppPanels::AppPanels(Services services)
-    : services_(std::move(services)), settings_(services_.settings) {}
+AppPanels::AppPanels(Services services) : services_(std::move(services)), settings_(services_.settings) {}
 
 AppPanels::~AppPanels() = default;
 
@@ -56,7 +55,8 @@ void AppPanels::open(AppPanelKind kind, bool nearPointer) {
         return;
     }
     kind_ = kind;
-    show(title(kind), made, nearPointer ? std::optional<Point>(toScreenPoints(QPointF(mouse))) : std::nullopt);
+    show(title(kind), made,
+         nearPointer ? std::optional<Point>(toScreenPoints(QPointF(mouse))) : std::nullopt);
     log("pannello: " + title(kind));
 }
 

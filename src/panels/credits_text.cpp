@@ -32,12 +32,14 @@ std::vector<TextRun> creditsText(const std::string& version) {
                     .font = systemFont(13, QFont::DemiBold),
                     .color = labelColor(),
                     .newParagraph = true});
-    text.push_back(body(localized("Verdany è coltivata da una piccola squadra di giardinieri e programmatori, "
-                                  "con pazienza e molte piante di prova.")));
+    text.push_back(
+        body(localized("Verdany è coltivata da una piccola squadra di giardinieri e programmatori, "
+                       "con pazienza e molte piante di prova.")));
 
     text.push_back(PanelLayout::heading(localized("Modello di crescita")));
-    text.push_back(body(localized("Le piante crescono con un modello a gemme auto-organizzante, adattato al "
-                                  "piano della Scrivania, da:")));
+    text.push_back(
+        body(localized("Le piante crescono con un modello a gemme auto-organizzante, adattato al "
+                       "piano della Scrivania, da:")));
     TextRun citation = body(
         "Wojciech Pałubicki, Kipp Horel, Steven Longay, Adam Runions, Brendan Lane, Radomír Měch, "
         "Przemyslaw Prusinkiewicz. «Self-organizing tree models for image synthesis», ACM SIGGRAPH 2009.");
@@ -45,11 +47,13 @@ std::vector<TextRun> creditsText(const std::string& version) {
     text.push_back(citation);
 
     text.push_back(PanelLayout::heading(localized("Riconoscimenti")));
-    text.push_back(body(localized("Verdany è costruita con librerie libere, ciascuna con la sua licenza: "
-                                  "l'elenco è in fondo.")));
-    text.push_back(body(localized("La musica dei time-lapse è suonata da un piccolo sintetizzatore di "
-                                  "Verdany; la musica e le immagini degli sfondi sono rilasciate sotto "
-                                  "CC0.")));
+    text.push_back(
+        body(localized("Verdany è costruita con librerie libere, ciascuna con la sua licenza: "
+                       "l'elenco è in fondo.")));
+    text.push_back(
+        body(localized("La musica dei time-lapse è suonata da un piccolo sintetizzatore di "
+                       "Verdany; la musica e le immagini degli sfondi sono rilasciate sotto "
+                       "CC0.")));
 
     text.push_back(PanelLayout::heading(localized("Licenza d'uso")));
     text.push_back({.text = LicenseAgreement::eulaUpdated(),
@@ -71,8 +75,8 @@ std::vector<TextRun> creditsText(const std::string& version) {
 
     text.push_back(PanelLayout::heading(localized("Licenze delle librerie")));
     text.push_back({.text = licenceNotice() + "\n" +
-                            localized("I testi completi delle licenze sono nei file indicati, installati "
-                                      "con le librerie."),
+                            localized("I testi completi delle licenze sono in "
+                                      "/usr/share/doc/<pacchetto>/copyright, installati con le librerie."),
                     .font = systemFont(10),
                     .color = secondaryLabelColor(),
                     .newParagraph = true,

@@ -16,8 +16,7 @@ std::string LicenseAgreement::eulaIntro() {
 
 std::vector<std::pair<std::string, std::string>> LicenseAgreement::eulaSections() {
     const std::vector<std::pair<const char*, const char*>> sections{
-        {"Cosa puoi fare",
-         "Puoi installare e usare Verdany sui tuoi computer, per uso personale."},
+        {"Cosa puoi fare", "Puoi installare e usare Verdany sui tuoi computer, per uso personale."},
         {"Cosa non puoi fare",
          "• Non puoi rivendere, noleggiare, prestare o ridistribuire Verdany come se fosse tua.\n"
          "• Non puoi decompilarla o smontarla oltre quanto la legge ti consente.\n"

@@ -36,7 +36,7 @@ std::string licenceNotice() {
     std::string text;
     for (const LinkedLibrary& library : linkedLibraries()) {
         if (!text.empty()) text += "\n";
-        text += library.name + " — " + library.licence + " — /usr/share/doc/" + library.package + "/copyright";
+        text += library.name + " — " + library.licence + " (" + library.package + ")";
     }
     return text;
 }

@@ -21,8 +21,8 @@ const std::vector<LinkedLibrary>& linkedLibraries();
 // The licences in the order of `linkedLibraries`, each once, joined with ", ".
 std::string licenceNames();
 
-// One line per library, "<name> — <licence> — /usr/share/doc/<package>/copyright", joined by line
-// breaks: the notice of the credits, shown as it stands.
+// One line per library, "<name> — <licence> (<package>)", joined by line breaks: the notice of the
+// credits, shown as it stands.
 std::string licenceNotice();
 
 }  // namespace verdany

@@ -93,7 +93,9 @@ double PanelLayout::textHeight(const std::vector<TextRun>& text, double width) {
 FixedSize* PanelLayout::textBody(const std::vector<TextRun>& text, double height) {
     auto* view = new QTextEdit;
     view->setReadOnly(true);
-    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selected with the mouse, as a label is; a caret would only blink in a text that cannot change.
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view->setFocusPolicy(Qt::ClickFocus);
     view->setFrameShape(QFrame::NoFrame);
     view->setAttribute(Qt::WA_TranslucentBackground);
     view->viewport()->setAutoFillBackground(false);
@@ -108,6 +110,8 @@ FixedSize* PanelLayout::textBody(const std::vector<TextRun>& text, double height
     view->setVerticalScrollBarPolicy(measured > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->resize(whole(columnWidth), whole(shown));
+    // The text was written at its end; it is read from its top.
+    view->moveCursor(QTextCursor::Start);
     view->verticalScrollBar()->setValue(0);
     return new FixedSize(view);
 }

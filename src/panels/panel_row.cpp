@@ -23,13 +23,11 @@ QSize controlSize(const QWidget& control) {
 
 PanelRow::PanelRow(const std::string& title, QWidget* control, const std::string& explanation,
                    QWidget* parent)
-    : QWidget(parent),
-      title_(new RichLabel(this)),
-      control_(control),
-      explanation_(new RichLabel(this)) {
+    : QWidget(parent), title_(new RichLabel(this)), control_(control), explanation_(new RichLabel(this)) {
     title_->setRuns({{.text = title, .font = systemFont(13, QFont::Medium), .color = labelColor()}});
     const QSizeF titleSize = title_->fittingSize();
-    title_->resize(static_cast<int>(std::ceil(titleSize.width())), static_cast<int>(std::ceil(titleSize.height())));
+    title_->resize(static_cast<int>(std::ceil(titleSize.width())),
+                   static_cast<int>(std::ceil(titleSize.height())));
     explanation_->setRuns({{.text = explanation, .font = systemFont(11), .color = secondaryLabelColor()}});
     explanation_->setPreferredMaxWidth(kExplanationWidth);
     control_->setParent(this);

@@ -12,7 +12,7 @@ QTextBlockFormat blockFormat(const TextRun& run) {
     format.setTopMargin(run.spacingBefore);
     format.setBottomMargin(run.spacingAfter);
     if (run.lineSpacing > 0) format.setLineHeight(run.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    format.setAlignment(run.alignment);
+    if (run.alignment != Qt::AlignLeft) format.setAlignment(run.alignment);
     return format;
 }
 

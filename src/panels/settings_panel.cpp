@@ -137,7 +137,8 @@ void SettingsPanel::showStoredLanguage() {
     if (!language_) return;
     const AppLanguage stored = services_.language();
     const auto at = std::find(allAppLanguages.begin(), allAppLanguages.end(), stored);
-    language_->setCurrentIndex(at == allAppLanguages.end() ? 0 : static_cast<int>(at - allAppLanguages.begin()));
+    language_->setCurrentIndex(at == allAppLanguages.end() ? 0
+                                                           : static_cast<int>(at - allAppLanguages.begin()));
 }
 
 void SettingsPanel::languageChanged() {
@@ -146,7 +147,8 @@ void SettingsPanel::languageChanged() {
     if (index < 0 || index >= static_cast<int>(allAppLanguages.size())) return;
     const AppLanguage chosen = allAppLanguages[static_cast<size_t>(index)];
     if (chosen == services_.language()) return;
-    ask(language_, localizedFormat("Riaprire Verdany in %@?", {name(chosen)}), "", localized("Riapri"),
+    ask(
+        language_, localizedFormat("Riaprire Verdany in %@?", {name(chosen)}), "", localized("Riapri"),
         [this, chosen] { services_.relaunch(chosen); }, [this] { showStoredLanguage(); });
 }
 

@@ -87,8 +87,8 @@ protected:
     DataErasure::Services services() {
         return {.settings = settings, .log = logFile, .remove = [this](const fs::path& folder) {
                     removed.push_back(folder);
-                    const auto [at, _] = std::mismatch(dir.path().begin(), dir.path().end(), folder.begin(),
-                                                       folder.end());
+                    const auto [at, _] =
+                        std::mismatch(dir.path().begin(), dir.path().end(), folder.begin(), folder.end());
                     if (at != dir.path().end() || folder == dir.path()) {
                         ADD_FAILURE() << "asked to remove " << folder << " outside the test's folder";
                         return std::make_error_code(std::errc::permission_denied);
@@ -112,9 +112,10 @@ TEST_F(DataErasureTest, TheApplicationsOwnFoldersGoAndNothingElse) {
 
     std::set<std::string> expected;
     for (const std::string& path : before) {
-        const bool own = path.starts_with("home/.local/share/Verdany") || path.starts_with("home/.config/Verdany") ||
-                         path.starts_with("home/.cache/Verdany") || path.starts_with("home/.local/state/Verdany") ||
-                         path.starts_with("home/.config/autostart/verdany.desktop");
+        const bool own =
+            path.starts_with("home/.local/share/Verdany") || path.starts_with("home/.config/Verdany") ||
+            path.starts_with("home/.cache/Verdany") || path.starts_with("home/.local/state/Verdany") ||
+            path.starts_with("home/.config/autostart/verdany.desktop");
         if (!own) expected.insert(path);
     }
     EXPECT_EQ(listing(dir.path()), expected);
@@ -168,12 +169,14 @@ TEST_F(DataErasureTest, AFolderThatIsNotPlainlyTheStoreDeletesNothing) {
         DataErasure::Places places;
     } cases[] = {
         {"the root", places("/")},
-        {"the home folder", [&] {
+        {"the home folder",
+         [&] {
              DataErasure::Places p = places(home);
              p.appFolder = "home";
              return p;
          }()},
-        {"a folder that holds the home folder", [&] {
+        {"a folder that holds the home folder",
+         [&] {
              DataErasure::Places p = places(dir / "Verdany");
              p.home = dir / "Verdany/home";
              return p;
@@ -181,7 +184,8 @@ TEST_F(DataErasureTest, AFolderThatIsNotPlainlyTheStoreDeletesNothing) {
         {"a folder without the lock file or the index", places(home / ".local/share/vuota/Verdany")},
         {"a folder of another name", places(home / ".local/share/altro")},
         {"a symbolic link to a store elsewhere", places(home / ".local/share/collegata-su/Verdany")},
-        {"a store elsewhere than where it belongs", [&] {
+        {"a store elsewhere than where it belongs",
+         [&] {
              DataErasure::Places p = places(dir / "fuori/Verdany");
              p.standardStore = home / ".local/share/Verdany";
              return p;

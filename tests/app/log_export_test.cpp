@@ -92,7 +92,8 @@ TEST_F(LogExportTest, TheMainThreadServesItsEventsWhileTheQueuesDrain) {
     EXPECT_EQ(finished[0].archive.parent_path(), downloads);
     EXPECT_TRUE(fs::exists(finished[0].archive));
     EXPECT_EQ(revealed, std::vector<fs::path>{finished[0].archive});
-    EXPECT_EQ(lines.back(), "registro esportato: " + finished[0].archive.filename().string() + " in Download");
+    EXPECT_EQ(lines.back(),
+              "registro esportato: " + finished[0].archive.filename().string() + " in Download");
     EXPECT_FALSE(exporter.alertBubble().shown());
 }
 

@@ -74,9 +74,9 @@ TEST_F(AppPanelsTest, OnePanelAtATimeInOneWindow) {
     EXPECT_EQ(window->level(), panelLevel);
     QWidget* aboutCard = window->contentView();
 
-    for (const auto& [kind, title] : {std::pair{AppPanelKind::credits, "Crediti"},
-                                      std::pair{AppPanelKind::settings, "Impostazioni"},
-                                      std::pair{AppPanelKind::about, "Informazioni su Verdany"}}) {
+    for (const auto& [kind, title] :
+         {std::pair{AppPanelKind::credits, "Crediti"}, std::pair{AppPanelKind::settings, "Impostazioni"},
+          std::pair{AppPanelKind::about, "Informazioni su Verdany"}}) {
         SCOPED_TRACE(title);
         panels.open(kind, false);
         EXPECT_EQ(panels.panel(), window) << "the window is made once";
@@ -89,18 +89,20 @@ TEST_F(AppPanelsTest, OnePanelAtATimeInOneWindow) {
     panels.close();
     EXPECT_FALSE(shown());
     EXPECT_FALSE(panels.kind());
-    EXPECT_EQ(lines, (std::vector<std::string>{"pannello: Informazioni su Verdany", "pannello: Crediti",
-                                               "pannello: Impostazioni", "pannello: Informazioni su Verdany"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"pannello: Informazioni su Verdany", "pannello: Crediti",
+                                        "pannello: Impostazioni", "pannello: Informazioni su Verdany"}));
 }
 
 TEST_F(AppPanelsTest, APendingQuestionIsAnsweredNoBeforeTheNextPanelShows) {
     panels.open(AppPanelKind::settings, false);
     std::vector<std::string> events;
-    confirm.ask({.title = "Eliminare tutti i dati di Verdany?", .ok = "Elimina tutto", .cancel = "Annulla"},
-                [&](bool yes) {
-                    events.push_back(yes ? "sì" : "no");
-                    events.push_back(panels.kind() == AppPanelKind::about ? "dopo" : "prima del nuovo pannello");
-                });
+    confirm.ask(
+        {.title = "Eliminare tutti i dati di Verdany?", .ok = "Elimina tutto", .cancel = "Annulla"},
+        [&](bool yes) {
+            events.push_back(yes ? "sì" : "no");
+            events.push_back(panels.kind() == AppPanelKind::about ? "dopo" : "prima del nuovo pannello");
+        });
     panels.open(AppPanelKind::about, false);
     EXPECT_EQ(events, (std::vector<std::string>{"no", "prima del nuovo pannello"}));
     EXPECT_FALSE(confirm.waiting());
@@ -177,9 +179,12 @@ TEST(AppPanelsPlace, CentredFromTheMenuBesideThePointerFromAButton) {
         std::optional<Point> near;
         Rect expected;
     } cases[] = {
-        {"from the menu: centred, its middle at 55 % of the visible height", std::nullopt,
+        {"from the menu: centred, its middle at 55 % of the visible height",
+         std::nullopt,
          {490, 329, 460, 300}},
-        {"from a button: 16 points right of the pointer, middles level", Point{300, 500}, {316, 350, 460, 300}},
+        {"from a button: 16 points right of the pointer, middles level",
+         Point{300, 500},
+         {316, 350, 460, 300}},
         {"near the right edge: 16 points left of the pointer", Point{1100, 500}, {624, 350, 460, 300}},
         {"on the second screen, near its right edge", Point{3000, 500}, {2524, 350, 460, 300}},
         {"low on the screen: kept 8 points above its bottom", Point{300, 40}, {316, 8, 460, 300}},
@@ -201,7 +206,10 @@ TEST(TextBody, ATallTextScrollsInItsMostHeightAShortOneIsAsTallAsItself) {
     EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_TRUE(view->isReadOnly());
     EXPECT_TRUE(view->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "scrolled to the top";
+    scrolled->show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "shown from the top";
 
     const std::vector<TextRun> shortText(2, line);
     const double measured = PanelLayout::textHeight(shortText, 420);

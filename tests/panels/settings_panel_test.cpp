@@ -82,9 +82,9 @@ TEST_F(SettingsPanelTest, EveryRowInAColumnOfTheFullWidth) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Apri Verdany all'accesso", "Luce dalle icone",
                                                 "Suggerimenti sulle icone", "Lingua",
                                                 "Registro per l'assistenza", "Dati"}));
-    EXPECT_EQ(controls, (std::vector<QWidget*>{panel.loginSwitch(), panel.iconsSwitch(), panel.tipsSwitch(),
-                                               panel.languagePopUp(), panel.exportButton(),
-                                               panel.deleteButton()}));
+    EXPECT_EQ(controls,
+              (std::vector<QWidget*>{panel.loginSwitch(), panel.iconsSwitch(), panel.tipsSwitch(),
+                                     panel.languagePopUp(), panel.exportButton(), panel.deleteButton()}));
     EXPECT_EQ(panel.languagePopUp()->count(), 3);
     EXPECT_EQ(panel.languagePopUp()->itemText(0), "Come il sistema");
     EXPECT_EQ(panel.languagePopUp()->itemText(1), "Italiano");
@@ -230,9 +230,8 @@ TEST(AppLanguage, RawValuesNamesAndTheLanguageShown) {
     EXPECT_EQ(appLanguage(), "en");
     EXPECT_EQ(name(AppLanguage::system), "Same as the System");
     EXPECT_EQ(name(AppLanguage::english), "English") << "never translated";
-    Localization::setCurrent(Localization::load(std::filesystem::path(VERDANY_SOURCE_DIR) / "resources" /
-                                                    "localization",
-                                                "en"));
+    Localization::setCurrent(
+        Localization::load(std::filesystem::path(VERDANY_SOURCE_DIR) / "resources" / "localization", "en"));
     EXPECT_EQ(appLanguage(), "en");
     Localization::setCurrent(before);
 }

@@ -28,10 +28,10 @@ TEST(Relaunch, TheProgramWithTheEnvironmentLessWhatBelongedToThisStart) {
     const Relaunch relaunch = Relaunch::of("/opt/verdany/bin/verdany", environment);
     EXPECT_EQ(relaunch.program, "/opt/verdany/bin/verdany");
     EXPECT_TRUE(relaunch.arguments.empty());
-    EXPECT_EQ(relaunch.environment,
-              (std::vector<std::string>{"HOME=/home/anna", "LANGUAGE=it", "XDG_CONFIG_HOME=/home/anna/.config",
-                                        "DESKTOP_STARTUP_IDS=kept, as it is another name",
-                                        "PATH=/usr/bin:/bin"}));
+    EXPECT_EQ(
+        relaunch.environment,
+        (std::vector<std::string>{"HOME=/home/anna", "LANGUAGE=it", "XDG_CONFIG_HOME=/home/anna/.config",
+                                  "DESKTOP_STARTUP_IDS=kept, as it is another name", "PATH=/usr/bin:/bin"}));
 }
 
 TEST(Relaunch, TheRunningProgramInTheEnvironmentOfThisProcess) {
