@@ -636,7 +636,9 @@ SupportFacts AppDelegate::supportFacts() const {
 void AppDelegate::relaunch(AppLanguage language) {
     AppPrefs::setLanguage(settings_, language);
     relaunch_ = Relaunch::current();
-    log("riapro Verdany in " + name(language) + " quando questa copia è chiusa");
+    const std::string raw = toString(language);
+    log("riapro Verdany nella lingua " + (raw.empty() ? std::string("del sistema") : "\"" + raw + "\"") +
+        " quando questa copia è chiusa");
     effects_.terminate();
 }
 

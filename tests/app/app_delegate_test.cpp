@@ -370,7 +370,8 @@ TEST_F(AppDelegateTest, ARelaunchStoresTheLanguageQuitsAndAsksForTheProgramAgain
     EXPECT_TRUE(again.arguments.empty());
     EXPECT_EQ(std::count(again.environment.begin(), again.environment.end(), "DESKTOP_STARTUP_ID=openbox-7"),
               0);
-    EXPECT_NE(out.find(" riapro Verdany in English quando questa copia è chiusa\n"), std::string::npos)
+    EXPECT_NE(out.find(" riapro Verdany nella lingua \"en\" quando questa copia è chiusa\n"),
+              std::string::npos)
         << out;
 }
 

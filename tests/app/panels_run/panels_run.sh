@@ -39,9 +39,15 @@ x_session_tray
 
 shot() { import -window root "$out/shot-$1.png"; }
 fail() { echo "panels_run: $*" >&2; status=1; }
+# How many windows of the program's are shown.
+shown_windows() { { xdotool search --onlyvisible --pid "$app" 2>/dev/null || true; } | awk 'END { print NR }'; }
 # Opens the tray menu and chooses its row `n` (1 the first; separators do not count).
 menu_row() {
+  local before
+  before="$(shown_windows)"
   xdotool mousemove $tray click 3
+  # The menu is one more shown window of the program's; on a loaded machine it can take a while.
+  for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.2; done
   sleep 1.5
   [ -z "${2:-}" ] || shot "$2"
   for ((k = 0; k < $1; k++)); do xdotool key Down; sleep 0.1; done
@@ -53,7 +59,11 @@ answer_ok() {
   line="$(grep "domanda: " "$log" | tail -1)"
   title="$(sed -n "s/.*domanda: \(.*\) (.* a [0-9]*, [0-9]* nella finestra)\$/\1/p" <<<"$line")"
   read -r rx ry <<<"$(sed -n 's/.* a \([0-9]*\), \([0-9]*\) nella finestra)$/\1 \2/p' <<<"$line")"
-  window="$(xdotool search --name "^$(sed 's/[][\.*^$?+(){}|/]/\\&/g' <<<"$title")\$" | tail -1)"
+  for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --name "^$(sed 's/[][\.*^$?+(){}|/]/\\&/g' <<<"$title")\$" | tail -1)"
+    [ -z "$window" ] || break
+    sleep 0.2
+  done
   [ -n "$window" ] || { echo "panels_run: no window for \"$title\"" >&2; return 1; }
   wx="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')"
   wy="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')"
@@ -61,12 +71,23 @@ answer_ok() {
   sleep 0.5
   xdotool click 1
 }
+# Waits until the window titled `title` has the keyboard, for at most `seconds`: on a loaded machine
+# the panel can be told in the log a good while before the window manager gives it the focus.
+wait_active() {
+  for _ in $(seq $(($2 * 5))); do
+    [ "$(xdotool getactivewindow getwindowname 2>/dev/null || true)" = "$1" ] && return 0
+    sleep 0.2
+  done
+  echo "panels_run: \"$1\" never had the keyboard" >&2
+  return 1
+}
 # Opens the settings from the menu and moves the keyboard `n` controls on from the first.
 settings_at() {
   local opened
   opened="$(grep -c "pannello: $settings_title" "$log" || true)"
   menu_row 3
-  wait_count "pannello: $settings_title" $((opened + 1)) 30
+  wait_count "pannello: $settings_title" $((opened + 1)) 90 || return 1
+  wait_active "$settings_title" 60 || return 1
   sleep 1
   for ((k = 0; k < $1; k++)); do xdotool key Tab; sleep 0.2; done
 }
@@ -86,33 +107,33 @@ settings_title="Impostazioni"
 # About, Credits and Settings from the tray menu, in Italian.
 if [ "$status" -eq 0 ]; then
   menu_row 1 1-menu-italian
-  wait_for "pannello: Informazioni su Verdany" 30 || status=1
+  wait_for "pannello: Informazioni su Verdany" 120 || status=1
   sleep 1.5
   shot 2-about
   menu_row 6
-  wait_for "pannello: Crediti" 30 || status=1
+  wait_for "pannello: Crediti" 120 || status=1
   sleep 1.5
   shot 3-credits
   xdotool key Escape
   sleep 0.5
-  settings_at 0
+  settings_at 0 || status=1
   shot 4-settings
 fi
 
 # Opening at login: on writes the entry; off asks first, and its yes removes the entry.
 if [ "$status" -eq 0 ]; then
   xdotool key space
-  wait_for "avvio al login: acceso" 20 || status=1
+  wait_for "avvio al login: acceso" 120 || status=1
   [ -f "$entry" ] || fail "no autostart entry after the switch was turned on"
   cp "$entry" "$out/autostart-entry.txt" 2>/dev/null || true
   sleep 0.5
   shot 5-login-on
   xdotool key space
-  wait_for "domanda: Non aprire Verdany all'accesso?" 20 || status=1
+  wait_for "domanda: Non aprire Verdany all'accesso?" 120 || status=1
   sleep 1
   shot 6-login-question
   answer_ok || status=1
-  wait_for "avvio al login: spento" 20 || status=1
+  wait_for "avvio al login: spento" 120 || status=1
   [ ! -e "$entry" ] || fail "the autostart entry is still there after the switch was turned off"
   sleep 0.5
   shot 7-login-off
@@ -122,9 +143,9 @@ fi
 
 # The log export: the archive in Downloads, with the eight lines of its summary.
 if [ "$status" -eq 0 ]; then
-  settings_at 4
+  settings_at 4 || status=1
   xdotool key space
-  wait_for "registro esportato: Verdany-registro-" 60 || status=1
+  wait_for "registro esportato: Verdany-registro-" 120 || status=1
   # The folder opens in whatever file manager the desktop has, when it has one.
   for _ in $(seq 50); do xdotool search --onlyvisible --name '^Downloads$' >/dev/null 2>&1 && break; sleep 0.2; done
   sleep 1
@@ -143,14 +164,14 @@ fi
 
 # English: the copy quits, comes back in English and shows its menu so.
 if [ "$status" -eq 0 ]; then
-  settings_at 3
+  settings_at 3 || status=1
   xdotool key End
-  wait_for "domanda: Riaprire Verdany in English?" 20 || status=1
+  wait_for "domanda: Riaprire Verdany in English?" 120 || status=1
   sleep 1
   shot 9-language-question
   answer_ok || status=1
   wait "$app" || true
-  wait_for "Verdany si riapre: processo " 30 || status=1
+  wait_for "Verdany si riapre: processo " 120 || status=1
   app="$(sed -n 's/.*Verdany si riapre: processo \([0-9]*\).*/\1/p' "$log" | tail -1)"
   [ -n "$app" ] || fail "no new copy"
 fi
@@ -170,10 +191,10 @@ fi
 # All data erased: only the application's folders go.
 if [ "$status" -eq 0 ]; then
   listing >"$out/home-before.txt"
-  settings_at 5
+  settings_at 5 || status=1
   shot 11-settings-english
   xdotool key space
-  wait_for "domanda: Delete All of Verdany's Data?" 20 || status=1
+  wait_for "domanda: Delete All of Verdany's Data?" 120 || status=1
   sleep 1
   shot 12-erase-question
   cp "$log" "$out/verdany.log"
