@@ -160,7 +160,11 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
             work.drain();
             run(1);
             auto replayOnce = [&] {
-                for (const auto& plant : desk.plants()) plant->shown.clock.start(now(), 1.0);
+                for (const auto& plant : desk.plants()) {
+                    PlantClock clock = plant->shown.clock;
+                    clock.start(now(), 1.0);
+                    windows.setClock(*plant, clock);
+                }
                 frames.schedule();
             };
             QObject::connect(&replay, &QTimer::timeout, replayOnce);

@@ -42,6 +42,8 @@ namespace fs = std::filesystem;
 // Panning asks nothing.
 struct NoQuestions : ConfirmBubble {
     void ask(const ConfirmQuestion&, std::function<void(bool)> answer) override { answer(false); }
+    bool waiting() const override { return false; }
+    void answer(bool) override {}
 };
 
 struct PannedGarden {

@@ -37,6 +37,8 @@
 #include "platform/tray_icon.h"
 #include "render/renderer_probe.h"
 #include "store/reference_date.h"
+#include "timelapse-panel/fake_icons.h"
+#include "timelapse/time_lapse_plant.h"
 
 namespace verdany {
 namespace {
@@ -187,11 +189,16 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                   .takeOut = [this](const PlantState& state, Point at,
                                     std::optional<EmptyPot> into) { return aside_.takeOut(state, at, into); },
                   .makePalette = [this](Garden& garden) { return makePalette(garden); },
-                  .closePanels = [this] { panels_.close(); },
+                  .closing =
+                      [this] {
+                          panels_.close();
+                          timeLapse_.close();
+                      },
                   .stage = &stage_}),
       removal_({.desk = desk_,
                 .store = store_,
                 .flowers = flowers_,
+                .windows = windows_,
                 .garden = garden_,
                 .light = light_,
                 .work = work_,
@@ -264,6 +271,22 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
            .clock = [this] { return now(); },
            .tell = [this](const std::string& title, const std::string& text) { rooms_.tell(title, text); },
            .guideRunning = [this] { return rooms_.guideRunning(); }}),
+      timeLapse_(
+          {.stage = &stage_,
+           .loadChoice = [this] { return AppPrefs::timeLapse(settings_); },
+           .saveChoice = [this](const TimeLapseChoice& choice) { AppPrefs::setTimeLapse(settings_, choice); },
+           .closeUtilityPanels = [this] { panels_.close(); },
+           .gardenWindow = [this]() -> QWidget* {
+               Garden* open = gardening_.garden();
+               return open ? &open->window() : nullptr;
+           },
+           .screenSize = [this]() -> std::optional<Size> {
+               if (!screen_.screen()) return std::nullopt;
+               return screen_.size();
+           },
+           // FIXME: true while the developer panel shows.
+           .debugPanelShown = [] { return false; },
+           .iconPicture = themeIconPicture}),
       reporter_({.desk = desk_, .time = time_, .clock = [this] { return now(); }}) {
     wire();
 }
@@ -367,9 +390,30 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .setGentle = [this](bool on) { care_.setGentle(on); },
                           .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
+                          .timeLapse = [this](int64_t id) { openTimeLapse(id); },
                           .thumbnails = &thumbnails_,
+                          .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
                           .stage = &stage_,
                           .tips = &tips_});
+}
+
+void AppDelegate::openTimeLapse(int64_t id) {
+    const std::shared_ptr<Plant> plant = desk_.plant(id);
+    if (!plant) return;
+    // The time-lapse reads the plant's folder, which the queues may still be writing.
+    drainServingMainThread(work_);
+    drainServingMainThread(historyQueue());
+    const PlantInfo& info = plant->info();
+    timeLapse_.open(TimeLapsePlant::make(store_.dir / plant->uid, plant->uid, plant->id, plant->shownName(),
+                                         info.speciesID, info.cycle, info.days),
+                    plant->shownName());
+}
+
+void AppDelegate::openTimeLapse(const PlantState& state) {
+    if (!PlantStore::isID(state.id)) return;
+    timeLapse_.open(TimeLapsePlant::make(store_.dir / state.id, state.id, state.number, state.name,
+                                         state.species, state.cycle, state.days),
+                    AsidePlants::shownName(state));
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

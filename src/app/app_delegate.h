@@ -48,6 +48,7 @@
 #include "platform/settings.h"
 #include "render/thumbnails.h"
 #include "store/plant_store.h"
+#include "timelapse-panel/time_lapse_panel.h"
 
 namespace verdany {
 
@@ -147,6 +148,10 @@ private:
     SupportFacts supportFacts() const;
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
+    // The time-lapse panel for a desktop plant, once the plant's state and history written before are on
+    // disk, or for a plant set aside.
+    void openTimeLapse(int64_t plant);
+    void openTimeLapse(const PlantState& plant);
     void logLoadSummary();
 
     Settings& settings_;
@@ -194,6 +199,8 @@ private:
     // The settings panel's support export.
     LogExport logExport_;
     Updates updates_;
+    // The one time-lapse panel, made once and shown again for every plant.
+    TimeLapsePanel timeLapse_;
     StatusMenu statusMenu_;
     PerformanceReporter reporter_;
 

@@ -1,5 +1,7 @@
 #include "app/app_prefs.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_depth.h"
 #include "platform/settings.h"
 

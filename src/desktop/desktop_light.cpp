@@ -170,14 +170,14 @@ void DesktopLight::pushInside(const std::shared_ptr<Plant>& plant) {
          .resize = true,
          .remap = [d](const std::shared_ptr<const DrawState>& state) -> std::shared_ptr<const DrawState> {
              return state ? state->translated(d) : state;
-         }},
+         },
+         .moves = true},
         [d, plant, inputs = lightInputs(), plants = snapshotOf(services_.desk), size,
          top = services_.screen.topBar()] {
             plant->growth.model.translate(d);
             SharedLight::apply(*plant, inputs);
             SharedLight::refresh(plants, size, top, inputs.weights);
         });
-    plant->shown.viewRect = Rect::null();
 }
 
 void DesktopLight::pushPotsInside() {

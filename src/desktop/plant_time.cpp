@@ -64,7 +64,7 @@ void PlantTime::setSpeed(int64_t index) {
     services_.settings.set(Prefs::speed, index);
 
     for (const auto& plant : services_.desk.plants()) {
-        PlantClock& clock = plant->shown.clock;
+        PlantClock clock = plant->shown.clock;
         const double p = clock.progress(t);
         if (timeHeld_) {
             if (pace > 0 && p < 1 && clock.cycleDuration > 2) clock.cycleDuration = pace;
@@ -74,6 +74,7 @@ void PlantTime::setSpeed(int64_t index) {
             // A morph of 2 s or less keeps its own clock; finished plants wait for the next cycle.
             clock.start(t - p * pace, pace);
         }
+        services_.windows.setClock(*plant, clock);
     }
 
     if (speed().seconds > 0) {
@@ -138,7 +139,7 @@ void PlantTime::holdTime(bool on) {
     timeHeld_ = on;
     const double t = now();
     for (const auto& plant : services_.desk.plants()) {
-        PlantClock& clock = plant->shown.clock;
+        PlantClock clock = plant->shown.clock;
         if (on && clock.runs()) {
             const double p = clock.progress(t);
             if (p < 1) clock.frozenProgress = p;
@@ -146,6 +147,7 @@ void PlantTime::holdTime(bool on) {
             const double p = *clock.frozenProgress;
             if (p < 1 && speed().seconds > 0) clock.start(t - p * clock.cycleDuration, clock.cycleDuration);
         }
+        services_.windows.setClock(*plant, clock);
     }
     log(on ? "tempo fermo (attrezzo di taglio)" : "il tempo scorre");
     if (!on) startCycleIfPlaying(false);
@@ -197,7 +199,10 @@ void PlantTime::resumeFromScreen() {
     screenOffSince_.reset();
     const double pause = std::max(0.0, now() - off);
     for (const auto& plant : services_.desk.plants()) {
-        if (plant->shown.clock.runs()) plant->shown.clock.cycleStart += pause;
+        PlantClock clock = plant->shown.clock;
+        if (!clock.runs()) continue;
+        clock.cycleStart += pause;
+        services_.windows.setClock(*plant, clock);
     }
     if (off < holdUntil_) holdUntil_ += pause;
     const double fastUntil = services_.settings.get(fastStartUntilSetting);
@@ -283,12 +288,12 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         CycleResult& result = results[k];
         windows.setMesh3(plant, result.next.mesh, false);
         plant.setInfo(result.info);
-        plant.shown.view = std::move(result.next.view);
-        plant.shown.base = plant.shown.view.base;
-        if (plant.shown.view.solid()) plant.updateWear();
+        windows.showModel(plant, std::move(result.next.view));
         if (onViewChanged) onViewChanged(plant);
-        plant.shown.clock.start(t, passage.seconds);
-        if (timeHeld_) plant.shown.clock.frozenProgress = 0.0;
+        PlantClock clock = plant.shown.clock;
+        clock.start(t, passage.seconds);
+        if (timeHeld_) clock.frozenProgress = 0.0;
+        windows.setClock(plant, clock);
         // A plant taken off the desktop while the cycle ran grew, but is not put back on screen.
         if (services_.desk.contains(plants[k])) windows.install(plant, std::move(result.next.scene));
     }

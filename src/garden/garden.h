@@ -12,6 +12,7 @@
 #include "desktop/lifetime.h"
 #include "garden/cut_target.h"
 #include "garden/garden_cutting.h"
+#include "garden/hand_policy.h"
 #include "garden/holding.h"
 #include "garden/palette_hooks.h"
 #include "garden/tool.h"
@@ -87,6 +88,9 @@ public:
         std::function<bool(int64_t plant)> gardenerBusy;
         // Where the floating panels stand: over the garden's window while it shows.
         PanelStage* stage = nullptr;
+        // The thresholds of the hand tools, among them how long a press holds still before it turns a
+        // solid plant.
+        HandPolicy hand = {};
     };
 
     explicit Garden(Services services);

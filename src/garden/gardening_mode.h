@@ -9,6 +9,7 @@
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
 #include "garden/gardener.h"
+#include "garden/hand_policy.h"
 #include "garden/palette_hooks.h"
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
@@ -80,15 +81,17 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
-        // Closes the floating panels that do not outlive the mode, as it ends: the utility panel and
-        // the time-lapse panel.
-        std::function<void()> closePanels;
+        // Runs as the mode ends, before the garden goes: the panels that belong to it (the utility panel,
+        // the time-lapse panel) close.
+        std::function<void()> closing;
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.
         std::function<void(double seconds, std::function<void()> job)> later;
         // Where the floating panels stand; while the garden is open they stand over its window. None
         // leaves them standing by themselves.
         PanelStage* stage = nullptr;
+        // The thresholds of the garden's hand tools; tests set the hold that turns a solid plant.
+        HandPolicy hand = {};
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();
@@ -116,8 +119,8 @@ private:
 
     Services services_;
     UndoStack undoStack_;
-    GardenUndo undo_;
     PotOperations pots_;
+    GardenUndo undo_;
     PlantCutter cutter_;
     PouredCare care_;
     Gardener gardener_;

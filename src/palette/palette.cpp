@@ -88,6 +88,8 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     resize(300, 400);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The keys stay with the garden: a click on a card would otherwise give them to the column.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
@@ -99,7 +101,7 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     bar_ = new GlassBox(26, this);
 
     buildBar();
-    showTool(services_.garden.view().tool);
+    showTool(services_.garden.view().tool());
     showHideLeaves(services_.garden.hideLeaves());
     showSpeed(services_.time.speedIndex());
     showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
@@ -186,7 +188,7 @@ void Palette::buildBar() {
     const std::string undoTitle = localized("palette.annulla");
     entries.push_back({symbol("arrow.uturn.backward"),
                        {.title = undoTitle == "palette.annulla" ? "Annulla" : undoTitle,
-                        .key = "⌘Z",
+                        .key = "Ctrl+Z",
                         .text = "Torna indietro di un lavoro: tagli, acqua, concime, spostamenti. Quando la "
                                 "pianta cresce di nuovo non si può più annullare.",
                         .guide = "giardinaggio-annulla"},
@@ -370,14 +372,13 @@ void Palette::setUndoEnabled(bool enabled) {
 
 void Palette::showSpeed(int64_t speed) {
     const TurboState turbo = turboNow(services_.settings);
-    const std::optional<SpeedKeyLook> look = speedKeyLook(speed, timeStopped_, turbo);
-    if (!look) return;
+    const SpeedKeyLook look = speedKeyLook(speed, timeStopped_, turbo);
     const double ratio = devicePixelRatioF();
-    speedKey_->setImage(look->pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
-                                    : DrawnIcon::speedTriangles(
-                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled},
-                                          24, {.pixelRatio = ratio}));
-    speedKey_->setHelp(look->help);
+    speedKey_->setImage(
+        look.pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
+                   : DrawnIcon::speedTriangles({.rows = look.rows, .cols = look.cols, .filled = look.filled},
+                                               24, {.pixelRatio = ratio}));
+    speedKey_->setHelp(look.help);
     if (speedPicker_)
         speedPicker_->showState(speed, timeStopped_, turbo, services_.clock ? services_.clock() : 0);
 }
@@ -411,7 +412,14 @@ void Palette::toggleSpeedPicker() {
                                                      });
                                                  },
                                              .tips = services_.tips});
-    // Beside the palette, its middle level with the speed button's.
+    const QRect global = placeSpeedPicker();
+    speedPicker_->QWidget::show();
+    speedPicker_->raise();
+    speedKey_->setChosen(true);
+    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+}
+
+QRect Palette::placeSpeedPicker() {
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
     const double centreY = coordinates.fromQt(QPointF(keyCentre)).y();
@@ -419,10 +427,7 @@ void Palette::toggleSpeedPicker() {
                                    centreY - SpeedPicker::height / 2, visibleFrame());
     const QRect global = coordinates.windowFrame(toQRect(place));
     speedPicker_->setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
-    speedPicker_->QWidget::show();
-    speedPicker_->raise();
-    speedKey_->setChosen(true);
-    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+    return global;
 }
 
 void Palette::closeSpeedPicker() {
@@ -826,6 +831,16 @@ void Palette::savePosition() {
 
 void Palette::moveEvent(QMoveEvent*) {
     if (!placing_) savePosition();
+    followFrame();
+}
+
+void Palette::resizeEvent(QResizeEvent*) {
+    followFrame();
+}
+
+void Palette::followFrame() {
+    if (shelf_ && shelf_->isVisible()) shelf_->follow();
+    if (speedPicker_) placeSpeedPicker();
 }
 
 void Palette::mousePressEvent(QMouseEvent* event) {

@@ -162,6 +162,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildBar();
@@ -172,6 +173,11 @@ private:
     void deleteAside(const PlantState& state);
     std::optional<QImage> thumbnail(const PlantState& state) const;
     void setDesktopFrame(const Rect& frame);
+    // Places the open speed picker beside the palette, its middle level with the speed button's; returns
+    // its frame in Qt's global coordinates.
+    QRect placeSpeedPicker();
+    // The open shelf and speed picker stand beside the palette wherever its frame goes.
+    void followFrame();
     // Whether a global point lies on this window or the open picker.
     bool onWindow(const QWidget* window, QPoint global) const;
 

@@ -43,6 +43,8 @@ public:
     void setHelp(IconHelp help);
     bool opensPanel = false;
     void setAlwaysHelp(bool always);
+    // The caption's localization key; empty without one.
+    const std::string& caption() const { return caption_; }
 
     // HelpView.
     const IconHelp& help() const override { return help_; }

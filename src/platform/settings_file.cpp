@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/c_format.h"
 #include "base/json_depth.h"
 
 namespace verdany {
@@ -38,8 +39,9 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
     std::string stem = file.stem().string();
     std::string extension = file.extension().string();
     for (int n = 1;; ++n) {
-        std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
-        std::filesystem::path candidate = folder / (stem + ".danneggiato" + suffix + extension);
+        std::string name = stem + ".danneggiato";
+        if (n > 1) name += cFormat("-%d", n);
+        std::filesystem::path candidate = folder / (name + extension);
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
     }

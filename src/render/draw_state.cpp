@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/growth_model.h"
 #include "render/angles.h"
 #include "render/colors.h"
 #include "render/display_widths.h"

@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/look.h"
 #include "core/point.h"
@@ -17,6 +16,8 @@
 #include "render/photo_kit.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // One leaf of a draw state.
 struct LeafData {

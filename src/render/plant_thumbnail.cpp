@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "core/growth_model.h"
 #include "pots/pot_image.h"
 #include "pots/pot_wear_stage.h"
 #include "render/draw_state.h"

@@ -40,7 +40,7 @@ struct RecordingGarden : GardenHooks {
 
     void draw(Plant& plant) override {
         ++draws;
-        plant.shown.clock.lastProgress = plant.shown.clock.progress(clock());
+        test::shownOf(plant).clock.lastProgress = plant.shown.clock.progress(clock());
     }
     void layout(Plant&, bool) override {}
     void layoutAll() override {}
@@ -131,8 +131,7 @@ public:
     std::shared_ptr<Plant> addPlant(double progress, double seconds = 14400) {
         const auto number = static_cast<int64_t>(desk.plants().size() + 1);
         auto plant = plantIn(dir_ / ("p" + std::to_string(number)), number);
-        PlantClock& clock = plant->shown.clock;
-        clock.start(t - progress * seconds, seconds);
+        test::shownOf(*plant).clock.start(t - progress * seconds, seconds);
         desk.add(plant);
         return plant;
     }

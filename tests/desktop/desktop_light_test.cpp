@@ -59,7 +59,7 @@ protected:
         auto plant = addPlant(progress);
         plant->growth.model = test::broadleaf(base);
         plant->growth.light = LightField(screen.size(), 8);
-        plant->shown.base = base;
+        test::shownOf(*plant).base = base;
         return plant;
     }
 

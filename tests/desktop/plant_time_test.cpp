@@ -220,7 +220,7 @@ TEST_F(PlantTimeTest, HeldTimeFreezesGrowingPlantsAndReleasesThem) {
 TEST_F(PlantTimeTest, AScreenPauseShiftsTheClocksThatHadNotPassed) {
     auto running = addPlant(0.5);
     auto frozen = addPlant(0.2);
-    frozen->shown.clock.frozenProgress = 0.2;
+    test::shownOf(*frozen).clock.frozenProgress = 0.2;
     const double frozenStart = frozen->shown.clock.cycleStart;
     time->holdCyclesUntil(t + 100);
     settings.setObject("partenzaVeloceFino", t - 1);

@@ -37,7 +37,8 @@ class SharedLightTest : public ::testing::Test {
 protected:
     // A plant on a 400 × 300 field of 8-point cells holding one upright branch at `x`.
     std::shared_ptr<Plant> plantAt(double x) {
-        auto plant = test::plantIn(dir_ / ("p" + std::to_string(++made_)), made_);
+        const auto number = ++made_;
+        auto plant = test::plantIn(dir_ / ("p" + std::to_string(number)), number);
         plant->growth.model =
             modelWith({x, 40}, {segment({x, 40}, {x, 100}), segment({x, 100}, {x + 20, 160})});
         return plant;
@@ -181,7 +182,9 @@ TEST_F(SharedLightTest, ApplyLightsThePlantFromItsSurroundings) {
         SharedLight::apply(*plant, inputs);
         const LightField& light = plant->growth.light;
         ASSERT_EQ(light.sun.has_value(), c.hasSun);
-        if (c.hasSun) EXPECT_EQ(*light.sun, (Point{100, 300 - 20 - 60}));
+        if (c.hasSun) {
+            EXPECT_EQ(*light.sun, (Point{100, 300 - 20 - 60}));
+        }
         ASSERT_TRUE(plant->growth.model.supports);
         EXPECT_EQ(*plant->growth.model.supports, Supports(Rect{0, 0, 400, 280}, inputs.icons));
         EXPECT_LT(light.ambient[*light.index({240, 200})], light.ambient[*light.index({100, 200})])

@@ -221,6 +221,24 @@ TEST_F(PaletteTest, TheSpeedPickerPicksASpeedAndClosesWithTheShelf) {
     EXPECT_EQ(palette.speedPicker(), nullptr);
 }
 
+TEST_F(PaletteTest, TheSpeedKeyFollowsASpeedThePickerDoesNotOffer) {
+    time->setSpeed(1);
+    Palette& palette = open();
+    const auto title = [&] { return palette.speedKey()->help().title; };
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "the first start's speed";
+    mode->garden()->select(Tool::scissors);
+    EXPECT_EQ(title(), "Velocità: Pausa");
+    mode->garden()->select(Tool::move);
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "time runs again once the scissors are put down";
+
+    time->startTurbo();
+    palette.refresh();
+    EXPECT_EQ(title(), "Velocità: Turbo");
+    time->setSpeed(1);
+    palette.refresh();
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "the turbo is over";
+}
+
 TEST_F(PaletteTest, CancellingTheGentleQuestionLeavesTheModeAlone) {
     Palette& palette = open();
     confirm.answerWith = false;
