@@ -6,7 +6,7 @@ namespace verdany {
 
 const std::vector<LinkedLibrary>& linkedLibraries() {
     static const std::vector<LinkedLibrary> libraries{
-        {"Qt 6 (Core, Gui, Widgets, Network, D-Bus, OpenGL, SVG)", "GNU LGPL 3.0", "libqt6core6"},
+        {"Qt 6 (Core, Gui, Widgets, Network, D-Bus, OpenGL, SVG, Multimedia)", "GNU LGPL 3.0", "libqt6core6"},
         {"FFmpeg (libavcodec, libavformat, libavutil, libswscale, libswresample)", "GNU GPL 2.0+",
          "libavcodec59"},
         {"x264", "GNU GPL 2.0+", "libx264-164"},
