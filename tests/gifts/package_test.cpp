@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "gifts/b64url.h"
 #include "gifts/gift_unpack.h"
 #include "gifts/gift_zip.h"
 #include "gifts/raw_zip.h"
 #include "gifts/test_plant.h"
+#include "gifts/verdany_gifts.h"
 #include "store/plant_store.h"
 #include "support/temp_dir.h"
 
@@ -53,12 +53,12 @@ std::vector<std::string> names(const std::filesystem::path& folder) {
 }
 
 TEST(B64url, KeepsTheTrailingSignsAndReplacesTheTwoUnsafeOnes) {
-    EXPECT_EQ(b64url("????"), "Pz8_Pw==");
-    EXPECT_EQ(b64url("?"
-                     "?>"),
+    EXPECT_EQ(VerdanyGifts::b64url("????"), "Pz8_Pw==");
+    EXPECT_EQ(VerdanyGifts::b64url("?"
+                                   "?>"),
               "Pz8-");
-    EXPECT_EQ(b64url(""), "");
-    EXPECT_EQ(b64url("Ciao, è mia"), "Q2lhbywgw6ggbWlh");
+    EXPECT_EQ(VerdanyGifts::b64url(""), "");
+    EXPECT_EQ(VerdanyGifts::b64url("Ciao, è mia"), "Q2lhbywgw6ggbWlh");
 }
 
 // A store with one plant, its package, and a second store that receives it.

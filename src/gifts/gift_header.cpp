@@ -1,10 +1,10 @@
-#include "gifts/b64url.h"
+#include "gifts/verdany_gifts.h"
 
 #include <cstdint>
 
 namespace verdany {
 
-std::string b64url(std::string_view text) {
+std::string VerdanyGifts::b64url(std::string_view text) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     out.reserve((text.size() + 2) / 3 * 4);
