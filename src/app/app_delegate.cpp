@@ -12,7 +12,10 @@
 #include "app/app_globals.h"
 #include "app/app_mover.h"
 #include "app/app_prefs.h"
+#include "app/build_commit.h"
+#include "app/data_erasure.h"
 #include "app/gift_link.h"
+#include "app/log_file.h"
 #include "app/store_at_launch.h"
 #include "base/atomic_file.h"
 #include "base/c_format.h"
@@ -24,11 +27,14 @@
 #include "garden/garden.h"
 #include "garden/garden_window.h"
 #include "palette/palette.h"
+#include "platform/file_reveal.h"
 #include "platform/localization.h"
+#include "platform/login_item.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
+#include "platform/tray_icon.h"
 #include "render/renderer_probe.h"
 #include "store/reference_date.h"
 #include "timelapse-panel/fake_icons.h"
@@ -183,7 +189,11 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                   .takeOut = [this](const PlantState& state, Point at,
                                     std::optional<EmptyPot> into) { return aside_.takeOut(state, at, into); },
                   .makePalette = [this](Garden& garden) { return makePalette(garden); },
-                  .closing = [this] { timeLapse_.close(); },
+                  .closing =
+                      [this] {
+                          panels_.close();
+                          timeLapse_.close();
+                      },
                   .stage = &stage_}),
       removal_({.desk = desk_,
                 .store = store_,
@@ -225,6 +235,37 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
               .groupUndo = [this](size_t last) { gardening_.undoStack().group(last); },
               .repot = [this](const std::shared_ptr<Plant>& plant,
                               int64_t pot) { gardening_.pots().repot(plant, pot); }}),
+      panels_({.stage = &stage_,
+               .confirm = confirm_,
+               .gardenWindow = [this]() -> QWidget* {
+                   Garden* open = gardening_.garden();
+                   return open ? &open->window() : nullptr;
+               },
+               .pointer = [] { return QCursor::pos(); },
+               .about = {.version = appVersion, .commit = buildCommit(), .icon = TrayIcon::treeGlyph()},
+               .settings = {.settings = settings_,
+                            .confirm = confirm_,
+                            .login = LoginItem::standard(),
+                            .language = [this] { return AppPrefs::language(settings_); },
+                            .relaunch = [this](AppLanguage language) { relaunch(language); },
+                            .exportLog = [this] { logExport_.exportLog(); },
+                            .deleteAllData = [this] { deleteAllData(); }}}),
+      logExport_({.work = work_,
+                  .history = historyQueue(),
+                  .log = LogFile::shared(),
+                  .stage = &stage_,
+                  .store = store_.dir,
+                  .closePanels = [this] { panels_.close(); },
+                  .endGardening =
+                      [this] {
+                          if (!gardening_.garden()) return false;
+                          gardening_.endEditing();
+                          return true;
+                      },
+                  .plantsLoaded = [this] { return plantsLoaded_; },
+                  .saveAll = [this] { saver_.save(false); },
+                  .facts = [this] { return supportFacts(); },
+                  .reveal = revealInFileManager}),
       updates_(
           {.settings = settings_,
            .clock = [this] { return now(); },
@@ -234,7 +275,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
           {.stage = &stage_,
            .loadChoice = [this] { return AppPrefs::timeLapse(settings_); },
            .saveChoice = [this](const TimeLapseChoice& choice) { AppPrefs::setTimeLapse(settings_, choice); },
-           .closeUtilityPanels = [this] { rooms_.closePanels(); },
+           .closeUtilityPanels = [this] { panels_.close(); },
            .gardenWindow = [this]() -> QWidget* {
                Garden* open = gardening_.garden();
                return open ? &open->window() : nullptr;
@@ -297,6 +338,14 @@ void AppDelegate::wire() {
         if (plantsLoaded_ && settings_.get(Prefs::finderIcons)) light_.readIconsOlderThan(300);
     };
     light_.onEmptyPotsMoved = [this] { saver_.saveIndex(); };
+    // The light of the icons follows its switch at once, wherever it was turned.
+    iconLightHeard_ = settings_.listen(Prefs::finderIcons, [this](bool on) {
+        if (!on) {
+            log("luce dalle icone: spenta");
+        } else if (plantsLoaded_) {
+            light_.readIcons();
+        }
+    });
     light_.onEndGardening = [this] { gardening_.endEditing(); };
     // FIXME: refresh the developer panel's icon status.
     // FIXME: refresh the debug panel's values when the frame cap or the pixel density changes.
@@ -317,10 +366,10 @@ void AppDelegate::restack() {
     }
 }
 
-// FIXME: open the guide at the section itself, once the guide panel shows sections.
 void AppDelegate::openGuide(const std::string& section) {
     log("guida alla sezione " + section);
-    rooms_.openPanel(AppPanelKind::guide);
+    panels_.guideAnchor = section;
+    panels_.open(AppPanelKind::guide, true);
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
@@ -585,24 +634,25 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
             updates_.restartNow();
             break;
         case MenuCommand::showAbout:
-            rooms_.openPanel(AppPanelKind::about);
+            panels_.open(AppPanelKind::about, false);
             break;
         case MenuCommand::checkForUpdates:
             updates_.checkNow();
             break;
         case MenuCommand::showSettings:
-            rooms_.openPanel(AppPanelKind::settings);
+            panels_.open(AppPanelKind::settings, false);
             break;
         case MenuCommand::showGuideIndex:
-            rooms_.openPanel(AppPanelKind::guide);
+            panels_.guideAnchor.reset();
+            panels_.open(AppPanelKind::guide, false);
             break;
         case MenuCommand::showGuide:
             // A guide that runs already goes on undisturbed.
-            rooms_.closePanels();
+            panels_.close();
             if (!rooms_.guideRunning()) rooms_.startGuide();
             break;
         case MenuCommand::showCredits:
-            rooms_.openPanel(AppPanelKind::credits);
+            panels_.open(AppPanelKind::credits, false);
             break;
         case MenuCommand::quit:
             effects_.terminate();
@@ -616,6 +666,38 @@ void AppDelegate::statusClicked() {
     } else {
         gardening_.startEditing();
     }
+}
+
+SupportFacts AppDelegate::supportFacts() const {
+    SupportFacts facts = SupportFacts::ofThisMachine();
+    facts.version = appVersion;
+    facts.desktopPlants = static_cast<int64_t>(desk_.plants().size());
+    facts.emptyPots = static_cast<int64_t>(desk_.emptyPots().size());
+    facts.finderIcons = settings_.get(Prefs::finderIcons);
+    return facts;
+}
+
+void AppDelegate::relaunch(AppLanguage language) {
+    AppPrefs::setLanguage(settings_, language);
+    relaunch_ = Relaunch::current();
+    const std::string raw = toString(language);
+    log("riapro Verdany nella lingua " + (raw.empty() ? std::string("del sistema") : "\"" + raw + "\"") +
+        " quando questa copia è chiusa");
+    effects_.terminate();
+}
+
+void AppDelegate::deleteAllData() {
+    log("elimina tutti i dati: " + store_.dir.string());
+    panels_.close();
+    // The quit that follows saves nothing; no cycle or frame queues work on the store any more.
+    plantsLoaded_ = false;
+    time_.stop();
+    frames_.stop();
+    drainServingMainThread(work_);
+    drainServingMainThread(historyQueue());
+    DataErasure::run(DataErasure::Places::standard(store_.dir),
+                     {.settings = settings_, .log = LogFile::shared()});
+    effects_.terminate();
 }
 
 void AppDelegate::applicationWillTerminate() {

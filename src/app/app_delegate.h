@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QObject>
 
+#include "app/log_export.h"
 #include "app/menu_state.h"
 #include "app/performance_reporter.h"
 #include "app/plant_saver.h"
@@ -32,22 +34,23 @@
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
+#include "panels/app_panels.h"
 #include "panels/confirm_tip.h"
 #include "panels/info_tip.h"
 #include "panels/panel_stage.h"
 #include "platform/gpu_probe.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
+#include "platform/relaunch.h"
 #include "platform/screen_wait.h"
 #include "platform/screen_watch.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/thumbnails.h"
 #include "store/plant_store.h"
 #include "timelapse-panel/time_lapse_panel.h"
 
 namespace verdany {
-
-class Settings;
 
 // The application delegate: it owns the application's objects, wires their change signals to their
 // effects in one place (`wire`), and runs the launch and the quit. One instance lives for the whole
@@ -91,6 +94,15 @@ public:
     bool firstRun() const { return firstRun_; }
     bool plantsLoaded() const { return plantsLoaded_; }
 
+    // Stores `language` and quits, asking for this program to be started again once this copy has
+    // ended (`relaunchWanted`), so that it comes back in that language.
+    void relaunch(AppLanguage language);
+    // The new copy to start once this one has quit and let go of the store; none unless asked.
+    const std::optional<Relaunch>& relaunchWanted() const { return relaunch_; }
+    // Erases all of the application's data, once the work and history queues have drained, and quits;
+    // when the store is not plainly the application's own it deletes nothing and quits all the same.
+    void deleteAllData();
+
 private:
     friend struct AppDelegateAccess;
 
@@ -132,6 +144,8 @@ private:
     void restack();
     // The guide opened at a section, from a hover tip's link.
     void openGuide(const std::string& section);
+    // What the support summary tells of the application now.
+    SupportFacts supportFacts() const;
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
     // The time-lapse panel for a desktop plant, once the plant's state and history written before are on
@@ -145,6 +159,7 @@ private:
     std::vector<std::string> launchLinks_;
     bool firstRun_ = false;
     bool plantsLoaded_ = false;
+    std::optional<Relaunch> relaunch_;
 
     // The application's objects, in the order they are made; each owns its state and announces changes.
     const PlantStore store_;
@@ -179,12 +194,18 @@ private:
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails_;
     RoomSeams rooms_{&stage_};
+    // The one utility panel: about, settings, credits, gift and guide.
+    AppPanels panels_;
+    // The settings panel's support export.
+    LogExport logExport_;
     Updates updates_;
     // The one time-lapse panel, made once and shown again for every plant.
     TimeLapsePanel timeLapse_;
     StatusMenu statusMenu_;
     PerformanceReporter reporter_;
 
+    // Reads the desktop icons as soon as their light is turned on.
+    Settings::Listening iconLightHeard_;
     std::unique_ptr<ScreenWatch> screenWatch_;
     ScreenWait screenWait_;
     InstanceLock lock_;

@@ -23,6 +23,8 @@ struct AppDelegateAccess {
           removal(delegate.removal_),
           care(delegate.care_),
           aside(delegate.aside_),
+          panels(delegate.panels_),
+          logExport(delegate.logExport_),
           updates(delegate.updates_),
           statusMenu(delegate.statusMenu_),
           reporter(delegate.reporter_) {}
@@ -42,6 +44,8 @@ struct AppDelegateAccess {
     PlantRemoval& removal;
     PlantCare& care;
     AsidePlants& aside;
+    AppPanels& panels;
+    LogExport& logExport;
     Updates& updates;
     StatusMenu& statusMenu;
     PerformanceReporter& reporter;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_language.h"
+#include "panels/app_language.h"
 #include "platform/setting.h"
 #include "timelapse-panel/time_lapse_choice.h"
 

@@ -1,6 +1,7 @@
 #include "app/entry_point.h"
 
 #include <clocale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "base/log.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
+#include "platform/relaunch.h"
 #include "platform/resource_folder.h"
 #include "platform/settings.h"
 #include "platform/xdg_folders.h"
@@ -55,21 +57,34 @@ int runApplication(int argc, char** argv) {
     Localization::setCurrent(Localization::load(resourceFolder() / "localization", language, &tableProblem));
     if (!tableProblem.empty()) log(tableProblem);
 
-    AppDelegate appDelegate(settings);
-    // Qt has taken its own options out of the arguments; a link clicked in another program arrives here.
-    std::vector<std::string> arguments;
-    for (const QString& argument : application.arguments().mid(1))
-        arguments.push_back(argument.toStdString());
-    appDelegate.setLaunchLinks(linksInArguments(arguments));
-    installQuitSignals([](int signal) {
-        log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
-        QCoreApplication::quit();
-    });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &appDelegate,
-                     [&appDelegate] { appDelegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });
+    std::optional<Relaunch> relaunch;
+    int status = 0;
+    {
+        AppDelegate appDelegate(settings);
+        // Qt has taken its own options out of the arguments; a link clicked in another program arrives
+        // here.
+        std::vector<std::string> arguments;
+        for (const QString& argument : application.arguments().mid(1))
+            arguments.push_back(argument.toStdString());
+        appDelegate.setLaunchLinks(linksInArguments(arguments));
+        installQuitSignals([](int signal) {
+            log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
+            QCoreApplication::quit();
+        });
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &appDelegate,
+                         [&appDelegate] { appDelegate.applicationWillTerminate(); });
+        QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });
 
-    int status = application.exec();
+        status = application.exec();
+        relaunch = appDelegate.relaunchWanted();
+    }
+    // The new copy starts only now that this one has let go of the store's lock and written its
+    // settings, so it neither hands its start over to this one nor reads the language before it is on
+    // disk.
+    if (relaunch) {
+        settings.flush();
+        relaunch->start();
+    }
     return status;
 }
 

@@ -52,7 +52,18 @@ void LogFile::flush() {
     });
 }
 
+void LogFile::stop() {
+    queue_.sync([this] {
+        stopped_ = true;
+        if (handle_ < 0) return;
+        ::fsync(handle_);
+        ::close(handle_);
+        handle_ = -1;
+    });
+}
+
 void LogFile::append(const std::string& text) {
+    if (stopped_) return;
     if (handle_ < 0) {
         std::error_code error;
         std::filesystem::create_directories(dir_, error);

@@ -35,6 +35,10 @@ public:
     // Waits until everything handed over before is written and asks the system to commit the file.
     // Must not be called from the log's own queue.
     void flush();
+    // Writes what was handed over before, commits and closes the file, and takes no line from then on,
+    // so that the log's folder can be removed without a late line making it again. Must not be called
+    // from the log's own queue.
+    void stop();
 
 private:
     void append(const std::string& text);  // on queue_
@@ -44,7 +48,8 @@ private:
     std::filesystem::path url_;
     std::filesystem::path previousURL_;
     std::string home_;
-    int handle_ = -1;  // belongs to queue_
+    int handle_ = -1;       // belongs to queue_
+    bool stopped_ = false;  // belongs to queue_
     SerialQueue queue_{"verdany.registro"};
 };
 

@@ -5,33 +5,6 @@
 #include "platform/localization.h"
 
 namespace verdany {
-namespace {
-
-const char* panelName(AppPanelKind kind) {
-    switch (kind) {
-        case AppPanelKind::about:
-            return "informazioni";
-        case AppPanelKind::settings:
-            return "impostazioni";
-        case AppPanelKind::credits:
-            return "crediti";
-        case AppPanelKind::gift:
-            return "regalo";
-        case AppPanelKind::guide:
-            return "guida";
-    }
-    return "?";
-}
-
-}  // namespace
-
-// FIXME: open the panel through the utility panels' controller.
-void RoomSeams::openPanel(AppPanelKind kind) {
-    log(std::string("pannello ") + panelName(kind) + ": non c'è ancora");
-}
-
-// FIXME: close the open utility panel, answering a pending confirmation with no.
-void RoomSeams::closePanels() {}
 
 // FIXME: create the first-run guide and start it.
 void RoomSeams::startGuide() {

@@ -8,20 +8,13 @@ namespace verdany {
 
 class PanelStage;
 
-// The utility panels the menu opens.
-enum class AppPanelKind { about, settings, credits, gift, guide };
-
-// What the menu, the tray icon and the links reach in the rooms above the desktop: the utility panels,
-// the first-run guide and the gift client. Each call logs what was asked; the calls are
+// What the menu, the tray icon and the links reach in the rooms above the desktop: the first-run guide
+// and the gift client. Each call logs what was asked; the calls are
 // the places where those rooms are joined to the application.
 class RoomSeams {
 public:
     explicit RoomSeams(PanelStage* stage) : messages_(stage) {}
 
-    // Opens a utility panel centred on the pointer's screen, closing any other.
-    void openPanel(AppPanelKind kind);
-    // Closes the open utility panel.
-    void closePanels();
     // Whether the first-run guide runs.
     bool guideRunning() const { return false; }
     // Creates the first-run guide and starts it.

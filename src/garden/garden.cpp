@@ -152,7 +152,6 @@ void Garden::begin() {
 }
 
 void Garden::end() {
-    // FIXME: close the utility panel and the time-lapse panel.
     if (services_.confirm.waiting()) services_.confirm.cancel();
     gardenerBubble_->hide();
     clickMonitor_.reset();

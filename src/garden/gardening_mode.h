@@ -81,7 +81,8 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
-        // Runs as the mode ends, before the garden goes: the panels that belong to it close.
+        // Runs as the mode ends, before the garden goes: the panels that belong to it (the utility panel,
+        // the time-lapse panel) close.
         std::function<void()> closing;
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.

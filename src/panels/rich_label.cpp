@@ -12,6 +12,7 @@ QTextBlockFormat blockFormat(const TextRun& run) {
     format.setTopMargin(run.spacingBefore);
     format.setBottomMargin(run.spacingAfter);
     if (run.lineSpacing > 0) format.setLineHeight(run.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    if (run.alignment != Qt::AlignLeft) format.setAlignment(run.alignment);
     return format;
 }
 
@@ -24,10 +25,10 @@ RichLabel::RichLabel(QWidget* parent) : QWidget(parent) {
     document_.setUndoRedoEnabled(false);
 }
 
-void RichLabel::setRuns(const std::vector<TextRun>& runs) {
-    document_.clear();
-    if (!runs.empty()) document_.setDefaultFont(runs.front().font);
-    QTextCursor cursor(&document_);
+void writeRuns(QTextDocument& document, const std::vector<TextRun>& runs) {
+    document.clear();
+    if (!runs.empty()) document.setDefaultFont(runs.front().font);
+    QTextCursor cursor(&document);
     bool first = true;
     for (const TextRun& run : runs) {
         QTextCharFormat chars;
@@ -46,6 +47,10 @@ void RichLabel::setRuns(const std::vector<TextRun>& runs) {
             first = false;
         }
     }
+}
+
+void RichLabel::setRuns(const std::vector<TextRun>& runs) {
+    writeRuns(document_, runs);
     setAccessibleName(document_.toPlainText());
     update();
 }

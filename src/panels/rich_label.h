@@ -21,7 +21,12 @@ struct TextRun {
     double spacingBefore = 0;
     double spacingAfter = 0;
     double lineSpacing = 0;
+    // How the paragraph's lines stand in the label's width.
+    Qt::Alignment alignment = Qt::AlignLeft;
 };
+
+// Replaces what `document` holds with `runs`, paragraph by paragraph as a label shows them.
+void writeRuns(QTextDocument& document, const std::vector<TextRun>& runs);
 
 // A wrapping label of styled text, which never takes the mouse. It measures its text with the same
 // layout it draws, so a frame of its fitting size shows every line.

@@ -43,7 +43,7 @@ Localization Localization::load(const std::filesystem::path& folder, const std::
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
     }
-    return Localization(std::move(table));
+    return Localization(std::move(table), language);
 }
 
 std::string Localization::chooseLanguage(const std::vector<std::string>& preferred) {

@@ -16,8 +16,11 @@ using LocalizedArg = std::variant<int64_t, std::string>;
 // another language, and a key the table lacks is shown as it stands.
 class Localization {
 public:
+    // Italian, the language of the keys.
     Localization() = default;
-    explicit Localization(std::map<std::string, std::string> table) : table_(std::move(table)) {}
+    // The texts of `language` ("en"), by their Italian keys.
+    explicit Localization(std::map<std::string, std::string> table, std::string language = "en")
+        : table_(std::move(table)), language_(std::move(language)) {}
 
     // The table of `language` from `folder`/<language>.json, a JSON object of Italian keys and texts.
     // Italian needs no table. A missing or damaged table gives an empty one and a line in `problem`.
@@ -32,6 +35,10 @@ public:
     static const Localization& current();
     static void setCurrent(Localization localization);
 
+    // The language the texts are shown in: "it" for the keys themselves, else the table's; a table
+    // that failed to load shows the keys, so Italian.
+    const std::string& language() const { return language_; }
+
     std::string text(const std::string& key) const;
     std::string format(const std::string& key, const std::vector<LocalizedArg>& args) const;
 
@@ -42,6 +49,7 @@ public:
 
 private:
     std::map<std::string, std::string> table_;
+    std::string language_ = "it";
 };
 
 // Shorthands for `Localization::current()`.

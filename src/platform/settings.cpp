@@ -96,6 +96,7 @@ void Settings::removeAll() {
 
 void Settings::changed() {
     ++changes_;
+    if (closed_) return;
     if (keepFile_) {
         writeProblem_ = "le impostazioni in " + file_.string() + " non si leggono: non le sovrascrivo";
         return;
@@ -111,7 +112,7 @@ void Settings::writeOut() {
     {
         std::lock_guard lock(mutex_);
         queued_ = false;
-        if (keepFile_ || written_ == changes_) return;
+        if (keepFile_ || closed_ || written_ == changes_) return;
         text = values_->dump(2) + "\n";
         changes = changes_;
     }
@@ -123,6 +124,15 @@ void Settings::writeOut() {
 
 void Settings::flush() {
     writer_.sync([this] { writeOut(); });
+}
+
+void Settings::closeFile() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    // A write that had begun before ends before this returns; none begins after.
+    writer_.sync([] {});
 }
 
 Settings::Listening Settings::listen(std::vector<std::string> keys,

@@ -100,6 +100,10 @@ public:
 
     // Writes what is waiting and returns once it is on disk, or has failed (`writeProblem`).
     void flush();
+    // Writes nothing more, from now on: the file's folder is about to go with all of the application's
+    // data, and a late write would make it again. Returns once a write under way has ended; what changes
+    // afterwards is kept in memory only.
+    void closeFile();
 
 private:
     struct Listener {
@@ -120,6 +124,7 @@ private:
     mutable std::mutex mutex_;
     std::unique_ptr<nlohmann::json> values_;
     bool keepFile_ = false;
+    bool closed_ = false;
     std::string loadProblem_;
     std::string writeProblem_;
     // Changes made, and the count the file holds; a write is waiting on the queue while `queued_`.

@@ -49,7 +49,7 @@ std::unique_ptr<TrayIcon> TrayIcon::create() {
 
 QIcon TrayIcon::treeGlyph(bool dot) {
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawTree(side, dot));
+    for (int side : {16, 22, 24, 32, 48, 64, 96, 192}) icon.addPixmap(drawTree(side, dot));
     return icon;
 }
 

@@ -19,8 +19,9 @@ public:
     static bool hostAvailable();
     // A tray icon showing the tree glyph, not yet visible.
     static std::unique_ptr<TrayIcon> create();
-    // The tree glyph drawn at a few sizes, for hosts without an emoji font; with `dot`, an orange dot
-    // at its top right, the tray's form of the menu-bar item's update badge.
+    // The tree glyph drawn at a few sizes up to the about panel's 96 points (192 pixels on a doubled
+    // screen), for hosts without an emoji font; with `dot`, an orange dot at its top right, the tray's
+    // form of the menu-bar item's update badge.
     static QIcon treeGlyph(bool dot = false);
 
     ~TrayIcon();

@@ -22,6 +22,7 @@
 #include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/prefs.h"
+#include "panels/app_panel_window.h"
 #include "platform/settings.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
@@ -321,11 +322,20 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
     EXPECT_EQ(row(menu, "Esci da Verdany")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* action : menu.actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
 
-    out = printed([&] {
-        row(menu, "Informazioni su Verdany")->trigger();
-        row(menu, "Rivedi il primo avvio")->trigger();
-    });
-    EXPECT_NE(out.find(" pannello informazioni: non c'è ancora\n"), std::string::npos) << out;
+    // About, settings and credits open their panels, one at a time; the first start's replay closes it.
+    AppPanels& panels = owned(*delegate).panels;
+    for (const auto& [title, kind, logged] :
+         {std::tuple{"Informazioni su Verdany", AppPanelKind::about, "Informazioni su Verdany"},
+          std::tuple{"Impostazioni…", AppPanelKind::settings, "Impostazioni"},
+          std::tuple{"Crediti", AppPanelKind::credits, "Crediti"}}) {
+        out = printed([&] { row(menu, title)->trigger(); });
+        EXPECT_EQ(panels.kind(), kind) << title;
+        EXPECT_TRUE(panels.panel()->isVisible()) << title;
+        EXPECT_NE(out.find(std::string(" pannello: ") + logged + "\n"), std::string::npos) << out;
+    }
+    out = printed([&] { row(menu, "Rivedi il primo avvio")->trigger(); });
+    EXPECT_FALSE(panels.kind());
+    EXPECT_FALSE(panels.panel()->isVisible());
     EXPECT_NE(out.find(" guida del primo avvio: non c'è ancora\n"), std::string::npos) << out;
     row(menu, "Esci da Verdany")->trigger();
     EXPECT_EQ(recorded.terminations, 1);
@@ -341,6 +351,39 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
     out = printed([&] { row(menu, "Aggiornamento pronto — Riavvia")->trigger(); });
     EXPECT_EQ(installed, 1);
     EXPECT_NE(out.find(" aggiornamenti: installo 1.4 e riavvio\n"), std::string::npos) << out;
+}
+
+TEST_F(AppDelegateTest, ARelaunchStoresTheLanguageQuitsAndAsksForTheProgramAgain) {
+    Recorded recorded;
+    auto delegate = makeDelegate(settings, recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+    EXPECT_FALSE(delegate->relaunchWanted());
+    setenv("DESKTOP_STARTUP_ID", "openbox-7", 1);
+    const std::string out = printed([&] { delegate->relaunch(AppLanguage::english); });
+    unsetenv("DESKTOP_STARTUP_ID");
+    EXPECT_EQ(settings.object("lingua"), DefaultsValue(std::string("en")));
+    EXPECT_EQ(settings.object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"en"}));
+    EXPECT_EQ(recorded.terminations, 1);
+    ASSERT_TRUE(delegate->relaunchWanted());
+    const Relaunch& again = *delegate->relaunchWanted();
+    EXPECT_EQ(again.program, QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_TRUE(again.arguments.empty());
+    EXPECT_EQ(std::count(again.environment.begin(), again.environment.end(), "DESKTOP_STARTUP_ID=openbox-7"),
+              0);
+    EXPECT_NE(out.find(" riapro Verdany nella lingua \"en\" quando questa copia è chiusa\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(AppDelegateTest, TheIconLightFollowsItsSettingAtOnce) {
+    Recorded recorded;
+    auto delegate = makeDelegate(settings, recorded);
+    printed([&] { delegate->applicationDidFinishLaunching(); });
+    ASSERT_EQ(settings.object("luceIconeFinder"), DefaultsValue(false)) << "a first run starts with it off";
+    std::string out = printed([&] { settings.set(Prefs::finderIcons, true); });
+    EXPECT_NE(out.find(" icone della Scrivania da: "), std::string::npos) << "the icons are read: " << out;
+    out = printed([&] { settings.set(Prefs::finderIcons, false); });
+    EXPECT_NE(out.find(" luce dalle icone: spenta\n"), std::string::npos) << out;
 }
 
 TEST_F(AppDelegateTest, TheReportSumsTheRenderersAndStaysQuietWhileNothingIsDrawn) {

@@ -133,5 +133,23 @@ TEST(LogFileTest, AnUnusableFolderLosesFileLinesUntilItCanBeCreated) {
     EXPECT_EQ(readFile(dir / "occupied" / "Verdany" / "verdany.log"), "scritta\n");
 }
 
+// Erasing all data stops the log before its folder goes: the last line is on disk, and no later line
+// makes the folder again.
+TEST(LogFileTest, AStoppedLogKeepsItsLastLineAndTakesNoMore) {
+    test::TempDir dir;
+    const auto folder = dir / "state" / "Verdany";
+    LogFile file(folder, "/nessuna");
+    file.write("prima\n");
+    file.write("l'ultima riga\n");
+    file.stop();
+    EXPECT_EQ(readFile(folder / "verdany.log"), "prima\nl'ultima riga\n");
+
+    std::filesystem::remove_all(folder);
+    file.write("dopo\n");
+    file.flush();
+    file.stop();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 }  // namespace
 }  // namespace verdany

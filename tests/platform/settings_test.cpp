@@ -91,6 +91,28 @@ TEST(SettingsTest, RemoveAndRemoveAllReachTheFile) {
     EXPECT_FALSE(settings.object("c"));
 }
 
+// Erasing all data removes the settings' folder; no later change or flush may make it again.
+TEST(SettingsTest, AClosedFileIsNeverWrittenAgain) {
+    test::TempDir dir;
+    const auto folder = dir / "Verdany";
+    const auto file = folder / "impostazioni.json";
+    Settings settings(file);
+    settings.set(kCount, 2);
+    settings.flush();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // Changes still queued when the file closes are not written either.
+    settings.set(kCount, 3);
+    settings.closeFile();
+    std::filesystem::remove_all(folder);
+    settings.removeAll();
+    settings.set(kSide, "sotto");
+    settings.flush();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(settings.get(kSide), "sotto") << "what changes afterwards is kept in memory";
+    EXPECT_EQ(settings.get(kCount), 1);
+    EXPECT_EQ(settings.writeProblem(), "");
+}
+
 TEST(SettingsTest, SetsADamagedFileAsideInsteadOfOverwritingIt) {
     test::TempDir dir;
     const auto file = dir / "impostazioni.json";

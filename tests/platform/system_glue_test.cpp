@@ -174,7 +174,7 @@ TEST(TrayIconTest, IsMadeWithOrWithoutATrayHostAndHasAGlyphAtEverySize) {
     EXPECT_TRUE(icon->badge());
     for (bool dot : {false, true}) {
         QIcon glyph = TrayIcon::treeGlyph(dot);
-        for (int side : {16, 22, 32, 64}) {
+        for (int side : {16, 22, 32, 64, 96, 192}) {
             QImage image = glyph.pixmap(side, side).toImage();
             ASSERT_FALSE(image.isNull()) << side;
             EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << side;

@@ -1,4 +1,6 @@
-#include "app/app_language.h"
+#include "panels/app_language.h"
+
+#include "platform/localization.h"
 
 namespace verdany {
 
@@ -19,6 +21,23 @@ std::optional<AppLanguage> appLanguageFrom(const std::string& raw) {
     if (raw == "it") return AppLanguage::italian;
     if (raw == "en") return AppLanguage::english;
     return std::nullopt;
+}
+
+std::string name(AppLanguage language) {
+    switch (language) {
+        case AppLanguage::system:
+            return localized("Come il sistema");
+        case AppLanguage::italian:
+            return "Italiano";
+        case AppLanguage::english:
+            return "English";
+    }
+    return "";
+}
+
+std::string appLanguage() {
+    const std::string& shown = Localization::current().language();
+    return shown.empty() ? "it" : shown;
 }
 
 }  // namespace verdany
