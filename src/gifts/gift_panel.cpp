@@ -19,6 +19,13 @@ namespace {
 
 const QColor systemRed(0xff, 0x3b, 0x30);
 
+// The counter's digits, all one width so that the counter does not jitter as it counts.
+QFont counterFont() {
+    QFont digits = systemFont(11);
+    digits.setStyleHint(QFont::Monospace);
+    return digits;
+}
+
 std::string trimmed(const QString& text) {
     return text.trimmed().toStdString();
 }
@@ -80,9 +87,7 @@ QWidget* GiftPanel::giftBody() {
     giftEmail_ = new QLineEdit;
     giftEmail_->setPlaceholderText(QString::fromStdString(localized("email di chi la riceve")));
     giftEmail_->setFont(systemFont(13));
-    QFont digits = systemFont(11);
-    digits.setStyleHint(QFont::Monospace);
-    giftCount_ = styledLabel("0/" + std::to_string(messageScalars), digits, secondaryLabelColor());
+    giftCount_ = styledLabel("0/" + std::to_string(messageScalars), counterFont(), secondaryLabelColor());
     QWidget* messageRow = row({PanelLayout::label(localized("Messaggio (facoltativo)"), 12), giftCount_}, 1);
     giftText_ = new QPlainTextEdit;
     giftText_->setFont(systemFont(13));
@@ -137,7 +142,7 @@ void GiftPanel::giftChanged() {
     const std::string message = giftText_->toPlainText().toStdString();
     const bool over = scalarCount(trimmed(giftText_->toPlainText())) > messageScalars;
     giftCount_->setRuns({{.text = counterText(message),
-                          .font = giftCount_->font(),
+                          .font = counterFont(),
                           .color = over ? systemRed : secondaryLabelColor(),
                           .newParagraph = true}});
     giftCount_->adjustSize();
