@@ -174,6 +174,8 @@ TEST_F(GiftClientTest, TheCopiesCheckGoesOnPastTheFirst500) {
         gifts->checkCopies();
         EXPECT_TRUE(test::processEventsUntil(
             [&] { return std::filesystem::exists(store.dir / "chiuse" / "zzzzzzzzzz"); }, 120));
+        // The move's log line follows the move on the history queue.
+        historyQueue().drain();
     });
     EXPECT_NE(closed.find("pianta zzzzzzzzzz"), std::string::npos) << closed;
 }
