@@ -24,9 +24,11 @@
 #include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "desktop/stored_thumbnail.h"
 #include "garden/garden.h"
 #include "garden/garden_window.h"
 #include "palette/palette.h"
+#include "panels/app_language.h"
 #include "platform/file_reveal.h"
 #include "platform/localization.h"
 #include "platform/login_item.h"
@@ -35,6 +37,7 @@
 #include "platform/settings.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
+#include "render/plant_thumbnail.h"
 #include "render/renderer_probe.h"
 #include "store/reference_date.h"
 #include "timelapse-panel/fake_icons.h"
@@ -60,8 +63,20 @@ void showModalAlert(const std::string& message, const std::string& informative) 
     box.exec();
 }
 
-// A link as the log may show it: a gift code only by its start.
+// A gift picture of a desktop plant at `px` pixels, drawn on the work queue from its model and light.
+std::optional<std::string> giftPicturePNG(const std::shared_ptr<Plant>& plant, int px) {
+    std::optional<ThumbnailPot> pot;
+    if (const std::optional<PotKind> kind = thumbnailPot(*plant))
+        pot = ThumbnailPot{.kind = *kind, .seed = plant->id};
+    const std::optional<QByteArray> png =
+        plantThumbnailPNG(plant->growth.model, plant->growth.light, plant->shown.renderer.get(), pot, px);
+    if (!png) return std::nullopt;
+    return png->toStdString();
+}
+
+// A link as the log may show it: a gift code only by its start, a sign-in token never.
 std::string describeLink(const std::string& link) {
+    if (accountLinkToken(link)) return "accesso ai regali";
     std::optional<std::string> code = giftLinkCode(link);
     if (!code) return "link " + link;
     return code->empty() ? "regalo senza codice" : "regalo con codice " + giftCodeForLog(*code);
@@ -217,11 +232,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
               .stateNow = PlantSaver::stateNow,
               .mayLeave = [this](const Plant& plant) { return removal_.mayTakeAway(plant); },
               .removePlant = [this](Plant& plant) { removal_.remove(plant); },
-              .reloadShelf =
-                  [this] {
-                      if (Garden* open = gardening_.garden(); open && open->palette())
-                          open->palette()->reloadYourPlants();
-                  },
+              .reloadShelf = [this] { reloadAsideShelf(); },
               .loadPlant = [this](const PlantState& state, Point at) { return loader_.loadPlant(state, at); },
               .lightNewPlant = [this](const std::shared_ptr<Plant>& plant) { light_.lightNewPlant(plant); },
               .showPlant =
@@ -249,7 +260,8 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                             .language = [this] { return AppPrefs::language(settings_); },
                             .relaunch = [this](AppLanguage language) { relaunch(language); },
                             .exportLog = [this] { logExport_.exportLog(); },
-                            .deleteAllData = [this] { deleteAllData(); }}}),
+                            .deleteAllData = [this] { deleteAllData(); }},
+               .giftBody = [this] { return giftPanel_.giftBody(); }}),
       logExport_({.work = work_,
                   .history = historyQueue(),
                   .log = LogFile::shared(),
@@ -266,6 +278,35 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                   .saveAll = [this] { saver_.save(false); },
                   .facts = [this] { return supportFacts(); },
                   .reveal = revealInFileManager}),
+      gifts_({.settings = settings_,
+              .store = store_,
+              .work = work_,
+              .history = historyQueue(),
+              .desk = desk_,
+              .removal = removal_,
+              .aside = aside_,
+              .stage = &stage_,
+              // Beside the settings file, never in it: a file of its own that only the user may read.
+              .credential = GiftCredential(settings_.file().parent_path() / "regali.credenziale"),
+              .plantsLoaded = [this] { return plantsLoaded_; },
+              .stateNow = PlantSaver::stateNow,
+              .flyAway = [this](const std::string& uid) { flyAway_.flyAway(uid); },
+              .reloadShelf = [this] { reloadAsideShelf(); },
+              .saveIndex = [this] { saver_.saveIndex(); },
+              .screenWidth = [this] { return screen_.size().width; },
+              // A tray program has no window to raise: the bubble or panel that follows comes in front.
+              .activate = [] {},
+              .language = appLanguage,
+              .picture = giftPicturePNG,
+              .clock = [this] { return now(); }}),
+      flyAway_({.desk = desk_,
+                .removal = removal_,
+                .gardening = gardening_,
+                .reloadShelf = [this] { reloadAsideShelf(); }}),
+      giftPanel_({.gifts = gifts_,
+                  .desk = desk_,
+                  .close = [this] { panels_.close(); },
+                  .open = [this] { return panels_.kind() == AppPanelKind::gift; }}),
       updates_(
           {.settings = settings_,
            .clock = [this] { return now(); },
@@ -391,10 +432,19 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
                           .timeLapse = [this](int64_t id) { openTimeLapse(id); },
+                          .gift =
+                              [this](int64_t id) {
+                                  giftPanel_.giftPlant = id;
+                                  panels_.open(AppPanelKind::gift, true);
+                              },
                           .thumbnails = &thumbnails_,
                           .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
                           .stage = &stage_,
                           .tips = &tips_});
+}
+
+void AppDelegate::reloadAsideShelf() {
+    if (Garden* open = gardening_.garden(); open && open->palette()) open->palette()->reloadYourPlants();
 }
 
 void AppDelegate::openTimeLapse(int64_t id) {
@@ -427,7 +477,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     removeStaleTemporaries();
     loadPlants();
     firstScenes();
-    // FIXME: start the gift client.
+    gifts_.checkPending();
+    gifts_.start();
     createStatusItem();
     startTimers();
     startFalls();
@@ -548,7 +599,11 @@ void AppDelegate::receiveStart(const StartRequest& request) {
 void AppDelegate::openLinks(const std::vector<std::string>& links) {
     for (const std::string& link : links) {
         if (std::optional<std::string> code = giftLinkCode(link)) {
-            rooms_.openGiftLink(*code);
+            log("link: " + describeLink(link));
+            gifts_.openLink(*code);
+        } else if (std::optional<std::string> token = accountLinkToken(link)) {
+            log("link: " + describeLink(link));
+            gifts_.openAccountLink(*token);
         } else {
             log("link ignorato: " + link);
         }

@@ -33,6 +33,9 @@
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
+#include "gifts/gift_fly_away.h"
+#include "gifts/gift_panel.h"
+#include "gifts/verdany_gifts.h"
 #include "palette/aside_plants.h"
 #include "panels/app_panels.h"
 #include "panels/confirm_tip.h"
@@ -153,6 +156,8 @@ private:
     void openTimeLapse(int64_t plant);
     void openTimeLapse(const PlantState& plant);
     void logLoadSummary();
+    // The open garden's shelf of plants set aside shows the store anew.
+    void reloadAsideShelf();
 
     Settings& settings_;
     Effects effects_;
@@ -198,6 +203,10 @@ private:
     AppPanels panels_;
     // The settings panel's support export.
     LogExport logExport_;
+    // The gift client, the fly-away of a plant it gave and the gift panel's form.
+    VerdanyGifts gifts_;
+    GiftFlyAway flyAway_;
+    GiftPanel giftPanel_;
     Updates updates_;
     // The one time-lapse panel, made once and shown again for every plant.
     TimeLapsePanel timeLapse_;

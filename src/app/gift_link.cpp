@@ -16,18 +16,27 @@ std::string writtenHost(const std::string& link) {
     return authority;
 }
 
-}  // namespace
-
-std::optional<std::string> giftLinkCode(const std::string& link) {
+// The first query item `item` of a "verdany" link to exactly `host`; the empty text without one.
+std::optional<std::string> linkValue(const std::string& link, const char* host, const char* item) {
     // The scheme as written, since QUrl folds it to lower case too.
     if (!link.starts_with("verdany:")) return std::nullopt;
     const QUrl url(QString::fromStdString(link));
-    if (!url.isValid() || url.host() != QLatin1String("gift") || writtenHost(link) != "gift") {
+    if (!url.isValid() || url.host() != QLatin1String(host) || writtenHost(link) != host) {
         return std::nullopt;
     }
     const QUrlQuery query(url);
-    if (!query.hasQueryItem(QStringLiteral("c"))) return std::string();
-    return query.queryItemValue(QStringLiteral("c"), QUrl::FullyDecoded).toStdString();
+    if (!query.hasQueryItem(QLatin1String(item))) return std::string();
+    return query.queryItemValue(QLatin1String(item), QUrl::FullyDecoded).toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> giftLinkCode(const std::string& link) {
+    return linkValue(link, "gift", "c");
+}
+
+std::optional<std::string> accountLinkToken(const std::string& link) {
+    return linkValue(link, "account", "t");
 }
 
 std::string giftCodeForLog(const std::string& code) {

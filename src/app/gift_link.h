@@ -11,6 +11,10 @@ namespace verdany {
 // that item has no value); none for every other link, which the application ignores.
 std::optional<std::string> giftLinkCode(const std::string& link);
 
+// The sign-in token of a "verdany://account" link: the value of its first query item "t", or the empty
+// text without one; none for every other link.
+std::optional<std::string> accountLinkToken(const std::string& link);
+
 // A gift code as the log shows it, as the gift client logs codes: its first six characters and an
 // ellipsis, so that the log keeps no code that could pick the gift up.
 std::string giftCodeForLog(const std::string& code);

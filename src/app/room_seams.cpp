@@ -11,13 +11,6 @@ void RoomSeams::startGuide() {
     log("guida del primo avvio: non c'è ancora");
 }
 
-// FIXME: hand the code to the gift client.
-void RoomSeams::openGiftLink(const std::string& code) {
-    log("regalo dal link" +
-        (code.empty() ? std::string(" senza codice") : " con codice " + giftCodeForLog(code)) +
-        ": il servizio dei regali non c'è ancora");
-}
-
 void RoomSeams::tell(const std::string& title, const std::string& text) {
     log("messaggio: " + title);
     messages_.show(title, text, {{.title = localized("OK"), .action = [this] { messages_.hide(); }}},

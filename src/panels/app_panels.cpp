@@ -69,8 +69,7 @@ QWidget* AppPanels::body(AppPanelKind kind) {
         case AppPanelKind::credits:
             return PanelLayout::textBody(creditsText(services_.about.version), kCreditsHeight);
         case AppPanelKind::gift:
-            // FIXME: the gift form for the chosen plant.
-            return nullptr;
+            return services_.giftBody ? services_.giftBody() : nullptr;
         case AppPanelKind::guide:
             // FIXME: the guide book, opened at `guideAnchor` when one is set.
             return nullptr;

@@ -39,6 +39,8 @@ public:
         std::function<QPoint()> pointer;
         AboutFacts about;
         SettingsPanel::Services settings;
+        // The gift panel's body for the plant chosen before it opens; the gift room builds it.
+        std::function<QWidget*()> giftBody;
     };
 
     explicit AppPanels(Services services);

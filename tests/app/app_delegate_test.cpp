@@ -250,9 +250,7 @@ TEST_F(AppDelegateTest, ASecondStartHandsItsLinksOrItsWishForTheMenuToTheRunning
     EXPECT_FALSE(copy->plantsLoaded());
     EXPECT_NE(out.find(" passato alla copia aperta: regalo con codice Ab3_x-…\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" un'altra copia chiede di regalo con codice Ab3_x-…\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" regalo dal link con codice Ab3_x-…: il servizio dei regali non c'è ancora\n"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find(" link: regalo con codice Ab3_x-…\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("9KqzT"), std::string::npos) << "the log keeps no whole gift code";
 
     // A plain second start opens the running copy's menu at the pointer.
@@ -268,12 +266,17 @@ TEST_F(AppDelegateTest, ASecondStartHandsItsLinksOrItsWishForTheMenuToTheRunning
 
 TEST_F(AppDelegateTest, TheLinksTheProgramWasStartedWithAreOpenedOnceTheLaunchIsDone) {
     Recorded recorded;
-    auto delegate = makeDelegate(
-        settings, recorded, {.launchLinks = {"verdany://gift?c=abc", "verdany://gift", "mailto:nessuno"}});
+    auto delegate = makeDelegate(settings, recorded,
+                                 {.launchLinks = {"verdany://gift?c=abc", "verdany://gift",
+                                                  "verdany://account?t=SEGRETOsegreto", "mailto:nessuno"}});
     const std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
     const size_t loaded = out.find(" piante caricate (");
-    const size_t gift = out.find(" regalo dal link con codice abc…: il servizio dei regali non c'è ancora\n");
-    const size_t empty = out.find(" regalo dal link senza codice: il servizio dei regali non c'è ancora\n");
+    const size_t gift = out.find(" link: regalo con codice abc…\n");
+    const size_t empty = out.find(" link: regalo senza codice\n");
+    // Without an account a gift link's check is skipped, and a sign-in token is never logged.
+    EXPECT_NE(out.find(" regali: nessun account, controllo saltato\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" link: accesso ai regali\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SEGRETO"), std::string::npos) << out;
     ASSERT_NE(gift, std::string::npos) << out;
     ASSERT_NE(empty, std::string::npos) << out;
     EXPECT_LT(loaded, gift);

@@ -33,6 +33,14 @@ TEST(GiftLinkTest, OnlyVerdanyGiftLinksGiveACodeTheFirstItemCOrEmpty) {
     for (const Case& c : cases) EXPECT_EQ(giftLinkCode(c.link), c.code) << c.name;
 }
 
+TEST(GiftLinkTest, OnlyVerdanyAccountLinksGiveASignInToken) {
+    EXPECT_EQ(accountLinkToken("verdany://account?t=Ab3_x-9KqzT"), "Ab3_x-9KqzT");
+    EXPECT_EQ(accountLinkToken("verdany://account"), "");
+    EXPECT_EQ(accountLinkToken("verdany://gift?t=abc"), std::nullopt);
+    EXPECT_EQ(accountLinkToken("verdany://ACCOUNT?t=abc"), std::nullopt);
+    EXPECT_EQ(giftLinkCode("verdany://account?c=abc"), std::nullopt);
+}
+
 TEST(GiftLinkTest, TheLogShowsOnlyTheStartOfACode) {
     EXPECT_EQ(giftCodeForLog("Ab3_x-9KqzT"), "Ab3_x-…");
     EXPECT_EQ(giftCodeForLog("abc"), "abc…");
