@@ -82,7 +82,8 @@ std::vector<std::string> DesktopApps::arguments(const std::string& exec, const f
         if (word == "%f" || word == "%F" || word == "%u" || word == "%U") {
             if (!placed) {
                 const bool url = word == "%u" || word == "%U";
-                out.push_back((url ? QUrl::fromLocalFile(path).toString() : path).toStdString());
+                out.push_back(
+                    (url ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path).toStdString());
                 placed = true;
             }
             continue;
@@ -102,7 +103,8 @@ std::vector<DesktopApp> DesktopApps::find(const std::string& mimeType, const std
     std::set<std::string> seen;
     for (const fs::path& folder : folders) {
         std::error_code error;
-        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
             if (it->path().extension() != ".desktop" || !it->is_regular_file(error)) continue;
             // Entries in sub-folders take the folder names into their id: kde4/okular.desktop is
             // kde4-okular.desktop.

@@ -41,7 +41,9 @@ void revealFile(const std::filesystem::path& file, RevealOptions options) {
     QDBusMessage call =
         QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                        "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()} << QString();
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string()))
+                            .toString(QUrl::FullyEncoded)}
+         << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [file, options = std::move(options)](QDBusPendingCallWatcher* finished) {

@@ -6,7 +6,8 @@
 
 namespace verdany {
 
-film_status::Result makeFilm(const FilmWork& work, const FilmProgress& progress, const FilmCancelled& cancelled) {
+film_status::Result makeFilm(const FilmWork& work, const FilmProgress& progress,
+                             const FilmCancelled& cancelled) {
     film_status::Result result;
     try {
         const TimeLapseOptions::PixelSize size = work.options.pixelSize();
@@ -15,7 +16,8 @@ film_status::Result makeFilm(const FilmWork& work, const FilmProgress& progress,
         result.frames = work.maker.run(work.options, work.plan, sinks, progress, cancelled);
         if (video.musicError()) result.musicError = video.musicError()->description();
     } catch (const TimeLapseError& error) {
-        result.failure = {error.kind() == TimeLapseError::Kind::cancelled, shownError(error), error.description()};
+        result.failure = {error.kind() == TimeLapseError::Kind::cancelled, shownError(error),
+                          error.description()};
     } catch (const std::exception& error) {
         result.failure = {false, shownError(error), error.what()};
     }

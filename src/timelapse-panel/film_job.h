@@ -26,6 +26,7 @@ struct FilmWork {
 // its place beside `url` only once it is finished, so a failed or cancelled film leaves nothing behind
 // and an older file of that name stays until the new one replaces it. Never throws: a failure, the
 // user's cancel among them, is the result's.
-film_status::Result makeFilm(const FilmWork& work, const FilmProgress& progress, const FilmCancelled& cancelled);
+film_status::Result makeFilm(const FilmWork& work, const FilmProgress& progress,
+                             const FilmCancelled& cancelled);
 
 }  // namespace verdany

@@ -44,10 +44,10 @@ struct Result {
 // What the end of a film needs to know besides its result.
 struct Facts {
     std::string fileName;
-    double seconds = 0;     // the job took
-    double megabytes = 0;   // of the finished file; 0 when its size does not read
+    double seconds = 0;    // the job took
+    double megabytes = 0;  // of the finished file; 0 when its size does not read
     int64_t chosenSeconds = 0;
-    std::string format;     // "9:16", "16:9" or "1:1"
+    std::string format;  // "9:16", "16:9" or "1:1"
 };
 
 // The end of a film: the pane's state (none: back to the options), the log lines, the body text, and

@@ -19,9 +19,10 @@ void askSave(QWidget* window, const std::optional<std::filesystem::path>& folder
     if (type.isValid()) dialog->setDefaultSuffix(type.preferredSuffix());
     if (folder) dialog->setDirectory(QString::fromStdString(folder->string()));
     dialog->selectFile(QString::fromStdString(name));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& file) {
-        if (!file.isEmpty() && chosen) chosen(file.toStdString());
-    });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString& file) {
+                         if (!file.isEmpty() && chosen) chosen(file.toStdString());
+                     });
     dialog->open();
 }
 

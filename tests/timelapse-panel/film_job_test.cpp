@@ -33,7 +33,8 @@ TEST(FilmStatus, ProgressShowsTheEstimateFromTheEleventhFrame) {
     };
     const Case cases[] = {
         {"no frames in all changes nothing", 0, 0, 3, std::nullopt},
-        {"ten frames have no estimate yet", 10, 100, 5, film_status::Progress{0.1, lead + "10 di 100 fotogrammi"}},
+        {"ten frames have no estimate yet", 10, 100, 5,
+         film_status::Progress{0.1, lead + "10 di 100 fotogrammi"}},
         {"the eleventh has one", 11, 100, 5.5,
          film_status::Progress{0.11, lead + "11 di 100 fotogrammi · ancora circa 45 secondi"}},
         {"twelve seconds for 20 of 80", 20, 80, 12,
@@ -41,7 +42,8 @@ TEST(FilmStatus, ProgressShowsTheEstimateFromTheEleventhFrame) {
         {"a count past the total waits no longer", 90, 80, 12,
          film_status::Progress{90.0 / 80, lead + "90 di 80 fotogrammi · ancora circa 0 secondi"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(film_status::progress(c.done, c.total, c.elapsed), c.shown) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(film_status::progress(c.done, c.total, c.elapsed), c.shown) << c.name;
     // Rounded up: 10 s for 11 of 12 leaves 0.9 s, which is one second.
     EXPECT_EQ(film_status::remainingSeconds(10, 11, 12), 1);
 }
@@ -52,8 +54,9 @@ TEST(FilmStatus, TheThreeEndsOfAFilm) {
                                    .megabytes = 12.345,
                                    .chosenSeconds = 15,
                                    .format = "16:9"};
-    const std::string ready = "15 secondi, 1920 × 1080 · 12 MB\nDa qui puoi aprirlo, mandarlo all'iPhone con "
-                              "AirDrop o caricarlo sui social.";
+    const std::string ready =
+        "15 secondi, 1920 × 1080 · 12 MB\nDa qui puoi aprirlo, mandarlo all'iPhone con "
+        "AirDrop o caricarlo sui social.";
     struct Case {
         const char* name;
         film_status::Result result;
@@ -63,8 +66,12 @@ TEST(FilmStatus, TheThreeEndsOfAFilm) {
         bool bringBack;
     };
     const Case cases[] = {
-        {"finished", {.frames = 450}, Status::done,
-         {"time-lapse: fatto Felce-time-lapse.mp4, 450 fotogrammi, 12.3 MB in 41.3 s"}, ready, true},
+        {"finished",
+         {.frames = 450},
+         Status::done,
+         {"time-lapse: fatto Felce-time-lapse.mp4, 450 fotogrammi, 12.3 MB in 41.3 s"},
+         ready,
+         true},
         {"finished without its music",
          {.frames = 450, .musicError = "traccia illeggibile"},
          Status::done,
@@ -72,11 +79,18 @@ TEST(FilmStatus, TheThreeEndsOfAFilm) {
           "time-lapse: senza musica (traccia illeggibile)"},
          ready + "\nLa musica non si è potuta aggiungere: il video è muto.",
          true},
-        {"cancelled", {.failure = film_status::Result::Failure{true, "Annullato.", "Annullato."}}, std::nullopt,
-         {"time-lapse: annullato"}, "", false},
+        {"cancelled",
+         {.failure = film_status::Result::Failure{true, "Annullato.", "Annullato."}},
+         std::nullopt,
+         {"time-lapse: annullato"},
+         "",
+         false},
         {"failed",
-         {.failure = film_status::Result::Failure{false, "La pianta non ha ancora una storia.", "nessuna storia"}},
-         Status::failed, {"time-lapse: non riuscito (nessuna storia)"}, "La pianta non ha ancora una storia.",
+         {.failure =
+              film_status::Result::Failure{false, "La pianta non ha ancora una storia.", "nessuna storia"}},
+         Status::failed,
+         {"time-lapse: non riuscito (nessuna storia)"},
+         "La pianta non ha ancora una storia.",
          true},
     };
     for (const Case& c : cases) {
@@ -112,8 +126,10 @@ TEST(FilmFiles, HostileNamesStayOneFileName) {
 }
 
 TEST(FilmFiles, ProposalsForEachCodec) {
-    EXPECT_EQ(film_files::film("Felce a/b", Codec::h264), (film_files::Proposal{"Felce a-b-time-lapse.mp4", "video/mp4"}));
-    EXPECT_EQ(film_files::film("Felce", Codec::hevc), (film_files::Proposal{"Felce-time-lapse.mp4", "video/mp4"}));
+    EXPECT_EQ(film_files::film("Felce a/b", Codec::h264),
+              (film_files::Proposal{"Felce a-b-time-lapse.mp4", "video/mp4"}));
+    EXPECT_EQ(film_files::film("Felce", Codec::hevc),
+              (film_files::Proposal{"Felce-time-lapse.mp4", "video/mp4"}));
     EXPECT_EQ(film_files::film("Felce", Codec::prores),
               (film_files::Proposal{"Felce-time-lapse.mov", "video/quicktime"}));
     EXPECT_EQ(film_files::photo("Felce:2"), (film_files::Proposal{"Felce-2-foto.png", "image/png"}));
@@ -124,7 +140,8 @@ TEST(FilmFiles, ProposalsForEachCodec) {
     EXPECT_EQ(clear.codec, Codec::prores);
     EXPECT_EQ(clear.quality, VideoOptions::Quality::high);
     EXPECT_FALSE(clear.music);
-    const VideoOptions coloured = film_files::videoOptions({.background = QColor(Qt::white)}, "Serra.m4a", "/tex");
+    const VideoOptions coloured =
+        film_files::videoOptions({.background = QColor(Qt::white)}, "Serra.m4a", "/tex");
     EXPECT_EQ(coloured.codec, Codec::h264);
     EXPECT_EQ(coloured.music, fs::path("/tex/musica/Serra.m4a"));
 }
@@ -156,7 +173,8 @@ TEST(ShownError, EachFailureInTheUsersWords) {
         std::string shown;
     };
     const Case cases[] = {
-        {TimeLapseError::write("/x/film.mp4: disco pieno"), "Non riesco a scrivere: /x/film.mp4: disco pieno"},
+        {TimeLapseError::write("/x/film.mp4: disco pieno"),
+         "Non riesco a scrivere: /x/film.mp4: disco pieno"},
         {TimeLapseError::noHistory(), "La pianta non ha ancora una storia."},
         {TimeLapseError::noStates(), "Nessuno stato nel tratto scelto."},
         {TimeLapseError::noRenderer(), "Metal non disponibile."},
