@@ -25,8 +25,8 @@ public:
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile",
                                       QString::fromStdString("--address=" + address_), "--print-address=1"});
         // The daemon prints its address once it listens.
-        started_ = daemon_.waitForStarted(10000) &&
-                   processEventsUntil([this] { return daemon_.canReadLine(); }, 30);
+        started_ =
+            daemon_.waitForStarted(10000) && processEventsUntil([this] { return daemon_.canReadLine(); }, 30);
     }
     ~PrivateBus() {
         QDBusConnection::disconnectFromBus("fake-file-manager");

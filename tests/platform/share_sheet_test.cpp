@@ -29,19 +29,22 @@ TEST(DesktopApps, AnEntryCountsOnlyWhenItIsAShownApplicationForTheType) {
         std::optional<DesktopApp> app;
     };
     const Case cases[] = {
-        {"a player for mp4", player, "video/mp4", DesktopApp{"lettore.desktop", "Lettore", "lettore --play %U"}},
+        {"a player for mp4", player, "video/mp4",
+         DesktopApp{"lettore.desktop", "Lettore", "lettore --play %U"}},
         {"a player for mov", player, "video/quicktime",
          DesktopApp{"lettore.desktop", "Lettore", "lettore --play %U"}},
         {"not for pictures", player, "image/png", std::nullopt},
         {"hidden", player.substr(0, 16) + "Hidden=true\n" + player.substr(16), "video/mp4", std::nullopt},
-        {"no display", "[Desktop Entry]\nType=Application\nName=X\nExec=x\nNoDisplay=true\nMimeType=image/png;",
+        {"no display",
+         "[Desktop Entry]\nType=Application\nName=X\nExec=x\nNoDisplay=true\nMimeType=image/png;",
          "image/png", std::nullopt},
         {"a link", "[Desktop Entry]\nType=Link\nName=X\nURL=http://x\nMimeType=image/png;", "image/png",
          std::nullopt},
         {"keys of another group", "[Desktop Action a]\nType=Application\nName=X\nExec=x\nMimeType=image/png;",
          "image/png", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(DesktopApps::parse(c.text, "lettore.desktop", c.type), c.app) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopApps::parse(c.text, "lettore.desktop", c.type), c.app) << c.name;
 }
 
 TEST(DesktopApps, TheFileTakesThePlaceOfItsFieldCode) {
@@ -54,7 +57,8 @@ TEST(DesktopApps, TheFileTakesThePlaceOfItsFieldCode) {
         {"vlc --started-from-file %U", {"vlc", "--started-from-file", "file:///home/u/Video/Felce%201.mp4"}},
         {"eog %f", {"eog", "/home/u/Video/Felce 1.mp4"}},
         {"gimp-2.10 %F %i %c", {"gimp-2.10", "/home/u/Video/Felce 1.mp4"}},
-        {"\"/opt/my app/run\" --name 100%%", {"/opt/my app/run", "--name", "100%", "/home/u/Video/Felce 1.mp4"}},
+        {"\"/opt/my app/run\" --name 100%%",
+         {"/opt/my app/run", "--name", "100%", "/home/u/Video/Felce 1.mp4"}},
         {"mpv", {"mpv", "/home/u/Video/Felce 1.mp4"}},
     };
     for (const Case& c : cases) EXPECT_EQ(DesktopApps::arguments(c.exec, file), c.arguments) << c.exec;
@@ -65,8 +69,8 @@ TEST(DesktopApps, TheUsersOwnEntriesComeFirst) {
     fs::create_directories(mine / "applications");
     fs::create_directories(system / "applications" / "kde4");
     const auto write = [](const fs::path& file, const std::string& name, const std::string& types) {
-        std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=x %f\nMimeType="
-                            << types << "\n";
+        std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name
+                            << "\nExec=x %f\nMimeType=" << types << "\n";
     };
     write(mine / "applications" / "player.desktop", "Mio lettore", "video/mp4;");
     write(system / "applications" / "player.desktop", "Lettore di sistema", "video/mp4;");
@@ -93,7 +97,8 @@ TEST(ShareSheet, TheItemsForAVideoAndAPhoto) {
         if (type == "video/mp4") return std::vector<DesktopApp>{{"a.desktop", "Lettore", "a %f"}};
         return std::vector<DesktopApp>{};
     };
-    const std::vector<std::string> items{"Apri con…", "Copia il file", "Copia il percorso", "Mostra nella cartella"};
+    const std::vector<std::string> items{"Apri con…", "Copia il file", "Copia il percorso",
+                                         "Mostra nella cartella"};
 
     const std::unique_ptr<QMenu> video = ShareSheet::menu({"/v/Felce-time-lapse.mp4"}, {.apps = apps});
     EXPECT_EQ(texts(*video), items);
@@ -111,10 +116,10 @@ TEST(ShareSheet, EachChoiceEndsTheGardenAndDoesItsWork) {
     qtApp();
     int chosen = 0;
     std::vector<fs::path> revealed;
-    const std::unique_ptr<QMenu> menu =
-        ShareSheet::menu({"/v/Felce 1.mp4"}, {.apps = [](const std::string&) { return std::vector<DesktopApp>{}; },
-                                              .reveal = [&](const fs::path& file) { revealed.push_back(file); },
-                                              .chosen = [&] { ++chosen; }});
+    const std::unique_ptr<QMenu> menu = ShareSheet::menu(
+        {"/v/Felce 1.mp4"}, {.apps = [](const std::string&) { return std::vector<DesktopApp>{}; },
+                             .reveal = [&](const fs::path& file) { revealed.push_back(file); },
+                             .chosen = [&] { ++chosen; }});
     const QList<QAction*> actions = menu->actions();
     actions[1]->trigger();
     const QMimeData* copied = QApplication::clipboard()->mimeData();
