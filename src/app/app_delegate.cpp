@@ -376,9 +376,10 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
 }
 
 void AppDelegate::openTimeLapse(int64_t id) {
-    const std::shared_ptr<Plant> plant = desk_.plant(id);
-    if (!plant) return;
-    timeLapse_.open(timeLapsePlant(*plant), plant->shownName());
+    afterPlantWrites([this, id] {
+        if (const std::shared_ptr<Plant> plant = desk_.plant(id))
+            timeLapse_.open(timeLapsePlant(*plant), plant->shownName());
+    });
 }
 
 void AppDelegate::openTimeLapse(const PlantState& state) {
@@ -388,11 +389,20 @@ void AppDelegate::openTimeLapse(const PlantState& state) {
                     AsidePlants::shownName(state));
 }
 
+void AppDelegate::afterPlantWrites(std::function<void()> then) {
+    // An empty hop through the work queue and then the history queue: what runs after both finds every
+    // state and history record queued before on disk, and the main thread never waits for either.
+    const QPointer<AppDelegate> self(this);
+    work_.async([self, then = std::move(then)]() mutable {
+        historyQueue().async([self, then = std::move(then)]() mutable {
+            onMainThread([self, then = std::move(then)] {
+                if (self) then();
+            });
+        });
+    });
+}
+
 TimeLapsePlant AppDelegate::timeLapsePlant(const Plant& plant) {
-    // The film reads the plant's folder, which the queues may still be writing. The main thread waits,
-    // but it runs the jobs handed to it meanwhile, so a queued job that waits for it cannot stall both.
-    drainServingMainThread(work_);
-    drainServingMainThread(historyQueue());
     const PlantInfo& info = plant.info();
     return TimeLapsePlant::make(store_.dir / plant.uid, plant.uid, plant.id, plant.shownName(),
                                 info.speciesID, info.cycle, info.days);
@@ -404,8 +414,10 @@ void AppDelegate::shareMenu(int64_t id, QWidget* anchor) {
     ShareMenu::show(
         anchor,
         [this, id, at] {
-            if (const std::shared_ptr<Plant> plant = desk_.plant(id))
-                timeLapse_.sharePhoto(timeLapsePlant(*plant), plant->shownName(), at);
+            afterPlantWrites([this, id, at] {
+                if (const std::shared_ptr<Plant> plant = desk_.plant(id))
+                    timeLapse_.sharePhoto(timeLapsePlant(*plant), plant->shownName(), at);
+            });
         },
         [this, id] { openTimeLapse(id); });
 }

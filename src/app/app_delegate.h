@@ -138,7 +138,10 @@ private:
     // disk, or for a plant set aside.
     void openTimeLapse(int64_t plant);
     void openTimeLapse(const PlantState& plant);
-    // The film's view of a desktop plant, once the plant's state and history written before are on disk.
+    // Runs `then` on the main thread once every state and history write queued before is on disk; the
+    // time-lapse reads the plant's folder.
+    void afterPlantWrites(std::function<void()> then);
+    // The film's view of a desktop plant; its folder is complete within `afterPlantWrites`.
     TimeLapsePlant timeLapsePlant(const Plant& plant);
     // The share menu of a plant card under its share button: a picture of the plant or its time-lapse.
     void shareMenu(int64_t plant, QWidget* anchor);

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     FakeFileManager manager(argv[1]);
     if (!bus.registerVirtualObject("/org/freedesktop/FileManager1", &manager) ||
         !bus.registerService("org.freedesktop.FileManager1")) {
-        std::fprintf(stderr, "verdany_fake_file_manager: %s\n", bus.lastError().message().toLocal8Bit().data());
+        std::fprintf(stderr, "verdany_fake_file_manager: %s\n",
+                     bus.lastError().message().toLocal8Bit().data());
         return 1;
     }
     std::printf("ready\n");
