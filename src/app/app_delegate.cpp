@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "app/app_globals.h"
 #include "app/app_mover.h"
@@ -25,6 +28,7 @@
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
 #include "desktop/stored_thumbnail.h"
+#include "diagnostics/data_history_export.h"
 #include "garden/garden.h"
 #include "garden/garden_window.h"
 #include "palette/palette.h"
@@ -34,13 +38,16 @@
 #include "platform/login_item.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
+#include "platform/reveal_file.h"
 #include "platform/settings.h"
+#include "platform/share_sheet.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
 #include "render/plant_thumbnail.h"
 #include "render/renderer_probe.h"
 #include "store/reference_date.h"
 #include "timelapse-panel/fake_icons.h"
+#include "timelapse-panel/share_menu.h"
 #include "timelapse/time_lapse_plant.h"
 
 namespace verdany {
@@ -49,6 +56,15 @@ namespace {
 std::string clockText(double seconds) {
     const auto ms = static_cast<qint64>(std::llround((seconds + referenceDateUnixSeconds) * 1000));
     return QDateTime::fromMSecsSinceEpoch(ms).toString(clockFormat).toStdString();
+}
+
+// Pictures handed on to other applications live in the user's runtime folder, which the session clears,
+// else in the cache; the time-lapse panel removes them at quit.
+std::filesystem::path sharedPhotoFolder() {
+    QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (root.isEmpty()) root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (root.isEmpty()) return {};
+    return std::filesystem::path(root.toStdString()) / "verdany-foto";
 }
 
 std::optional<DesktopLight::FirstScreen> currentFirstScreen() {
@@ -327,7 +343,16 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
            },
            // FIXME: true while the developer panel shows.
            .debugPanelShown = [] { return false; },
-           .iconPicture = themeIconPicture}),
+           .iconPicture = themeIconPicture,
+           .reveal = [this](const std::filesystem::path& file) { revealFile(file); },
+           .share = [this](std::vector<std::filesystem::path> files,
+                           QWidget* anchor) { shareFiles(std::move(files), anchor); },
+           .exportHistory =
+               [this](const std::filesystem::path& folder, FrameTimes times,
+                      const std::filesystem::path& destination) {
+                   exportHistory(folder, std::move(times), destination);
+               },
+           .sharedPhotos = sharedPhotoFolder()}),
       reporter_({.desk = desk_, .time = time_, .clock = [this] { return now(); }}) {
     wire();
 }
@@ -432,6 +457,7 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                           .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
                           .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
                           .timeLapse = [this](int64_t id) { openTimeLapse(id); },
+                          .share = [this](int64_t id, QWidget* anchor) { shareMenu(id, anchor); },
                           .gift =
                               [this](int64_t id) {
                                   giftPanel_.giftPlant = id;
@@ -439,6 +465,7 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                               },
                           .thumbnails = &thumbnails_,
                           .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
+                          .shareMenu = [this](const PlantState& state, QWidget* anchor) { shareMenu(state, anchor); },
                           .stage = &stage_,
                           .tips = &tips_});
 }
@@ -448,15 +475,10 @@ void AppDelegate::reloadAsideShelf() {
 }
 
 void AppDelegate::openTimeLapse(int64_t id) {
-    const std::shared_ptr<Plant> plant = desk_.plant(id);
-    if (!plant) return;
-    // The time-lapse reads the plant's folder, which the queues may still be writing.
-    drainServingMainThread(work_);
-    drainServingMainThread(historyQueue());
-    const PlantInfo& info = plant->info();
-    timeLapse_.open(TimeLapsePlant::make(store_.dir / plant->uid, plant->uid, plant->id, plant->shownName(),
-                                         info.speciesID, info.cycle, info.days),
-                    plant->shownName());
+    afterPlantWrites([this, id] {
+        if (const std::shared_ptr<Plant> plant = desk_.plant(id))
+            timeLapse_.open(timeLapsePlant(*plant), plant->shownName());
+    });
 }
 
 void AppDelegate::openTimeLapse(const PlantState& state) {
@@ -464,6 +486,96 @@ void AppDelegate::openTimeLapse(const PlantState& state) {
     timeLapse_.open(TimeLapsePlant::make(store_.dir / state.id, state.id, state.number, state.name,
                                          state.species, state.cycle, state.days),
                     AsidePlants::shownName(state));
+}
+
+void AppDelegate::afterPlantWrites(std::function<void()> then) {
+    // An empty hop through the work queue and then the history queue: what runs after both finds every
+    // state and history record queued before on disk, and the main thread never waits for either.
+    const QPointer<AppDelegate> self(this);
+    work_.async([self, then = std::move(then)]() mutable {
+        historyQueue().async([self, then = std::move(then)]() mutable {
+            onMainThread([self, then = std::move(then)] {
+                if (self) then();
+            });
+        });
+    });
+}
+
+TimeLapsePlant AppDelegate::timeLapsePlant(const Plant& plant) {
+    const PlantInfo& info = plant.info();
+    return TimeLapsePlant::make(store_.dir / plant.uid, plant.uid, plant.id, plant.shownName(),
+                                info.speciesID, info.cycle, info.days);
+}
+
+void AppDelegate::shareMenu(int64_t id, QWidget* anchor) {
+    if (!desk_.plant(id)) return;
+    const QPointer<QWidget> at(anchor);
+    ShareMenu::show(
+        anchor,
+        [this, id, at] {
+            afterPlantWrites([this, id, at] {
+                if (const std::shared_ptr<Plant> plant = desk_.plant(id))
+                    timeLapse_.sharePhoto(timeLapsePlant(*plant), plant->shownName(), at);
+            });
+        },
+        [this, id] { openTimeLapse(id); });
+}
+
+void AppDelegate::shareMenu(const PlantState& state, QWidget* anchor) {
+    if (!PlantStore::isID(state.id)) return;
+    const QPointer<QWidget> at(anchor);
+    ShareMenu::show(
+        anchor,
+        [this, state, at] {
+            timeLapse_.sharePhoto(TimeLapsePlant::make(store_.dir / state.id, state.id, state.number,
+                                                       state.name, state.species, state.cycle, state.days),
+                                  AsidePlants::shownName(state), at);
+        },
+        [this, state] { openTimeLapse(state); });
+}
+
+void AppDelegate::revealFile(const std::filesystem::path& file) {
+    gardening_.endEditing();
+    verdany::revealFile(file);
+}
+
+void AppDelegate::shareFiles(std::vector<std::filesystem::path> files, QWidget* anchor) {
+    ShareSheet::show(
+        std::move(files), anchor,
+        {.reveal = [this](const std::filesystem::path& file) { revealFile(file); },
+         // Choosing where the files go ends gardening mode, once the menu has closed.
+         .chosen = [this] { QTimer::singleShot(0, this, [this] { gardening_.endEditing(); }); }});
+}
+
+void AppDelegate::exportHistory(const std::filesystem::path& folder, FrameTimes times,
+                                const std::filesystem::path& destination) {
+    auto job = std::make_shared<DataHistoryExport>(DataHistoryExport::Request{
+        .plantFolder = folder, .times = std::move(times), .destination = destination});
+    const QPointer<AppDelegate> self(this);
+    const auto tell = [self, job] {
+        onMainThread([self, job] {
+            if (self && !job->cancelled()) self->timeLapse_.showError(job->error());
+        });
+    };
+    // The work queue first, for every state write queued before; then the history queue, for the history
+    // writes; the document itself is built off both.
+    work_.async([self, job, tell, destination] {
+        historyQueue().async([self, job, tell, destination] {
+            if (!job->copyFolder()) {
+                tell();
+                return;
+            }
+            QThreadPool::globalInstance()->start([self, job, tell, destination] {
+                if (!job->write()) {
+                    tell();
+                    return;
+                }
+                onMainThread([self, destination] {
+                    if (self) self->revealFile(destination);
+                });
+            });
+        });
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

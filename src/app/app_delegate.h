@@ -155,6 +155,21 @@ private:
     // disk, or for a plant set aside.
     void openTimeLapse(int64_t plant);
     void openTimeLapse(const PlantState& plant);
+    // Runs `then` on the main thread once every state and history write queued before is on disk; the
+    // time-lapse reads the plant's folder.
+    void afterPlantWrites(std::function<void()> then);
+    // The film's view of a desktop plant; its folder is complete within `afterPlantWrites`.
+    TimeLapsePlant timeLapsePlant(const Plant& plant);
+    // The share menu of a plant card under its share button: a picture of the plant or its time-lapse.
+    void shareMenu(int64_t plant, QWidget* anchor);
+    void shareMenu(const PlantState& plant, QWidget* anchor);
+    // Shows a file the application wrote in the file manager, gardening mode left first.
+    void revealFile(const std::filesystem::path& file);
+    void shareFiles(std::vector<std::filesystem::path> files, QWidget* anchor);
+    // The data-history export of the time-lapse panel: the plant folder copied after the state and
+    // history writes queued before, the document built off the queues, the file shown or the failure told.
+    void exportHistory(const std::filesystem::path& folder, FrameTimes times,
+                       const std::filesystem::path& destination);
     void logLoadSummary();
     // The open garden's shelf of plants set aside shows the store anew.
     void reloadAsideShelf();

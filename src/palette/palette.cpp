@@ -691,7 +691,14 @@ PlantCardView* Palette::makeCardView(const PlantCard& card) {
     view->callGardener = live(services_.callGardener, "il giardiniere");
     view->timeLapse = live(services_.timeLapse, "il time-lapse");
     view->gift = live(services_.gift, "il regalo");
-    view->share = [f = live(services_.share, "la condivisione")](int64_t id, QWidget*) { f(id); };
+    view->share = [this](int64_t id, QWidget* anchor) {
+        if (!services_.desk.plant(id)) return;
+        if (services_.share) {
+            services_.share(id, anchor);
+        } else {
+            log("palette: la condivisione non c'è ancora");
+        }
+    };
     return view;
 }
 

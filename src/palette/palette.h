@@ -70,7 +70,8 @@ public:
         // The card buttons and the guide button whose panels live in rooms of their own; empty ones log.
         std::function<void(int64_t plant)> callGardener;
         std::function<void(int64_t plant)> timeLapse;
-        std::function<void(int64_t plant)> share;
+        // The share menu of a desktop plant, under the card's share button.
+        std::function<void(int64_t plant, QWidget* anchor)> share;
         std::function<void(int64_t plant)> gift;
         std::function<void()> openGuide;
         // The pictures of the pot and species shelves; without them the cards show their placeholder.

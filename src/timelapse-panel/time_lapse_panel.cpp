@@ -1,11 +1,14 @@
 #include "timelapse-panel/time_lapse_panel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,9 @@
 #include "render/texture_files.h"
 #include "store/history_file.h"
 #include "timelapse-panel/choice_rules.h"
+#include "timelapse-panel/film_files.h"
+#include "timelapse-panel/film_job.h"
+#include "timelapse-panel/load_picture.h"
 #include "timelapse-panel/options_column.h"
 #include "timelapse-panel/panel_texts.h"
 #include "timelapse-panel/placement.h"
@@ -34,11 +40,14 @@
 #include "timelapse-panel/plan_percent.h"
 #include "timelapse-panel/preview_frame.h"
 #include "timelapse-panel/preview_view.h"
+#include "timelapse-panel/save_dialog.h"
 #include "timelapse-panel/shown_error.h"
 #include "timelapse-panel/spinner.h"
+#include "timelapse-panel/status_pane.h"
 #include "timelapse-panel/time_lapse_mapping.h"
 #include "timelapse-panel/today_degrees.h"
 #include "timelapse-panel/up_frame.h"
+#include "timelapse/frame_times.h"
 #include "timelapse/time_lapse_error.h"
 #include "timelapse/time_lapse_preview.h"
 
@@ -102,6 +111,13 @@ TimeLapsePanel::TimeLapsePanel(Services services)
 }
 
 TimeLapsePanel::~TimeLapsePanel() {
+    // A film still being made stops at its next frame and leaves no file behind.
+    if (job_) job_->cancel();
+    if (filmThread_.joinable()) filmThread_.join();
+    for (const std::filesystem::path& file : sharedFiles_) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
     music_.stop();
     // Frames still queued find a newer request and return at once; a plan being read gives up.
     latest_->next();
@@ -126,6 +142,10 @@ bool TimeLapsePanel::isSolid() const {
     if (!plant_) return false;
     const std::optional<Species> species = Species::preset(plant_->species);
     return species && species->solid;
+}
+
+std::filesystem::path TimeLapsePanel::textureFolder() const {
+    return services_.textureDir ? services_.textureDir() : std::filesystem::path(textureDir());
 }
 
 std::string TimeLapsePanel::speciesName() const {
@@ -265,7 +285,11 @@ void TimeLapsePanel::build() {
     optionsView_->setGeometry(upFrame(H, 470, 76, 326, H - 150));
     statusView_ = new QWidget(content);
     statusView_->setGeometry(optionsView_->geometry());
-    // FIXME: the status pane of the video job is built into statusView_.
+    statusPane_ = std::make_unique<StatusPane>(statusView_, isSolid(),
+                                               StatusPane::Actions{.cancel = [this] { cancelTapped(); },
+                                                                   .reveal = [this] { finderTapped(); },
+                                                                   .share = [this] { shareTapped(); },
+                                                                   .done = [this] { doneTapped(); }});
     statusView_->hide();
 
     infoLabel_ =
@@ -297,6 +321,7 @@ void TimeLapsePanel::build() {
 }
 
 void TimeLapsePanel::showOptions() {
+    status_.reset();
     if (optionsView_) optionsView_->show();
     if (statusView_) statusView_->hide();
     if (createButton_) createButton_->show();
@@ -598,25 +623,230 @@ void TimeLapsePanel::choosePicture() {
 void TimeLapsePanel::refreshExport() {
     if (!exportButton_) return;
     const bool debug = services_.debugPanelShown && services_.debugPanelShown();
-    // FIXME: the status pane's state hides the button too while a film is made or its result shows.
-    exportButton_->setVisible(debug && !job_);
+    exportButton_->setVisible(debug && !status_);
     exportButton_->setEnabled(plan_.has_value());
 }
 
-// FIXME: ask where to save the film and make it on a worker thread, with the status pane.
 void TimeLapsePanel::createTapped() {
     if (!window_ || !plant_) return;
-    log("time-lapse: il video non c'è ancora");
+    // A length still being typed is taken before the options are read.
+    if (QWidget* focus = window_->focusWidget()) focus->clearFocus();
+    const TimeLapseOptions o = options();
+    const VideoOptions video = film_files::videoOptions(o, choice_.music, textureFolder());
+    const film_files::Proposal proposal = film_files::film(title_, video.codec);
+    QPointer<TimeLapsePanel> self(this);
+    askSave(window_.get(), film_files::verdanyFolder(UserFolder::videos), proposal.name, proposal.mimeType,
+            localizedFormat("Il time-lapse di %@", {title_}),
+            [self, plant = *plant_, o, video](const std::filesystem::path& url) {
+                if (self) self->start(url, plant, o, video);
+            });
 }
 
-// FIXME: save a picture of the plant as it is today with the same choices.
+void TimeLapsePanel::start(const std::filesystem::path& url, const TimeLapsePlant& plant,
+                           const TimeLapseOptions& options, const VideoOptions& video) {
+    // An older file at `url` stays until the finished film takes its place.
+    auto job = std::make_shared<Job>();
+    job_ = job;
+    output_ = url;
+    FilmWork work{url, options, video, preview_ ? preview_->maker() : TimeLapseMaker(plant), plan_};
+    showStatus(Status::running);
+    if (statusPane_)
+        statusPane_->setPath(
+            localizedFormat("In %@\n%@", {url.parent_path().filename().string(), url.filename().string()}));
+    const char* backdrop = choice_.backdrop == TimeLapseChoice::Backdrop::none    ? "none"
+                           : choice_.backdrop == TimeLapseChoice::Backdrop::color ? "color"
+                                                                                  : "picture";
+    log("time-lapse: creo " + url.string() + " (" + TimeLapseOptions::rawValue(options.format) + ", " +
+        std::to_string(choice_.seconds) + " s, sfondo " + backdrop + ", icone " +
+        (choice_.icons == TimeLapseChoice::Icons::fake ? "fake" : "none") + ")");
+    const Clock::time_point since = Clock::now();
+    // The thread of an earlier film has posted its end and is only returning.
+    if (filmThread_.joinable()) filmThread_.join();
+    QPointer<TimeLapsePanel> self(this);
+    filmThread_ = std::thread([self, job, since, work = std::move(work)] {
+        const film_status::Result result = makeFilm(
+            work,
+            [self, job, since](int64_t done, int64_t total) {
+                onMainThread([self, job, since, done, total] {
+                    if (self) self->progress(done, total, since, job);
+                });
+            },
+            [job] { return job->cancelled(); });
+        onMainThread([self, job, since, result, url = work.url] {
+            if (self) self->finished(result, job, url, secondsSince(since));
+        });
+    });
+}
+
+void TimeLapsePanel::progress(int64_t done, int64_t total, Clock::time_point since,
+                              const std::shared_ptr<Job>& job) {
+    if (!job_ || job != job_ || !statusPane_) return;
+    const std::optional<film_status::Progress> shown =
+        film_status::progress(done, total, secondsSince(since));
+    if (!shown) return;
+    statusPane_->setFraction(shown->fraction);
+    statusPane_->setText(shown->text);
+}
+
+void TimeLapsePanel::finished(const film_status::Result& result, const std::shared_ptr<Job>& job,
+                              const std::filesystem::path& url, double seconds) {
+    if (!job_ || job != job_) return;
+    job_.reset();
+    std::error_code error;
+    const std::uintmax_t bytes = result.failure ? 0 : std::filesystem::file_size(url, error);
+    const film_status::End end = film_status::end(result,
+                                                  {.fileName = url.filename().string(),
+                                                   .seconds = seconds,
+                                                   .megabytes = error ? 0 : double(bytes) / 1'000'000,
+                                                   .chosenSeconds = choice_.seconds,
+                                                   .format = choice_.format},
+                                                  QLocale());
+    for (const std::string& line : end.log) log(line);
+    if (!end.status) {
+        showOptions();
+        return;
+    }
+    showStatus(*end.status);
+    if (statusPane_) statusPane_->setText(end.text);
+    // A panel closed while the film was made comes back with its result.
+    if (end.bringBack && !shown()) show();
+}
+
+void TimeLapsePanel::showStatus(Status status) {
+    status_ = status;
+    if (optionsView_) optionsView_->hide();
+    if (statusView_) statusView_->show();
+    if (createButton_) createButton_->hide();
+    if (photoButton_) photoButton_->hide();
+    refreshExport();
+    if (infoLabel_) infoLabel_->setVisible(status == Status::running);
+    if (statusPane_) statusPane_->show(status);
+}
+
+void TimeLapsePanel::cancelTapped() {
+    if (job_) job_->cancel();
+}
+
+void TimeLapsePanel::finderTapped() {
+    if (output_ && services_.reveal) services_.reveal(*output_);
+}
+
+void TimeLapsePanel::shareTapped() {
+    if (output_ && services_.share && statusPane_) services_.share({*output_}, statusPane_->shareButton());
+}
+
+void TimeLapsePanel::doneTapped() {
+    const std::optional<Status> was = status_;
+    showOptions();
+    if (was == Status::done) close();
+}
+
 void TimeLapsePanel::photoTapped() {
-    log("time-lapse: la foto non c'è ancora");
+    if (!window_ || !preview_) return;
+    const TimeLapseOptions o = options();
+    const film_files::Proposal proposal = film_files::photo(title_);
+    QPointer<TimeLapsePanel> self(this);
+    askSave(window_.get(), film_files::verdanyFolder(UserFolder::pictures), proposal.name, proposal.mimeType,
+            localizedFormat("La fotografia di %@", {title_}),
+            [self, preview = preview_, o](const std::filesystem::path& url) {
+                if (self) self->savePhoto(url, preview, o);
+            });
 }
 
-// FIXME: write the plant's whole history with this film's timing as a data document.
+void TimeLapsePanel::savePhoto(const std::filesystem::path& url,
+                               const std::shared_ptr<TimeLapsePreview>& preview,
+                               const TimeLapseOptions& options) {
+    QPointer<TimeLapsePanel> self(this);
+    // Behind the preview frames asked for before, on the queue whose thread draws them.
+    previewQueue_->async([self, url, preview, options] {
+        const bool written = writePhoto(*preview, options, url);
+        onMainThread([self, url, written] {
+            log("time-lapse: foto " + url.filename().string() + " " + (written ? "salvata" : "non riuscita"));
+            if (written && self && self->services_.reveal) self->services_.reveal(url);
+        });
+    });
+}
+
+bool TimeLapsePanel::writePhoto(TimeLapsePreview& preview, TimeLapseOptions options,
+                                const std::filesystem::path& url) {
+    options.clock = false;
+    try {
+        const QImage frame = preview.image(options, 1);
+        if (frame.isNull()) return false;
+        QImageWriter writer(QString::fromStdString(url.string()), "png");
+        return writer.write(frame);
+    } catch (const std::exception& error) {
+        log(std::string("time-lapse: foto non disegnata (") + error.what() + ")");
+        return false;
+    }
+}
+
+void TimeLapsePanel::sharePhoto(const TimeLapsePlant& plant, const std::string& name, QWidget* anchor) {
+    TimeLapseChoice choice =
+        choice_rules::clamped(services_.loadChoice ? services_.loadChoice() : TimeLapseChoice{});
+    choice.backdrop = TimeLapseChoice::Backdrop::picture;
+    choice.scene = "prato";
+    choice.icons = TimeLapseChoice::Icons::none;
+    const std::optional<Species> species = Species::preset(plant.species);
+    const bool solid = species && species->solid;
+    const std::vector<HistoryFile> files = HistoryFile::all(plant.folder);
+    const int64_t seq = files.empty() ? -1 : files.back().seq;
+    std::optional<TimeLapsePlan> plan;
+    if (planCache_ && planCache_->id == plant.id && planCache_->seq == seq) plan = planCache_->plan;
+    const std::filesystem::path folder = services_.sharedPhotos.empty()
+                                             ? std::filesystem::temp_directory_path() / "Verdany"
+                                             : services_.sharedPhotos;
+    const std::filesystem::path file = folder / (film_files::fileName(name) + ".png");
+    if (std::find(sharedFiles_.begin(), sharedFiles_.end(), file) == sharedFiles_.end())
+        sharedFiles_.push_back(file);
+    const std::filesystem::path meadow = textureFolder() / "sfondi" / "prato.jpg";
+    QPointer<TimeLapsePanel> self(this);
+    QPointer<QWidget> at(anchor);
+    // A preview of its own, so the panel's preview and plan stay as they are; the panel's queue has a GPU
+    // context of its own and is drained before the panel goes.
+    previewQueue_->async([self, at, plant, plan, choice, solid, folder, file, meadow] {
+        TimeLapsePreview preview(plant);
+        if (plan) preview.adopt(*plan);
+        TimeLapsePictures pictures;
+        if (std::optional<QImage> picture = loadPicture(meadow, scenePictureMax))
+            pictures.scenePictures["prato"] = *picture;
+        TimeLapseOptions o = time_lapse_mapping::options(
+            choice, pictures, {.solid = solid, .todayDegrees = verdany::todayDegrees(plant.folder)});
+        o.signatureSize = 0.17;
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        const bool written = writePhoto(preview, o, file);
+        onMainThread([self, at, file, written] {
+            log("time-lapse: foto da condividire " + file.filename().string() + " " +
+                (written ? "pronta" : "non riuscita"));
+            if (!written || !self || !self->services_.share || !at) {
+                QApplication::beep();
+                return;
+            }
+            self->services_.share({file}, at);
+        });
+    });
+}
+
 void TimeLapsePanel::exportTapped() {
-    log("time-lapse: l'esportazione della storia non c'è ancora");
+    if (!window_ || !plant_ || !plan_ || !services_.exportHistory) return;
+    const FrameTimes times = frameTimes(options(), *plan_);
+    const film_files::Proposal proposal = film_files::history(title_);
+    QPointer<TimeLapsePanel> self(this);
+    askSave(window_.get(), userFolder(UserFolder::desktop), proposal.name, proposal.mimeType,
+            "I dati della storia di " + title_ + ", con i tempi di questo video",
+            [self, folder = plant_->folder, times](const std::filesystem::path& url) {
+                if (self && self->services_.exportHistory) self->services_.exportHistory(folder, times, url);
+            });
+}
+
+void TimeLapsePanel::showError(const std::string& text) {
+    const bool onPanel = shown();
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), QString::fromStdString(text),
+                                  QMessageBox::Ok, onPanel ? window_.get() : nullptr);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(onPanel ? Qt::WindowModal : Qt::ApplicationModal);
+    alert->open();
 }
 
 }  // namespace verdany

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QLabel>
@@ -19,16 +22,19 @@
 #include "platform/serial_queue.h"
 #include "timelapse-panel/backdrop_pictures.h"
 #include "timelapse-panel/fake_icons.h"
+#include "timelapse-panel/film_status.h"
 #include "timelapse-panel/music_preview.h"
 #include "timelapse-panel/music_shelf.h"
 #include "timelapse-panel/placement_view.h"
 #include "timelapse-panel/preview_view.h"
 #include "timelapse-panel/spinner.h"
 #include "timelapse-panel/time_lapse_choice.h"
+#include "timelapse/frame_times.h"
 #include "timelapse/shift.h"
 #include "timelapse/time_lapse_options.h"
 #include "timelapse/time_lapse_plan.h"
 #include "timelapse/time_lapse_plant.h"
+#include "timelapse/video_options.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -38,6 +44,7 @@ namespace verdany {
 class AppPanelWindow;
 class OptionsColumn;
 class PanelStage;
+class StatusPane;
 class TimeLapsePreview;
 
 // The one floating panel in which the user prepares a time-lapse of one plant: a live preview of the
@@ -51,6 +58,7 @@ class TimeLapsePanel : public QObject {
 public:
     // Which tool pauses the film keeps; not part of the stored choice.
     enum class Tools { none = 0, cuts = 1, all = 2 };
+    using Status = film_status::Status;
 
     struct Services {
         // Where the panel stands among the floating windows; none leaves it standing by itself.
@@ -73,6 +81,19 @@ public:
         std::function<DesktopPicture()> desktopPicture;
         // The texture folder with the scenes ("sfondi") and the music ("musica").
         std::function<std::filesystem::path()> textureDir;
+        // Shows a file the panel wrote in the file manager, gardening mode left first.
+        std::function<void(const std::filesystem::path& file)> reveal;
+        // Hands files on to other applications from a menu under `anchor`; a choice there ends
+        // gardening mode.
+        std::function<void(std::vector<std::filesystem::path> files, QWidget* anchor)> share;
+        // Writes the data-history document of the plant in `folder`, with the timing `times`, to
+        // `destination`, after every state and history write queued before; shows it in the file manager
+        // when written and tells a failure through `showError`.
+        std::function<void(const std::filesystem::path& folder, FrameTimes times,
+                           const std::filesystem::path& destination)>
+            exportHistory;
+        // Where the pictures handed on by the share menu are written; they are removed with the panel.
+        std::filesystem::path sharedPhotos;
     };
 
     // One video job and its cancel request; results of any other job than the current one are dropped.
@@ -135,6 +156,38 @@ public:
     void close();
     void stopMusic();
 
+    // The create button: asks where to save the film and starts it.
+    void createTapped();
+    // Makes the film of `plant` with `options` and `video` into `url` on a thread of its own, with the
+    // status pane showing its progress.
+    void start(const std::filesystem::path& url, const TimeLapsePlant& plant, const TimeLapseOptions& options,
+               const VideoOptions& video);
+    // Shows the status pane in `status` in place of the options column.
+    void showStatus(Status status);
+    // The status pane's buttons.
+    void cancelTapped();
+    void finderTapped();
+    void shareTapped();
+    void doneTapped();
+    // The photo button: asks where, then saves a picture of the plant as it is today with the panel's
+    // choices, after the preview frames asked for before.
+    void photoTapped();
+    // The data-history export button: asks where, then hands the export to the application.
+    void exportTapped();
+    // The picture of `plant`, named `name`, as it is today on the meadow, handed on from the share menu
+    // under `anchor`. Needs no open panel; a plan the panel read is used while the history has not grown.
+    void sharePhoto(const TimeLapsePlant& plant, const std::string& name, QWidget* anchor);
+    // Shows a failure of an export in an alert, on the panel while it shows, else by itself.
+    void showError(const std::string& text);
+    // The data-history export button shows only beside the developer panel and the options column, and
+    // works once the plan is read.
+    void refreshExport();
+
+    // Writes one still of today's state at the format's full frame size, never with the day clock, as a
+    // PNG into `url`; false when nothing was written. On the thread that serves `preview`.
+    static bool writePhoto(TimeLapsePreview& preview, TimeLapseOptions options,
+                           const std::filesystem::path& url);
+
     // The full plan of the preview's plant: the cached one while the plant's history has not grown, else
     // read anew on a worker thread.
     void startPlan(const std::shared_ptr<TimeLapsePreview>& preview);
@@ -178,6 +231,9 @@ public:
     BackdropPictures& pictures() { return pictures_; }
     const BackdropPictures& pictures() const { return pictures_; }
     const std::shared_ptr<Job>& job() const { return job_; }
+    const std::optional<Status>& status() const { return status_; }
+    const std::optional<std::filesystem::path>& output() const { return output_; }
+    StatusPane* statusPane() const { return statusPane_.get(); }
     MusicShelf& musicShelf() { return *musicShelf_; }
     MusicPreview& music() { return music_; }
     bool shown() const;
@@ -225,13 +281,17 @@ private:
     void previewDone(FrameResult result, std::optional<TimeLapsePlan> plan, int64_t token,
                      const std::shared_ptr<TimeLapsePreview>& preview);
     void readTodayDegrees();
-    void refreshExport();
     void refreshHints();
     std::string speciesName() const;
-    // The actions of the bottom row whose work lives elsewhere.
-    void createTapped();
-    void photoTapped();
-    void exportTapped();
+    std::filesystem::path textureFolder() const;
+    // A film's progress and end, from its worker through the main thread; those of any other job than
+    // the current one are dropped.
+    void progress(int64_t done, int64_t total, std::chrono::steady_clock::time_point since,
+                  const std::shared_ptr<Job>& job);
+    void finished(const film_status::Result& result, const std::shared_ptr<Job>& job,
+                  const std::filesystem::path& url, double seconds);
+    void savePhoto(const std::filesystem::path& url, const std::shared_ptr<TimeLapsePreview>& preview,
+                   const TimeLapseOptions& options);
 
     Services services_;
     std::unique_ptr<AppPanelWindow> window_;
@@ -243,9 +303,11 @@ private:
     std::optional<PlanCache> planCache_;
     TimeLapseChoice choice_;
     BackdropPictures pictures_;
-    // FIXME: the video job sets this while a film is made, and fills the status pane.
     std::shared_ptr<Job> job_;
     std::optional<std::filesystem::path> output_;
+    std::optional<Status> status_;
+    // The pictures handed on from the share menu, removed with the panel.
+    std::vector<std::filesystem::path> sharedFiles_;
     Tools tools_ = Tools::all;
     double todayDegrees_ = 0;
     bool returnCreates_ = true;
@@ -267,11 +329,14 @@ private:
     QPointer<QPushButton> photoButton_;
     QPointer<QPushButton> exportButton_;
     std::unique_ptr<OptionsColumn> column_;
+    std::unique_ptr<StatusPane> statusPane_;
 
     struct Counts;
     std::shared_ptr<Counts> counts_;
     // Last, so that it is gone, with every frame it still held, before what those frames use.
     std::unique_ptr<SerialQueue> previewQueue_;
+    // The thread of the last film; joined before the next and when the panel goes, after a cancel.
+    std::thread filmThread_;
 };
 
 }  // namespace verdany

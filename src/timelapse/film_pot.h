@@ -6,13 +6,14 @@
 
 #include "pots/pot_image.h"
 #include "pots/pot_kind.h"
+#include "pots/round_pot_cache.h"
 
 namespace verdany {
 
-// The pot picture of a film's frame at `scale` pixels per point; `yaw`, for a solid plant, is the
-// angle the pot is seen from as it turns with the plant.
-// FIXME: draw the round pot at `yaw` once pots have round pictures; until then the flat pot stands in.
+// The pot picture of a film's frame at `scale` pixels per point: with a `yaw`, for a solid plant, the
+// round pot turned with the plant, as the desktop draws it; without, the flat pot. A film keeps one
+// `cache` for its frames, so that the round pot is built once and redrawn only as it turns.
 std::optional<QImage> filmPotImage(const PotKind& kind, const PotPicture& picture, double scale,
-                                   std::optional<double> yaw);
+                                   std::optional<double> yaw, RoundPotCache* cache = nullptr);
 
 }  // namespace verdany

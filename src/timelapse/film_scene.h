@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "pots/round_pot_cache.h"
 #include "timelapse/falling_piece.h"
 #include "timelapse/time_lapse_art.h"
 #include "timelapse/tool_shot.h"
@@ -19,6 +21,7 @@ struct FilmScene {
     TimeLapseArt::ClockFace face;
     bool growing = false;            // the frames of an ordinary growth step are being drawn
     std::optional<double> potAngle;  // the yaw of the last solid frame, for a turning pot
+    std::shared_ptr<RoundPotCache> pot = std::make_shared<RoundPotCache>();  // that pot, built once
 };
 
 }  // namespace verdany

@@ -72,11 +72,13 @@ Rect FrameComposer::potRect(const PotKind& kind, Point base) {
 }
 
 void drawPlantAndPot(BitmapContext& ctx, const TimeLapseArt& art, const Framing& framing, const QImage& plant,
-                     const GrowthModel& model, const PotKind& pot, std::optional<double> potAngle) {
+                     const GrowthModel& model, const PotKind& pot, std::optional<double> potAngle,
+                     RoundPotCache* potCache) {
     ctx.setHighQualityImages(true);
     if (art.backdrop) ctx.drawImage(QRectF(0, 0, double(art.W), double(art.H)), *art.backdrop);
     const std::optional<double> yaw = model.solid() ? potAngle : std::nullopt;
-    const auto potPicture = filmPotImage(pot, FrameComposer::potPicture(model, art.seed), framing.scale, yaw);
+    const auto potPicture =
+        filmPotImage(pot, FrameComposer::potPicture(model, art.seed), framing.scale, yaw, potCache);
     const Rect& view = framing.view;
     ctx.scale(framing.scale, framing.scale);
     ctx.translate(-view.minX(), -view.minY());
@@ -104,7 +106,7 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
     auto ctx = sRGBContext(int(art_.W), int(art_.H), false);
     if (!ctx) return plant;
     ctx->save();
-    drawPlantAndPot(*ctx, art_, framing_, plant, record.model, pot, scene.potAngle);
+    drawPlantAndPot(*ctx, art_, framing_, plant, record.model, pot, scene.potAngle, scene.pot.get());
     for (const FallingPiece& piece : scene.pieces) drawPiece(*ctx, piece, written, fps);
     ctx->restore();
     for (const ToolShot& shot : scene.shots) shot.draw(*ctx, written, fps, sprites_);

@@ -48,6 +48,7 @@ private:
 // ivy and over every other plant, in desktop points mapped by `framing`; leaves the context in desktop
 // points for what follows them.
 void drawPlantAndPot(BitmapContext& ctx, const TimeLapseArt& art, const Framing& framing, const QImage& plant,
-                     const GrowthModel& model, const PotKind& pot, std::optional<double> potAngle);
+                     const GrowthModel& model, const PotKind& pot, std::optional<double> potAngle,
+                     RoundPotCache* potCache = nullptr);
 
 }  // namespace verdany

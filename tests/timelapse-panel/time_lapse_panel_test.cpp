@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include "panels/app_panel_window.h"
 
@@ -12,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "timelapse-panel/music_shelf.h"
 #include "timelapse-panel/options_column.h"
+#include "timelapse-panel/status_pane.h"
 #include "timelapse-panel/time_lapse_panel.h"
 #include "timelapse/history_fixture.h"
 #include "timelapse/time_lapse_preview.h"
@@ -273,6 +278,159 @@ TEST_F(PanelOnAPlant, TheOptionsGatherThePanelsStateAndItsPictures) {
     // The developer panel is not open: no export button.
     EXPECT_FALSE(panel->exportButton()->isVisibleTo(panel->window()));
     ASSERT_TRUE(settled(*panel));
+}
+
+// A home of the test's own, so that the proposed folders are made there.
+class OwnHome {
+public:
+    OwnHome() : saved_(getenv("HOME") ? getenv("HOME") : "") { setenv("HOME", home_.path().c_str(), 1); }
+    ~OwnHome() { setenv("HOME", saved_.c_str(), 1); }
+    const fs::path& path() const { return home_.path(); }
+
+private:
+    TempDir home_;
+    std::string saved_;
+};
+
+// A small, quick film of the fixture's plant.
+TimeLapseOptions quickFilm() {
+    return {.format = TimeLapseOptions::Format::square,
+            .fps = 5,
+            .targetSeconds = 1,
+            .background = QColor(235, 240, 230)};
+}
+
+QFileDialog* saveDialog() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->objectName() == "saveDialog")
+            return dialog;
+    return nullptr;
+}
+
+TEST_F(PanelOnAPlant, CreateProposesTheFilmInTheVideosFolder) {
+    OwnHome home;
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Felce/3");
+    ASSERT_TRUE(processEventsUntil([&] { return panel->plan().has_value(); }, 120));
+    ASSERT_TRUE(settled(*panel));
+    for (const auto& [backdrop, file, type] :
+         {std::tuple{Choice::Backdrop::color, "Felce-3-time-lapse.mp4", "video/mp4"},
+          std::tuple{Choice::Backdrop::none, "Felce-3-time-lapse.mov", "video/quicktime"}}) {
+        panel->choice().backdrop = backdrop;
+        panel->createTapped();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (dialog = saveDialog()) != nullptr; }, 10));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
+                  (home.path() / "Videos" / "Verdany").string());
+        EXPECT_EQ(dialog->mimeTypeFilters(), QStringList{type});
+        ASSERT_EQ(dialog->selectedFiles().size(), 1);
+        EXPECT_EQ(fs::path(dialog->selectedFiles().front().toStdString()).filename(), file);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Il time-lapse di Felce/3");
+        dialog->reject();
+        ASSERT_TRUE(processEventsUntil([] { return saveDialog() == nullptr; }, 10));
+    }
+    // Cancelling the dialog starts nothing.
+    EXPECT_FALSE(panel->job());
+    EXPECT_FALSE(panel->status());
+}
+
+TEST_F(PanelOnAPlant, AFilmRunsWhileThePanelIsClosedAndBringsItBackDone) {
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Latifoglia 3");
+    ASSERT_TRUE(processEventsUntil([&] { return panel->plan().has_value(); }, 120));
+    const fs::path url = plant.temp() / "Latifoglia 3-time-lapse.mp4";
+    panel->start(url, plant.plant(), quickFilm(), {});
+    StatusPane& pane = *panel->statusPane();
+    EXPECT_EQ(panel->status(), TimeLapsePanel::Status::running);
+    EXPECT_EQ(pane.title()->text().toStdString(), "Creo il time-lapse…");
+    EXPECT_EQ(pane.path()->text().toStdString(),
+              "In " + plant.temp().filename().string() + "\n" + url.filename().string());
+    EXPECT_FALSE(panel->createButton()->isVisibleTo(panel->window()));
+    EXPECT_FALSE(panel->photoButton()->isVisibleTo(panel->window()));
+    EXPECT_FALSE(panel->optionsView()->isVisibleTo(panel->window()));
+    EXPECT_TRUE(pane.cancelButton()->isVisibleTo(panel->window()));
+    EXPECT_FALSE(pane.revealButton()->isVisibleTo(panel->window()));
+    panel->close();
+    EXPECT_FALSE(panel->shown());
+    ASSERT_TRUE(processEventsUntil([&] { return !panel->job(); }, 300));
+    EXPECT_EQ(panel->status(), TimeLapsePanel::Status::done);
+    EXPECT_TRUE(panel->shown());
+    EXPECT_EQ(pane.title()->text().toStdString(), "Il time-lapse è pronto");
+    EXPECT_EQ(pane.bar()->value(), 1000);
+    EXPECT_EQ(pane.text()->text().toStdString().rfind("15 secondi, 1080 × 1920 · ", 0), 0u)
+        << pane.text()->text().toStdString();
+    EXPECT_TRUE(pane.revealButton()->isVisibleTo(panel->window()));
+    EXPECT_TRUE(pane.shareButton()->isVisibleTo(panel->window()));
+    EXPECT_FALSE(pane.cancelButton()->isVisibleTo(panel->window()));
+    EXPECT_EQ(pane.doneButton()->text().toStdString(), "Fatto");
+    EXPECT_TRUE(fs::file_size(url) > 0);
+    EXPECT_EQ(panel->output(), url);
+    // "Fatto" closes the panel on the options.
+    panel->doneTapped();
+    EXPECT_FALSE(panel->status());
+    EXPECT_FALSE(panel->shown());
+    EXPECT_TRUE(panel->optionsView()->isVisibleTo(panel->window()));
+}
+
+TEST_F(PanelOnAPlant, ACancelGoesBackToTheOptionsAndKeepsTheOlderFile) {
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Latifoglia 3");
+    const fs::path url = plant.temp() / "film.mp4";
+    std::ofstream(url) << "yesterday";
+    panel->start(url, plant.plant(), quickFilm(), {});
+    panel->cancelTapped();
+    panel->close();
+    ASSERT_TRUE(processEventsUntil([&] { return !panel->job(); }, 300));
+    EXPECT_FALSE(panel->status());
+    // A cancelled film does not bring the panel back.
+    EXPECT_FALSE(panel->shown());
+    EXPECT_TRUE(panel->optionsView()->isVisibleTo(panel->window()));
+    std::stringstream text;
+    text << std::ifstream(url).rdbuf();
+    EXPECT_EQ(text.str(), "yesterday");
+}
+
+TEST_F(PanelOnAPlant, AFailedFilmSaysWhyAndGoesBackOnTheOptions) {
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Latifoglia 3");
+    std::ofstream(plant.temp() / "file") << "not a folder";
+    panel->start(plant.temp() / "file" / "film.mp4", plant.plant(), quickFilm(), {});
+    ASSERT_TRUE(processEventsUntil([&] { return !panel->job(); }, 300));
+    StatusPane& pane = *panel->statusPane();
+    EXPECT_EQ(panel->status(), TimeLapsePanel::Status::failed);
+    EXPECT_EQ(pane.title()->text().toStdString(), "Il time-lapse non è riuscito");
+    EXPECT_EQ(pane.text()->text().toStdString().rfind("Non riesco a scrivere: ", 0), 0u);
+    EXPECT_EQ(pane.doneButton()->text().toStdString(), "Indietro");
+    EXPECT_EQ(pane.doneButton()->x(), -6);
+    EXPECT_FALSE(pane.path()->isVisibleTo(panel->window()));
+    EXPECT_FALSE(pane.revealButton()->isVisibleTo(panel->window()));
+    panel->doneTapped();
+    EXPECT_FALSE(panel->status());
+    EXPECT_TRUE(panel->shown());
+}
+
+TEST_F(PanelOnAPlant, APhotoIsTheFullFrameWithoutTheClock) {
+    auto panel = makePanel();
+    panel->open(plant.plant(), "Latifoglia 3");
+    ASSERT_TRUE(processEventsUntil([&] { return panel->plan().has_value(); }, 120));
+    ASSERT_TRUE(settled(*panel));
+    TimeLapseOptions o = panel->options();
+    o.clock = true;
+    TimeLapsePreview preview(plant.plant());
+    const fs::path withClock = plant.temp() / "con.png";
+    const fs::path plain = plant.temp() / "senza.png";
+    ASSERT_TRUE(TimeLapsePanel::writePhoto(preview, o, withClock));
+    o.clock = false;
+    ASSERT_TRUE(TimeLapsePanel::writePhoto(preview, o, plain));
+    const QImage photo(QString::fromStdString(withClock.string()));
+    EXPECT_EQ(photo.size(), QSize(1080, 1920));
+    EXPECT_EQ(photo, QImage(QString::fromStdString(plain.string())));
+    // The clock would have shown: the same options drawn with it differ.
+    o.clock = true;
+    EXPECT_NE(preview.image(o, 1).convertToFormat(photo.format()), photo);
+    EXPECT_FALSE(TimeLapsePanel::writePhoto(preview, o, plant.temp() / "no" / "such" / "folder.png"));
 }
 
 }  // namespace

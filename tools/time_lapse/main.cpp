@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,10 +77,37 @@ std::vector<TimeLapseIcon> inventedIcons(int count) {
     return icons;
 }
 
+constexpr const char* optionsHelp =
+    "options:\n"
+    "  --codec \"H.264\"|HEVC|\"ProRes 4444\"   --quality Alta|Media|Leggera   --format 9:16|16:9|1:1\n"
+    "  --fps N   --days-per-second X   --seconds T   --from DAY   --to DAY   --hold-end SECONDS\n"
+    "  --background RRGGBB|none   --picture FILE   --music FILE   --size WxH   --pictures FOLDER\n"
+    "  --no-tools   --no-care   --clock   --no-signature   --icons N   --icon-names\n"
+    "  --side current|history|orbit|ANGLE   --flat   --no-pieces   --zoom X\n";
+
 [[noreturn]] void usage(const char* program, const std::string& problem) {
-    std::fprintf(stderr, "%s\nusage: %s <texture folder> <plant folder> <film file> [options]\n",
-                 problem.c_str(), program);
+    std::fprintf(stderr, "%s\nusage: %s <texture folder> <plant folder> <film file> [options]\n%s",
+                 problem.c_str(), program, optionsHelp);
     std::exit(2);
+}
+
+// The signal that asked the film to stop, 0 while none did. The frame loop asks for it between frames,
+// so a stopped film cancels its sinks and leaves no temporary file behind.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void stopOnSignal(int signal) {
+    stopSignal = signal;
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool stopped() {
+    return stopSignal != 0;
 }
 
 Arguments parse(int argc, char** argv) {
@@ -199,18 +227,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const TimeLapseMaker maker(*plant);
+    catchStopSignals();
     try {
         auto start = std::chrono::steady_clock::now();
-        const TimeLapsePlan plan =
-            maker.prepare(a.options,
-                          [](int64_t done, int64_t total) {
-                              std::fprintf(stderr, "\rplan: %lld / %lld", (long long)done, (long long)total);
-                          },
-                          {});
+        const TimeLapsePlan plan = maker.prepare(
+            a.options,
+            [](int64_t done, int64_t total) {
+                std::fprintf(stderr, "\rplan: %lld / %lld", (long long)done, (long long)total);
+            },
+            stopped);
         std::fprintf(stderr, "\nplan: %zu states, %lld days, %lld cuts, %zu pauses in %.1f s\n",
                      plan.files.size(), (long long)plan.cycles, (long long)plan.cuts, plan.pauses.size(),
                      since(start));
-        VideoFrames video(a.film, a.width, a.height, int(a.options.fps), a.video);
+        VideoFrames video(a.film, a.width, a.height, int(a.options.fps), a.video, stopped);
         std::unique_ptr<PNGFrames> pictures;
         std::vector<FrameSink*> sinks{&video};
         if (a.pictures) {
@@ -218,18 +247,22 @@ int main(int argc, char** argv) {
             sinks.push_back(pictures.get());
         }
         start = std::chrono::steady_clock::now();
-        const int64_t frames =
-            maker.run(a.options, plan, sinks,
-                      [](int64_t done, int64_t total) {
-                          std::fprintf(stderr, "\rframes: %lld / %lld", (long long)done, (long long)total);
-                      },
-                      {});
+        const int64_t frames = maker.run(
+            a.options, plan, sinks,
+            [](int64_t done, int64_t total) {
+                std::fprintf(stderr, "\rframes: %lld / %lld", (long long)done, (long long)total);
+            },
+            stopped);
         const double seconds = since(start);
         std::fprintf(stderr, "\n%s: %lld frames (%.1f s of film) in %.1f s, %.1f frames a second\n",
                      a.film.c_str(), (long long)frames, double(frames) / double(a.options.fps), seconds,
                      double(frames) / seconds);
         if (video.musicError()) std::fprintf(stderr, "without music: %s\n", video.musicError()->what());
     } catch (const TimeLapseError& error) {
+        if (error.kind() == TimeLapseError::Kind::cancelled && stopSignal != 0) {
+            std::fprintf(stderr, "\nstopped by signal %d; nothing was left behind\n", int(stopSignal));
+            return 128 + int(stopSignal);
+        }
         std::fprintf(stderr, "\n%s\n", error.what());
         return 1;
     } catch (const std::exception& error) {
