@@ -167,7 +167,7 @@ void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
     renderedMesh(state, false);
 }
 
-// The history writer after one record of the plant, as a plant's history keeps it between cycles.
+// The history writer after two records of the plant, as a plant's history keeps it between cycles.
 void BM_KeptHistoryWriter(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("verdany-bench-kept-" + std::to_string(::getpid()));
     keptBytes(state, [&] {
@@ -176,7 +176,9 @@ void BM_KeptHistoryWriter(benchmark::State& state) {
         auto writer = std::make_shared<HistoryWriter>(dir);
         GrowthModel own = GrowthModel::copying(grownPlant().model);
         own.nodes.unshare();
+        // The second record is written from the first one's text, as every record after a launch is.
         writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
+        writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
         return std::shared_ptr<void>(writer);
     });
     fs::remove_all(dir);
