@@ -14,7 +14,8 @@ namespace verdany {
 struct DrawState;
 struct PlantGrowth;
 
-// What a plant's next scene brings: the scene, the model as drawn and, for a solid species, its mesh.
+// What a plant's next scene brings: the scene, the model as drawn and, for a solid species, its mesh,
+// whose `past` has moved into the plant's `drawn3`.
 struct NextScene {
     SceneData scene;
     GrowthModel view;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "base/c_format.h"
 #include "base/elapsed.h"
 #include "base/log.h"
+#include "base/parallel_for.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/garden_hooks.h"
@@ -245,12 +248,16 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         for (const auto& plant : snapshot) recordHistory(work, plant, HistoryKind::cycle);
 
         const auto sceneStart = std::chrono::steady_clock::now();
+        // Each plant's scene reads and writes only that plant's growth, so the plants' scenes are built
+        // side by side: the cycle waits for the largest, not for their sum.
+        std::vector<std::optional<NextScene>> scenes(snapshot.size());
+        parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
+            scenes[k].emplace(
+                nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false, detail));
+        });
         auto results = std::make_shared<std::vector<CycleResult>>();
-        for (const auto& plant : snapshot) {
-            NextScene next =
-                nextScene(plant->growth, Passage::cycle(passage.seconds), nullptr, false, detail);
-            results->push_back({std::move(next), plant->makeInfo(screen, top)});
-        }
+        for (size_t k = 0; k < snapshot.size(); ++k)
+            results->push_back({std::move(*scenes[k]), snapshot[k]->makeInfo(screen, top)});
         const double sceneTotal = millisecondsSince(sceneStart);
 
         onMainThread([this, alive, job, snapshot, n, passage, results, modelMs, modelTotal, lightTotal,

@@ -381,7 +381,9 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
         if (!plant.shown.renderer3) return;
     }
     plant.shown.renderer3->skipLeaves = leavesHidden();
-    plant.shown.renderer3->setMesh(std::move(mesh));
+    // Nothing on the desktop reads a mesh's vertices back, and a big plant's run to a hundred
+    // megabytes: they stay in the GPU buffers alone.
+    plant.shown.renderer3->uploadMesh(*mesh);
 }
 
 void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {

@@ -83,7 +83,8 @@ public:
     // its place should it come back.
     void takeDown(Plant& plant);
     // Hands the plant's 3D renderer its new mesh, making the renderer when there is none or when asked;
-    // without a mesh the plant has no 3D renderer.
+    // without a mesh the plant has no 3D renderer. The renderer keeps the mesh's vertices in its GPU
+    // buffers only: its `mesh()` holds the measures.
     void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer);
     // Makes `renderer` the plant's flat renderer with the drawing switches applied.
     void adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer);

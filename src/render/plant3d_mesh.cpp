@@ -51,6 +51,23 @@ Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, cons
     buildMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
+std::shared_ptr<const Plant3DMesh> Plant3DMesh::measures() const {
+    std::shared_ptr<Plant3DMesh> lean(new Plant3DMesh());
+    lean->ribbonIndices = ribbonIndices;
+    lean->boundsMin = boundsMin;
+    lean->boundsMax = boundsMax;
+    lean->base = base;
+    lean->center = center;
+    lean->radiusXZ = radiusXZ;
+    lean->radius = radius;
+    lean->yaw = yaw;
+    lean->twigStage = twigStage;
+    lean->maxMove = maxMove;
+    lean->buildMs = buildMs;
+    lean->axisCount = axisCount;
+    return lean;
+}
+
 Rect Plant3DMesh::screenBounds(double angle) const {
     const double c = std::cos(angle);
     const double s = std::sin(angle);

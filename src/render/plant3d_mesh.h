@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     Rect screenBounds(double yaw) const;
     Rect screenBounds() const { return screenBounds(yaw); }
 
+    // A copy of the mesh's measures and stages without its vertices, triangles, instances and past: what
+    // a renderer that holds those in GPU buffers still reads of the mesh, for an owner that keeps them
+    // there alone.
+    std::shared_ptr<const Plant3DMesh> measures() const;
+
     // A snapshot at morph fraction 1 in a new renderer of `species` with form `form`, seen at the mesh's
     // own yaw with the base at its place in `view` (points); none without the GPU or for an empty view.
     std::optional<QImage> image(const Rect& view, double pxPerPt, const Species& species,
@@ -80,6 +86,9 @@ public:
     double maxMove = 0;    // largest start-to-end displacement, points
     double buildMs = 0;
     int64_t axisCount = 0;  // axes found, counting those too short for a tube
+
+private:
+    Plant3DMesh() = default;
 };
 
 // The sides of a tube ring around wood `width` points wide.

@@ -138,6 +138,15 @@ void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
     leafCount_ = mesh_ ? std::ssize(mesh_->leaves) : 0;
 }
 
+void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
+    woodVB_ = GpuBuffer::of(mesh.woodVertices);
+    woodIB_ = GpuBuffer::of(mesh.woodIndices);
+    leafBuf_ = GpuBuffer::of(mesh.leaves);
+    woodIndexCount_ = std::ssize(mesh.woodIndices);
+    leafCount_ = std::ssize(mesh.leaves);
+    mesh_ = mesh.measures();
+}
+
 U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
                              bool multisample) const {
     const Plant3DMesh& mesh = *mesh_;

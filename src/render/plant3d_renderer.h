@@ -85,6 +85,9 @@ public:
 
     // Takes the mesh to draw and uploads it; nullptr draws nothing.
     void setMesh(std::shared_ptr<const Plant3DMesh> mesh);
+    // Uploads `mesh` and keeps of it only its measures (`Plant3DMesh::measures`), so that its vertices
+    // and instances are held once, in the GPU buffers: for an owner that never reads them back.
+    void uploadMesh(const Plant3DMesh& mesh);
     const std::shared_ptr<const Plant3DMesh>& mesh() const { return mesh_; }
 
     // Encodes one frame into `target` (an rgba8 render target) seen by `camera`, at pixels per point

@@ -170,6 +170,8 @@ const std::string& SnapshotText::write(const HistoryCodec::Head& head, const Gro
     }
     text_.swap(out);
     spans_.swap(nextSpans_);
+    // The last spans are read only while the next text is written; a big plant's run to megabytes.
+    std::vector<uint32_t>().swap(nextSpans_);
     model_.emplace(GrowthModel::copying(model));
     // Offsets are kept in 32 bits.
     if (text_.size() > UINT32_MAX) clear();

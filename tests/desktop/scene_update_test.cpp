@@ -51,10 +51,16 @@ TEST_F(SceneUpdateTest, ASolidPlantGetsAMeshAtEveryScene) {
     ASSERT_TRUE(first.mesh);
     EXPECT_EQ(plant->growth.prevDrawn3, plant->growth.drawn3);
     plant->growth.model.step(plant->growth.light);
+    const Plant3DPast before = *plant->growth.drawn3;
     NextScene second = nextScene(plant->growth, Passage::cycle(10), nullptr, false);
     ASSERT_TRUE(second.mesh);
     EXPECT_GE(second.scene.maxMove, second.mesh->maxMove);
-    EXPECT_EQ(plant->growth.drawn3, second.mesh->past);
+    // The new past moved into the plant's state; the cycle's start is the last one.
+    EXPECT_EQ(plant->growth.drawn3,
+              Plant3DMesh(plant->growth.model, &plant->growth.light, &before, false).past);
+    EXPECT_NE(plant->growth.drawn3, before);
+    EXPECT_EQ(plant->growth.prevDrawn3, before);
+    EXPECT_TRUE(second.mesh->past.axes.empty());
 }
 
 TEST_F(SceneUpdateTest, RemapMovesTheStartAndResizeCoversIt) {

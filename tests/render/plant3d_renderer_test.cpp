@@ -212,6 +212,33 @@ TEST_F(Plant3DRendererTest, MorphingStartsAtTheOldMeshAndEndsAtTheNew) {
     EXPECT_LE(maxDifference(snapshot(next, 3), ends), 0);
 }
 
+// An uploaded mesh is drawn from its GPU buffers alone, as the whole mesh is, from the morph's start
+// (a ribbon-free plant with leaves hidden too) to its end; the renderer keeps only the measures.
+TEST_F(Plant3DRendererTest, AnUploadedMeshDrawsAsTheWholeOneAndKeepsOnlyItsMeasures) {
+    const auto old = mesh(plant(7));
+    GrowthModel thick = plant(10.5);
+    thick.cycle += 1;
+    const auto next = mesh(thick, &old->past);
+    for (const bool hidden : {false, true}) {
+        renderer->skipLeaves = hidden;
+        for (const double progress : {0.0, 0.5, 1.0}) {
+            const QImage whole = snapshot(next, progress);
+            renderer->uploadMesh(*next);
+            const auto uploaded =
+                renderer->image(Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0), {100, 100}, 1, progress);
+            ASSERT_TRUE(uploaded.has_value());
+            EXPECT_EQ(*uploaded, whole) << "progress " << progress << (hidden ? ", leaves hidden" : "");
+        }
+    }
+    const Plant3DMesh& kept = *renderer->mesh();
+    EXPECT_TRUE(kept.woodVertices.empty() && kept.woodIndices.empty() && kept.leaves.empty());
+    EXPECT_TRUE(kept.past.axes.empty() && kept.past.leaves.empty());
+    EXPECT_EQ(kept.ribbonIndices, next->ribbonIndices);
+    EXPECT_EQ(kept.screenBounds(0.3), next->screenBounds(0.3));
+    EXPECT_EQ(kept.center, next->center);
+    EXPECT_EQ(kept.radius, next->radius);
+}
+
 TEST_F(Plant3DRendererTest, ACameraLookingNowhereLooksAtTheMesh) {
     const auto m = mesh(plant());
     renderer->setMesh(m);

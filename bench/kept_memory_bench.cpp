@@ -1,0 +1,199 @@
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <unistd.h>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/growth_model.h"
+#include "core/light_field.h"
+#include "core/species.h"
+#include "desktop/next_scene.h"
+#include "desktop/passage.h"
+#include "desktop/plant_growth.h"
+#include "render/plant3d_mesh.h"
+#include "render/plant3d_renderer.h"
+#include "render/texture_files.h"
+#include "render/tree_renderer.h"
+#include "store/history_writer.h"
+
+namespace verdany {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The desktop the plant grows on and its age.
+constexpr Size kScreen{1920, 1080};
+constexpr int64_t kDays = 1000;
+// The mesh detail of the desktop's plants on a software rasterizer at one pixel per point.
+constexpr MeshDetail kDetail{.ringPxPerPt = 1};
+
+// Heap bytes in use now, the mapped blocks of large allocations included.
+double heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// A broadleaf grown a thousand days under automatic care with the work queue's state after its cycles:
+// the plant as a long-lived desktop keeps it.
+PlantGrowth& grownPlant() {
+    static PlantGrowth* kept = [] {
+        setTextureDir(VERDANY_TEXTURE_DIR);
+        GrowthModel model(Species::latifoglia(), {960, 170}, 2024, 1);
+        model.care.automatic = true;
+        LightField light(kScreen, 8);
+        for (int64_t c = 0; c < kDays - 1; ++c) model.step(light);
+        auto* g =
+            new PlantGrowth{std::move(model), std::move(light), nullptr, nullptr, std::nullopt, std::nullopt};
+        nextScene(*g, Passage::reset(), nullptr, false, kDetail);
+        g->model.step(g->light);
+        return g;
+    }();
+    return *kept;
+}
+
+// Bytes per internode that what `make` builds keeps on the heap while it lives, measured as the heap's
+// growth from before it was made to after the rest of its making was freed.
+void keptBytes(benchmark::State& state, const std::function<std::shared_ptr<void>()>& make) {
+    PlantGrowth& g = grownPlant();
+    double bytes = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapBytes();
+        std::shared_ptr<void> kept = make();
+        bytes = heapBytes() - before;
+        benchmark::DoNotOptimize(kept.get());
+    }
+    state.counters["nodes"] = double(g.model.alive());
+    state.counters["kept_MB"] = bytes / 1e6;
+    state.counters["bytes_per_internode"] = bytes / double(g.model.alive());
+}
+
+// The next scene as a cycle hands it over, and what it leaves in the work queue's state: the model as
+// drawn, the scene's instances, the mesh, and the draw states and 3D pasts of both ends of the cycle.
+void BM_KeptByNextScene(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        auto growth = std::make_shared<PlantGrowth>(PlantGrowth{
+            GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3});
+        auto next =
+            std::make_shared<NextScene>(nextScene(*growth, Passage::cycle(1), nullptr, false, kDetail));
+        return std::shared_ptr<void>(
+            std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
+                                                                                                  next));
+    });
+}
+
+void BM_KeptModelCopy(benchmark::State& state) {
+    keptBytes(state, [] {
+        auto copy = std::make_shared<GrowthModel>(GrowthModel::copying(grownPlant().model));
+        copy->nodes.unshare();
+        return std::shared_ptr<void>(copy);
+    });
+}
+
+void BM_KeptDrawState(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        PlantGrowth growth{
+            GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
+        nextScene(growth, Passage::cycle(1), nullptr, false, kDetail);
+        return std::shared_ptr<void>(std::const_pointer_cast<DrawState>(growth.drawn));
+    });
+}
+
+void BM_KeptPast3D(benchmark::State& state) {
+    keptBytes(state,
+              [] { return std::shared_ptr<void>(std::make_shared<Plant3DPast>(*grownPlant().drawn3)); });
+}
+
+void BM_KeptMesh(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        return std::shared_ptr<void>(
+            std::make_shared<Plant3DMesh>(g.model, &g.light, &*g.drawn3, false, kDetail));
+    });
+}
+
+void BM_KeptScene(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        PlantGrowth growth{
+            GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
+        return std::shared_ptr<void>(
+            std::make_shared<SceneData>(nextScene(growth, Passage::cycle(1), nullptr, false, kDetail).scene));
+    });
+}
+
+void BM_KeptViewModel(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        PlantGrowth growth{
+            GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
+        return std::shared_ptr<void>(std::make_shared<GrowthModel>(
+            nextScene(growth, Passage::cycle(1), nullptr, false, kDetail).view));
+    });
+}
+
+// A plant's 3D renderer with the mesh of a cycle: kept whole beside its GPU buffers, as the time-lapse
+// keeps it, or uploaded with only its measures kept, as the desktop's plants keep it.
+void renderedMesh(benchmark::State& state, bool whole) {
+    PlantGrowth& g = grownPlant();
+    if (!Plant3DRenderer::make(g.model)) {
+        state.SkipWithError("no GPU");
+        return;
+    }
+    keptBytes(state, [whole] {
+        PlantGrowth& g = grownPlant();
+        auto mesh = std::make_shared<const Plant3DMesh>(g.model, &g.light, &*g.drawn3, false, kDetail);
+        std::shared_ptr<Plant3DRenderer> renderer = Plant3DRenderer::make(g.model);
+        if (whole) {
+            renderer->setMesh(mesh);
+        } else {
+            renderer->uploadMesh(*mesh);
+        }
+        return std::shared_ptr<void>(renderer);
+    });
+}
+void BM_KeptRendererWithWholeMesh(benchmark::State& state) {
+    renderedMesh(state, true);
+}
+void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
+    renderedMesh(state, false);
+}
+
+// The history writer after two records of the plant, as a plant's history keeps it between cycles.
+void BM_KeptHistoryWriter(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("verdany-bench-kept-" + std::to_string(::getpid()));
+    keptBytes(state, [&] {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto writer = std::make_shared<HistoryWriter>(dir);
+        GrowthModel own = GrowthModel::copying(grownPlant().model);
+        own.nodes.unshare();
+        // The second record is written from the first one's text, as every record after a launch is.
+        writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
+        writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
+        return std::shared_ptr<void>(writer);
+    });
+    fs::remove_all(dir);
+}
+
+BENCHMARK(BM_KeptModelCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptViewModel)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptDrawState)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptPast3D)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace verdany
