@@ -439,35 +439,35 @@ void AppDelegate::openGuide(const std::string& section) {
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
-    return std::make_unique<Palette>(
-        Palette::Services{.garden = open,
-                          .desk = desk_,
-                          .time = time_,
-                          .screen = screen_,
-                          .aside = aside_,
-                          .confirm = confirm_,
-                          .settings = settings_,
-                          .clock = [this] { return now(); },
-                          .endEditing = [this] { gardening_.endEditing(); },
-                          .undo = [this] { gardening_.undo().undoLast(); },
-                          .autoCareOn = [this] { return care_.autoCareOn(); },
-                          .setAutoCare = [this](bool on) { care_.setAutoCare(on); },
-                          .gentleOn = [this] { return care_.gentleOn(); },
-                          .setGentle = [this](bool on) { care_.setGentle(on); },
-                          .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
-                          .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
-                          .timeLapse = [this](int64_t id) { openTimeLapse(id); },
-                          .share = [this](int64_t id, QWidget* anchor) { shareMenu(id, anchor); },
-                          .gift =
-                              [this](int64_t id) {
-                                  giftPanel_.giftPlant = id;
-                                  panels_.open(AppPanelKind::gift, true);
-                              },
-                          .thumbnails = &thumbnails_,
-                          .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
-                          .shareMenu = [this](const PlantState& state, QWidget* anchor) { shareMenu(state, anchor); },
-                          .stage = &stage_,
-                          .tips = &tips_});
+    return std::make_unique<Palette>(Palette::Services{
+        .garden = open,
+        .desk = desk_,
+        .time = time_,
+        .screen = screen_,
+        .aside = aside_,
+        .confirm = confirm_,
+        .settings = settings_,
+        .clock = [this] { return now(); },
+        .endEditing = [this] { gardening_.endEditing(); },
+        .undo = [this] { gardening_.undo().undoLast(); },
+        .autoCareOn = [this] { return care_.autoCareOn(); },
+        .setAutoCare = [this](bool on) { care_.setAutoCare(on); },
+        .gentleOn = [this] { return care_.gentleOn(); },
+        .setGentle = [this](bool on) { care_.setGentle(on); },
+        .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
+        .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
+        .timeLapse = [this](int64_t id) { openTimeLapse(id); },
+        .share = [this](int64_t id, QWidget* anchor) { shareMenu(id, anchor); },
+        .gift =
+            [this](int64_t id) {
+                giftPanel_.giftPlant = id;
+                panels_.open(AppPanelKind::gift, true);
+            },
+        .thumbnails = &thumbnails_,
+        .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
+        .shareMenu = [this](const PlantState& state, QWidget* anchor) { shareMenu(state, anchor); },
+        .stage = &stage_,
+        .tips = &tips_});
 }
 
 void AppDelegate::reloadAsideShelf() {
