@@ -214,5 +214,29 @@ void BM_ReadInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadInOrder)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
+// The floor of reading in order: the same 30 files only read and decompressed.
+void BM_ReadInflateOnly(benchmark::State& state) {
+    const std::vector<HistoryFile> files = storedHistory(state.range(0));
+    if (files.size() != kRun) state.SkipWithError("the stored history is incomplete");
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const HistoryFile& file : files) {
+            const std::string text = HistoryFile::unzipped(file.url);
+            bytes = std::ssize(text);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["lastBytes"] = static_cast<double>(bytes);
+    state.counters["perRecord"] =
+        benchmark::Counter(static_cast<double>(files.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadInflateOnly)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(bench::realBroadleaf)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace verdany
