@@ -68,6 +68,11 @@ void BM_DataHistoryExport(benchmark::State& state) {
         bytes = document.size();
         benchmark::DoNotOptimize(document.data());
     }
+    // The document itself, for comparing programs built from other commits.
+    if (const char* dir = std::getenv("VERDANY_BENCH_DOCUMENTS")) {
+        std::ofstream(fs::path(dir) / ("data_history_" + std::to_string(state.range(0)) + ".json"))
+            << StoriaDati::make(folder, std::nullopt);
+    }
     state.SetLabel(std::to_string(state.range(0)) + " days");
     state.counters["documentBytes"] = static_cast<double>(bytes);
     state.counters["records"] = static_cast<double>(HistoryFile::all(folder).size());
