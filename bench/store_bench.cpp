@@ -83,8 +83,13 @@ void BM_AppendDelta(benchmark::State& state) {
     state.counters["deltaBytes"] = static_cast<double>(bytes);
     state.counters["snapshotBytes"] = static_cast<double>(currentBytes);
 }
-BENCHMARK(BM_AppendDelta)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendDelta)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The CPU time of the whole process: the writer may make the record on a thread of its own.
+BENCHMARK(BM_AppendDelta)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AppendDelta)
+    ->Arg(bench::realBroadleaf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime();
 
 // The parts of an append, each alone: the snapshot's text, its compression, and the delta's text.
 enum class AppendPart { snapshotText, snapshotZip, deltaText };
@@ -166,8 +171,12 @@ void BM_AppendFull(benchmark::State& state) {
     state.SetLabel(sizeLabel(state.range(0)));
     state.counters["fullBytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_AppendFull)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendFull)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppendFull)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AppendFull)
+    ->Arg(bench::realBroadleaf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 // Where the histories that are read are kept: VERDANY_BENCH_CACHE, or the folder of the program. They
 // are written once, so that programs built from other commits read the very same files.
@@ -213,6 +222,30 @@ void BM_ReadInOrder(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadInOrder)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+
+// The floor of reading in order: the same 30 files only read and decompressed.
+void BM_ReadInflateOnly(benchmark::State& state) {
+    const std::vector<HistoryFile> files = storedHistory(state.range(0));
+    if (files.size() != kRun) state.SkipWithError("the stored history is incomplete");
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const HistoryFile& file : files) {
+            const std::string text = HistoryFile::unzipped(file.url);
+            bytes = std::ssize(text);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["lastBytes"] = static_cast<double>(bytes);
+    state.counters["perRecord"] =
+        benchmark::Counter(static_cast<double>(files.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadInflateOnly)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(bench::realBroadleaf)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany

@@ -238,19 +238,23 @@ std::optional<std::string> GrowthModel::inconsistency() const {
     // listed once, by its own parent. Walks over a subtree and sums from the tips rely on it; a child
     // listed twice would be visited once per path to it.
     const int64_t n = std::ssize(nodes);
-    std::set<int64_t> ids;
+    // Ids ascend along a list that grew and was compacted, which alone shows them distinct; the set
+    // is made only for a list where they do not.
+    std::optional<std::set<int64_t>> ids;
+    int64_t lastID = -1;
     std::vector<int64_t> lister(nodes.size(), -1);
+    // The texts are made only for a fault: the check runs on every model read from the history.
+    auto at = [](int64_t i) { return "nodo " + std::to_string(i); };
     for (int64_t i = 0; i < n; ++i) {
         const Node& node = nodes[static_cast<size_t>(i)];
-        const std::string at = "nodo " + std::to_string(i);
         if (node.parent && !(*node.parent >= 0 && *node.parent < i))
-            return at + ": padre " + std::to_string(*node.parent);
+            return at(i) + ": padre " + std::to_string(*node.parent);
         if (const int64_t by = lister[static_cast<size_t>(i)]; by >= 0 && node.parent != by)
-            return at + ": figlio del nodo " + std::to_string(by) + " con un altro padre";
+            return at(i) + ": figlio del nodo " + std::to_string(by) + " con un altro padre";
         auto child = [&](int64_t c, const char* role) -> std::optional<std::string> {
-            const std::string what = at + ": " + role + " " + std::to_string(c);
-            if (!(c > i && c < n)) return what;
-            if (lister[static_cast<size_t>(c)] >= 0) return what + " già figlio di un altro nodo";
+            auto what = [&] { return at(i) + ": " + role + " " + std::to_string(c); };
+            if (!(c > i && c < n)) return what();
+            if (lister[static_cast<size_t>(c)] >= 0) return what() + " già figlio di un altro nodo";
             lister[static_cast<size_t>(c)] = i;
             return std::nullopt;
         };
@@ -258,10 +262,15 @@ std::optional<std::string> GrowthModel::inconsistency() const {
             if (auto fault = child(*node.axisChild, "prosecuzione")) return fault;
         for (int64_t lateral : node.laterals)
             if (auto fault = child(lateral, "laterale")) return fault;
-        if (node.id < 0 || node.id >= nextID || !ids.insert(node.id).second)
-            return at + ": id " + std::to_string(node.id);
-        if (!nodeInRange(node)) return at + ": valori fuori dai limiti";
-        if (auto fault = habitFault(node)) return at + ": " + *fault;
+        if (node.id < 0 || node.id >= nextID) return at(i) + ": id " + std::to_string(node.id);
+        if (!ids && node.id <= lastID) {
+            ids.emplace();
+            for (int64_t k = 0; k < i; ++k) ids->insert(nodes[static_cast<size_t>(k)].id);
+        }
+        if (ids && !ids->insert(node.id).second) return at(i) + ": id " + std::to_string(node.id);
+        lastID = node.id;
+        if (!nodeInRange(node)) return at(i) + ": valori fuori dai limiti";
+        if (auto fault = habitFault(node)) return at(i) + ": " + *fault;
     }
     return std::nullopt;
 }

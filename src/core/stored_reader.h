@@ -79,10 +79,11 @@ public:
         }
     }
 
-    // A member of the record being read: read when its key is next, absent otherwise.
-    template <class T>
-    void operator()(const char* key, T& x) {
-        if (!pending_ || *pending_ != key) {
+    // A member of the record being read: read when its key is next, absent otherwise. The key is
+    // compared at its known length.
+    template <size_t N, class T>
+    void operator()(const char (&key)[N], T& x) {
+        if (!pending_ || *pending_ != std::string_view(key, N - 1)) {
             if constexpr (requires { x.reset(); }) {
                 x.reset();
                 return;
@@ -98,8 +99,9 @@ public:
         }
         if (take(',')) pending_ = readKey();
     }
-    void unlessZero(const char* key, double& x) {
-        if (!pending_ || *pending_ != key) {
+    template <size_t N>
+    void unlessZero(const char (&key)[N], double& x) {
+        if (!pending_ || *pending_ != std::string_view(key, N - 1)) {
             x = 0;
             return;
         }

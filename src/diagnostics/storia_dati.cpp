@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "store/file_io.h"
@@ -127,16 +128,15 @@ std::vector<const JSON*> removedSegments(const Seen& previous, const std::vector
     return removed;
 }
 
-// The changes between the model before and this one, each with the time of this state's cycle.
-void changesOfState(const JSON& before, const JSON& now, int64_t cycle, const Pairs& time,
-                    std::vector<Value>& into) {
+// The changes between the model before and this one; the time of this state's cycle is added once the
+// last state of that cycle is known.
+void changesOfState(const JSON& before, const JSON& now, int64_t cycle, std::vector<O>& into) {
     const JSON& careBefore = careOf(before);
     const JSON& careNow = careOf(now);
     const auto change = [&](const char* what, Pairs extra = {}) {
         O entry{{{"ciclo", JSON(cycle)}, {"cosa", JSON(what)}}};
         append(entry.pairs, extra);
-        append(entry.pairs, time);
-        into.emplace_back(std::move(entry));
+        into.push_back(std::move(entry));
     };
     namespace S = StoriaDati;
     const bool autoBefore = S::truthy(S::member(careBefore, "automatic"));
@@ -157,13 +157,13 @@ void changesOfState(const JSON& before, const JSON& now, int64_t cycle, const Pa
 }
 
 // The largest value and the cycle of the first state that has it.
-O peak(const std::vector<int64_t>& values, const std::vector<StoriaDati::State>& states) {
+O peak(const std::vector<int64_t>& values, const std::vector<StoriaDati::Mark>& states) {
     const auto top = std::max_element(values.begin(), values.end());
     return O{{{"valore", JSON(*top)}, {"ciclo", JSON(states[size_t(top - values.begin())].cycle)}}};
 }
 
 // The largest relative fall of the leaf count from the highest count before it; null without a fall.
-Value leafFall(const std::vector<int64_t>& leaves, const std::vector<StoriaDati::State>& states) {
+Value leafFall(const std::vector<int64_t>& leaves, const std::vector<StoriaDati::Mark>& states) {
     std::optional<O> record;
     int64_t recordedPct = 0;
     size_t high = 0;
@@ -192,15 +192,6 @@ O legend() {
               {"rami_secchi", JSON("eventi \"secco\" nel ciclo")},
               {"tipo", JSON("inizio | ciclo | dopo (stato subito dopo un intervento, stesso ciclo)")}}};
 }
-
-// What one pass over the states gathers for the document.
-struct Pass {
-    std::vector<Value> rows;
-    std::vector<Value> events;
-    std::vector<Value> changes;
-    std::vector<int64_t> segments, shed, leaves;
-    StoriaDati::Mis last;
-};
 
 // The film's time of a state: none without film timing or without a frame for it.
 Pairs timePairs(const std::optional<FrameTimes>& times, std::optional<int64_t> frame) {
@@ -244,57 +235,90 @@ void eventEntries(std::span<const JSON> fresh, const Seen& seen, const Seen& pre
     }
 }
 
-Pass pass(const std::vector<StoriaDati::State>& states, const std::optional<FrameTimes>& times,
-          const StoriaDati::Watch& watch) {
-    // A change of state found at a cycle takes the frame of the last state of that cycle.
-    std::map<int64_t, int64_t> frameOfCycle;
-    if (times)
-        for (const StoriaDati::State& state : states)
-            if (auto frame = lookup(times->ends, state.file)) frameOfCycle[state.cycle] = *frame;
+// One pass over the states, taken one at a time, gathering what the document needs; of the states it
+// keeps only the one before the next and the marks of all.
+class Pass {
+public:
+    explicit Pass(const std::optional<FrameTimes>& times) : times_(times) {}
 
-    Pass out;
-    Seen previous;
-    size_t eventsSeen = 0;
-    for (const StoriaDati::State& state : states) {
-        if (watch.cancelled && watch.cancelled()) throw TimeLapseError::cancelled();
-        Seen seen{.state = &state, .all = StoriaDati::nodes(state.model)};
+    void add(StoriaDati::State state) {
+        auto current = std::make_unique<StoriaDati::State>(std::move(state));
+        const StoriaDati::State& now = *current;
+        Seen seen{.state = &now, .all = StoriaDati::nodes(now.model)};
         seen.living = livingNodes(seen.all);
-        StoriaDati::Mis mis = StoriaDati::misure(state.model, seen.all, seen.living, state.cycle);
+        StoriaDati::Mis mis = StoriaDati::misure(now.model, seen.all, seen.living, now.cycle);
         seen.height = StoriaDati::num(mis.altezza);
 
         // The events a model holds beyond those of the state before are this state's.
-        const std::span<const JSON> allEvents = objects(StoriaDati::member(state.model, "events"));
-        const std::span<const JSON> fresh = allEvents.subspan(std::min(eventsSeen, allEvents.size()));
-        eventsSeen = allEvents.size();
+        const std::span<const JSON> allEvents = objects(StoriaDati::member(now.model, "events"));
+        const std::span<const JSON> fresh = allEvents.subspan(std::min(eventsSeen_, allEvents.size()));
+        eventsSeen_ = allEvents.size();
         StoriaDati::Counter others;
         for (const JSON& event : fresh) others.add(kindOf(event));
         const int64_t shed = others.pop("secco");
-        const Pairs time = timePairs(times, times ? lookup(times->ends, state.file) : std::nullopt);
+        const std::optional<int64_t> frame = times_ ? lookup(times_->ends, now.file) : std::nullopt;
+        // A change of state found at a cycle takes the frame of the last state of that cycle.
+        if (frame) frameOfCycle_[now.cycle] = *frame;
+        const Pairs time = timePairs(times_, frame);
 
-        out.rows.push_back(rowOf(state, mis, shed, others, time));
-        eventEntries(fresh, seen, previous, time, out.events);
-        if (previous.state)
-            changesOfState(previous.state->model, state.model, state.cycle,
-                           timePairs(times, lookup(frameOfCycle, state.cycle)), out.changes);
+        rows.push_back(rowOf(now, mis, shed, others, time));
+        eventEntries(fresh, seen, previous_, time, events);
+        if (previous_.state) {
+            const size_t before = changes_.size();
+            changesOfState(previous_.state->model, now.model, now.cycle, changes_);
+            changeCycles_.insert(changeCycles_.end(), changes_.size() - before, now.cycle);
+        }
 
-        out.segments.push_back(mis.segmenti);
-        out.shed.push_back(shed);
-        out.leaves.push_back(mis.foglie);
-        out.last = std::move(mis);
-        previous = std::move(seen);
+        marks.push_back({.file = now.file, .cycle = now.cycle});
+        segments.push_back(mis.segmenti);
+        this->shed.push_back(shed);
+        leaves.push_back(mis.foglie);
+        lastMis = std::move(mis);
+        previous_ = std::move(seen);
+        last_ = std::move(current);
     }
-    return out;
-}
+
+    // The last state added; there is one after the first `add`.
+    const StoriaDati::State& last() const { return *last_; }
+
+    // The changes of state, each with the time of its cycle.
+    std::vector<Value> changes() {
+        std::vector<Value> out;
+        out.reserve(changes_.size());
+        for (size_t i = 0; i < changes_.size(); ++i) {
+            append(changes_[i].pairs, timePairs(times_, lookup(frameOfCycle_, changeCycles_[i])));
+            out.emplace_back(std::move(changes_[i]));
+        }
+        changes_.clear();
+        return out;
+    }
+
+    std::vector<Value> rows;
+    std::vector<Value> events;
+    std::vector<StoriaDati::Mark> marks;
+    std::vector<int64_t> segments, shed, leaves;
+    StoriaDati::Mis lastMis;
+
+private:
+    const std::optional<FrameTimes>& times_;
+    std::map<int64_t, int64_t> frameOfCycle_;
+    std::vector<O> changes_;
+    std::vector<int64_t> changeCycles_;
+    size_t eventsSeen_ = 0;
+    // The state before the next one, which the next one is compared with; `previous_` points into it.
+    std::unique_ptr<StoriaDati::State> last_;
+    Seen previous_;
+};
 
 }  // namespace
 
-Value StoriaDati::timing(const std::optional<FrameTimes>& times, const std::vector<State>& states,
+Value StoriaDati::timing(const std::optional<FrameTimes>& times, std::span<const Mark> states,
                          std::optional<double> secondsPerCycle) {
     if (!times || !secondsPerCycle) return JSON("non calcolato: passare --durata <secondi del video>");
     O pauses;
     for (const FrameTimes::PauseFrames& pause : times->pauses) {
         const auto state =
-            std::find_if(states.begin(), states.end(), [&](const State& s) { return s.file == pause.seq; });
+            std::find_if(states.begin(), states.end(), [&](const Mark& s) { return s.file == pause.seq; });
         const std::string key = std::to_string(state == states.end() ? 0 : state->cycle);
         Value frames = std::vector<Value>{JSON(pause.tool), JSON(pause.frames)};
         const auto held = std::find_if(pauses.pairs.begin(), pauses.pairs.end(),
@@ -321,7 +345,10 @@ Value StoriaDati::timing(const std::optional<FrameTimes>& times, const std::vect
 std::string StoriaDati::make(const std::filesystem::path& folder, const std::optional<FrameTimes>& times,
                              const Watch& watch) {
     const JSON plant = readPlant(folder);
-    const std::vector<State> states = replay(folder, watch);
+    Pass done(times);
+    replay(
+        folder, [&](State state) { done.add(std::move(state)); }, watch);
+    const std::vector<Mark>& states = done.marks;
 
     std::optional<double> secondsPerCycle;
     if (times) secondsPerCycle = times->perCycle / double(times->fps);
@@ -331,16 +358,14 @@ std::string StoriaDati::make(const std::filesystem::path& folder, const std::opt
         columns.emplace_back(JSON("frame"));
     }
 
-    Pass done = pass(states, times, watch);
-
-    const State& last = states.back();
+    const State& last = done.last();
     Counter totals;
     for (const JSON& event : objects(member(last.model, "events"))) totals.add(kindOf(event));
     // A value that is not there is written null.
     const auto stored = [&](const char* key) -> Value { return member(plant, key); };
     O finale{{{"viva", JSON(!truthy(member(last.model, "dead")))},
               {"vaso_rotto", member(last.model, "potBroken")}}};
-    append(finale.pairs, done.last.pairs());
+    append(finale.pairs, done.lastMis.pairs());
 
     const O document{{
         {"pianta", O{{{"nome", stored("name")},
@@ -357,7 +382,7 @@ std::string StoriaDati::make(const std::filesystem::path& folder, const std::opt
         {"picchi", O{{{"segmenti_max", peak(done.segments, states)},
                       {"rami_secchi_max_per_ciclo", peak(done.shed, states)},
                       {"calo_foglie_max", leafFall(done.leaves, states)}}}},
-        {"cambi_di_stato", std::move(done.changes)},
+        {"cambi_di_stato", done.changes()},
         {"eventi", std::move(done.events)},
         {"legenda", legend()},
         {"colonne", std::move(columns)},

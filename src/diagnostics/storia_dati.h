@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/growth_model.h"
 #include "timelapse/film_callbacks.h"
 #include "timelapse/frame_times.h"
 
@@ -127,7 +129,13 @@ struct State {
     int64_t file = 0;  // the sequence number of its history file
     int64_t cycle = 0;
     std::string kind;
-    JSON model;  // an object
+    JSON model;  // an object: the members of the model that the export reads (`view`)
+};
+
+// What the document keeps of every state once the pass has moved on from it.
+struct Mark {
+    int64_t file = 0;
+    int64_t cycle = 0;
 };
 
 // The measures of one state.
@@ -155,12 +163,21 @@ private:
     std::map<std::string, int64_t> counts_;
 };
 
-// Every state of the folder's history, oldest first, checked against the current snapshot.
-std::vector<State> replay(const std::filesystem::path& folder, const Watch& watch = {});
+// Every state of the folder's history, oldest first, handed to `each` one at a time and checked against
+// the current snapshot once the last one has been handed over. States are streamed: a history of a
+// big plant holds hundreds of models, and the document needs only the one before each state.
+void replay(const std::filesystem::path& folder, const std::function<void(State)>& each,
+            const Watch& watch = {});
+// The members of a model the export reads ("base", "care", "dead", "events", "nodes" with each node's
+// "id", "leafUntil", "pos", "removed", "stub" and "width", "potBroken", "species", "viewAngle"), with
+// the values and kinds its rounded tree holds: from the stored model of a record read straight into
+// the structs, or from that tree, a member of another form than expected copied as it stands.
+JSON view(const GrowthModel& stored);
+JSON view(const JSON& model);
 // The measures of a model, given all its nodes, its living ones and its cycle.
 Mis misure(const JSON& model, std::span<const JSON> all, std::span<const JSON* const> living, int64_t cycle);
 // The "timing" entry: a text when no film timing is known, else its figures.
-Value timing(const std::optional<FrameTimes>& times, const std::vector<State>& states,
+Value timing(const std::optional<FrameTimes>& times, std::span<const Mark> states,
              std::optional<double> secondsPerCycle);
 
 }  // namespace StoriaDati

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/json_integer.h"
+#include "core/stored_reader.h"
 #include "diagnostics/storia_dati.h"
 #include "store/file_io.h"
 #include "store/history_codec.h"
@@ -29,16 +30,49 @@ std::vector<int64_t> nodeIDs(const JSON& model) {
     return ids;
 }
 
-// The current snapshot's model, or nothing when the folder has none or it holds no model to check
-// against. Read, decompression and parse errors reach the caller.
-std::optional<JSON> snapshotModel(const std::filesystem::path& folder) {
+// The ids of the current snapshot's nodes, or nothing when the folder has none or it holds no model to
+// check against. A snapshot in this program's form is read straight into the structs. Read,
+// decompression and parse errors reach the caller.
+std::optional<std::vector<int64_t>> snapshotIDs(const std::filesystem::path& folder) {
     const std::filesystem::path url = HistoryFile::currentURL(folder);
     if (!file_io::exists(url)) return std::nullopt;
-    JSON snapshot = json_text::parse(HistoryFile::unzipped(url, HistoryCodec::maxUnzipped));
+    const std::string text = HistoryFile::unzipped(url, HistoryCodec::maxUnzipped);
+    try {
+        GrowthModel stored = GrowthModel::blank();
+        HistoryCodec::readFull(text, stored);
+        std::vector<int64_t> ids;
+        const NodeList& nodes = stored.nodes;
+        ids.reserve(nodes.size());
+        for (const Node& node : nodes) ids.push_back(node.id);
+        return ids;
+    } catch (const StoredReader::Unusual&) {
+    }
+    JSON snapshot = json_text::parse(text);
     if (!snapshot.is_object()) return std::nullopt;
     auto model = snapshot.find("model");
     if (model == snapshot.end() || !model->is_object()) return std::nullopt;
-    return std::move(*model);
+    return nodeIDs(*model);
+}
+
+// The state of the record at `index`. A chain of records in this program's form is read straight into
+// the stored model, which costs a delta per record read in order; one in another form is rebuilt as
+// trees, the reader keeping the tree it rebuilt last.
+StoriaDati::State stateAt(HistoryReader& reader, size_t index) {
+    const HistoryFile& file = reader.files()[index];
+    if (std::optional<HistoryReader::StoredState> stored = reader.storedState(index))
+        return {.file = file.seq,
+                .cycle = stored->head.cycle,
+                .kind = std::move(stored->head.kind),
+                .model = StoriaDati::view(stored->model)};
+    const JSON& tree = reader.treeAt(index);
+    auto model = tree.is_object() ? tree.find("model") : tree.end();
+    if (model == tree.end() || !model->is_object())
+        throw StoriaDati::Corrupt(file.fileName() + ": stato senza modello");
+    const JSON& kind = StoriaDati::member(tree, "kind");
+    return {.file = file.seq,
+            .cycle = StoriaDati::asInt(StoriaDati::member(tree, "cycle")),
+            .kind = kind.is_string() ? kind.get<std::string>() : std::string(),
+            .model = StoriaDati::view(*model)};
 }
 
 // The second element of a "pos" or "base" array, or the first; nothing when it has too few.
@@ -70,33 +104,24 @@ JSON difference(const JSON& a, const JSON& b) {
 
 }  // namespace
 
-std::vector<StoriaDati::State> StoriaDati::replay(const std::filesystem::path& folder, const Watch& watch) {
+void StoriaDati::replay(const std::filesystem::path& folder, const std::function<void(State)>& each,
+                        const Watch& watch) {
     HistoryReader reader(folder);
     const std::vector<HistoryFile>& files = reader.files();
     if (files.empty()) throw Corrupt("storia vuota");
 
-    std::vector<State> states;
-    states.reserve(files.size());
+    std::vector<int64_t> lastIDs;
     for (size_t i = 0; i < files.size(); ++i) {
         if (watch.progress && i % 10 == 0) watch.progress(int64_t(i), int64_t(files.size()));
         stopWhenCancelled(watch);
-        // The reader keeps the tree it rebuilt last, so a chain of deltas read in order costs one delta
-        // per file.
-        JSON tree = reader.tree(i);
-        auto model = tree.is_object() ? tree.find("model") : tree.end();
-        if (model == tree.end() || !model->is_object())
-            throw Corrupt(files[i].fileName() + ": stato senza modello");
-        const JSON& kind = member(tree, "kind");
-        states.push_back({.file = files[i].seq,
-                          .cycle = asInt(member(tree, "cycle")),
-                          .kind = kind.is_string() ? kind.get<std::string>() : std::string(),
-                          .model = std::move(*model)});
+        State state = stateAt(reader, i);
+        if (i + 1 == files.size()) lastIDs = nodeIDs(state.model);
+        each(std::move(state));
     }
 
-    const std::optional<JSON> snapshot = snapshotModel(folder);
-    if (snapshot && nodeIDs(states.back().model) != nodeIDs(*snapshot))
+    const std::optional<std::vector<int64_t>> snapshot = snapshotIDs(folder);
+    if (snapshot && lastIDs != *snapshot)
         throw Corrupt("la storia ricostruita non coincide con attuale.json.z");
-    return states;
 }
 
 StoriaDati::Mis StoriaDati::misure(const JSON& model, std::span<const JSON> all,

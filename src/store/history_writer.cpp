@@ -1,6 +1,7 @@
 #include "store/history_writer.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -69,6 +70,9 @@ std::string treeDeltaRecord(const HistoryCodec::Head& head, int64_t base, const 
 
 }  // namespace
 
+// The size from which a plant's history record is made beside its snapshot.
+constexpr int64_t kRecordThreadNodes = 8192;
+
 void HistoryWriter::recoverBase() {
     try {
         HistoryReader reader(files_);
@@ -85,25 +89,8 @@ void HistoryWriter::recoverBase() {
     }
 }
 
-HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
-                                             const std::string& pot, std::optional<CutTool> tool,
-                                             double date) {
-    const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
-    const std::string current = HistoryCodec::zip(snapshot_.write(head, model));
-    // A link standing in for the plant folder or "storia" would carry the writes out of the store.
-    file_io::requireRealFolder(folder_);
-    file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
-
-    const int64_t newest = files_.empty() ? 0 : files_.back().seq;
-    if (kind == HistoryKind::saved) return Written{newest, 0, static_cast<int64_t>(current.size()), false};
-    if (newest == std::numeric_limits<int64_t>::max())
-        throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
-    const int64_t seq = newest + 1;
-
-    if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta())
-        recoverBase();
-
-    const bool delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
+std::string HistoryWriter::zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model,
+                                        bool delta) const {
     TextBuffer textBuffer;
     std::string& text = textBuffer.text;
     if (!delta) {
@@ -113,7 +100,38 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
     } else {
         text = treeDeltaRecord(head, base_->seq, base_->tree, model);
     }
-    const std::string zipped = HistoryCodec::zip(text);
+    return HistoryCodec::zip(text);
+}
+
+HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
+                                             const std::string& pot, std::optional<CutTool> tool,
+                                             double date) {
+    const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
+    const int64_t newest = files_.empty() ? 0 : files_.back().seq;
+    const bool recorded = kind != HistoryKind::saved && newest != std::numeric_limits<int64_t>::max();
+    bool delta = false;
+    // The history record of a big plant is made and compressed on a thread of its own while the snapshot
+    // is: the two are independent, and each takes tens of milliseconds. Only reads of `model` and of the
+    // base are shared. A small plant's record costs less than starting a thread.
+    std::future<std::string> record;
+    if (recorded) {
+        if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta())
+            recoverBase();
+        delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
+        record = std::async(
+            std::ssize(model.nodes) >= kRecordThreadNodes ? std::launch::async : std::launch::deferred,
+            [this, &head, &model, delta] { return zippedRecord(head, model, delta); });
+    }
+
+    const std::string current = HistoryCodec::zip(snapshot_.write(head, model));
+    // A link standing in for the plant folder or "storia" would carry the writes out of the store.
+    file_io::requireRealFolder(folder_);
+    file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
+
+    if (kind == HistoryKind::saved) return Written{newest, 0, static_cast<int64_t>(current.size()), false};
+    if (!recorded) throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
+    const int64_t seq = newest + 1;
+    const std::string zipped = record.get();
 
     const fs::path dir = HistoryFile::dir(folder_);
     file_io::requireRealFolder(dir);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/growth_model.h"
+#include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
@@ -69,6 +70,8 @@ private:
     };
 
     void recoverBase();
+    // The compressed history record of `model`: a delta against the base, or full.
+    std::string zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model, bool delta) const;
 
     bool mayWriteDelta() const { return sinceFull_ + 1 <= fullEvery - 1; }
     void countSinceFull();

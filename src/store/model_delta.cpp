@@ -492,9 +492,10 @@ public:
         r_.expect('}');
     }
 
-    template <class T>
-    void operator()(const char* key, T& x) {
-        if (!pending_ || *pending_ != key) return;
+    // Keys are compared at their known lengths: every member of every changed node is asked.
+    template <size_t N, class T>
+    void operator()(const char (&key)[N], T& x) {
+        if (!pending_ || *pending_ != std::string_view(key, N - 1)) return;
         pending_.reset();
         if constexpr (isOptional<T>) {
             if (x) {
@@ -507,8 +508,9 @@ public:
         }
         if (r_.take(',')) pending_ = r_.readKey();
     }
-    void unlessZero(const char* key, double& x) {
-        if (!pending_ || *pending_ != key) return;
+    template <size_t N>
+    void unlessZero(const char (&key)[N], double& x) {
+        if (!pending_ || *pending_ != std::string_view(key, N - 1)) return;
         pending_.reset();
         replacement(x);
         // The form leaves a zero out; a tree that holds one is not the form.
@@ -593,55 +595,71 @@ private:
         size_t offset;
     };
 
-    // The members of an object whose keys are integers, each with the place of its value.
-    std::vector<Member> members() {
-        std::vector<Member> found;
-        r_.expect('{');
-        if (r_.take('}')) return found;
-        do {
-            const int64_t key = StoredReader::decimalKey(r_.readKey());
-            found.push_back({key, r_.offset()});
-            r_.skipValue();
-        } while (r_.take(','));
-        r_.expect('}');
-        std::sort(found.begin(), found.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
-        // The JSON reader keeps the last of two equal keys; this reader has no such rule.
-        for (size_t i = 1; i < found.size(); ++i)
-            if (found[i].key == found[i - 1].key) StoredReader::unusual();
-        return found;
-    }
-
+    // A change of an element the list has is applied where it stands in the text; an element the list
+    // gains is read once the length is known, in ascending order.
     template <class L>
     void list(L& x, std::string_view key) {
         if (key != "a") StoredReader::unusual();
-        const std::vector<Member> changes = members();
+        std::vector<Member> grown;
+        std::vector<bool> changed(x.size(), false);
+        size_t count = 0;
+        int64_t largest = -1;
+        r_.expect('{');
+        if (!r_.take('}')) {
+            do {
+                const int64_t i = StoredReader::decimalKey(r_.readKey());
+                if (i < 0) StoredReader::unusual();
+                largest = std::max(largest, i);
+                ++count;
+                if (static_cast<size_t>(i) < x.size()) {
+                    // The JSON reader keeps the last of two equal keys; this reader has no such rule.
+                    if (changed[static_cast<size_t>(i)]) StoredReader::unusual();
+                    changed[static_cast<size_t>(i)] = true;
+                    apply(x[static_cast<size_t>(i)]);
+                } else {
+                    grown.push_back({i, r_.offset()});
+                    r_.skipValue();
+                }
+            } while (r_.take(','));
+            r_.expect('}');
+        }
         r_.expect(',');
         if (r_.readKey() != "n") StoredReader::unusual();
         const int64_t n = r_.integer();
         const size_t end = r_.offset();
-        if (n < 0 || static_cast<int64_t>(x.size() + changes.size()) < n) StoredReader::unusual();
+        if (n < 0 || largest >= n || static_cast<int64_t>(x.size() + count) < n) StoredReader::unusual();
         const auto length = static_cast<size_t>(n);
         if (x.size() > length) x.resize(length);
-        for (const Member& change : changes) {
-            if (change.key < 0 || change.key >= n) StoredReader::unusual();
-            const auto i = static_cast<size_t>(change.key);
-            r_.seek(change.offset);
-            if (i < x.size()) {
-                apply(x[i]);
-            } else if (i == x.size()) {
-                replacement(x.emplace_back());
-            } else {
-                // A gap the JSON tree would fill with nulls.
-                StoredReader::unusual();
-            }
+        std::sort(grown.begin(), grown.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        for (const Member& element : grown) {
+            if (static_cast<size_t>(element.key) != x.size()) StoredReader::unusual();
+            r_.seek(element.offset);
+            replacement(x.emplace_back());
         }
         if (x.size() != length) StoredReader::unusual();
         r_.seek(end);
     }
 
+    // Each changed node changes in its place before the list takes its new order, in the order of the
+    // text: a big plant changes nearly every node a cycle, and reading the changes once is most of the
+    // cost of a delta.
+    void change(NodeList& x, bool ascending) {
+        Positions positions(x, ascending);
+        std::vector<bool> changed(x.size(), false);
+        r_.expect('{');
+        if (r_.take('}')) return;
+        do {
+            const auto at = positions.of(StoredReader::decimalKey(r_.readKey()));
+            // The JSON reader keeps the last of two equal keys; this reader has no such rule.
+            if (!at || changed[*at]) StoredReader::unusual();
+            changed[*at] = true;
+            apply(x[*at]);
+        } while (r_.take(','));
+        r_.expect('}');
+    }
+
     void nodes(NodeList& x, std::string_view key) {
         std::vector<Node> additions;
-        std::vector<Member> changes;
         if (key == "+") {
             r_.expect('[');
             if (!r_.take(']')) {
@@ -653,8 +671,10 @@ private:
             r_.expect(',');
             key = r_.readKey();
         }
+        const Ids ids = idsOf(x);
+        if (!ids.distinct) StoredReader::unusual();
         if (key == "c") {
-            changes = members();
+            change(x, ids.ascending);
             r_.expect(',');
             key = r_.readKey();
         }
@@ -673,17 +693,6 @@ private:
             r_.expect(']');
         }
         const size_t end = r_.offset();
-
-        const Ids ids = idsOf(x);
-        if (!ids.distinct) StoredReader::unusual();
-        Positions positions(x, ids.ascending);
-        // Each changed node changes in its place before the list takes its new order.
-        for (const Member& change : changes) {
-            const auto at = positions.of(change.key);
-            if (!at) StoredReader::unusual();
-            r_.seek(change.offset);
-            apply(x[*at]);
-        }
 
         // Where each node of the new list comes from: a place in the old list, or ~k for addition k.
         std::vector<int64_t> sources;

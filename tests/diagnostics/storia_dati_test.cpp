@@ -6,6 +6,8 @@
 #include "diagnostics/data_history_export.h"
 #include "diagnostics/storia_dati.h"
 #include "store/history_codec.h"
+#include "store/history_file.h"
+#include "store/history_reader.h"
 #include "timelapse/frame_times.h"
 #include "timelapse/history_fixture.h"
 #include "timelapse/time_lapse_error.h"
@@ -198,6 +200,30 @@ TEST_F(RecordedHistory, AHistoryThatCannotBeReplayedIsRefused) {
                 << row.name << ": " << error.what();
         }
     }
+}
+
+// The states are read straight into the stored model where the records are in this program's form, and
+// rebuilt as trees where they are not: both give the members the measures read with the same values and
+// kinds, and so the same document.
+TEST_F(RecordedHistory, RecordsReadAsTreesGiveTheSameStatesAndDocument) {
+    {
+        HistoryReader reader(HistoryFile::all(folder.folder()));
+        for (size_t i = 0; i < seqs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::optional<HistoryReader::StoredState> stored = reader.storedState(i);
+            ASSERT_TRUE(stored);
+            const std::string fromStructs = StoriaDati::view(stored->model).dump();
+            EXPECT_EQ(fromStructs, StoriaDati::view(reader.treeAt(i)["model"]).dump());
+        }
+    }
+    const std::string before = StoriaDati::make(folder.folder(), std::nullopt);
+    // The same JSON printed with spaces is no longer this program's form.
+    const std::filesystem::path respelled = folder.file(seqs[2]);
+    const std::string text = HistoryFile::unzipped(respelled);
+    std::ofstream(respelled, std::ios::binary | std::ios::trunc)
+        << HistoryCodec::zip(nlohmann::json::parse(text).dump(1));
+    EXPECT_FALSE(HistoryReader(HistoryFile::all(folder.folder())).storedState(seqs.size() - 1));
+    EXPECT_EQ(StoriaDati::make(folder.folder(), std::nullopt), before);
 }
 
 TEST_F(RecordedHistory, AMissingStateOrSnapshotLeavesTheirValuesOut) {

@@ -411,5 +411,46 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     check(base, numbers, "list keys past ten and a hundred");
 }
 
+// The JSON reader keeps the last of two equal keys, the stored model's reader has no such rule: a delta
+// that changes one node or one list element twice is left to the trees.
+TEST(HistoryPropertyTest, AChangeNamedTwiceIsLeftToTheTrees) {
+    GrowthModel old = test_support::makeModel(300, 3);
+    for (int64_t i = 0; i < 3; ++i) old.events.push_back({i, EventKind::water(), std::nullopt, 0.5});
+    GrowthModel now = GrowthModel::copying(old);
+    now.events[1].value = 0.25;
+    now.nodes[4].width += 1;
+    now.nodes[5].width += 1;
+    std::string text;
+    ASSERT_TRUE(ModelDelta::write(text, old, now));
+    const json delta = json::parse(text);
+    // `object`'s text in `text` with its first member written twice.
+    auto twice = [&](const json& object) {
+        const std::string once = object.dump();
+        const auto first = object.begin();
+        const std::string doubled =
+            "{" + json(first.key()).dump() + ":" + first.value().dump() + "," + once.substr(1);
+        std::string out = text;
+        const size_t at = out.find(once);
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? out : out.replace(at, once.size(), doubled);
+    };
+    const std::string oldText = HistoryDelta::rounded(json::parse(old.encodedText())).dump();
+    auto applies = [&](const std::string& deltaText) {
+        GrowthModel stored = GrowthModel::blank();
+        StoredReader full(oldText);
+        full.value(stored);
+        StoredReader reader(deltaText);
+        try {
+            ModelDelta::apply(reader, stored);
+        } catch (const StoredReader::Unusual&) {
+            return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(applies(text));
+    EXPECT_FALSE(applies(twice(delta["o"]["nodes"]["c"])));
+    EXPECT_FALSE(applies(twice(delta["o"]["events"]["a"])));
+}
+
 }  // namespace
 }  // namespace verdany

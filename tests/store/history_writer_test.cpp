@@ -103,6 +103,25 @@ TEST_F(HistoryWriterTest, SixtyFiveAppendsGiveFullRecordsEveryThirtyAndReadBackE
     EXPECT_EQ(entries, 65);
 }
 
+// A big plant's record is made on a thread of its own beside the snapshot: the files are those of a
+// small plant's appends, full and delta alike.
+TEST_F(HistoryWriterTest, ABigPlantsRecordsReadBackExactly) {
+    model_ = test_support::makeModel(9000, 0xF00DFACEu);
+    HistoryWriter writer(folder());
+    for (int i = 1; i <= 3; ++i) {
+        const auto written = append(writer, i == 1 ? HistoryKind::start : HistoryKind::cycle);
+        EXPECT_EQ(written.delta, i != 1);
+        test_support::advance(model_);
+    }
+    HistoryReader reader(folder());
+    for (size_t i = 0; i < appended_.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reader.tree(i)["model"], HistoryDelta::rounded(json::parse(appended_[i])));
+        EXPECT_EQ(reader.read(i).model.nodes.size(), 9000u + i);
+    }
+    EXPECT_EQ(HistoryFile::readCurrent(folder()).model.encode(), json::parse(appended_.back()));
+}
+
 TEST_F(HistoryWriterTest, AnUnchangedCycleStoresOnlyTheCounter) {
     HistoryWriter writer(folder());
     append(writer, HistoryKind::start);
