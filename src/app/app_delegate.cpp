@@ -14,6 +14,7 @@
 #include "app/gift_link.h"
 #include "app/store_at_launch.h"
 #include "base/atomic_file.h"
+#include "app/store_lock.h"
 #include "base/c_format.h"
 #include "base/log.h"
 #include "core/light_field.h"
@@ -380,8 +381,9 @@ void AppDelegate::setGrowthTunables() {
 
 bool AppDelegate::takeLock() {
     std::filesystem::path file = store.dir / ".aperta";
-    switch (lock_.acquire(file)) {
+    switch (lockStore(lock_, file)) {
         case InstanceLock::Outcome::locked:
+        case InstanceLock::Outcome::link:
             listenForCopies(file);
             return true;
         case InstanceLock::Outcome::heldElsewhere:
