@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include <QPointer>
+
 class QLocalServer;
+class QLocalSocket;
+class QTimer;
 
 namespace verdany {
 
@@ -46,6 +51,18 @@ public:
     InstanceChannel();
     ~InstanceChannel();
     InstanceChannel(const InstanceChannel&) = delete;
+// How many connections the listening copy holds at once and how long it gives each. A connection
+// beyond the cap takes the place of the oldest one that has sent nothing yet (a copy starting sends at
+// once), or is closed at once when all of them are sending; one that sends nothing is dropped early. So
+// a flood of idle connections can neither use up the process's file descriptors nor keep a start out.
+struct ChannelOptions {
+    int maxConnections = 16;
+    int idleMs = 2000;      // without a first byte
+    int deadlineMs = 5000;  // without a whole request
+    // How often the copy checks that it still listens; Qt closes a server whose accept fails.
+    int watchMs = 2000;
+};
+
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
     // Where the socket of the copy holding `lockFile` lives: in the user's runtime folder when there
@@ -54,8 +71,10 @@ public:
 
     // Listens at `socket`, replacing a socket that a copy before left behind, and calls `received` on
     // the main thread with every request that arrives whole. The socket is open to this user only.
-    // False, with `problem` set, when it cannot listen.
-    bool listen(const std::filesystem::path& socket, std::function<void(StartRequest)> received);
+    // False, with `problem` set, when it cannot listen. A server that stops listening later (its accept
+    // failed) is logged and listens again, so that later starts still reach this copy.
+    bool listen(const std::filesystem::path& socket, std::function<void(StartRequest)> received,
+                const ChannelOptions& options = {});
     bool listening() const;
     const std::string& problem() const { return problem_; }
 
@@ -70,6 +89,23 @@ private:
     std::unique_ptr<QLocalServer> server_;
     std::function<void(StartRequest)> received_;
     std::string problem_;
+    // The connections held now, waiting for their requests.
+    int connections() const { return held_; }
 };
 
 }  // namespace verdany
+    bool open();
+    void serve(QLocalSocket* socket);
+    // Closes a held connection at once.
+    void drop(QLocalSocket* socket);
+    // Listens again when the server stopped.
+    void watch();
+    std::unique_ptr<QTimer> watch_;
+    std::filesystem::path socket_;
+    ChannelOptions options_;
+    int held_ = 0;
+    // The connections held that have sent nothing yet, oldest first; some may be gone already.
+    std::deque<QPointer<QLocalSocket>> silent_;
+    // Connections closed to keep within the cap; logged once the flood is over.
+    int64_t turnedAway_ = 0;
+    bool reopenLogged_ = false;
