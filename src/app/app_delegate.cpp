@@ -12,9 +12,10 @@
 #include "app/app_globals.h"
 #include "app/app_mover.h"
 #include "app/gift_link.h"
+#include "app/start_handover.h"
 #include "app/store_at_launch.h"
-#include "base/atomic_file.h"
 #include "app/store_lock.h"
+#include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
 #include "core/light_field.h"
@@ -54,23 +55,6 @@ void showModalAlert(const std::string& message, const std::string& informative) 
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message));
     box.setInformativeText(QString::fromStdString(informative));
     box.exec();
-}
-
-// A link as the log may show it: a gift code only by its start.
-std::string describeLink(const std::string& link) {
-    std::optional<std::string> code = giftLinkCode(link);
-    if (!code) return "link " + link;
-    return code->empty() ? "regalo senza codice" : "regalo con codice " + giftCodeForLog(*code);
-}
-
-std::string describeRequest(const StartRequest& request) {
-    if (request.links.empty()) return "aprire il menu";
-    std::string text;
-    for (const std::string& link : request.links) {
-        if (!text.empty()) text += "; ";
-        text += describeLink(link);
-    }
-    return text;
 }
 
 }  // namespace
@@ -383,7 +367,6 @@ bool AppDelegate::takeLock() {
     std::filesystem::path file = store.dir / ".aperta";
     switch (lockStore(lock_, file)) {
         case InstanceLock::Outcome::locked:
-        case InstanceLock::Outcome::link:
             listenForCopies(file);
             return true;
         case InstanceLock::Outcome::heldElsewhere:
@@ -399,6 +382,7 @@ bool AppDelegate::takeLock() {
             terminate();
             return false;
         case InstanceLock::Outcome::cannotOpen:
+        case InstanceLock::Outcome::link:
             // Without the lock a second copy could write the same store, so this one does not run.
             log("file di blocco " + file.string() + " non apribile (" + lock_.problem() + "): chiudo");
             showAlert(localized("Verdany non può aprire le sue piante"),
@@ -414,14 +398,7 @@ bool AppDelegate::takeLock() {
 // What this start was asked to do goes to the running copy, which has no other way to hear of it: the
 // links it was started with, or for a plain start the wish to see the menu.
 bool AppDelegate::handOverToRunningCopy() {
-    const StartRequest request{.links = launchLinks};
-    const std::string problem = forwardStart(InstanceChannel::socketFor(store.dir / ".aperta"), request);
-    if (problem.empty()) {
-        log("passato alla copia aperta: " + describeRequest(request));
-        return true;
-    }
-    log("non passato alla copia aperta (" + problem + "): " + describeRequest(request));
-    return false;
+    return handOverStart(InstanceChannel::socketFor(store.dir / ".aperta"), launchLinks, forwardStart);
 }
 
 void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
@@ -433,7 +410,7 @@ void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
 }
 
 void AppDelegate::receiveStart(const StartRequest& request) {
-    log("un'altra copia chiede di " + describeRequest(request));
+    log("un'altra copia chiede di " + describeStartRequest(request));
     if (request.links.empty()) {
         statusMenu.popUp();
     } else {
@@ -446,7 +423,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
         if (std::optional<std::string> code = giftLinkCode(link)) {
             rooms.openGiftLink(*code);
         } else {
-            log("link ignorato: " + link);
+            log("link ignorato: " + linkForLog(link));
         }
     }
 }

@@ -1,33 +1,48 @@
 #include "app/gift_link.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace verdany {
 namespace {
 
-// The host exactly as the link writes it: QUrl hands hosts back in lower case.
-std::string writtenHost(const std::string& link) {
-    const size_t start = link.find("://");
-    if (start == std::string::npos) return {};
-    std::string authority = link.substr(start + 3, link.find_first_of("/?#", start + 3) - (start + 3));
-    if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    if (const size_t colon = authority.rfind(':'); colon != std::string::npos) authority.erase(colon);
-    return authority;
-}
+constexpr std::string_view kGiftStart = "verdany://";
+// The most of an outside link the log shows.
+constexpr size_t kMostLoggedLink = 160;
 
 }  // namespace
 
 std::optional<std::string> giftLinkCode(const std::string& link) {
-    // The scheme as written, since QUrl folds it to lower case too.
-    if (!link.starts_with("verdany:")) return std::nullopt;
-    const QUrl url(QString::fromStdString(link));
-    if (!url.isValid() || url.host() != QLatin1String("gift") || writtenHost(link) != "gift") {
+    // The scheme and the host as written, since QUrl folds both to lower case, and nothing between
+    // them and the query: a user part, a port or a path would make another link that reads the same.
+    if (!link.starts_with(kGiftStart)) return std::nullopt;
+    const std::string_view rest = std::string_view(link).substr(kGiftStart.size());
+    const size_t end = rest.find_first_of("/?#");
+    if (rest.substr(0, end) != "gift" || (end != std::string_view::npos && rest[end] == '/'))
         return std::nullopt;
-    }
+    const QUrl url(QString::fromStdString(link));
+    if (!url.isValid() || url.host() != QLatin1String("gift")) return std::nullopt;
     const QUrlQuery query(url);
     if (!query.hasQueryItem(QStringLiteral("c"))) return std::string();
     return query.queryItemValue(QStringLiteral("c"), QUrl::FullyDecoded).toStdString();
+}
+
+std::string linkForLog(const std::string& link) {
+    const size_t query = link.find_first_of("?#");
+    size_t shown = std::min(query, link.size());
+    const bool cut = shown > kMostLoggedLink;
+    if (cut) {
+        // Cut before a character's first byte, never inside one.
+        shown = kMostLoggedLink;
+        while (shown > 0 && (static_cast<unsigned char>(link[shown]) & 0xc0) == 0x80) --shown;
+    }
+    std::string text = link.substr(0, shown);
+    if (cut) text += "…";
+    if (query != std::string::npos) text += link[query] == '?' ? "?…" : "#…";
+    return text;
 }
 
 std::string giftCodeForLog(const std::string& code) {

@@ -47,6 +47,33 @@ bool complete(const std::string& buffer) {
 
 }  // namespace
 
+FittedRequest fitStartRequest(const StartRequest& request) {
+    FittedRequest fitted;
+    size_t bytes = kHeader.size() + kEnd.size();
+    for (const std::string& link : request.links) {
+        std::string reason;
+        if (link.empty()) {
+            reason = "link vuoto";
+        } else if (link.size() > StartRequestLimits::maxLinkBytes) {
+            reason = cFormat("oltre %lld byte", static_cast<long long>(StartRequestLimits::maxLinkBytes));
+        } else if (!plainText(link)) {
+            reason = "caratteri di controllo";
+        } else if (fitted.request.links.size() == StartRequestLimits::maxLinks) {
+            reason = cFormat("oltre %lld link", static_cast<long long>(StartRequestLimits::maxLinks));
+        } else if (bytes + kLinkPrefix.size() + link.size() + 1 > StartRequestLimits::maxBytes) {
+            reason = cFormat("la richiesta passerebbe i %lld byte",
+                             static_cast<long long>(StartRequestLimits::maxBytes));
+        }
+        if (!reason.empty()) {
+            fitted.refused.push_back({link, std::move(reason)});
+            continue;
+        }
+        bytes += kLinkPrefix.size() + link.size() + 1;
+        fitted.request.links.push_back(link);
+    }
+    return fitted;
+}
+
 std::string encodeStartRequest(const StartRequest& request) {
     std::string message(kHeader);
     for (const std::string& link : request.links) {

@@ -53,6 +53,41 @@ TEST(InstanceChannelTest, RequestsTravelWholeAndNothingElseDecodes) {
     for (const Case& c : refused) EXPECT_FALSE(decodeStartRequest(c.message)) << c.name;
 }
 
+// A start sends what keeps within the running copy's limits and names the rest, rather than having the
+// whole request dropped on the other side.
+TEST(InstanceChannelTest, AStartSendsTheLinksWithinTheLimitsAndNamesTheRest) {
+    const std::string longest(StartRequestLimits::maxLinkBytes, 'a');
+    const std::string tooLong(StartRequestLimits::maxLinkBytes + 1, 'b');
+    std::vector<std::string> seventy;
+    for (int i = 0; i < 70; ++i) seventy.push_back("verdany://gift?c=" + std::to_string(i));
+    std::vector<std::string> large(20, longest);
+    struct Case {
+        const char* name;
+        std::vector<std::string> links;
+        size_t sent;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {"a plain start", {}, 0, {}},
+        {"a link at its limit", {longest}, 1, {}},
+        {"a link past its limit", {"verdany://gift?c=abc", tooLong}, 1, {"oltre 4096 byte"}},
+        {"a control character", {"verdany://gift?c=a\x1b[2J"}, 0, {"caratteri di controllo"}},
+        {"an empty link", {""}, 0, {"link vuoto"}},
+        {"more than 64 links", seventy, 64, std::vector<std::string>(6, "oltre 64 link")},
+        {"more bytes than a request holds", large, 15,
+         std::vector<std::string>(5, "la richiesta passerebbe i 65536 byte")},
+    };
+    for (const Case& c : cases) {
+        const FittedRequest fitted = fitStartRequest({.links = c.links});
+        EXPECT_EQ(fitted.request.links.size(), c.sent) << c.name;
+        std::vector<std::string> reasons;
+        for (const auto& refused : fitted.refused) reasons.push_back(refused.reason);
+        EXPECT_EQ(reasons, c.reasons) << c.name;
+        EXPECT_EQ(decodeStartRequest(encodeStartRequest(fitted.request)), fitted.request)
+            << c.name << ": what is sent is accepted";
+    }
+}
+
 TEST(InstanceChannelTest, TheSocketLivesInTheRuntimeFolderElseBesideTheLock) {
     test::TempDir dir;
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
