@@ -18,6 +18,7 @@
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
 #include "platform/resource_folder.h"
+#include "platform/shader_cache.h"
 #include "platform/xdg_folders.h"
 
 namespace verdany {
@@ -40,6 +41,8 @@ std::vector<std::string> preferredLanguages() {
 int runApplication(int argc, char** argv) {
     setLogSink(writeApplicationLog);
     setProcessValues();
+    // Before the first OpenGL context, which Qt may make as soon as the application object exists.
+    keepShaderCacheIn(XdgFolders::cacheHome() / appFolder);
     if (!textureDir.empty()) useTextureFolder(textureDir);
     QApplication application(argc, argv);
     // Qt takes the user's locale for all of C; numbers in log lines and files stay in the C form.

@@ -49,4 +49,8 @@ std::filesystem::path XdgFolders::stateHome() {
     return underHome("XDG_STATE_HOME", ".local/state");
 }
 
+std::filesystem::path XdgFolders::cacheHome() {
+    return underHome("XDG_CACHE_HOME", ".cache");
+}
+
 }  // namespace verdany

@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QImage>
@@ -19,6 +27,7 @@
 #include "platform/main_thread.h"
 #include "platform/quit_signals.h"
 #include "platform/repeating_timer.h"
+#include "platform/shader_cache.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
 #include "platform/xdg_folders.h"
@@ -64,23 +73,56 @@ TEST(XdgFoldersTest, UseAbsoluteVariablesAndOtherwiseTheDefaultsUnderHome) {
         const char* config;
         const char* data;
         const char* state;
+        const char* cache;
     };
     const Row rows[] = {
-        {nullptr, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"relative/dir", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"/x", "/x", "/x", "/x"},
+        {nullptr, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state",
+         "/home/ada/.cache"},
+        {"", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state", "/home/ada/.cache"},
+        {"relative/dir", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state",
+         "/home/ada/.cache"},
+        {"/x", "/x", "/x", "/x", "/x"},
     };
     for (const Row& row : rows) {
         ScopedEnv config("XDG_CONFIG_HOME", row.value);
         ScopedEnv data("XDG_DATA_HOME", row.value);
         ScopedEnv state("XDG_STATE_HOME", row.value);
+        ScopedEnv cache("XDG_CACHE_HOME", row.value);
         EXPECT_EQ(XdgFolders::configHome(), row.config) << (row.value ? row.value : "(unset)");
         EXPECT_EQ(XdgFolders::dataHome(), row.data);
         EXPECT_EQ(XdgFolders::stateHome(), row.state);
+        EXPECT_EQ(XdgFolders::cacheHome(), row.cache);
     }
     ScopedEnv relativeHome("HOME", "not/absolute");
     EXPECT_TRUE(XdgFolders::home().is_absolute());
+}
+
+// The driver's shader cache goes into the program's own cache folder, unless the user chose a place.
+TEST(ShaderCacheTest, TheDriversCacheGoesUnderTheProgramsOwnFolderUnlessTheUserChoseOne) {
+    struct Row {
+        const char* name;
+        const char* shaderDir;
+        const char* glslDir;
+        bool ours;
+    };
+    const Row rows[] = {
+        {"no choice", nullptr, nullptr, true},
+        {"an empty choice counts as none", "", nullptr, true},
+        {"the user's cache folder", "/var/tmp/cache", nullptr, false},
+        {"the older variable", nullptr, "/var/tmp/glsl", false},
+    };
+    for (const Row& row : rows) {
+        test::TempDir dir;
+        ScopedEnv shader("MESA_SHADER_CACHE_DIR", row.shaderDir);
+        ScopedEnv glsl("MESA_GLSL_CACHE_DIR", row.glslDir);
+        const std::filesystem::path folder = dir / "cache" / "Verdany";
+        EXPECT_EQ(keepShaderCacheIn(folder).has_value(), row.ours) << row.name;
+        const char* now = std::getenv("MESA_SHADER_CACHE_DIR");
+        EXPECT_EQ(std::string(now ? now : "(unset)"),
+                  row.ours ? folder.string() : std::string(row.shaderDir ? row.shaderDir : "(unset)"))
+            << row.name;
+        EXPECT_EQ(std::filesystem::is_directory(folder), row.ours) << row.name;
+    }
 }
 
 TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
