@@ -66,10 +66,13 @@ int runApplication(int argc, char** argv) {
     for (const QString& argument : application.arguments().mid(1))
         arguments.push_back(argument.toStdString());
     appDelegate.launchLinks = linksInArguments(arguments);
-    installQuitSignals([](int signal) {
-        log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
-        QCoreApplication::quit();
-    });
+    // A quit that hangs (a stuck read, a queue that never drains) still ends the process.
+    installQuitSignals(
+        [](int signal) {
+            log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
+            QCoreApplication::quit();
+        },
+        QuitDeadlines{});
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &appDelegate,
                      [&appDelegate] { appDelegate.applicationWillTerminate(); });
     QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });

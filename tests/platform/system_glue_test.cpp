@@ -215,6 +215,82 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
     EXPECT_FALSE(installQuitSignals([](int) {}));
 }
 
+// The half of the test below that runs in a process of its own: it installs the quit signals with
+// short deadlines and then hangs, on the main thread before it takes the request up ("principale") or in
+// the quit itself ("chiusura").
+TEST(QuitSignalsChild, HangsUntilTheWatchdogEndsIt) {
+    const char* mode = std::getenv("VERDANY_QUIT_CHILD");
+    if (!mode) GTEST_SKIP() << "started by QuitSignalsTest only";
+    test::qtApp();
+    const bool inTheQuit = std::string(mode) == "chiusura";
+    ASSERT_TRUE(installQuitSignals(
+        [inTheQuit](int) {
+            if (inTheQuit) std::this_thread::sleep_for(std::chrono::seconds(120));
+        },
+        QuitDeadlines{.answerSeconds = 1, .quitSeconds = 2}));
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    if (inTheQuit) {
+        test::processEventsUntil([] { return false; }, 120);
+    } else {
+        std::this_thread::sleep_for(std::chrono::seconds(120));
+    }
+    ADD_FAILURE() << "the watchdog did not end the process";
+}
+
+// A quit that hangs, whether the main thread never takes the request up or the quit never ends, still
+// ends the process by the signal within its deadlines.
+TEST(QuitSignalsTest, AQuitThatHangsStillEndsTheProcessByTheSignal) {
+    for (const char* mode : {"principale", "chiusura"}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string filter = "--gtest_filter=QuitSignalsChild.HangsUntilTheWatchdogEndsIt";
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::vector<std::string> environment{std::string("VERDANY_QUIT_CHILD=") + mode};
+        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+
+        // Until the child says it is ready: a sanitized program takes a while to start.
+        std::string said;
+        char buffer[256];
+        for (ssize_t n;
+             said.find("pronto") == std::string::npos && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(n));
+        // The pipe stays open while the child lives: its last log line must not meet a closed pipe.
+        ASSERT_NE(said.find("pronto"), std::string::npos) << mode << ": " << said;
+
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(child, SIGTERM);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ::close(out[0]);
+            ADD_FAILURE() << mode << ": the process ignored SIGTERM";
+            continue;
+        }
+        ::close(out[0]);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << mode << ": status " << status;
+        EXPECT_LT(seconds, 10) << mode;
+    }
+}
+
 TEST(TrayIconTest, IsMadeWithOrWithoutATrayHostAndHasAGlyphAtEverySize) {
     test::qtApp();
     std::unique_ptr<TrayIcon> icon = TrayIcon::create();
