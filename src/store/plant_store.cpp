@@ -29,6 +29,9 @@ namespace {
 
 // The index and the states are a few kilobytes; anything this large is damage, not data.
 constexpr size_t kMaxJSONFile = 16 * 1024 * 1024;
+// A state holds a name and a few numbers, and the shelf of plants set aside reads every state on the
+// main thread, so a larger file is refused before it is read.
+constexpr size_t kMaxStateFile = 1024 * 1024;
 
 constexpr char kIDAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
 constexpr uint64_t kIDAlphabetSize = sizeof kIDAlphabet - 1;
@@ -221,7 +224,7 @@ PlantStore::StateFile PlantStore::readStateFile(std::string_view id) const {
     if (!url) return {};
     // A plant folder that is a link holds nothing of this store.
     if (file_io::isLink(*folder(id))) return {StateFile::Kind::damaged};
-    const file_io::ReadResult file = file_io::readFile(*url, kMaxJSONFile);
+    const file_io::ReadResult file = file_io::readFile(*url, kMaxStateFile);
     if (file.status == Status::missing) return {};
     // A file that exists but cannot be read counts as damaged, so that repair moves it aside instead of
     // writing a rebuilt state over it.
