@@ -212,7 +212,9 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
     std::vector<std::shared_ptr<Plant>> snapshot(onDesk.begin(), onDesk.end());
     for (const auto& plant : snapshot) plant->unsaved = true;
     SerialQueue& work = services_.work;
-    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale());
+    const Size shownOn = services_.screen.size();
+    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
+                                                          Rect{0, 0, shownOn.width, shownOn.height});
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), detail, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);

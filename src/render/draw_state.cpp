@@ -57,12 +57,13 @@ int64_t lateralBudKey(int64_t id, int64_t j, int64_t born) {
     return 16 * id + 5 + turn;
 }
 
-std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light) {
-    return makeDrawState(model, light, LeafCache::shared().kit(model.form()));
+std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
+                                               const std::optional<Rect>& screen) {
+    return makeDrawState(model, light, LeafCache::shared().kit(model.form()), screen);
 }
 
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit) {
+                                               const PhotoKit& kit, const std::optional<Rect>& screen) {
     auto out = std::make_shared<DrawState>();
     DrawState& s = *out;
     const Species form = model.form();
@@ -107,7 +108,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         }
     }
 
-    s.axes = woodAxes(model, widths);
+    s.axes = woodAxes(model, widths, screen);
     s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];

@@ -93,10 +93,14 @@ inline int64_t tipBudKey(int64_t id) {
 }
 int64_t lateralBudKey(int64_t id, int64_t j, int64_t born);
 
-// The draw state of a drawn model (`drawnModel`) in the plant's light, with the species' kit.
-std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light);
+// The draw state of a drawn model (`drawnModel`) in the plant's light, with the species' kit. With
+// `screen`, the screen the plant is drawn on in points, what lies far outside it is sampled as little as
+// will do (`woodAxes`).
+std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
+                                               const std::optional<Rect>& screen = std::nullopt);
 // The same with the given kit.
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit);
+                                               const PhotoKit& kit,
+                                               const std::optional<Rect>& screen = std::nullopt);
 
 }  // namespace verdany
