@@ -247,6 +247,7 @@ void AppDelegate::wire() {
         if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
     };
     light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
+    saver.onFailuresChanged = [this] { saveWarning.update(saver.failures()); };
     light.onEndGardening = [this] { gardening.endEditing(); };
     // FIXME: refresh the developer panel's icon status.
 }

@@ -14,6 +14,7 @@
 #include "app/plant_loader.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
+#include "app/save_warning.h"
 #include "app/status_menu.h"
 #include "app/updates.h"
 #include "desktop/desk.h"
@@ -133,6 +134,8 @@ public:
     // The pictures of the shelves' pots and sprouts.
     Thumbnails thumbnails;
     RoomSeams rooms{&stage};
+    // The bubble that says when the plants cannot be saved.
+    SaveWarning saveWarning{&stage};
     Updates updates;
     StatusMenu statusMenu;
 
