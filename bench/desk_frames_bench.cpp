@@ -27,9 +27,9 @@
 #include "desktop/plant_windows.h"
 #include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
-#include "platform/defaults_store.h"
 #include "platform/gpu_device.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/plant3d_renderer.h"
 #include "render/texture_files.h"
 #include "render/tree_renderer.h"
@@ -86,8 +86,8 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
     const fs::path dir = fs::temp_directory_path() / ("verdany-bench-desk-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    DefaultsStore::useStandard(dir / "impostazioni.json");
-    Prefs::speed.set(kOneCycleASecond);
+    Settings settings(dir / "impostazioni.json");
+    settings.set(Prefs::speed, kOneCycleASecond);
 
     SerialQueue work{"verdany.modello.bench"};
     PendingJobs jobs;
@@ -100,7 +100,7 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
     }
     GardenSlot garden;
     {
-        PlantWindows windows(desk, screen, garden, work, now);
+        PlantWindows windows(desk, screen, garden, work, settings, now);
         windows.setUse3D(in3D);
         SceneUpdater scenes(
             {.desk = desk, .screen = screen, .windows = windows, .work = work, .jobs = jobs, .clock = now});
@@ -110,6 +110,7 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
                         .garden = garden,
                         .work = work,
                         .jobs = jobs,
+                        .settings = settings,
                         .clock = now});
         FrameTimer frames(desk, windows, time, garden, now);
         time.onClocksChanged = [&] { frames.schedule(); };
@@ -159,7 +160,11 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
             work.drain();
             run(1);
             auto replayOnce = [&] {
-                for (const auto& plant : desk.plants()) plant->shown.clock.start(now(), 1.0);
+                for (const auto& plant : desk.plants()) {
+                    PlantClock clock = plant->shown.clock;
+                    clock.start(now(), 1.0);
+                    windows.setClock(*plant, clock);
+                }
                 frames.schedule();
             };
             QObject::connect(&replay, &QTimer::timeout, replayOnce);

@@ -26,8 +26,8 @@
 #include "garden/garden.h"
 #include "garden/garden_view.h"
 #include "garden/gardening_mode.h"
-#include "platform/defaults_store.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/texture_files.h"
 #include "render/tree_renderer.h"
 #include "store/reference_date.h"
@@ -42,6 +42,8 @@ namespace fs = std::filesystem;
 // Panning asks nothing.
 struct NoQuestions : ConfirmBubble {
     void ask(const ConfirmQuestion&, std::function<void(bool)> answer) override { answer(false); }
+    bool waiting() const override { return false; }
+    void answer(bool) override {}
 };
 
 struct PannedGarden {
@@ -51,6 +53,7 @@ struct PannedGarden {
     Desk desk;
     DesktopScreen screen;
     GardenSlot slot;
+    Settings settings{folder / "impostazioni.json"};
     std::function<double()> clock = referenceNow;
     std::unique_ptr<PlantWindows> windows;
     std::unique_ptr<SceneUpdater> scenes;
@@ -62,10 +65,9 @@ struct PannedGarden {
 
     PannedGarden() {
         fs::create_directories(folder / "plant");
-        DefaultsStore::useStandard(folder / "impostazioni.json");
         setTextureDir(VERDANY_TEXTURE_DIR);
         screen.set({1440, 900}, 0);
-        windows = std::make_unique<PlantWindows>(desk, screen, slot, work, clock);
+        windows = std::make_unique<PlantWindows>(desk, screen, slot, work, settings, clock);
         scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{
             .desk = desk, .screen = screen, .windows = *windows, .work = work, .jobs = jobs, .clock = clock});
         time = std::make_unique<PlantTime>(PlantTime::Services{.desk = desk,
@@ -74,6 +76,7 @@ struct PannedGarden {
                                                                .garden = slot,
                                                                .work = work,
                                                                .jobs = jobs,
+                                                               .settings = settings,
                                                                .clock = clock});
         flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
                                                                         .screen = screen,
@@ -108,6 +111,7 @@ struct PannedGarden {
             .jobs = jobs,
             .work = work,
             .history = historyQueue(),
+            .settings = settings,
             .clock = clock,
             .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveAll = [] {},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/growth_model.h"
 #include "render/edge_field.h"
 #include "render/leaf_layout.h"
 #include "render/photo_kit.h"

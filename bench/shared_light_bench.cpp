@@ -12,9 +12,7 @@
 #include "core/species.h"
 #include "desktop/desk.h"
 #include "desktop/plant.h"
-#include "desktop/prefs.h"
 #include "desktop/shared_light.h"
-#include "platform/defaults_store.h"
 
 namespace verdany {
 namespace {
@@ -50,13 +48,12 @@ const std::vector<std::shared_ptr<Plant>>& plants() {
 }
 
 void sharePass(benchmark::State& state, double quota) {
-    DefaultsStore::useStandard(std::filesystem::temp_directory_path() / "verdany-bench-shared-light.json");
-    Prefs::quota.set(quota);
+    const SharedLight::Weights weights{.quota = quota};
     const auto& all = plants();
     int64_t nodes = 0;
     for (const auto& p : all) nodes += p->growth.model.alive();
     for (auto _ : state) {
-        SharedLight::share(all, kScreen, 0);
+        SharedLight::share(all, kScreen, 0, weights);
         benchmark::DoNotOptimize(all.front()->growth.light.foreign.data());
     }
     state.counters["nodes"] = static_cast<double>(nodes);

@@ -11,7 +11,7 @@
 #include "core/light_field.h"
 #include "core/species.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "store/file_io.h"
 #include "store/history_delta.h"
 #include "store/history_file.h"
@@ -119,14 +119,14 @@ void storeSeeds(const fs::path& out, const fs::path& work) {
 void settingsSeeds(const fs::path& out, const fs::path& work) {
     const fs::path file = work / "impostazioni.json";
     {
-        DefaultsStore settings(file);
-        settings.set("speed", int64_t{3});
-        settings.set("plantSize", 1.25);
-        settings.set("luceIconeFinder", false);
-        settings.set("lingua", std::string("en"));
-        settings.set("AppleLanguages", std::vector<std::string>{"en"});
+        Settings settings(file);
+        settings.setObject("speed", int64_t{3});
+        settings.setObject("plantSize", 1.25);
+        settings.setObject("luceIconeFinder", false);
+        settings.setObject("lingua", std::string("en"));
+        settings.setObject("AppleLanguages", std::vector<std::string>{"en"});
         const std::string choice = R"({"format":"hevc","days":30,"music":true})";
-        settings.set("timeLapse", DefaultsData(choice.begin(), choice.end()));
+        settings.setObject("timeLapse", DefaultsData(choice.begin(), choice.end()));
     }
     fuzz::put(out / "settings" / "impostazioni.json", fileBytes(file));
 }

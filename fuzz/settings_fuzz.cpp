@@ -2,7 +2,7 @@
 // or as absent, and the next save must write a file that reads back with no problem.
 
 #include "fuzz/fuzz_support.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 
 using namespace verdany;
 namespace fs = std::filesystem;
@@ -12,16 +12,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put(file, fuzz::bytes(data, size));
 
     {
-        DefaultsStore store(file);
+        Settings settings(file);
         for (const char* key : {"speed", "lingua", "AppleLanguages", "timeLapse", "turbo", "x"}) {
-            (void)store.object(key);
-            (void)store.string(key);
-            (void)store.data(key);
+            (void)settings.object(key);
+            (void)settings.get(Setting<std::string>{key});
+            (void)settings.get(Setting<DefaultsData>{key});
+            (void)settings.get(Setting<double>{key, 0});
         }
-        if (!store.set("fuzz", int64_t{1}))
-            fuzz::broken("the settings were not saved: " + store.writeProblem());
+        settings.setObject("fuzz", int64_t{1});
+        settings.flush();
+        if (!settings.writeProblem().empty())
+            fuzz::broken("the settings were not saved: " + settings.writeProblem());
     }
-    DefaultsStore reopened(file);
+    Settings reopened(file);
     if (!reopened.loadProblem().empty())
         fuzz::broken("saved settings do not read back: " + reopened.loadProblem());
     if (reopened.object("fuzz") != DefaultsValue(int64_t{1})) fuzz::broken("a saved setting was lost");

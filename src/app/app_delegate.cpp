@@ -11,6 +11,7 @@
 
 #include "app/app_globals.h"
 #include "app/app_mover.h"
+#include "app/app_prefs.h"
 #include "app/gift_link.h"
 #include "app/start_handover.h"
 #include "app/store_at_launch.h"
@@ -18,24 +19,22 @@
 #include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
-#include "core/light_field.h"
 #include "desktop/history_queue.h"
 #include "desktop/icon_source_choice.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
 #include "garden/garden.h"
+#include "garden/garden_window.h"
 #include "palette/palette.h"
-#include "platform/defaults_store.h"
-#include "platform/gpu_memory.h"
-#include "platform/gpu_texture.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
+#include "platform/settings.h"
 #include "platform/system_info.h"
-#include "render/plant3d_renderer.h"
 #include "render/renderer_probe.h"
-#include "render/tree_renderer.h"
 #include "store/reference_date.h"
+#include "timelapse-panel/fake_icons.h"
+#include "timelapse/time_lapse_plant.h"
 
 namespace verdany {
 namespace {
@@ -59,248 +58,309 @@ void showModalAlert(const std::string& message, const std::string& informative) 
 
 }  // namespace
 
-AppDelegate::AppDelegate()
-    : clock(referenceNow),
-      showAlert(showModalAlert),
-      terminate([] { QCoreApplication::quit(); }),
-      probeGpu(probeRenderer),
-      forwardStart([](const std::filesystem::path& socket, const StartRequest& request) {
-          return InstanceChannel::forward(socket, request);
-      }),
-      store(storeAtLaunch()),
-      windows(desk, screen, garden, work, [this] { return now(); }),
-      scenes({.desk = desk,
-              .screen = screen,
-              .windows = windows,
-              .work = work,
-              .jobs = jobs,
-              .clock = [this] { return now(); }}),
-      time({.desk = desk,
-            .screen = screen,
-            .windows = windows,
-            .garden = garden,
-            .work = work,
-            .jobs = jobs,
-            .clock = [this] { return now(); }}),
-      light({.desk = desk,
-             .screen = screen,
-             .scenes = scenes,
-             .garden = garden,
-             .time = time,
-             .jobs = jobs,
-             .work = work,
+AppDelegate::Effects AppDelegate::Effects::standard() {
+    return {.clock = referenceNow,
+            .showAlert = showModalAlert,
+            .terminate = [] { QCoreApplication::quit(); },
+            .probeGpu = probeRenderer,
+            .forwardStart =
+                [](const std::filesystem::path& socket, const StartRequest& request) {
+                    return InstanceChannel::forward(socket, request);
+                }};
+}
+
+AppDelegate::AppDelegate(Settings& settings, Effects effects)
+    : settings_(settings),
+      effects_(std::move(effects)),
+      store_(storeAtLaunch()),
+      tips_({.stage = &stage_,
              .clock = [this] { return now(); },
-             .clockText = clockText,
-             .plantsLoaded = [this] { return plantsLoaded; },
-             .firstScreen = currentFirstScreen,
-             .iconSource = sessionIconSource}),
-      frames(desk, windows, time, garden, [this] { return now(); }),
-      flowers({.desk = desk, .screen = screen, .windows = windows, .garden = garden, .scenes = scenes}),
-      leaves({.desk = desk,
-              .windows = windows,
-              .garden = garden,
-              .time = time,
-              .flowers = flowers,
-              .work = work,
-              .clock = [this] { return now(); }}),
-      turning({.desk = desk,
-               .windows = windows,
-               .scenes = scenes,
-               .garden = garden,
+             .pointer = [] { return QCursor::pos(); },
+             .helpOn = [this] { return settings_.get(Prefs::infoTips); },
+             .openGuide = [this](const std::string& section) { openGuide(section); }}),
+      windows_(desk_, screen_, garden_, work_, settings_, [this] { return now(); }),
+      scenes_({.desk = desk_,
+               .screen = screen_,
+               .windows = windows_,
+               .work = work_,
+               .jobs = jobs_,
                .clock = [this] { return now(); }}),
-      emptyPots(desk, screen, garden),
-      saver({.store = store, .desk = desk, .time = time, .work = work}),
-      loader({.store = store,
-              .desk = desk,
-              .screen = screen,
-              .windows = windows,
-              .scenes = scenes,
-              .saver = saver,
-              .light = light,
-              .work = work}),
-      gardening({.desk = desk,
-                 .screen = screen,
-                 .windows = windows,
-                 .time = time,
-                 .scenes = scenes,
-                 .flowers = flowers,
-                 .slot = garden,
-                 .jobs = jobs,
-                 .work = work,
-                 .history = historyQueue(),
-                 .clock = [this] { return now(); },
-                 .lightInputs = [this] { return light.lightInputs(); },
-                 .saveAll = [this] { saver.save(false); },
-                 .saveIndex = [this] { saver.saveIndex(); },
-                 .rebuildMenu = [this] { rebuildMenu(); },
-                 .scheduleFrame = [this] { frames.schedule(); },
-                 // FIXME: open the developer panel.
-                 .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
-                 .hideDesktopPots = [this] { emptyPots.hide(); },
-                 .showDesktopPots = [this] { emptyPots.showOnDesktop(); },
-                 .settleTurns = [this] { turning.flush(); },
-                 .turning = turning,
-                 .confirm = confirm,
-                 .addPlant =
-                     [this](const Species& species, Point base, const PotKind& pot) {
-                         return loader.addPlant(species, base, pot, std::nullopt);
-                     },
-                 .removePlant = [this](const std::shared_ptr<Plant>& plant) { removal.remove(*plant); },
-                 .deleteFolder =
-                     [this](const std::shared_ptr<Plant>& plant) {
-                         removal.deleteFolder(plant->uid, plant->history);
-                     },
-                 .putAside = [this](const std::shared_ptr<Plant>& plant) { aside.putAside(plant); },
-                 .asidePlants = [this] { return aside.list(); },
-                 .takeOut = [this](const PlantState& state, Point at,
-                                   std::optional<EmptyPot> into) { return aside.takeOut(state, at, into); },
-                 .makePalette = [this](Garden& garden) { return makePalette(garden); },
-                 .stage = &stage}),
-      removal({.desk = desk,
-               .store = store,
-               .flowers = flowers,
-               .garden = garden,
-               .light = light,
-               .work = work,
-               .confirm = confirm,
-               .saveIndex = [this] { saver.saveIndex(); },
-               .pointer = [] { return QCursor::pos(); },
-               .held = [this](int64_t id) { return gardening.gardener().busy(id); }}),
-      care({.desk = desk, .scenes = scenes, .light = light}),
-      aside({.desk = desk,
-             .store = store,
-             .work = work,
-             .history = historyQueue(),
-             .saveIndex = [this] { saver.saveIndex(); },
-             .refreshGarden = [this] { refreshGarden(); },
-             .clock = [this] { return now(); },
-             .stateNow = PlantSaver::stateNow,
-             .mayLeave = [this](const Plant& plant) { return removal.mayTakeAway(plant); },
-             .removePlant = [this](Plant& plant) { removal.remove(plant); },
-             .reloadShelf =
-                 [this] {
-                     if (Garden* open = gardening.garden(); open && open->palette())
-                         open->palette()->reloadYourPlants();
-                 },
-             .loadPlant = [this](const PlantState& state, Point at) { return loader.loadPlant(state, at); },
-             .lightNewPlant = [this](const std::shared_ptr<Plant>& plant) { light.lightNewPlant(plant); },
-             .showPlant =
-                 [this](const std::shared_ptr<Plant>& plant, const std::string& text) {
-                     scenes.modify(plant, {.message = text, .passage = Passage::reset(), .newRenderer = true},
-                                   nullptr);
-                 },
-             .restack = [this] { restack(); },
-             .pushUndo = [this](GardenAction action) { gardening.undoStack().push(std::move(action)); },
-             .groupUndo = [this](size_t last) { gardening.undoStack().group(last); },
-             .repot = [this](const std::shared_ptr<Plant>& plant,
-                             int64_t pot) { gardening.pots().repot(plant, pot); }}),
-      updates({.clock = [this] { return now(); },
-               .tell = [this](const std::string& title, const std::string& text) { rooms.tell(title, text); },
-               .guideRunning = [this] { return rooms.guideRunning(); }}) {
+      time_({.desk = desk_,
+             .screen = screen_,
+             .windows = windows_,
+             .garden = garden_,
+             .work = work_,
+             .jobs = jobs_,
+             .settings = settings_,
+             .clock = [this] { return now(); }}),
+      light_({.desk = desk_,
+              .screen = screen_,
+              .scenes = scenes_,
+              .garden = garden_,
+              .time = time_,
+              .jobs = jobs_,
+              .work = work_,
+              .settings = settings_,
+              .clock = [this] { return now(); },
+              .clockText = clockText,
+              .plantsLoaded = [this] { return plantsLoaded_; },
+              .firstScreen = currentFirstScreen,
+              .iconSource = sessionIconSource}),
+      frames_(desk_, windows_, time_, garden_, [this] { return now(); }),
+      flowers_({.desk = desk_, .screen = screen_, .windows = windows_, .garden = garden_, .scenes = scenes_}),
+      leaves_({.desk = desk_,
+               .windows = windows_,
+               .garden = garden_,
+               .time = time_,
+               .flowers = flowers_,
+               .work = work_,
+               .clock = [this] { return now(); }}),
+      turning_({.desk = desk_,
+                .windows = windows_,
+                .scenes = scenes_,
+                .garden = garden_,
+                .clock = [this] { return now(); }}),
+      emptyPots_(desk_, screen_, garden_),
+      saver_({.store = store_, .desk = desk_, .time = time_, .work = work_}),
+      loader_({.store = store_,
+               .desk = desk_,
+               .screen = screen_,
+               .windows = windows_,
+               .scenes = scenes_,
+               .light = light_,
+               .work = work_,
+               .saveIndex = [this] { saver_.saveIndex(); },
+               .failures = saver_.sharedFailures()}),
+      gardening_({.desk = desk_,
+                  .screen = screen_,
+                  .windows = windows_,
+                  .time = time_,
+                  .scenes = scenes_,
+                  .flowers = flowers_,
+                  .slot = garden_,
+                  .jobs = jobs_,
+                  .work = work_,
+                  .history = historyQueue(),
+                  .settings = settings_,
+                  .clock = [this] { return now(); },
+                  .lightInputs = [this] { return light_.lightInputs(); },
+                  .saveAll = [this] { saver_.save(false); },
+                  .saveIndex = [this] { saver_.saveIndex(); },
+                  .rebuildMenu = [this] { rebuildMenu(); },
+                  .scheduleFrame = [this] { frames_.schedule(); },
+                  // FIXME: open the developer panel.
+                  .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
+                  .hideDesktopPots = [this] { emptyPots_.hide(); },
+                  .showDesktopPots = [this] { emptyPots_.showOnDesktop(); },
+                  .settleTurns = [this] { turning_.flush(); },
+                  .turning = turning_,
+                  .confirm = confirm_,
+                  .addPlant =
+                      [this](const Species& species, Point base, const PotKind& pot) {
+                          return loader_.addPlant(species, base, pot, std::nullopt);
+                      },
+                  .removePlant = [this](const std::shared_ptr<Plant>& plant) { removal_.remove(*plant); },
+                  .deleteFolder =
+                      [this](const std::shared_ptr<Plant>& plant) {
+                          removal_.deleteFolder(plant->uid, plant->history);
+                      },
+                  .putAside = [this](const std::shared_ptr<Plant>& plant) { aside_.putAside(plant); },
+                  .asidePlants = [this] { return aside_.list(); },
+                  .takeOut = [this](const PlantState& state, Point at,
+                                    std::optional<EmptyPot> into) { return aside_.takeOut(state, at, into); },
+                  .makePalette = [this](Garden& garden) { return makePalette(garden); },
+                  .closing = [this] { timeLapse_.close(); },
+                  .stage = &stage_}),
+      removal_({.desk = desk_,
+                .store = store_,
+                .flowers = flowers_,
+                .windows = windows_,
+                .garden = garden_,
+                .light = light_,
+                .work = work_,
+                .confirm = confirm_,
+                .saveIndex = [this] { saver_.saveIndex(); },
+                .pointer = [] { return QCursor::pos(); },
+                .held = [this](int64_t id) { return gardening_.gardener().busy(id); }}),
+      care_({.desk = desk_, .scenes = scenes_, .light = light_, .settings = settings_}),
+      aside_({.desk = desk_,
+              .store = store_,
+              .work = work_,
+              .history = historyQueue(),
+              .saveIndex = [this] { saver_.saveIndex(); },
+              .refreshGarden = [this] { refreshGarden(); },
+              .clock = [this] { return now(); },
+              .stateNow = PlantSaver::stateNow,
+              .mayLeave = [this](const Plant& plant) { return removal_.mayTakeAway(plant); },
+              .removePlant = [this](Plant& plant) { removal_.remove(plant); },
+              .reloadShelf =
+                  [this] {
+                      if (Garden* open = gardening_.garden(); open && open->palette())
+                          open->palette()->reloadYourPlants();
+                  },
+              .loadPlant = [this](const PlantState& state, Point at) { return loader_.loadPlant(state, at); },
+              .lightNewPlant = [this](const std::shared_ptr<Plant>& plant) { light_.lightNewPlant(plant); },
+              .showPlant =
+                  [this](const std::shared_ptr<Plant>& plant, const std::string& text) {
+                      scenes_.modify(plant,
+                                     {.message = text, .passage = Passage::reset(), .newRenderer = true},
+                                     nullptr);
+                  },
+              .restack = [this] { restack(); },
+              .pushUndo = [this](GardenAction action) { gardening_.undoStack().push(std::move(action)); },
+              .groupUndo = [this](size_t last) { gardening_.undoStack().group(last); },
+              .repot = [this](const std::shared_ptr<Plant>& plant,
+                              int64_t pot) { gardening_.pots().repot(plant, pot); }}),
+      updates_(
+          {.settings = settings_,
+           .clock = [this] { return now(); },
+           .tell = [this](const std::string& title, const std::string& text) { rooms_.tell(title, text); },
+           .guideRunning = [this] { return rooms_.guideRunning(); }}),
+      timeLapse_(
+          {.stage = &stage_,
+           .loadChoice = [this] { return AppPrefs::timeLapse(settings_); },
+           .saveChoice = [this](const TimeLapseChoice& choice) { AppPrefs::setTimeLapse(settings_, choice); },
+           .closeUtilityPanels = [this] { rooms_.closePanels(); },
+           .gardenWindow = [this]() -> QWidget* {
+               Garden* open = gardening_.garden();
+               return open ? &open->window() : nullptr;
+           },
+           .screenSize = [this]() -> std::optional<Size> {
+               if (!screen_.screen()) return std::nullopt;
+               return screen_.size();
+           },
+           // FIXME: true while the developer panel shows.
+           .debugPanelShown = [] { return false; },
+           .iconPicture = themeIconPicture}),
+      reporter_({.desk = desk_, .time = time_, .clock = [this] { return now(); }}) {
     wire();
 }
 
 AppDelegate::~AppDelegate() {
     // Jobs still queued may use any object.
-    time.stop();
-    frames.stop();
-    drainServingMainThread(work);
+    time_.stop();
+    frames_.stop();
+    drainServingMainThread(work_);
 }
 
 void AppDelegate::wire() {
-    desk.onPlantsChanged = [this] { rebuildMenu(); };
+    desk_.onPlantsChanged = [this] { rebuildMenu(); };
     // FIXME: refresh the developer panel's values when the selection changes.
-    desk.onSelectionChanged = [this] { refreshGarden(); };
+    desk_.onSelectionChanged = [this] { refreshGarden(); };
     // The pots' windows follow the desk wherever the pots come from: the launch, a screen change, the
     // garden.
-    desk.onEmptyPotsChanged = [this] {
-        emptyPots.showOnDesktop();
+    desk_.onEmptyPotsChanged = [this] {
+        emptyPots_.showOnDesktop();
         refreshGarden();
     };
-    desk.onOrderChanged = [this] {
+    desk_.onOrderChanged = [this] {
         restack();
-        saver.saveIndex();
+        saver_.saveIndex();
     };
-    scenes.onEdited = [this] {
+    scenes_.onEdited = [this] {
         rebuildMenu();
         refreshGarden();
-        frames.schedule();
+        frames_.schedule();
     };
-    scenes.onCardChanged = [this] { refreshGarden(); };
-    scenes.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
-    time.onViewChanged = [this](Plant& plant) { flowers.update(plant, {.initial = false}); };
-    windows.onWindowsOrdered = [this] { flowers.standInFront(); };
-    time.onClocksChanged = [this] { frames.schedule(); };
-    time.onSpeedChanged = [this] {
-        if (GardenHooks* open = garden.open()) open->refreshPalette();
+    scenes_.onCardChanged = [this] { refreshGarden(); };
+    scenes_.onViewChanged = [this](Plant& plant) { flowers_.update(plant, {.initial = false}); };
+    time_.onViewChanged = [this](Plant& plant) { flowers_.update(plant, {.initial = false}); };
+    windows_.onWindowsOrdered = [this] { flowers_.standInFront(); };
+    time_.onClocksChanged = [this] { frames_.schedule(); };
+    time_.onSpeedChanged = [this] {
+        if (GardenHooks* open = garden_.open()) open->refreshPalette();
         rebuildMenu();
     };
-    time.onCycleInstalled = [this] {
+    time_.onCycleInstalled = [this] {
         rebuildMenu();
         refreshGarden();
     };
-    time.onScreenWoke = [this] { light.screenChanged(); };
-    statusMenu.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
-    statusMenu.onClick = [this] { statusClicked(); };
-    updates.onReadyChanged = [this] { rebuildMenu(); };
-    time.onTimeResumed = [this] {
-        if (plantsLoaded && Prefs::finderIcons.get()) light.readIconsOlderThan(300);
+    time_.onScreenWoke = [this] { light_.screenChanged(); };
+    statusMenu_.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
+    statusMenu_.onClick = [this] { statusClicked(); };
+    updates_.onReadyChanged = [this] { rebuildMenu(); };
+    time_.onTimeResumed = [this] {
+        if (plantsLoaded_ && settings_.get(Prefs::finderIcons)) light_.readIconsOlderThan(300);
     };
-    light.onEmptyPotsMoved = [this] { saver.saveIndex(); };
-    saver.onFailuresChanged = [this] { saveWarning.update(saver.failures()); };
-    light.onEndGardening = [this] { gardening.endEditing(); };
+    light_.onEmptyPotsMoved = [this] { saver_.saveIndex(); };
+    saver_.onFailuresChanged = [this] { saveWarning_.update(saver_.failures()); };
+    light_.onEndGardening = [this] { gardening_.endEditing(); };
     // FIXME: refresh the developer panel's icon status.
+    // FIXME: refresh the debug panel's values when the frame cap or the pixel density changes.
+    windows_.onFpsChanged = [this] { frames_.schedule(); };
+    windows_.onRetinaChanged = [this] { rebuildMenu(); };
 }
 
 void AppDelegate::refreshGarden() {
-    if (GardenHooks* open = garden.open()) open->refresh();
+    if (GardenHooks* open = garden_.open()) open->refresh();
 }
 
 void AppDelegate::restack() {
-    if (GardenHooks* open = garden.open()) {
+    if (GardenHooks* open = garden_.open()) {
         open->layoutAll();
         open->refresh();
     } else {
-        windows.orderWindows();
+        windows_.orderWindows();
     }
 }
 
 // FIXME: open the guide at the section itself, once the guide panel shows sections.
 void AppDelegate::openGuide(const std::string& section) {
     log("guida alla sezione " + section);
-    rooms.openPanel(AppPanelKind::guide);
+    rooms_.openPanel(AppPanelKind::guide);
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
     return std::make_unique<Palette>(
         Palette::Services{.garden = open,
-                          .desk = desk,
-                          .time = time,
-                          .screen = screen,
-                          .aside = aside,
-                          .confirm = confirm,
+                          .desk = desk_,
+                          .time = time_,
+                          .screen = screen_,
+                          .aside = aside_,
+                          .confirm = confirm_,
+                          .settings = settings_,
                           .clock = [this] { return now(); },
-                          .endEditing = [this] { gardening.endEditing(); },
-                          .undo = [this] { gardening.undo().undoLast(); },
-                          .autoCareOn = [this] { return care.autoCareOn(); },
-                          .setAutoCare = [this](bool on) { care.setAutoCare(on); },
-                          .gentleOn = [this] { return care.gentleOn(); },
-                          .setGentle = [this](bool on) { care.setGentle(on); },
-                          .deletePlant = [this](int64_t id) { removal.deletePlant(id); },
-                          .callGardener = [this](int64_t id) { gardening.gardener().callGardener(id); },
-                          .thumbnails = &thumbnails,
-                          .stage = &stage,
-                          .tips = &tips});
+                          .endEditing = [this] { gardening_.endEditing(); },
+                          .undo = [this] { gardening_.undo().undoLast(); },
+                          .autoCareOn = [this] { return care_.autoCareOn(); },
+                          .setAutoCare = [this](bool on) { care_.setAutoCare(on); },
+                          .gentleOn = [this] { return care_.gentleOn(); },
+                          .setGentle = [this](bool on) { care_.setGentle(on); },
+                          .deletePlant = [this](int64_t id) { removal_.deletePlant(id); },
+                          .callGardener = [this](int64_t id) { gardening_.gardener().callGardener(id); },
+                          .timeLapse = [this](int64_t id) { openTimeLapse(id); },
+                          .thumbnails = &thumbnails_,
+                          .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
+                          .stage = &stage_,
+                          .tips = &tips_});
+}
+
+void AppDelegate::openTimeLapse(int64_t id) {
+    const std::shared_ptr<Plant> plant = desk_.plant(id);
+    if (!plant) return;
+    // The time-lapse reads the plant's folder, which the queues may still be writing.
+    drainServingMainThread(work_);
+    drainServingMainThread(historyQueue());
+    const PlantInfo& info = plant->info();
+    timeLapse_.open(TimeLapsePlant::make(store_.dir / plant->uid, plant->uid, plant->id, plant->shownName(),
+                                         info.speciesID, info.cycle, info.days),
+                    plant->shownName());
+}
+
+void AppDelegate::openTimeLapse(const PlantState& state) {
+    if (!PlantStore::isID(state.id)) return;
+    timeLapse_.open(TimeLapsePlant::make(store_.dir / state.id, state.id, state.number, state.name,
+                                         state.species, state.cycle, state.days),
+                    AsidePlants::shownName(state));
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (!waitForScreen()) return;
-    windows.setUse3D(windows.options().use3D);
+    windows_.setUse3D(windows_.options().use3D);
     logStartLine();
     if (AppMover::moveIfNeeded()) return;
     if (!requireGpu()) return;
     watchScreen();
-    setGrowthTunables();
     if (!takeLock()) return;
     removeStaleTemporaries();
     loadPlants();
@@ -309,9 +369,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     createStatusItem();
     startTimers();
     startFalls();
-    frames.schedule();
+    frames_.schedule();
     // FIXME: on a first run, open the first-run guide one second after this.
-    openLinks(launchLinks);
+    openLinks(launchLinks_);
 }
 
 bool AppDelegate::waitForScreen() {
@@ -321,7 +381,7 @@ bool AppDelegate::waitForScreen() {
         screenWait_.start([this] { screenAppeared(); });
         return false;
     }
-    screen.use(first);
+    screen_.use(first);
     return true;
 }
 
@@ -336,11 +396,11 @@ void AppDelegate::logStartLine() {
 }
 
 bool AppDelegate::requireGpu() {
-    GpuProbe gpu = probeGpu();
+    GpuProbe gpu = effects_.probeGpu();
     if (gpu.available) return true;
     if (!gpu.problem.empty()) log("contesto OpenGL non creato: " + gpu.problem);
     log("OpenGL non disponibile");
-    terminate();
+    effects_.terminate();
     return false;
 }
 
@@ -348,49 +408,46 @@ void AppDelegate::watchScreen() {
     QPointer<AppDelegate> self(this);
     screenWatch_ = std::make_unique<ScreenWatch>(
         [self](std::optional<bool> asleep, std::optional<bool> saver) {
-            if (self) self->time.setScreen(asleep, saver);
+            if (self) self->time_.setScreen(asleep, saver);
         },
         [self] {
             if (!self) return;
-            self->light.screenChanged();
+            self->light_.screenChanged();
             // A screen that moved or changed its density moves or redraws the pots that stayed put.
-            self->emptyPots.showOnDesktop();
+            self->emptyPots_.showOnDesktop();
         });
     for (const std::string& problem : screenWatch_->problems()) log(problem);
 }
 
-void AppDelegate::setGrowthTunables() {
-    LightField::foreignShade = Prefs::foreignShade.get();
-    LightField::foreignSpace = Prefs::foreignSpace.get();
-}
-
 bool AppDelegate::takeLock() {
-    std::filesystem::path file = store.dir / ".aperta";
+    std::filesystem::path file = store_.dir / ".aperta";
     switch (lockStore(lock_, file)) {
         case InstanceLock::Outcome::locked:
             listenForCopies(file);
             return true;
         case InstanceLock::Outcome::heldElsewhere:
         case InstanceLock::Outcome::cannotLock:
-            log("un'altra copia di Verdany usa già " + store.dir.string() + ": chiudo questa");
+            log("un'altra copia di Verdany usa già " + store_.dir.string() + ": chiudo questa");
             if (handOverToRunningCopy()) {
-                terminate();
+                effects_.terminate();
                 return false;
             }
-            showAlert(localized("Verdany è già aperta"),
-                      localized("Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal "
-                                "menu di Verdany, poi riapri questa."));
-            terminate();
+            effects_.showAlert(
+                localized("Verdany è già aperta"),
+                localized("Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal "
+                          "menu di Verdany, poi riapri questa."));
+            effects_.terminate();
             return false;
         case InstanceLock::Outcome::cannotOpen:
         case InstanceLock::Outcome::link:
             // Without the lock a second copy could write the same store, so this one does not run.
             log("file di blocco " + file.string() + " non apribile (" + lock_.problem() + "): chiudo");
-            showAlert(localized("Verdany non può aprire le sue piante"),
-                      localizedFormat("Il file di blocco della cartella delle piante (%@) non si apre: %@. "
-                                      "Controlla i permessi della cartella, poi riapri Verdany.",
-                                      {store.dir.string(), lock_.problem()}));
-            terminate();
+            effects_.showAlert(
+                localized("Verdany non può aprire le sue piante"),
+                localizedFormat("Il file di blocco della cartella delle piante (%@) non si apre: %@. "
+                                "Controlla i permessi della cartella, poi riapri Verdany.",
+                                {store_.dir.string(), lock_.problem()}));
+            effects_.terminate();
             return false;
     }
     return false;
@@ -399,7 +456,8 @@ bool AppDelegate::takeLock() {
 // What this start was asked to do goes to the running copy, which has no other way to hear of it: the
 // links it was started with, or for a plain start the wish to see the menu.
 bool AppDelegate::handOverToRunningCopy() {
-    return handOverStart(InstanceChannel::socketFor(store.dir / ".aperta"), launchLinks, forwardStart);
+    return handOverStart(InstanceChannel::socketFor(store_.dir / ".aperta"), launchLinks_,
+                         effects_.forwardStart);
 }
 
 void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
@@ -413,7 +471,7 @@ void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
 void AppDelegate::receiveStart(const StartRequest& request) {
     log("un'altra copia chiede di " + describeStartRequest(request));
     if (request.links.empty()) {
-        statusMenu.popUp();
+        statusMenu_.popUp();
     } else {
         openLinks(request.links);
     }
@@ -422,7 +480,7 @@ void AppDelegate::receiveStart(const StartRequest& request) {
 void AppDelegate::openLinks(const std::vector<std::string>& links) {
     for (const std::string& link : links) {
         if (std::optional<std::string> code = giftLinkCode(link)) {
-            rooms.openGiftLink(*code);
+            rooms_.openGiftLink(*code);
         } else {
             log("link ignorato: " + linkForLog(link));
         }
@@ -432,25 +490,25 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
 // Temporary files of writes that a crash or a power cut interrupted. Only this copy, holding the lock,
 // may clear them, and only those older than its lock: any newer one belongs to a write under way.
 void AppDelegate::removeStaleTemporaries() {
-    store.removeStaleTemporaries(lock_.heldSince());
-    const std::filesystem::path settings = DefaultsStore::standard().file().parent_path();
-    const std::vector<std::string> removed = verdany::removeStaleTemporaries(settings, lock_.heldSince());
+    store_.removeStaleTemporaries(lock_.heldSince());
+    const std::vector<std::string> removed =
+        verdany::removeStaleTemporaries(settings_.file().parent_path(), lock_.heldSince());
     if (!removed.empty())
         log(cFormat("%lld file temporanei di impostazioni non salvate rimossi",
                     static_cast<long long>(removed.size())));
 }
 
 void AppDelegate::loadPlants() {
-    firstRun = loader.loadPlants();
-    plantsLoaded = true;
-    time.resumeCycle();
+    firstRun_ = loader_.loadPlants();
+    plantsLoaded_ = true;
+    time_.resumeCycle();
     logLoadSummary();
 }
 
 void AppDelegate::firstScenes() {
     // The work queue is serial: the light pass runs before every first scene.
-    light.lightAtLaunch();
-    for (const auto& plant : desk.plants()) scenes.modify(plant, {.passage = Passage::reset()}, nullptr);
+    light_.lightAtLaunch();
+    for (const auto& plant : desk_.plants()) scenes_.modify(plant, {.passage = Passage::reset()}, nullptr);
 }
 
 void AppDelegate::logLoadSummary() {
@@ -459,98 +517,45 @@ void AppDelegate::logLoadSummary() {
     char memory[32];
     std::snprintf(memory, sizeof memory, "%.0f", megabytes);
     std::string descriptions;
-    for (const auto& plant : desk.plants()) {
+    for (const auto& plant : desk_.plants()) {
         if (!descriptions.empty()) descriptions += "; ";
         descriptions += cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
                                 static_cast<long long>(plant->shown.view.cycle),
                                 static_cast<long long>(plant->shown.view.alive()));
     }
-    log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(desk.plants().size()),
+    log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(desk_.plants().size()),
                 descriptions.c_str(), memory));
 }
 
 void AppDelegate::createStatusItem() {
     rebuildMenu();
-    statusMenu.show();
-    updates.start();
+    statusMenu_.show();
+    updates_.start();
 }
 
 void AppDelegate::startTimers() {
-    repeatTimer(30, 5, [this] { report(true); });
-    repeatTimer(600, 60, [this] { saver.save(true); });
-    if (firstRun) Prefs::finderIcons.set(false);
-    if (Prefs::finderIcons.get()) light.readIcons();
+    repeatTimer(30, 5, [this] { reporter_.report(true); });
+    repeatTimer(600, 60, [this] { saver_.save(true); });
+    if (firstRun_) settings_.set(Prefs::finderIcons, false);
+    if (settings_.get(Prefs::finderIcons)) light_.readIcons();
     repeatTimer(300, 30, [this] {
-        if (Prefs::finderIcons.get() && !time.screenOffSince()) light.readIcons();
+        if (settings_.get(Prefs::finderIcons) && !time_.screenOffSince()) light_.readIcons();
     });
 }
 
 void AppDelegate::startFalls() {
-    leaves.start();
-    for (const auto& plant : desk.plants()) flowers.update(*plant, {.initial = true});
+    leaves_.start();
+    for (const auto& plant : desk_.plants()) flowers_.update(*plant, {.initial = true});
 }
 
 void AppDelegate::repeatTimer(double interval, double tolerance, std::function<void()> body) {
     startRepeatingTimer(this, interval, tolerance, std::move(body));
 }
 
-void AppDelegate::report(bool quiet) {
-    ReportFigures figures{.now = now(),
-                          .plants = static_cast<int64_t>(desk.plants().size()),
-                          .memoryBytes = physicalFootprintBytes(),
-                          .speed = time.speed().label};
-    // Without a driver that reports its memory, what the plants hold on the GPU is counted instead.
-    int64_t held = 0;
-    for (const auto& plant : desk.plants()) {
-        PlantGpuMemory memory{.label = plant->shownName()};
-        if (plant->shown.renderer) {
-            const TreeRenderer::Stats stats = plant->shown.renderer->takeStats();
-            figures.frames += stats.frames;
-            figures.gpuMs += stats.gpuMs;
-            const TreeRenderer::GpuBytes bytes = plant->shown.renderer->gpuBytes();
-            memory.buffers = static_cast<int64_t>(bytes.buffers);
-            memory.full = static_cast<int64_t>(bytes.full);
-            memory.texture = static_cast<int64_t>(bytes.texture);
-        }
-        if (plant->shown.renderer3) {
-            const Plant3DRenderer::Stats stats = plant->shown.renderer3->takeStats();
-            figures.frames += stats.frames;
-            figures.gpuMs += stats.gpuMs;
-        }
-        held += memory.buffers + memory.texture;
-        if (plant->shown.frameTarget)
-            held += static_cast<int64_t>(plant->shown.frameTarget->allocatedBytes());
-        figures.perPlant.push_back(std::move(memory));
-    }
-    figures.gpuBytes = gpuMemoryInUse().value_or(held);
-    ReportOutcome outcome = performanceReport(figures, reportClock_, quiet);
-    reportClock_ = outcome.clock;
-    for (const std::string& line : outcome.lines) log(line);
-}
-
-void AppDelegate::setFps(double fps) {
-    Prefs::maxFps.set(fps);
-    windows.setPacing(windows.options().sharp, fps);
-    // "Without a cap" is what people and tests read in the log, although 0 stands for the standard cap.
-    log(fps > 0 ? cFormat("al massimo %.0f aggiornamenti al secondo", fps) : "aggiornamenti senza tetto");
-    // FIXME: refresh the debug panel's values.
-    frames.schedule();
-}
-
-void AppDelegate::setRetina(bool on) {
-    Prefs::retina.set(on);
-    windows.setPacing(on, windows.options().maxFps);
-    for (const auto& plant : desk.plants()) windows.layoutLayers(*plant);
-    if (GardenHooks* open = garden.open()) open->layoutAll();
-    windows.redrawAll();
-    rebuildMenu();
-    // FIXME: refresh the debug panel's values.
-}
-
 void AppDelegate::rebuildMenu() {
-    MenuFacts facts{.gardening = garden.open() != nullptr, .readyVersion = updates.readyVersion()};
-    for (const auto& plant : desk.plants()) facts.plantDays.push_back(plant->info().days);
-    statusMenu.rebuild(MenuState::of(facts));
+    MenuFacts facts{.gardening = garden_.open() != nullptr, .readyVersion = updates_.readyVersion()};
+    for (const auto& plant : desk_.plants()) facts.plantDays.push_back(plant->info().days);
+    statusMenu_.rebuild(MenuState::of(facts));
 }
 
 void AppDelegate::runMenuCommand(MenuCommand command) {
@@ -558,52 +563,53 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
         case MenuCommand::separator:
             break;
         case MenuCommand::restartForUpdate:
-            updates.restartNow();
+            updates_.restartNow();
             break;
         case MenuCommand::showAbout:
-            rooms.openPanel(AppPanelKind::about);
+            rooms_.openPanel(AppPanelKind::about);
             break;
         case MenuCommand::checkForUpdates:
-            updates.checkNow();
+            updates_.checkNow();
             break;
         case MenuCommand::showSettings:
-            rooms.openPanel(AppPanelKind::settings);
+            rooms_.openPanel(AppPanelKind::settings);
             break;
         case MenuCommand::showGuideIndex:
-            rooms.openPanel(AppPanelKind::guide);
+            rooms_.openPanel(AppPanelKind::guide);
             break;
         case MenuCommand::showGuide:
             // A guide that runs already goes on undisturbed.
-            rooms.closePanels();
-            if (!rooms.guideRunning()) rooms.startGuide();
+            rooms_.closePanels();
+            if (!rooms_.guideRunning()) rooms_.startGuide();
             break;
         case MenuCommand::showCredits:
-            rooms.openPanel(AppPanelKind::credits);
+            rooms_.openPanel(AppPanelKind::credits);
             break;
         case MenuCommand::quit:
-            terminate();
+            effects_.terminate();
             break;
     }
 }
 
 void AppDelegate::statusClicked() {
-    if (gardening.garden()) {
-        gardening.endEditing();
+    if (gardening_.garden()) {
+        gardening_.endEditing();
     } else {
-        gardening.startEditing();
+        gardening_.startEditing();
     }
 }
 
 void AppDelegate::applicationWillTerminate() {
-    if (!plantsLoaded) return;
-    time.stop();
-    frames.stop();
-    gardening.endEditing();
-    saver.save(false);
+    if (!plantsLoaded_) return;
+    time_.stop();
+    frames_.stop();
+    gardening_.endEditing();
+    saver_.save(false);
     // The save's work-queue job hands its history records on, so the work queue drains first. The
     // main thread goes on serving hand-backs meanwhile, so that no queued job can wait on it forever.
-    drainServingMainThread(work);
+    drainServingMainThread(work_);
     drainServingMainThread(historyQueue());
+    settings_.flush();
     log("Verdany chiusa");
 }
 

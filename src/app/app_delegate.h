@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <QCursor>
 #include <QObject>
 
 #include "app/menu_state.h"
-#include "app/performance_report.h"
-#include "app/plant_loader.h"
+#include "app/performance_reporter.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
 #include "app/save_warning.h"
@@ -28,10 +26,10 @@
 #include "desktop/leaf_fall.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant_care.h"
+#include "desktop/plant_loader.h"
 #include "desktop/plant_removal.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
-#include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
 #include "garden/gardening_mode.h"
 #include "palette/aside_plants.h"
@@ -46,16 +44,36 @@
 #include "platform/serial_queue.h"
 #include "render/thumbnails.h"
 #include "store/plant_store.h"
+#include "timelapse-panel/time_lapse_panel.h"
 
 namespace verdany {
 
+class Settings;
+
 // The application delegate: it owns the application's objects, wires their change signals to their
-// effects in one place, and runs the launch and the quit. One instance lives for the whole process, on
-// the main thread.
+// effects in one place (`wire`), and runs the launch and the quit. One instance lives for the whole
+// process, on the main thread. Tests and the development tools reach the objects it owns through
+// `AppDelegateAccess` (app/app_delegate_access.h).
 class AppDelegate : public QObject {
 public:
-    // Makes the store's folder, the work queue and the desktop's objects from the settings.
-    AppDelegate();
+    // Where the launch's outward effects go. `standard` shows a modal alert, ends the event loop, makes
+    // an OpenGL context and hands a start over to the copy that runs; tests put their own in.
+    struct Effects {
+        // Seconds since the reference date.
+        std::function<double()> clock;
+        std::function<void(const std::string& message, const std::string& informative)> showAlert;
+        std::function<void()> terminate;
+        std::function<GpuProbe()> probeGpu;
+        // Hands a start's request to the copy listening at `socket`; an empty text when it arrived.
+        std::function<std::string(const std::filesystem::path& socket, const StartRequest& request)>
+            forwardStart;
+
+        static Effects standard();
+    };
+
+    // Makes the store's folder, the work queue and the desktop's objects from `settings`, which the
+    // application made and which outlive the delegate.
+    explicit AppDelegate(Settings& settings, Effects effects = Effects::standard());
     ~AppDelegate() override;
 
     // The launch, run by the event loop once it has started; run again when a screen appears after
@@ -64,91 +82,29 @@ public:
     // A screen change while the launch waits: with a screen present the launch starts again.
     void screenAppeared();
     // The quit: when the plants were loaded, saves them and waits for the work queue, then the
-    // history queue. Runs when the event loop is about to end.
+    // history queue; the settings are written last.
     void applicationWillTerminate();
 
+    // The links the program was started with; the launch opens them once it has finished.
+    void setLaunchLinks(std::vector<std::string> links) { launchLinks_ = std::move(links); }
+
+    // Whether the launch found an empty store, and whether it has loaded the plants.
+    bool firstRun() const { return firstRun_; }
+    bool plantsLoaded() const { return plantsLoaded_; }
+
+private:
+    friend struct AppDelegateAccess;
+
+    double now() const { return effects_.clock(); }
     // A repeating timer on the main loop whose body runs every `interval` seconds, allowed to drift
     // by `tolerance`. It lives as long as the delegate.
     void repeatTimer(double interval, double tolerance, std::function<void()> body);
 
-    // Seconds since the reference date; tests put their own clock in.
-    std::function<double()> clock;
-    double now() const { return clock(); }
-
-    // Where the launch's outward effects go; the defaults show a modal alert, end the event loop and
-    // make an OpenGL context. Tests put their own in.
-    std::function<void(const std::string& message, const std::string& informative)> showAlert;
-    std::function<void()> terminate;
-    std::function<GpuProbe()> probeGpu;
-    // Hands a start's request to the copy listening at `socket`; an empty text when it arrived.
-    std::function<std::string(const std::filesystem::path& socket, const StartRequest& request)> forwardStart;
-
-    // The links the program was started with; the launch opens them once it has finished.
-    std::vector<std::string> launchLinks;
-    // Opens links given to the application, in their order: a gift link goes to the gift client, any
-    // other link is ignored.
-    void openLinks(const std::vector<std::string>& links);
-
-    // The performance report of the 30-second timer: frames, GPU time and memory since the last one.
-    void report(bool quiet);
-    // The cap on frames per second, 0 for the standard cap; stored, logged, and the next frame planned
-    // again.
-    void setFps(double fps);
-    // Draws the plant windows at the screen's pixel density, or at one pixel per point; stored.
-    void setRetina(bool on);
-
-    // The application's objects, in the order they are made; each owns its state and announces changes.
-    const PlantStore store;
-    // Where every floating panel stands, over the garden's window while it is open.
-    PanelStage stage;
-    // The one yes/no question, made before and gone after everything that asks it.
-    ConfirmTip confirm{&stage};
-    // The hover help of every icon and gauge.
-    InfoTip tips{{.stage = &stage,
-                  .clock = [this] { return now(); },
-                  .pointer = [] { return QCursor::pos(); },
-                  .helpOn = [] { return Prefs::infoTips.get(); },
-                  .openGuide = [this](const std::string& section) { openGuide(section); }}};
-    // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
-    SerialQueue work{"verdany.modello"};
-    PendingJobs jobs;
-    Desk desk;
-    DesktopScreen screen;
-    GardenSlot garden;
-    PlantWindows windows;
-    SceneUpdater scenes;
-    PlantTime time;
-    DesktopLight light;
-    FrameTimer frames;
-    FlowerGround flowers;
-    LeafFall leaves;
-    Lati turning;
-    EmptyPotWindows emptyPots;
-    PlantSaver saver;
-    PlantLoader loader;
-    GardeningMode gardening;
-    PlantRemoval removal;
-    PlantCare care;
-    // The plants set aside and the naming rule they share with the desktop's.
-    AsidePlants aside;
-    // The pictures of the shelves' pots and sprouts.
-    Thumbnails thumbnails;
-    RoomSeams rooms{&stage};
-    // The bubble that says when the plants cannot be saved.
-    SaveWarning saveWarning{&stage};
-    Updates updates;
-    StatusMenu statusMenu;
-
-    bool firstRun = false;
-    bool plantsLoaded = false;
-
-private:
     // The stages of the launch, in order.
     bool waitForScreen();
     void logStartLine();
     bool requireGpu();
     void watchScreen();
-    void setGrowthTunables();
     bool takeLock();
     bool handOverToRunningCopy();
     void listenForCopies(const std::filesystem::path& lockFile);
@@ -159,7 +115,8 @@ private:
     void startTimers();
     void startFalls();
 
-    // What the wiring calls on changes; the menu and the rest join these as they are built.
+    // Every change signal of the objects below joined to its effects; the menu and the rest join these
+    // as they are built.
     void wire();
     // Shows the plants, gardening mode and a ready update in the tray icon and the menu.
     void rebuildMenu();
@@ -168,6 +125,9 @@ private:
     void statusClicked();
     // Another start of the program handed its request over.
     void receiveStart(const StartRequest& request);
+    // Opens links given to the application, in their order: a gift link goes to the gift client, any
+    // other link is ignored.
+    void openLinks(const std::vector<std::string>& links);
     void refreshGarden();
     // Lays out the garden's plants anew when it is open, else stacks the plant windows in plant order.
     void restack();
@@ -175,13 +135,63 @@ private:
     void openGuide(const std::string& section);
     // The floating palette of a garden that is opening.
     std::unique_ptr<PaletteHooks> makePalette(Garden& garden);
+    // The time-lapse panel for a desktop plant, once the plant's state and history written before are on
+    // disk, or for a plant set aside.
+    void openTimeLapse(int64_t plant);
+    void openTimeLapse(const PlantState& plant);
     void logLoadSummary();
+
+    Settings& settings_;
+    Effects effects_;
+    std::vector<std::string> launchLinks_;
+    bool firstRun_ = false;
+    bool plantsLoaded_ = false;
+
+    // The application's objects, in the order they are made; each owns its state and announces changes.
+    const PlantStore store_;
+    // Where every floating panel stands, over the garden's window while it is open.
+    PanelStage stage_;
+    // The one yes/no question, made before and gone after everything that asks it.
+    ConfirmTip confirm_{&stage_};
+    // The hover help of every icon and gauge.
+    InfoTip tips_;
+    // The work queue: growth cycles, light passes, renderers and scenes, plant states and the index.
+    SerialQueue work_{"verdany.modello"};
+    PendingJobs jobs_;
+    Desk desk_;
+    DesktopScreen screen_;
+    GardenSlot garden_;
+    PlantWindows windows_;
+    SceneUpdater scenes_;
+    PlantTime time_;
+    DesktopLight light_;
+    FrameTimer frames_;
+    FlowerGround flowers_;
+    LeafFall leaves_;
+    Lati turning_;
+    EmptyPotWindows emptyPots_;
+    PlantSaver saver_;
+    PlantLoader loader_;
+    GardeningMode gardening_;
+    PlantRemoval removal_;
+    PlantCare care_;
+    // The plants set aside and the naming rule they share with the desktop's.
+    AsidePlants aside_;
+    // The pictures of the shelves' pots and sprouts.
+    Thumbnails thumbnails_;
+    RoomSeams rooms_{&stage_};
+    // The bubble that says when the plants cannot be saved.
+    SaveWarning saveWarning_{&stage_};
+    Updates updates_;
+    // The one time-lapse panel, made once and shown again for every plant.
+    TimeLapsePanel timeLapse_;
+    StatusMenu statusMenu_;
+    PerformanceReporter reporter_;
 
     std::unique_ptr<ScreenWatch> screenWatch_;
     ScreenWait screenWait_;
     InstanceLock lock_;
     InstanceChannel channel_;
-    ReportClock reportClock_;
 };
 
 }  // namespace verdany

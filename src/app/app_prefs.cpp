@@ -1,36 +1,29 @@
 #include "app/app_prefs.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_depth.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 
 namespace verdany {
-namespace {
 
-DefaultsStore& defaults() {
-    return DefaultsStore::standard();
+AppLanguage AppPrefs::language(const Settings& settings) {
+    return appLanguageFrom(settings.get(languageSetting)).value_or(AppLanguage::system);
 }
 
-}  // namespace
-
-AppLanguage AppPrefs::language() {
-    auto raw = defaults().string("lingua");
-    if (!raw) return AppLanguage::system;
-    return appLanguageFrom(*raw).value_or(AppLanguage::system);
-}
-
-void AppPrefs::setLanguage(AppLanguage language) {
-    defaults().set("lingua", toString(language));
+void AppPrefs::setLanguage(Settings& settings, AppLanguage language) {
+    settings.set(languageSetting, toString(language));
     if (language == AppLanguage::system) {
-        defaults().remove("AppleLanguages");
+        settings.remove(languagesSetting);
     } else {
-        defaults().set("AppleLanguages", std::vector<std::string>{toString(language)});
+        settings.set(languagesSetting, std::vector<std::string>{toString(language)});
     }
 }
 
-TimeLapseChoice AppPrefs::timeLapse() {
-    auto data = defaults().data("timeLapse");
-    if (!data) return {};
-    const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+TimeLapseChoice AppPrefs::timeLapse(const Settings& settings) {
+    const DefaultsData data = settings.get(timeLapseSetting);
+    if (data.empty()) return {};
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (!jsonWithinDepth(text)) return {};
     nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) return {};
@@ -41,14 +34,14 @@ TimeLapseChoice AppPrefs::timeLapse() {
     }
 }
 
-void AppPrefs::setTimeLapse(const TimeLapseChoice& choice) {
+void AppPrefs::setTimeLapse(Settings& settings, const TimeLapseChoice& choice) {
     std::optional<nlohmann::ordered_json> json = choice.encode();
     if (!json) {
-        defaults().remove("timeLapse");
+        settings.remove(timeLapseSetting);
         return;
     }
     std::string text = json->dump();
-    defaults().set("timeLapse", DefaultsData(text.begin(), text.end()));
+    settings.set(timeLapseSetting, DefaultsData(text.begin(), text.end()));
 }
 
 }  // namespace verdany

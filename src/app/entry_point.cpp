@@ -10,14 +10,15 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
+#include "app/app_prefs.h"
 #include "app/application_log.h"
 #include "app/gift_link.h"
 #include "app/texture_folder.h"
 #include "base/log.h"
-#include "platform/defaults_store.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
 #include "platform/resource_folder.h"
+#include "platform/settings.h"
 #include "platform/shader_cache.h"
 #include "platform/xdg_folders.h"
 
@@ -25,13 +26,9 @@ namespace verdany {
 namespace {
 
 // The language order the settings chose, else the desktop's.
-std::vector<std::string> preferredLanguages() {
-    auto stored = DefaultsStore::standard().object("AppleLanguages");
-    if (stored) {
-        if (auto* list = std::get_if<std::vector<std::string>>(&*stored); list && !list->empty())
-            return *list;
-    }
-    std::vector<std::string> languages;
+std::vector<std::string> preferredLanguages(const Settings& settings) {
+    std::vector<std::string> languages = settings.get(AppPrefs::languagesSetting);
+    if (!languages.empty()) return languages;
     for (const QString& name : QLocale::system().uiLanguages()) languages.push_back(name.toStdString());
     return languages;
 }
@@ -52,20 +49,21 @@ int runApplication(int argc, char** argv) {
     // An accessory: closing its last window (an alert, a panel) does not end it.
     application.setQuitOnLastWindowClosed(false);
 
-    DefaultsStore::useStandard(XdgFolders::configHome() / appFolder / "impostazioni.json");
-    std::string problem = DefaultsStore::standard().loadProblem();
+    // Made before and gone after everything that reads a setting; its destructor writes what waits.
+    Settings settings(XdgFolders::configHome() / appFolder / "impostazioni.json");
+    std::string problem = settings.loadProblem();
     if (!problem.empty()) log(problem);
-    std::string language = Localization::chooseLanguage(preferredLanguages());
+    std::string language = Localization::chooseLanguage(preferredLanguages(settings));
     std::string tableProblem;
     Localization::setCurrent(Localization::load(resourceFolder() / "localization", language, &tableProblem));
     if (!tableProblem.empty()) log(tableProblem);
 
-    AppDelegate appDelegate;
+    AppDelegate appDelegate(settings);
     // Qt has taken its own options out of the arguments; a link clicked in another program arrives here.
     std::vector<std::string> arguments;
     for (const QString& argument : application.arguments().mid(1))
         arguments.push_back(argument.toStdString());
-    appDelegate.launchLinks = linksInArguments(arguments);
+    appDelegate.setLaunchLinks(linksInArguments(arguments));
     // A quit that hangs (a stuck read, a queue that never drains) still ends the process.
     installQuitSignals(
         [](int signal) {

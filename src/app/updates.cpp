@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "platform/localization.h"
+#include "platform/settings.h"
 
 namespace verdany {
 
@@ -21,7 +22,7 @@ void Updates::start() {
 void Updates::checkNow() {
     log("aggiornamenti: controllo chiesto dal menu");
     if (install_) {
-        bannerAfterSetting.set(0);
+        services_.settings.set(bannerAfterSetting, 0);
         showBannerIfDue();
         return;
     }
@@ -43,8 +44,8 @@ void Updates::restartNow() {
 void Updates::ready(std::string version, std::function<void()> install) {
     install_ = std::move(install);
     readyVersion_ = version;
-    const std::string putOff = DefaultsStore::standard().string(bannerVersionKey).value_or("");
-    if (putOff != version) bannerAfterSetting.set(0);
+    const std::string putOff = services_.settings.get(bannerVersionSetting);
+    if (putOff != version) services_.settings.set(bannerAfterSetting, 0);
     log("aggiornamenti: Verdany " + version + " scaricata, pronta da installare");
     if (onReadyChanged) onReadyChanged();
     showBannerIfDue();
@@ -54,7 +55,7 @@ void Updates::showBannerIfDue() {
     if (!install_) return;
     if (banner_ && banner_->visible()) return;
     if (services_.guideRunning && services_.guideRunning()) return;
-    if (services_.clock() < bannerAfterSetting.get()) return;
+    if (services_.clock() < services_.settings.get(bannerAfterSetting)) return;
     banner().show(
         localized("Aggiornamento pronto"),
         localizedFormat(
@@ -65,8 +66,8 @@ void Updates::showBannerIfDue() {
 }
 
 void Updates::later(const std::string& reason, double seconds) {
-    bannerAfterSetting.set(services_.clock() + seconds);
-    DefaultsStore::standard().set(bannerVersionKey, readyVersion_.value_or(""));
+    services_.settings.set(bannerAfterSetting, services_.clock() + seconds);
+    services_.settings.set(bannerVersionSetting, readyVersion_.value_or(""));
     if (banner_) banner_->hide();
     log("aggiornamenti: " + reason);
 }

@@ -10,6 +10,8 @@
 
 namespace verdany {
 
+class Settings;
+
 // The application's side of software updates: whether they run, the offer of a downloaded update in
 // the banner, the user putting it off, and the menu's "Controlla aggiornamenti…". On Linux the system's
 // package manager brings new versions, so updates stay off and no feed is read; a downloaded update
@@ -19,12 +21,14 @@ public:
     // Before this time (seconds since the reference date) the banner is not shown.
     static constexpr Setting<double> bannerAfterSetting{"fumettoAggiornamentoDopo", 0};
     // The ready version that was current when the banner was last put off.
-    static constexpr const char* bannerVersionKey = "fumettoAggiornamentoVersione";
+    static constexpr Setting<std::string> bannerVersionSetting{"fumettoAggiornamentoVersione"};
     // How long "Più tardi" and an ignored banner put the offer off.
     static constexpr double laterSeconds = 259200;
     static constexpr double ignoredSeconds = 86400;
 
     struct Services {
+        // Where the time the banner was put off until is kept.
+        Settings& settings;
         std::function<double()> clock;
         // Shows a short message with an OK button: the title and the text, both already localized.
         std::function<void(const std::string& title, const std::string& text)> tell;

@@ -1,7 +1,8 @@
 #include "core/json_coding.h"
 
-#include <cmath>
 #include <limits>
+
+#include "core/json_integer.h"
 
 namespace verdany::json_coding {
 
@@ -33,21 +34,10 @@ void read(const Json& j, const std::string& path, double& out) {
 }
 
 void read(const Json& j, const std::string& path, int64_t& out) {
-    if (j.is_number_integer() && !j.is_number_unsigned()) {
-        out = j.get<int64_t>();
-    } else if (j.is_number_unsigned()) {
-        uint64_t u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) typeMismatch(path, "intero");
-        out = static_cast<int64_t>(u);
-    } else if (j.is_number_float()) {
-        // An integral real within range is accepted; 2^63 itself is out of range.
-        double d = j.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -0x1.0p63 || d >= 0x1.0p63)
-            typeMismatch(path, "intero");
-        out = static_cast<int64_t>(d);
-    } else {
-        typeMismatch(path, "intero");
-    }
+    // An integral real within range is accepted.
+    const std::optional<int64_t> value = jsonWholeNumber(j);
+    if (!value) typeMismatch(path, "intero");
+    out = *value;
 }
 
 void read(const Json& j, const std::string& path, int8_t& out) {

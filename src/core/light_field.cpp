@@ -97,7 +97,7 @@ void LightField::setForeign(const std::vector<std::span<const double>>& grids) {
         const size_t n = std::min(foreign.size(), grid.size());
         for (size_t i = 0; i < n; ++i) foreign[i] += grid[i];
     }
-    const double weight = foreignShade.load(std::memory_order_relaxed);
+    const double weight = tunables.foreignShade;
     for (double& v : foreign) v *= weight;
 }
 
@@ -120,7 +120,7 @@ double LightField::totalShadow(int64_t index) const {
 
 double LightField::room(int64_t index) const {
     if (crowd.empty()) return 1;
-    return 1 - crowd[static_cast<size_t>(index)] * foreignSpace.load(std::memory_order_relaxed);
+    return 1 - crowd[static_cast<size_t>(index)] * tunables.foreignSpace;
 }
 
 std::optional<int64_t> LightField::index(Point p) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +11,15 @@
 
 namespace verdany {
 
+// How strongly the other plants count in a plant's light and room. The shared light pass hands them to
+// each light field it fills in, as the settings hold them.
+struct LightTunables {
+    // Weight of the other plants' shadow, applied when it is handed over.
+    double foreignShade = 0.5;
+    // Weight of the other plants' crowding: the room of a cell is 1 - crowd x foreignSpace.
+    double foreignSpace = 0.6;
+};
+
 // The light over one plant window: a grid of square cells, row 0 at the bottom, index
 // column + row x cols. Four layers make the light of a cell: the ambient light of the place, the
 // plant's own shadow, the other plants' shadow and their crowding. A coarse two-level grid of block
@@ -19,10 +27,6 @@ namespace verdany {
 // running growth step; a copy (the copy constructor) is independent.
 class LightField {
 public:
-    // Weight of the other plants' shadow, applied when it is handed over.
-    static inline std::atomic<double> foreignShade{0.5};
-    // Weight of the other plants' crowding: the room of a cell is 1 - crowd x foreignSpace.
-    static inline std::atomic<double> foreignSpace{0.6};
     // Width in points of the light's fall-off at the window's sides and top.
     static constexpr double edgeShade = 24;
     // Side in cells of a far-grid block at levels 0 and 1.
@@ -46,6 +50,7 @@ public:
     std::vector<double> foreign;  // other plants' shadow; empty = none
     std::vector<double> crowd;    // other plants' crowding; empty = none
     std::optional<Point> sun;     // absent = light from straight above
+    LightTunables tunables;       // the weights of `foreign` and `crowd`
     std::array<std::vector<double>, 2> far;
     std::array<int64_t, 2> farCols{0, 0};
     std::array<int64_t, 2> farRows{0, 0};
@@ -57,7 +62,7 @@ public:
     // far grid.
     void setAmbient(double ground, const std::vector<Rect>& icons, double iconLight, double edge, double top);
 
-    // The other plants' shadow: the cell-wise sum of `grids` times `foreignShade`. A grid shorter
+    // The other plants' shadow: the cell-wise sum of `grids` times `tunables.foreignShade`. A grid shorter
     // than the field adds nothing where it has no values; no grids clears the layer.
     void setForeign(const std::vector<std::span<const double>>& grids);
     // The other plants' crowding: the cell-wise maximum of `grids`, at least 0; no grids clears it.

@@ -183,10 +183,10 @@ std::vector<GrowthModel::GardenerCut> GrowthModel::gardenerCuts(double stump) co
         const int64_t i = plan->nodes[k];
         // The top's own cut takes its children with it.
         if (i == plan->top && plan->t < 1) break;
-        const std::optional<int64_t> onward =
-            k + 1 < plan->nodes.size() ? std::optional<int64_t>(plan->nodes[k + 1]) : std::nullopt;
+        // The plan's next node stays on the plant; the last node has none.
+        const bool hasOnward = k + 1 < plan->nodes.size();
         for (int64_t c : children(nodes[static_cast<size_t>(i)])) {
-            if (c == onward || nodes[static_cast<size_t>(c)].removed) continue;
+            if ((hasOnward && c == plan->nodes[k + 1]) || nodes[static_cast<size_t>(c)].removed) continue;
             cuts.push_back({c, 0, nodes[static_cast<size_t>(c)].start});
         }
     }
@@ -205,10 +205,10 @@ std::optional<GrowthModel::GardenerPruned> GrowthModel::gardenerPrune(double stu
     int64_t removed = 0;
     for (size_t k = 0; k < plan->nodes.size(); ++k) {
         const int64_t i = plan->nodes[k];
-        const std::optional<int64_t> onward =
-            k + 1 < plan->nodes.size() ? std::optional<int64_t>(plan->nodes[k + 1]) : std::nullopt;
+        // The plan's next node stays on the plant; the last node has none.
+        const bool hasOnward = k + 1 < plan->nodes.size();
         for (int64_t c : children(nodes[static_cast<size_t>(i)])) {
-            if (c == onward || nodes[static_cast<size_t>(c)].removed) continue;
+            if ((hasOnward && c == plan->nodes[k + 1]) || nodes[static_cast<size_t>(c)].removed) continue;
             removed += removeSubtree(c);
         }
         Node& n = nodes[static_cast<size_t>(i)];

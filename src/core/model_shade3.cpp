@@ -13,54 +13,21 @@ namespace {
 // Cells per side of a grid that would exceed `Shade3D::maxCells`: 256^3 is exactly the limit.
 constexpr int64_t kCutSide = 256;
 
-struct Span {
-    int64_t origin = 0;
-    int64_t count = 0;
-};
-
-// The first cell and the number of cells of one axis from `lo` to `hi`; over `kCutSide` cells the
-// axis keeps the stretch around the median point, so that a few nodes astray cannot move it away
-// from the crown.
-Span cutAxis(int64_t lo, int64_t hi, std::vector<int64_t>& cells, bool cut) {
-    const int64_t count = hi - lo + 1;
-    if (!cut || count <= kCutSide) return {lo, count};
-    auto middle = cells.begin() + static_cast<std::ptrdiff_t>(cells.size() / 2);
-    std::nth_element(cells.begin(), middle, cells.end());
-    return {std::clamp(*middle - kCutSide / 2, lo, hi - kCutSide + 1), kCutSide};
-}
-
 }  // namespace
 
-Shade3D::Shade3D(double cell, const std::vector<Vec3>& points, int64_t margin) : cell(cell) {
+Shade3D::Shade3D(double cell, const std::vector<Vec3>& points, int64_t margin) {
+    this->cell = cell;
     if (!(std::isfinite(cell) && cell > 0)) return;
-    std::vector<int64_t> xs, ys, zs;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    zs.reserve(points.size());
-    for (const Vec3& p : points) {
-        if (!p.isFinite()) continue;
-        xs.push_back(floorCell(p.x / cell));
-        ys.push_back(floorCell(p.y / cell));
-        zs.push_back(floorCell(p.z / cell));
-    }
-    if (xs.empty()) return;
+    const PointCells cells = cellsOf(points, cell);
+    if (cells.x.empty()) return;
     margin = std::clamp<int64_t>(margin, 0, kCutSide);
-    const auto [xLo, xHi] = std::minmax_element(xs.begin(), xs.end());
-    const auto [yLo, yHi] = std::minmax_element(ys.begin(), ys.end());
-    const auto [zLo, zHi] = std::minmax_element(zs.begin(), zs.end());
-    const int64_t x1 = *xLo - margin, x2 = *xHi + margin;
-    const int64_t y1 = *yLo - margin, y2 = *yHi;
-    const int64_t z1 = *zLo - margin, z2 = *zHi + margin;
-    const double cells = static_cast<double>(x2 - x1 + 1) * static_cast<double>(y2 - y1 + 1) *
-                         static_cast<double>(z2 - z1 + 1);
-    const bool cut = cells > static_cast<double>(maxCells);
-    const Span sx = cutAxis(x1, x2, xs, cut);
-    const Span sy = cutAxis(y1, y2, ys, cut);
-    const Span sz = cutAxis(z1, z2, zs, cut);
-    x0 = sx.origin, nx = sx.count;
-    y0 = sy.origin, ny = sy.count;
-    z0 = sz.origin, nz = sz.count;
-    v.assign(static_cast<size_t>(nx * ny * nz), 0.0f);
+    const auto [xLo, xHi] = std::minmax_element(cells.x.begin(), cells.x.end());
+    const auto [yLo, yHi] = std::minmax_element(cells.y.begin(), cells.y.end());
+    const auto [zLo, zHi] = std::minmax_element(cells.z.begin(), cells.z.end());
+    x0 = *xLo - margin, nx = *xHi + margin - x0 + 1;
+    y0 = *yLo - margin, ny = *yHi - y0 + 1;
+    z0 = *zLo - margin, nz = *zHi + margin - z0 + 1;
+    fill(maxCells, kCutSide, cells);
 }
 
 void Shade3D::cast(const Vec3& p, double amount, double divisor, int64_t depth, double leanX, double leanZ) {

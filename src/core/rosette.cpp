@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/smoothstep.h"
+
 namespace verdany {
-
-namespace {
-
-double smoothstep(double t) {
-    const double c = std::clamp(t, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
-
-}  // namespace
 
 double Rosette::lengthGrowth(double x) const {
     return 1 - std::pow(1 - x, spearLen);

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "core/growth_model.h"
+#include "core/smoothstep.h"
 #include "core/yucca_obstacle.h"
 
 namespace verdany {
@@ -14,11 +15,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kGoldenAngle = 2.39996;
 // The elevation a dead leaf drops to.
 constexpr double kHanging = -1.35;
-
-double smoothstep(double t) {
-    const double c = std::clamp(t, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 // Closest points of the segments p1-q1 and p2-q2, as the fractions along each.
 std::pair<double, double> closestFractions(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2) {

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/shade_grid.h"
 #include "core/vec3.h"
 
 namespace verdany {
 
 // The shade of a solid plant's own leaves in 3D: a voxel grid over the plant, rebuilt every growth
-// step. Cell (i, j, k), counted from the grid's first cell (x0, y0, z0), is at i + nx x (j + ny x k).
-class Shade3D {
+// step.
+class Shade3D : public ShadeGrid {
 public:
     // Most cells in the grid. A real crown needs far fewer; a model with a node astray must not
     // allocate a grid spanning the distance, so wider extents are cut (see the constructor).
@@ -26,15 +27,6 @@ public:
 
     // The shade in the cell of `p`; 0 outside the grid.
     double at(const Vec3& p) const;
-
-    double cell = 0;
-    int64_t x0 = 0;
-    int64_t y0 = 0;
-    int64_t z0 = 0;
-    int64_t nx = 0;
-    int64_t ny = 0;
-    int64_t nz = 0;
-    std::vector<float> v;
 };
 
 }  // namespace verdany

@@ -6,7 +6,6 @@
 
 #include "base/c_format.h"
 #include "base/log.h"
-#include "core/light_field.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_icon_source.h"
 #include "desktop/garden_hooks.h"
@@ -15,8 +14,8 @@
 #include "desktop/plant_time.h"
 #include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
-#include "platform/defaults_store.h"
 #include "platform/main_thread.h"
+#include "platform/settings.h"
 #include "render/draw_state.h"
 
 namespace verdany {
@@ -50,22 +49,23 @@ SharedLight::Inputs DesktopLight::lightInputs() const {
     SharedLight::Inputs inputs;
     inputs.screen = screen.size();
     if (icons_) inputs.icons = icons_->rects(Rect{0, 0, screen.size().width, screen.size().height});
-    inputs.iconLight = Prefs::iconLight.get();
+    inputs.iconLight = services_.settings.get(Prefs::iconLight);
     // Taken afresh from the screen, not from the stored top bar.
     inputs.top = screen.screen() ? ScreenShape::of(*screen.screen()).topBar : screen.topBar();
-    inputs.sun = DefaultsStore::standard().string(sunKey).value_or("above");
+    inputs.sun = services_.settings.get(sunSetting);
+    inputs.weights = SharedLight::weights(services_.settings);
     return inputs;
 }
 
 double DesktopLight::plantScale() const {
-    return services_.screen.size().height / 1440 * Prefs::plantSize.get();
+    return services_.screen.size().height / 1440 * services_.settings.get(Prefs::plantSize);
 }
 
 void DesktopLight::lightAtLaunch() {
     services_.work.async([inputs = lightInputs(), plants = snapshotOf(services_.desk),
                           screen = services_.screen.size(), top = services_.screen.topBar()] {
         for (const auto& plant : plants) SharedLight::apply(*plant, inputs);
-        SharedLight::share(plants, screen, top);
+        SharedLight::share(plants, screen, top, inputs.weights);
     });
 }
 
@@ -73,13 +73,16 @@ void DesktopLight::lightNewPlant(const std::shared_ptr<Plant>& plant) {
     services_.work.async([inputs = lightInputs(), plant, plants = snapshotOf(services_.desk),
                           screen = services_.screen.size(), top = services_.screen.topBar()] {
         SharedLight::apply(*plant, inputs);
-        SharedLight::refresh(plants, screen, top);
+        SharedLight::refresh(plants, screen, top, inputs.weights);
     });
 }
 
 void DesktopLight::lightAfterRemoval() {
     services_.work.async([plants = snapshotOf(services_.desk), screen = services_.screen.size(),
-                          top = services_.screen.topBar()] { SharedLight::refresh(plants, screen, top); });
+                          top = services_.screen.topBar(),
+                          weights = SharedLight::weights(services_.settings)] {
+        SharedLight::refresh(plants, screen, top, weights);
+    });
 }
 
 Passage DesktopLight::settlePassage(const Plant& plant) const {
@@ -97,45 +100,40 @@ void DesktopLight::changedLight(const std::string& reason) {
     services_.work.async(
         [inputs = lightInputs(), plants, screen = services_.screen.size(), top = services_.screen.topBar()] {
             for (const auto& plant : plants) SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
+            SharedLight::refresh(plants, screen, top, inputs.weights);
         });
     for (const auto& plant : plants) settingsEdit(plant);
     log(reason);
 }
 
 void DesktopLight::setSun(const std::string& sun) {
-    DefaultsStore::standard().set(sunKey, sun);
+    services_.settings.set(sunSetting, sun);
     changedLight("sole: " + sun);
 }
 
 void DesktopLight::setIconLight(double light) {
-    Prefs::iconLight.set(light);
+    services_.settings.set(Prefs::iconLight, light);
     changedLight(cFormat("luce delle icone %.2f", light));
 }
 
 void DesktopLight::setShared(std::optional<double> shade, std::optional<double> space,
                              std::optional<double> quota) {
-    if (shade) Prefs::foreignShade.set(*shade);
-    if (space) Prefs::foreignSpace.set(*space);
-    if (quota) Prefs::quota.set(*quota);
-    const double storedShade = Prefs::foreignShade.get();
-    const double storedSpace = Prefs::foreignSpace.get();
+    if (shade) services_.settings.set(Prefs::foreignShade, *shade);
+    if (space) services_.settings.set(Prefs::foreignSpace, *space);
+    if (quota) services_.settings.set(Prefs::quota, *quota);
+    const SharedLight::Weights stored = SharedLight::weights(services_.settings);
     std::vector<std::shared_ptr<Plant>> plants = snapshotOf(services_.desk);
-    // The quota is not handed over: the shared pass reads it itself.
-    services_.work.async([storedShade, storedSpace, plants, screen = services_.screen.size(),
-                          top = services_.screen.topBar()] {
-        LightField::foreignShade = storedShade;
-        LightField::foreignSpace = storedSpace;
-        SharedLight::refresh(plants, screen, top);
+    services_.work.async([stored, plants, screen = services_.screen.size(), top = services_.screen.topBar()] {
+        SharedLight::refresh(plants, screen, top, stored);
     });
     for (const auto& plant : plants) settingsEdit(plant);
-    log(cFormat("luce comune: ombra altrui %.2f, spazio altrui %.2f, quota %.2f", storedShade, storedSpace,
-                Prefs::quota.get()));
+    log(cFormat("luce comune: ombra altrui %.2f, spazio altrui %.2f, quota %.2f", stored.light.foreignShade,
+                stored.light.foreignSpace, stored.quota));
 }
 
 void DesktopLight::setPlantSize(double size) {
-    if (size == Prefs::plantSize.get()) return;
-    Prefs::plantSize.set(size);
+    if (size == services_.settings.get(Prefs::plantSize)) return;
+    services_.settings.set(Prefs::plantSize, size);
     rescalePlants(cFormat("taglia %.2f", size));
 }
 
@@ -150,7 +148,7 @@ void DesktopLight::rescalePlants(const std::string& reason) {
             plant->growth.light = LightField(screen, scale * Desk::lightCell);
             SharedLight::apply(*plant, inputs);
         }
-        SharedLight::share(plants, screen, top);
+        SharedLight::share(plants, screen, top, inputs.weights);
     });
     // The edit counts each plant's job itself, once: a second count would never be taken back and would
     // stop growth for good.
@@ -172,14 +170,14 @@ void DesktopLight::pushInside(const std::shared_ptr<Plant>& plant) {
          .resize = true,
          .remap = [d](const std::shared_ptr<const DrawState>& state) -> std::shared_ptr<const DrawState> {
              return state ? state->translated(d) : state;
-         }},
+         },
+         .moves = true},
         [d, plant, inputs = lightInputs(), plants = snapshotOf(services_.desk), size,
          top = services_.screen.topBar()] {
             plant->growth.model.translate(d);
             SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, size, top);
+            SharedLight::refresh(plants, size, top, inputs.weights);
         });
-    plant->shown.viewRect = Rect::null();
 }
 
 void DesktopLight::pushPotsInside() {
@@ -218,7 +216,7 @@ void DesktopLight::screenChanged() {
     for (const auto& plant : snapshotOf(services_.desk)) pushInside(plant);
     pushPotsInside();
     rescalePlants("schermo cambiato");
-    if (Prefs::finderIcons.get()) readIcons();
+    if (services_.settings.get(Prefs::finderIcons)) readIcons();
 }
 
 void DesktopLight::readIcons() {

@@ -12,6 +12,7 @@
 #include "desktop/passage.h"
 #include "desktop/shared_light.h"
 #include "platform/serial_queue.h"
+#include "platform/setting.h"
 
 class QScreen;
 
@@ -24,6 +25,7 @@ class PendingJobs;
 class Plant;
 class PlantTime;
 class SceneUpdater;
+class Settings;
 
 // The changes that reach every plant at once: the desktop icons read again, the sun or the light under
 // the icons, the weights of the other plants' shade and room, the plants' share of the desktop, their
@@ -32,7 +34,7 @@ class SceneUpdater;
 class DesktopLight {
 public:
     // The sun: "above" the plants (the default) or "none".
-    static constexpr const char* sunKey = "sun";
+    static constexpr Setting<std::string> sunSetting{"sun", "above"};
     // The settling morph of a light change and the morph of a new size, in seconds.
     static constexpr double settleSeconds = 1.5;
     static constexpr double rescaleSeconds = 2.0;
@@ -54,6 +56,8 @@ public:
         const PlantTime& time;
         PendingJobs& jobs;
         SerialQueue& work;
+        // Where the light's settings and the plant size are kept.
+        Settings& settings;
         std::function<double()> clock;
         // The time of day of a date, as the status line shows it.
         std::function<std::string(double)> clockText;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/prefs.h"
+#include "platform/settings.h"
 
 namespace verdany {
 
@@ -18,14 +19,14 @@ struct DrawingOptions {
     double slowPerCycle = 12;
 
     // The options as the settings hold them, with the switches at their defaults.
-    static DrawingOptions fromSettings();
+    static DrawingOptions fromSettings(const Settings& settings);
 };
 
-inline DrawingOptions DrawingOptions::fromSettings() {
+inline DrawingOptions DrawingOptions::fromSettings(const Settings& settings) {
     DrawingOptions options;
-    options.sharp = Prefs::retina.get();
-    options.maxFps = Prefs::maxFps.get();
-    options.slowPerCycle = Prefs::slowSteps.get();
+    options.sharp = settings.get(Prefs::retina);
+    options.maxFps = settings.get(Prefs::maxFps);
+    options.slowPerCycle = settings.get(Prefs::slowSteps);
     return options;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "desktop/empty_pot_picture.h"
 #include "platform/desktop_coordinates.h"
 #include "pots/pot_image.h"
 
@@ -25,7 +26,7 @@ void EmptyPotWindow::showPot(const EmptyPot& pot, const QRect& screen, double sc
     pictureFrame_ = {area.x - content_.x, area.y - content_.y, area.width, area.height};
     // The picture is drawn once per pixel density: moving the pot keeps it.
     if (picture_.isNull() || picture_.devicePixelRatio() != scale || pictureKind_ != pot.kind.id) {
-        std::optional<QImage> image = potImage(pot.kind, {.stage = 0, .trunk = 0, .seed = 1}, scale);
+        std::optional<QImage> image = emptyPotPicture(pot.kind, scale);
         picture_ = image ? std::move(*image) : QImage();
         pictureKind_ = pot.kind.id;
     }

@@ -83,7 +83,7 @@ void Lati::animate(const std::shared_ptr<Plant>& plant) {
 }
 
 void Lati::show(const std::shared_ptr<Plant>& plant, double yaw) {
-    plant->shown.liveYaw = yaw;
+    services_.windows.setLiveYaw(*plant, yaw);
     plant->updateWear();
     ++liveFrames_;
     services_.windows.draw(*plant);
@@ -144,7 +144,7 @@ void Lati::rebuilt(const std::shared_ptr<Plant>& plant, double angle) {
     busy_.erase(id);
     const auto wanted = wanted_.find(id);
     if (wanted != wanted_.end() && wanted->second == angle && !anim_.count(id) && !settleTimers_.count(id))
-        plant->shown.liveYaw.reset();
+        services_.windows.setLiveYaw(*plant, std::nullopt);
     plant->updateWear();
     if (queued_.count(id)) {
         pump(plant);
@@ -166,7 +166,7 @@ void Lati::flush() {
         if (it == plants.end()) continue;
         const std::shared_ptr<Plant>& plant = *it;
         if (const auto wanted = wanted_.find(id); wanted != wanted_.end())
-            plant->shown.liveYaw = wanted->second;
+            services_.windows.setLiveYaw(*plant, wanted->second);
         queued_[id] = passage(*plant, Passage::morph(0.25));
         pump(plant);
     }

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/smoothstep.h"
 #include "desktop/random_source.h"
 
 namespace verdany {
 namespace {
-
-double smoothstep(double e) {
-    return e * e * (3 - 2 * e);
-}
 
 // A clamp that holds even when the bounds cross, as they do for a picture wider than its window.
 double within(double value, double lo, double hi) {
@@ -42,7 +39,7 @@ LeafPath LeafPath::make(const Start& start, RandomSource& random) {
         path.angles.reserve(128);
         for (int k = 1; k <= maxFallFrames && y > stop; ++k) {
             t = k * frame;
-            const double ease = smoothstep(std::min(t / 0.8, 1.0));
+            const double ease = smoothstep(t / 0.8);
             const double theta = phase + 2 * pi * t / period;
             centre += drift * ease / 30;
             const double sway = swing * (std::sin(theta) - std::sin(phase)) * ease;
@@ -65,7 +62,7 @@ LeafPath LeafPath::make(const Start& start, RandomSource& random) {
 
     const Point from = path.points.empty() ? start.from : path.points.back();
     for (int j = 1; j <= landingFrames; ++j) {
-        const double e = smoothstep(std::min(j * frame / 0.7, 1.0));
+        const double e = smoothstep(j * frame / 0.7);
         path.points.push_back({from.x, from.y + (landing - from.y) * e});
         path.angles.push_back(last + (rest - last) * e);
     }

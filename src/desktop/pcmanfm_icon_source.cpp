@@ -54,8 +54,9 @@ std::string PcmanfmIconSource::answerFrom(const std::vector<std::optional<std::s
             }
             const std::optional<std::string> xs = group.value("x");
             const std::optional<std::string> ys = group.value("y");
-            const std::optional<int64_t> x = xs ? parseDecimal(*xs) : std::nullopt;
-            const std::optional<int64_t> y = ys ? parseDecimal(*ys) : std::nullopt;
+            if (!xs || !ys) continue;
+            const std::optional<int64_t> x = parseDecimal(*xs);
+            const std::optional<int64_t> y = parseDecimal(*ys);
             if (!x || !y || std::abs(*x) > 1'000'000 || std::abs(*y) > 1'000'000) continue;
             const double px = static_cast<double>(*x) + cellHalfWidth;
             const double py = static_cast<double>(*y) + iconTop + iconPixels / 2;

@@ -37,10 +37,10 @@ Plant::Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantH
       created(created),
       history(std::move(history)),
       growth{std::move(model), std::move(light)},
-      shown{.renderer = std::move(renderer),
-            .view = GrowthModel::copying(growth.model),
-            .base = growth.model.base,
-            .clock = {.cycleStart = referenceNow()}} {}
+      shown_{.renderer = std::move(renderer),
+             .view = GrowthModel::copying(growth.model),
+             .base = growth.model.base,
+             .clock = {.cycleStart = referenceNow()}} {}
 
 Plant::~Plant() = default;
 

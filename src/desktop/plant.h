@@ -17,12 +17,14 @@
 namespace verdany {
 
 class PlantHistory;
+class PlantWindows;
 class TreeRenderer;
 
 // One plant on the desktop, owned by the desk and shared by reference with the jobs that work on it. Its
 // parts say who may touch them: `growth` belongs to the work queue, `history` to the history queue, and
-// `shown` with the card fields to the main thread. The identity is fixed and may be read anywhere, and
-// the pot from any thread through its lock.
+// `shown` with the card fields to the main thread, where every room reads `shown` and only the plant
+// windows change it. The identity is fixed and may be read anywhere, and the pot from any thread through
+// its lock.
 class Plant {
 public:
     Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantHistory> history,
@@ -59,7 +61,9 @@ public:
     const std::shared_ptr<PlantHistory> history;  // history queue
 
     PlantGrowth growth;  // work queue
-    PlantShown shown;    // main thread
+    // Main thread. What the plant's windows, renderers and clock show now; changed through the operations
+    // of `PlantWindows`, which draws it.
+    const PlantShown& shown = shown_;
 
     // Main thread.
     Point dragOffset;  // where gardening mode has dragged the plant from its base
@@ -70,6 +74,11 @@ public:
     bool gift = false;
 
 private:
+    friend class PlantWindows;
+    // Tests stand a plant's drawing state where a case needs it through the seam they define.
+    friend struct PlantShownSeam;
+
+    PlantShown shown_;
     mutable std::mutex potLock_;
     PotKind pot_ = PotKind::standard();
     PlantInfo info_;

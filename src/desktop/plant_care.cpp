@@ -11,6 +11,7 @@
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
+#include "platform/settings.h"
 
 namespace verdany {
 
@@ -60,11 +61,12 @@ void PlantCare::setGentle(bool on) {
     if (on) {
         std::vector<double> severities;
         for (const auto& plant : services_.desk.plants()) severities.push_back(plant->info().severity);
-        if (std::optional<double> kept = severityToKeep(severities)) Prefs::severitaVera.set(*kept);
+        if (std::optional<double> kept = severityToKeep(severities))
+            services_.settings.set(Prefs::severitaVera, *kept);
         setCareAll("modalità Gentile: sì", [](Care& care) { care.severity = 0; });
         return;
     }
-    const double severity = Prefs::severitaVera.get();
+    const double severity = services_.settings.get(Prefs::severitaVera);
     setCareAll(cFormat("modalità Gentile: no (severità %.2f)", severity),
                [severity](Care& care) { care.severity = severity; });
 }

@@ -12,6 +12,7 @@ namespace verdany {
 class Desk;
 class DesktopLight;
 class SceneUpdater;
+class Settings;
 
 // The care settings of the plants on the desktop: automatic care and gentle mode for all of them, any
 // care value of one or all, and a full dose of water or fertilizer for the selected plant. Main thread;
@@ -26,6 +27,8 @@ public:
         const Desk& desk;
         SceneUpdater& scenes;
         const DesktopLight& light;
+        // Where gentle mode puts the severity aside.
+        Settings& settings;
     };
     explicit PlantCare(Services services);
 

@@ -12,6 +12,7 @@
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
+#include "desktop/plant_windows.h"
 #include "platform/serial_queue.h"
 
 namespace verdany {
@@ -22,12 +23,8 @@ void PlantRemoval::remove(Plant& plant) {
     Desk& desk = services_.desk;
     desk.remove(plant);
     services_.flowers.clear(plant);
-    if (plant.shown.window) {
-        plant.shown.window->hide();
-        plant.shown.window.reset();
-    }
     // A plant that comes back (the shelf, an undo) gets a window made afresh around it.
-    plant.shown.viewRect = Rect::null();
+    services_.windows.takeDown(plant);
     GardenHooks* garden = services_.garden.open();
     if (garden) garden->remove(plant);
     if (desk.selectedID() == plant.id)

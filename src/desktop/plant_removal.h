@@ -19,6 +19,7 @@ class FlowerGround;
 class GardenSlot;
 class Plant;
 class PlantHistory;
+class PlantWindows;
 class SerialQueue;
 
 // Taking plants away: off the desktop (the folder stays in the store, for the shelf, a gift or an undo),
@@ -30,6 +31,7 @@ public:
         Desk& desk;
         const PlantStore& store;
         FlowerGround& flowers;
+        PlantWindows& windows;
         GardenSlot& garden;
         DesktopLight& light;
         SerialQueue& work;

@@ -19,6 +19,7 @@
 #include "desktop/shared_light.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/plant3d_renderer.h"
 
 namespace verdany {
@@ -31,8 +32,8 @@ const Speed kFastStart{"Naturale (partenza)", 4800};
 
 PlantTime::PlantTime(Services services)
     : services_(std::move(services)),
-      speedIndex_(Prefs::speed.get()),
-      lastRunning_(Prefs::lastRunning.get()) {}
+      speedIndex_(services_.settings.get(Prefs::speed)),
+      lastRunning_(services_.settings.get(Prefs::lastRunning)) {}
 
 void PlantTime::announce(const std::function<void()>& handler) const {
     if (handler) handler();
@@ -40,7 +41,8 @@ void PlantTime::announce(const std::function<void()>& handler) const {
 
 Speed PlantTime::speed() const {
     const Speed& chosen = Speed::at(speedIndex_);
-    if (chosen.seconds == Speed::naturalSeconds && now() < fastStartUntilSetting.get()) return kFastStart;
+    if (chosen.seconds == Speed::naturalSeconds && now() < services_.settings.get(fastStartUntilSetting))
+        return kFastStart;
     return chosen;
 }
 
@@ -52,17 +54,17 @@ bool PlantTime::cyclesCanStart() const {
 void PlantTime::setSpeed(int64_t index) {
     const double t = now();
     const double old = speed().seconds;
-    if (Prefs::turboBack.get() >= 0) {
-        Prefs::turboBack.set(-1);
+    if (services_.settings.get(Prefs::turboBack) >= 0) {
+        services_.settings.set(Prefs::turboBack, -1);
         log("turbo fermato");
     }
     speedIndex_ = index;
     const double pace = speed().seconds;
     if (t < holdUntil_ && old > 0 && pace > 0) holdUntil_ = t + (holdUntil_ - t) * pace / old;
-    Prefs::speed.set(index);
+    services_.settings.set(Prefs::speed, index);
 
     for (const auto& plant : services_.desk.plants()) {
-        PlantClock& clock = plant->shown.clock;
+        PlantClock clock = plant->shown.clock;
         const double p = clock.progress(t);
         if (timeHeld_) {
             if (pace > 0 && p < 1 && clock.cycleDuration > 2) clock.cycleDuration = pace;
@@ -72,11 +74,12 @@ void PlantTime::setSpeed(int64_t index) {
             // A morph of 2 s or less keeps its own clock; finished plants wait for the next cycle.
             clock.start(t - p * pace, pace);
         }
+        services_.windows.setClock(*plant, clock);
     }
 
     if (speed().seconds > 0) {
         lastRunning_ = index;
-        Prefs::lastRunning.set(index);
+        services_.settings.set(Prefs::lastRunning, index);
         startCycleIfPlaying(false);
     }
     log("velocità: " + speed().label);
@@ -85,14 +88,14 @@ void PlantTime::setSpeed(int64_t index) {
 }
 
 void PlantTime::startTurbo() {
-    const double last = turboLastSetting.get();
-    if (!(last + Turbo::every - now() <= 0) || Prefs::turboBack.get() >= 0) return;
+    const double last = services_.settings.get(turboLastSetting);
+    if (!(last + Turbo::every - now() <= 0) || services_.settings.get(Prefs::turboBack) >= 0) return;
     const int64_t back = speedIndex_;
     // The speed changes before the turbo is recorded, so the cycle it may start is not counted.
     setSpeed(Turbo::speedIndex());
-    Prefs::turboBack.set(back);
-    turboCyclesSetting.set(Turbo::cycles);
-    turboLastSetting.set(now());
+    services_.settings.set(Prefs::turboBack, back);
+    services_.settings.set(turboCyclesSetting, Turbo::cycles);
+    services_.settings.set(turboLastSetting, now());
     log(cFormat("turbo: %lld cicli da 3 s", static_cast<long long>(Turbo::cycles)));
     announce(onSpeedChanged);
 }
@@ -104,16 +107,16 @@ void PlantTime::startCycleIfPlaying(bool /*force*/) {
     for (const auto& plant : services_.desk.plants()) {
         if (plant->shown.clock.progress(t) < 1) return;
     }
-    if (Prefs::turboBack.get() >= 0) {
-        const int64_t left = turboCyclesSetting.get();
+    if (services_.settings.get(Prefs::turboBack) >= 0) {
+        const int64_t left = services_.settings.get(turboCyclesSetting);
         if (left < 1) {
-            const int64_t back = Prefs::turboBack.get();
-            Prefs::turboBack.set(-1);
+            const int64_t back = services_.settings.get(Prefs::turboBack);
+            services_.settings.set(Prefs::turboBack, -1);
             log("turbo finito");
             setSpeed(back);
             return;
         }
-        turboCyclesSetting.set(left - 1);
+        services_.settings.set(turboCyclesSetting, left - 1);
     }
     runCycles(1, Passage::cycle(speed().seconds));
 }
@@ -136,7 +139,7 @@ void PlantTime::holdTime(bool on) {
     timeHeld_ = on;
     const double t = now();
     for (const auto& plant : services_.desk.plants()) {
-        PlantClock& clock = plant->shown.clock;
+        PlantClock clock = plant->shown.clock;
         if (on && clock.runs()) {
             const double p = clock.progress(t);
             if (p < 1) clock.frozenProgress = p;
@@ -144,6 +147,7 @@ void PlantTime::holdTime(bool on) {
             const double p = *clock.frozenProgress;
             if (p < 1 && speed().seconds > 0) clock.start(t - p * clock.cycleDuration, clock.cycleDuration);
         }
+        services_.windows.setClock(*plant, clock);
     }
     log(on ? "tempo fermo (attrezzo di taglio)" : "il tempo scorre");
     if (!on) startCycleIfPlaying(false);
@@ -158,11 +162,11 @@ void PlantTime::saveCycleRemaining() {
         const PlantClock& clock = plant->shown.clock;
         remaining = std::max(remaining, (1 - clock.progress(ref)) * clock.cycleDuration);
     }
-    cycleRemainingSetting.set(remaining);
+    services_.settings.set(cycleRemainingSetting, remaining);
 }
 
 void PlantTime::resumeCycle() {
-    const double remaining = cycleRemainingSetting.get();
+    const double remaining = services_.settings.get(cycleRemainingSetting);
     if (services_.desk.empty() || !(remaining > 0)) return;
     holdUntil_ = now() + remaining;
     log(cFormat("ciclo ripreso: mancano %.0f s di schermo acceso", remaining));
@@ -195,11 +199,14 @@ void PlantTime::resumeFromScreen() {
     screenOffSince_.reset();
     const double pause = std::max(0.0, now() - off);
     for (const auto& plant : services_.desk.plants()) {
-        if (plant->shown.clock.runs()) plant->shown.clock.cycleStart += pause;
+        PlantClock clock = plant->shown.clock;
+        if (!clock.runs()) continue;
+        clock.cycleStart += pause;
+        services_.windows.setClock(*plant, clock);
     }
     if (off < holdUntil_) holdUntil_ += pause;
-    const double fastUntil = fastStartUntilSetting.get();
-    if (off < fastUntil) fastStartUntilSetting.set(fastUntil + pause);
+    const double fastUntil = services_.settings.get(fastStartUntilSetting);
+    if (off < fastUntil) services_.settings.set(fastStartUntilSetting, fastUntil + pause);
     log(cFormat("il tempo delle piante riparte dopo %.0f s di pausa", pause));
     startCycleIfPlaying(false);
     announce(onClocksChanged);
@@ -216,13 +223,14 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
-                top = services_.screen.topBar(), detail, &work] {
+                top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
+                &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
         for (int64_t i = 0; i < n; ++i) {
             const auto lightStart = std::chrono::steady_clock::now();
-            SharedLight::share(snapshot, screen, top);
+            SharedLight::share(snapshot, screen, top, weights);
             lightTotal += millisecondsSince(lightStart);
             for (size_t k = 0; k < snapshot.size(); ++k) {
                 Plant& plant = *snapshot[k];
@@ -282,12 +290,12 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         CycleResult& result = results[k];
         windows.setMesh3(plant, result.next.mesh, false);
         plant.setInfo(result.info);
-        plant.shown.view = std::move(result.next.view);
-        plant.shown.base = plant.shown.view.base;
-        if (plant.shown.view.solid()) plant.updateWear();
+        windows.showModel(plant, std::move(result.next.view));
         if (onViewChanged) onViewChanged(plant);
-        plant.shown.clock.start(t, passage.seconds);
-        if (timeHeld_) plant.shown.clock.frozenProgress = 0.0;
+        PlantClock clock = plant.shown.clock;
+        clock.start(t, passage.seconds);
+        if (timeHeld_) clock.frozenProgress = 0.0;
+        windows.setClock(plant, clock);
         // A plant taken off the desktop while the cycle ran grew, but is not put back on screen.
         if (services_.desk.contains(plants[k])) windows.install(plant, std::move(result.next.scene));
     }

@@ -22,6 +22,7 @@ class PendingJobs;
 class Plant;
 class PlantWindows;
 class SerialQueue;
+class Settings;
 
 // Plant time: the speed, the turbo, time held by a cutting tool, the cycle that survives a restart, the
 // pause while the screen is off, and the growth cycle of all plants. Main thread; the growth itself runs
@@ -43,6 +44,8 @@ public:
         GardenSlot& garden;
         SerialQueue& work;
         PendingJobs& jobs;
+        // Where the speed, the turbo and the cycle left at quit are kept.
+        Settings& settings;
         std::function<double()> clock;
     };
     explicit PlantTime(Services services);

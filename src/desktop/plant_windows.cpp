@@ -92,12 +92,14 @@ void handOverLayers(TreeView& from, const Rect& fromRect, TreeView& to, const Re
 }  // namespace
 
 PlantWindows::PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
-                           std::function<double()> clock)
+                           Settings& settings, std::function<double()> clock)
     : desk_(desk),
       screen_(screen),
       garden_(garden),
       work_(work),
+      settings_(settings),
       clock_(std::move(clock)),
+      options_(DrawingOptions::fromSettings(settings)),
       reader_(std::make_unique<SerialQueue>("verdany.fotogrammi")) {}
 
 PlantWindows::~PlantWindows() {
@@ -114,7 +116,7 @@ void PlantWindows::install(Plant& plant, SceneData scene) {
     }
     std::vector<WoodInst>().swap(scene.wood);
     std::vector<LeafInst>().swap(scene.leaves);
-    plant.shown.scene = std::move(scene);
+    shownOf(plant).scene = std::move(scene);
 
     const Rect need =
         grown(plant.shown.scene.bounds, kSceneMargin).united(potRoom(plant.pot(), plant.shown.base));
@@ -132,6 +134,42 @@ void PlantWindows::install(Plant& plant, SceneData scene) {
     }
 }
 
+PlantShown& PlantWindows::shownOf(Plant& plant) {
+    return plant.shown_;
+}
+
+void PlantWindows::showModel(Plant& plant, GrowthModel view) {
+    PlantShown& shown = shownOf(plant);
+    shown.view = std::move(view);
+    shown.base = shown.view.base;
+    if (shown.view.solid()) plant.updateWear();
+}
+
+void PlantWindows::setClock(Plant& plant, const PlantClock& clock) {
+    shownOf(plant).clock = clock;
+}
+
+void PlantWindows::setLiveYaw(Plant& plant, std::optional<double> yaw) {
+    shownOf(plant).liveYaw = yaw;
+}
+
+void PlantWindows::drewAt(Plant& plant, double progress) {
+    shownOf(plant).clock.lastProgress = progress;
+}
+
+void PlantWindows::remeasure(Plant& plant) {
+    shownOf(plant).viewRect = Rect::null();
+}
+
+void PlantWindows::takeDown(Plant& plant) {
+    PlantShown& shown = shownOf(plant);
+    if (shown.window) {
+        shown.window->hide();
+        shown.window.reset();
+    }
+    shown.viewRect = Rect::null();
+}
+
 bool PlantWindows::growWindow(Plant& plant, const Rect& need) {
     const Rect screenRect = screen_.rect();
     const std::optional<Rect> t = intersection(need, screenRect);
@@ -142,7 +180,7 @@ bool PlantWindows::growWindow(Plant& plant, const Rect& need) {
     const double y0 = std::floor(u.minY() / kWindowGrid) * kWindowGrid;
     const double x1 = std::ceil(u.maxX() / kWindowGrid) * kWindowGrid;
     const double y1 = std::ceil(u.maxY() / kWindowGrid) * kWindowGrid;
-    plant.shown.viewRect = *intersection(Rect{x0, y0, x1 - x0, y1 - y0}, screenRect);
+    shownOf(plant).viewRect = *intersection(Rect{x0, y0, x1 - x0, y1 - y0}, screenRect);
 
     log(cFormat("%s: finestra %.0f×%.0f pt", plant.shownName().c_str(), plant.shown.viewRect.width,
                 plant.shown.viewRect.height));
@@ -177,7 +215,7 @@ void PlantWindows::orderWindows() {
 void PlantWindows::drawFrame(Plant& plant) {
     if (plant.shown.viewRect.isNull()) return;
     if (plant.shown.frameInFlight) {
-        plant.shown.frameWanted = true;
+        shownOf(plant).frameWanted = true;
         return;
     }
     const FrameView frame{plant.shown.viewRect, pixelScale()};
@@ -191,7 +229,7 @@ void PlantWindows::drawFrame(Plant& plant) {
         desc.width = w;
         desc.height = h;
         desc.renderTarget = true;
-        plant.shown.frameTarget = GpuTexture::make(desc);
+        shownOf(plant).frameTarget = GpuTexture::make(desc);
     }
     if (!commands || !plant.shown.frameTarget) {
         log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
@@ -223,8 +261,8 @@ void PlantWindows::drawFrame(Plant& plant) {
         log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
         return;
     }
-    plant.shown.frameInFlight = true;
-    plant.shown.clock.lastProgress = p;
+    shownOf(plant).frameInFlight = true;
+    shownOf(plant).clock.lastProgress = p;
     reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
         QImage picture = readback->read();
         onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
@@ -243,7 +281,7 @@ int64_t PlantWindows::framesInFlight() const {
 void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame) {
     const std::shared_ptr<Plant> plant = desk_.plant(plantID);
     if (!plant) return;
-    plant->shown.frameInFlight = false;
+    shownOf(*plant).frameInFlight = false;
     if (picture.isNull()) {
         log(plant->shownName() + ": fotogramma saltato, nessuna immagine disponibile");
     } else {
@@ -251,11 +289,11 @@ void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame)
         showInWindow(*plant, std::move(picture), frame);
         ++framesShown_;
     }
-    if (std::exchange(plant->shown.frameWanted, false)) draw(*plant);
+    if (std::exchange(shownOf(*plant).frameWanted, false)) draw(*plant);
 }
 
 void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& frame) {
-    PlantShown& shown = plant.shown;
+    PlantShown& shown = shownOf(plant);
     const Rect whole{0, 0, frame.view.width, frame.view.height};
     if (shown.window && shown.windowRect == frame.view) {
         TreeView& view = *shown.window->view;
@@ -298,7 +336,7 @@ void PlantWindows::retire(Plant& plant) {
     // The new window's picture has been handed to the display; once the server has it, the old window
     // may go without leaving a gap.
     DesktopWindow::syncWithServer();
-    dismiss(std::move(plant.shown.retiring));
+    dismiss(std::move(shownOf(plant).retiring));
 }
 
 void PlantWindows::dismiss(TreeWindowPtr window) {
@@ -328,11 +366,11 @@ bool PlantWindows::leavesHidden() const {
 
 void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer) {
     if (!mesh) {
-        plant.shown.renderer3.reset();
+        shownOf(plant).renderer3.reset();
         return;
     }
     if (!plant.shown.renderer3 || newRenderer) {
-        plant.shown.renderer3 = Plant3DRenderer::make(plant.shown.view.species, plant.shown.view.form());
+        shownOf(plant).renderer3 = Plant3DRenderer::make(plant.shown.view.species, plant.shown.view.form());
         if (!plant.shown.renderer3) return;
     }
     plant.shown.renderer3->skipLeaves = leavesHidden();
@@ -340,7 +378,7 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
 }
 
 void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {
-    plant.shown.renderer = std::move(renderer);
+    shownOf(plant).renderer = std::move(renderer);
     if (!plant.shown.renderer) return;
     plant.shown.renderer->skipWood = options_.hideWood;
     plant.shown.renderer->skipLeaves = leavesHidden();
@@ -384,9 +422,26 @@ void PlantWindows::setUse3D(bool on) {
 
 void PlantWindows::setSlowSteps(double steps) {
     options_.slowPerCycle = steps;
-    Prefs::slowSteps.set(steps);
+    settings_.set(Prefs::slowSteps, steps);
     log(cFormat("ritmo lento: %.0f passi per ciclo", steps));
     redrawAll();
+}
+
+void PlantWindows::setFps(double fps) {
+    settings_.set(Prefs::maxFps, fps);
+    setPacing(options_.sharp, fps);
+    // "Without a cap" is what people and tests read in the log, although 0 stands for the standard cap.
+    log(fps > 0 ? cFormat("al massimo %.0f aggiornamenti al secondo", fps) : "aggiornamenti senza tetto");
+    if (onFpsChanged) onFpsChanged();
+}
+
+void PlantWindows::setRetina(bool on) {
+    settings_.set(Prefs::retina, on);
+    setPacing(on, options_.maxFps);
+    for (const auto& plant : desk_.plants()) layoutLayers(*plant);
+    if (GardenHooks* open = garden_.open()) open->layoutAll();
+    redrawAll();
+    if (onRetinaChanged) onRetinaChanged();
 }
 
 void PlantWindows::setPacing(bool sharp, double maxFps) {

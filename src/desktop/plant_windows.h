@@ -8,6 +8,7 @@
 #include "core/rect.h"
 #include "desktop/drawing_options.h"
 #include "desktop/lifetime.h"
+#include "desktop/plant_clock.h"
 #include "desktop/tree_window.h"
 #include "render/scene_data.h"
 
@@ -18,9 +19,12 @@ namespace verdany {
 class Desk;
 class DesktopScreen;
 class GardenSlot;
+class GrowthModel;
 class Plant;
+struct PlantShown;
 class Plant3DMesh;
 class SerialQueue;
+class Settings;
 class TreeRenderer;
 
 // The plants' windows on the desktop and the drawing of their frames: installing a scene, sizing a
@@ -28,11 +32,13 @@ class TreeRenderer;
 // is read back on a thread of its own, which waits for the GPU, and reaches its window when it is
 // ready; a window that must grow is replaced by one of the new size once that one shows the new
 // picture, so the screen never shows a window without its picture or a picture out of its place.
-// Main thread.
+// It owns what every plant shows (`Plant::shown`): the others change it only through the operations
+// below, each named for why it changes. Main thread.
 class PlantWindows {
 public:
+    // The drawing options start as `settings` hold them; the setters below store them there.
     PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
-                 std::function<double()> clock);
+                 Settings& settings, std::function<double()> clock);
     ~PlantWindows();
 
     const DrawingOptions& options() const { return options_; }
@@ -44,6 +50,23 @@ public:
     // Loads `scene` into the plant's renderer (or unloads it for a plant drawn in 3D), grows the
     // window to the scene and its pot, and draws the first frame.
     void install(Plant& plant, SceneData scene);
+    // The model the scene about to be installed shows, and the plant's base with it; a solid plant's
+    // round pot turns to its angle.
+    void showModel(Plant& plant, GrowthModel view);
+    // The plant's passage clock, as plant time and the edits start, hold, stretch and shift passages.
+    void setClock(Plant& plant, const PlantClock& clock);
+    // The side angle the plant is drawn at while it is turned; none once its turned scene is in.
+    void setLiveYaw(Plant& plant, std::optional<double> yaw);
+    // A frame of the plant was drawn at `progress` of its passage elsewhere than in its window (the
+    // garden): the frame timer counts the plant's motion from there.
+    void drewAt(Plant& plant, double progress);
+    // The plant moved, or its window is to be sized afresh: no frame is drawn and the open garden keeps
+    // the plant's layers where they are until a scene is installed, around which the window is measured
+    // anew.
+    void remeasure(Plant& plant);
+    // The plant left the desktop: its window goes at once, and one made afresh around the plant takes
+    // its place should it come back.
+    void takeDown(Plant& plant);
     // Hands the plant's 3D renderer its new mesh, making the renderer when there is none or when asked;
     // without a mesh the plant has no 3D renderer.
     void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer);
@@ -73,8 +96,18 @@ public:
     void setUse3D(bool on);
     // Slow steps per cycle, stored in the settings.
     void setSlowSteps(double steps);
+    // The cap on frames per second, 0 for the standard cap; stored, logged, and announced so that the
+    // next frame is planned again.
+    void setFps(double fps);
+    // Draws the plant windows at the screen's pixel density, or at one pixel per point: stored, every
+    // window and the open garden laid out anew and redrawn, and announced.
+    void setRetina(bool on);
     // Tests and the debug panel set the pacing directly.
     void setPacing(bool sharp, double maxFps);
+    // The frame cap changed: frames are planned at the new pace.
+    std::function<void()> onFpsChanged;
+    // The pixel density of the windows changed.
+    std::function<void()> onRetinaChanged;
 
     // Returns freed heap memory to the system, on the work queue after the jobs queued there.
     void releaseFreedMemory();
@@ -91,13 +124,16 @@ private:
     // Takes a window off the screen without a trace, and destroys it a little later.
     void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;
+    // The one way in to what a plant shows.
+    static PlantShown& shownOf(Plant& plant);
 
     Desk& desk_;
     const DesktopScreen& screen_;
     GardenSlot& garden_;
     SerialQueue& work_;
+    Settings& settings_;
     std::function<double()> clock_;
-    DrawingOptions options_ = DrawingOptions::fromSettings();
+    DrawingOptions options_;
     int64_t framesShown_ = 0;
     // Windows that vanished and have yet to go.
     std::vector<TreeWindowPtr> vanishing_;

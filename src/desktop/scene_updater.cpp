@@ -23,6 +23,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
                               std::function<std::function<void()>()> change) {
     std::shared_ptr<PendingJobs::Job> job = services_.jobs.begin();
     plant->unsaved = true;
+    if (edit.moves) services_.windows.remeasure(*plant);
     const Size shownOn = services_.screen.size();
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
@@ -60,31 +61,31 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
 void SceneUpdater::install(const std::shared_ptr<Plant>& shared, NextScene& next, const PlantInfo& info,
                            const SceneEdit& edit) {
     Plant& plant = *shared;
-    PlantShown& shown = plant.shown;
+    PlantWindows& windows = services_.windows;
     plant.dragOffset = {0, 0};
-    services_.windows.setMesh3(plant, next.mesh, edit.newRenderer);
+    windows.setMesh3(plant, next.mesh, edit.newRenderer);
     plant.setInfo(info);
-    shown.view = std::move(next.view);
-    shown.base = shown.view.base;
-    if (shown.view.solid()) plant.updateWear();
+    windows.showModel(plant, std::move(next.view));
     if (onViewChanged) onViewChanged(plant);
     if (edit.passage) {
+        PlantClock clock = plant.shown.clock;
         switch (edit.passage->kind) {
             case Passage::Kind::cycle:
             case Passage::Kind::morph:
-                shown.clock.start(services_.clock(), edit.passage->seconds);
+                clock.start(services_.clock(), edit.passage->seconds);
                 break;
             case Passage::Kind::reset:
-                shown.clock.frozenProgress = 1.0;
+                clock.frozenProgress = 1.0;
                 break;
             case Passage::Kind::keep:
                 break;
         }
+        windows.setClock(plant, clock);
     }
-    if (edit.resize || edit.newRenderer) shown.viewRect = Rect::null();
+    if (edit.resize || edit.newRenderer) windows.remeasure(plant);
     // A plant removed while its job ran is not put back on screen.
-    if (services_.desk.contains(shared)) services_.windows.install(plant, std::move(next.scene));
-    services_.windows.releaseFreedMemory();
+    if (services_.desk.contains(shared)) windows.install(plant, std::move(next.scene));
+    windows.releaseFreedMemory();
 }
 
 void SceneUpdater::modify(const std::shared_ptr<Plant>& plant, SceneEdit edit, std::function<void()> change) {

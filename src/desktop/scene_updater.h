@@ -21,13 +21,15 @@ class SerialQueue;
 
 // How a one-plant edit shows its result: the line it logs after the plant's name, how the plant reaches
 // the new scene (none keeps the clock), a new flat renderer, a window sized afresh around both states,
-// and a change to the state the animation starts from.
+// and a change to the state the animation starts from. An edit that `moves` the plant stops its frames
+// at once, and the open garden keeps the plant's layers where they are, until the moved scene is in.
 struct SceneEdit {
     std::optional<std::string> message;
     std::optional<Passage> passage;
     bool newRenderer = false;
     bool resize = false;
     SceneRemap remap;
+    bool moves = false;
 };
 
 // Every change to one plant: the model changes and the next scene is built on the work queue, and the

@@ -8,6 +8,7 @@
 #include "desktop/light_measures.h"
 #include "desktop/plant.h"
 #include "desktop/prefs.h"
+#include "platform/settings.h"
 
 namespace verdany {
 
@@ -17,6 +18,12 @@ double quotaCrowding(double coverage, double total, double quota, int64_t plants
     const double crowding = (1.2 * allowance - coverage) / (0.4 * allowance);
     if (std::isnan(crowding)) return 1;
     return std::clamp(crowding, 0.0, 1.0);
+}
+
+SharedLight::Weights SharedLight::weights(const Settings& settings) {
+    return {.light = {.foreignShade = settings.get(Prefs::foreignShade),
+                      .foreignSpace = settings.get(Prefs::foreignSpace)},
+            .quota = settings.get(Prefs::quota)};
 }
 
 void SharedLight::apply(Plant& plant, const Inputs& inputs) {
@@ -33,8 +40,10 @@ void SharedLight::apply(Plant& plant, const Inputs& inputs) {
     model.castShadow(light, std::nullopt, true);
 }
 
-void SharedLight::share(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top) {
+void SharedLight::share(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top,
+                        const Weights& weights) {
     const auto n = static_cast<int64_t>(plants.size());
+    for (const auto& plant : plants) plant->growth.light.tunables = weights.light;
     if (n <= 1) {
         for (const auto& plant : plants) {
             plant->growth.light.setForeign({});
@@ -44,8 +53,8 @@ void SharedLight::share(std::span<const std::shared_ptr<Plant>> plants, Size scr
         return;
     }
 
-    const double quota = Prefs::quota.get();
-    const bool withSpace = LightField::foreignSpace.load() > 0;
+    const double quota = weights.quota;
+    const bool withSpace = weights.light.foreignSpace > 0;
     std::vector<std::vector<double>> shadows(plants.size());
     std::vector<std::vector<double>> spaces(withSpace ? plants.size() : 0);
     std::vector<double> coverage(plants.size(), 0.0);
@@ -77,8 +86,9 @@ void SharedLight::share(std::span<const std::shared_ptr<Plant>> plants, Size scr
     }
 }
 
-void SharedLight::refresh(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top) {
-    share(plants, screen, top);
+void SharedLight::refresh(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top,
+                          const Weights& weights) {
+    share(plants, screen, top, weights);
     for (const auto& plant : plants) plant->growth.model.castShadow(plant->growth.light, std::nullopt, true);
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/light_field.h"
 #include "core/point.h"
 #include "core/rect.h"
 
 namespace verdany {
 
 class Plant;
+class Settings;
 
 // The one light all plants on the desktop grow in: the ambient light with the shade of the desktop
 // icons, the sun, the shade and the room of the other plants, and the crowding that holds each plant to
@@ -20,13 +22,23 @@ class Plant;
 // main thread comes in `Inputs`, gathered there and passed by value.
 class SharedLight {
 public:
+    // What the pass over all plants weighs, as the settings hold it.
+    struct Weights {
+        LightTunables light;  // the weights of the other plants' shade and room
+        double quota = 0;     // the share of the desktop the plants may cover together; 0 is no limit
+    };
+
     struct Inputs {
         Size screen;                // the plants' screen in points
         std::vector<Rect> icons;    // desktop icons with their labels, in the screen's points
         double iconLight = 0.25;    // the least light left under an icon
         double top = 0;             // height of the top bar
         std::string sun = "above";  // "none" is no sun; anything else puts it above the plant
+        Weights weights;
     };
+
+    // The weights as `settings` hold them now.
+    static Weights weights(const Settings& settings);
 
     // Width in points of the ambient light's fall-off at the screen's sides.
     static constexpr double edge = 24;
@@ -37,11 +49,14 @@ public:
     // shadow with the far grid.
     static void apply(Plant& plant, const Inputs& inputs);
     // The pass over all plants: every own shadow recast (the far grid left as it was), every model's
-    // crowding from the quota, and every light field's foreign shade and crowding from the others.
-    static void share(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top);
+    // crowding from the quota, and every light field's foreign shade and crowding from the others, with
+    // the weights handed to each light field.
+    static void share(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top,
+                      const Weights& weights);
     // `share`, then every own shadow cast again with its far grid, so that both are complete after a
     // plant came, went or moved, or a weight changed.
-    static void refresh(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top);
+    static void refresh(std::span<const std::shared_ptr<Plant>> plants, Size screen, double top,
+                        const Weights& weights);
 };
 
 // The crowding, 0 to 1, of a plant covering `coverage` of the desktop while all `plants` together cover

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/json_integer.h"
 #include "diagnostics/storia_dati.h"
 
 namespace verdany {
@@ -62,16 +63,7 @@ bool StoriaDati::isInt(const JSON& value) {
 }
 
 int64_t StoriaDati::asInt(const JSON& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) return 0;
-        return value.get<int64_t>();
-    }
-    if (value.is_number_float()) {
-        const double x = value.get<double>();
-        // 2^63 itself is past the last int64.
-        if (x == std::trunc(x) && x >= -9223372036854775808.0 && x < 9223372036854775808.0) return int64_t(x);
-    }
-    return 0;
+    return jsonWholeNumber(value).value_or(0);
 }
 
 bool StoriaDati::same(const JSON& a, const JSON& b) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/json_integer.h"
 #include "diagnostics/storia_dati.h"
 #include "store/file_io.h"
 #include "store/history_codec.h"
@@ -59,19 +60,9 @@ const JSON& extreme(std::span<const JSON* const> living, size_t index, Beyond be
     return held ? *held : StoriaDati::nothing();
 }
 
-// An integer's value when it fits a signed 64-bit number. (The parser reads every integer without a
-// sign as an unsigned one.)
-std::optional<int64_t> signedInteger(const JSON& value) {
-    if (value.is_number_unsigned())
-        return value.get<uint64_t>() <= uint64_t(INT64_MAX) ? std::optional<int64_t>(value.get<int64_t>())
-                                                            : std::nullopt;
-    if (value.is_number_integer()) return value.get<int64_t>();
-    return std::nullopt;
-}
-
 // `a` − `b`: an integer when both are, else the real difference of their numbers to one decimal.
 JSON difference(const JSON& a, const JSON& b) {
-    const std::optional<int64_t> x = signedInteger(a), y = signedInteger(b);
+    const std::optional<int64_t> x = jsonInteger(a), y = jsonInteger(b);
     int64_t result = 0;
     if (x && y && !__builtin_sub_overflow(*x, *y, &result)) return result;
     return StoriaDati::pyRound(StoriaDati::num(a) - StoriaDati::num(b), 1);

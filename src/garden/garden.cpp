@@ -17,6 +17,7 @@
 #include "desktop/confirm_bubble.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/empty_pot_picture.h"
 #include "desktop/plant.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
@@ -30,7 +31,7 @@
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
-#include "platform/layer_transaction.h"
+#include "platform/settings.h"
 #include "platform/showing_desktop.h"
 #include "pots/pot_image.h"
 #include "pots/pot_wear_stage.h"
@@ -79,7 +80,7 @@ Garden::Garden(Services services)
       window_(std::make_unique<GardenWindow>(this, screenFrame(services_.screen), services_.screen.size(),
                                              backingScale(services_.screen), floorHeight(services_.screen))),
       gardenerBubble_(std::make_unique<GardenerBubble>(*this)),
-      hideLeaves_(gardenHideLeaves.get()) {
+      hideLeaves_(services_.settings.get(gardenHideLeaves)) {
     drags_.addTarget(window_->view, &window_->view->drops());
 }
 
@@ -121,14 +122,8 @@ void Garden::begin() {
     if (services_.stage) services_.stage->setCover(window_.get());
 
     GardenView& v = view();
-    v.tool = Tool::move;
-    v.hover.reset();
-    v.refreshPreview();
-    v.refreshZones();
-    v.refreshHandle();
-    v.updateCareTool();
-    v.updateCursor();
-    log(std::string("giardinaggio: attrezzo ") + std::string(toolName(v.tool)));
+    v.setTool(Tool::move);
+    log(std::string("giardinaggio: attrezzo ") + std::string(toolName(v.tool())));
     if (services_.makePalette) {
         palette_ = services_.makePalette(*this);
         if (palette_) palette_->open();
@@ -150,7 +145,7 @@ void Garden::begin() {
         pointerMonitor_ = std::make_unique<EventMonitor>(handle, std::vector<QEvent::Type>{QEvent::MouseMove},
                                                          [this](QEvent&) { updatePointer(); });
     }
-    showTimeStopped(stopsTime(v.tool));
+    showTimeStopped(stopsTime(v.tool()));
     refresh();
     // Every renderer takes the garden's leaf hiding and draws its first frame into the garden.
     services_.windows.setRender(std::nullopt, std::nullopt);
@@ -301,9 +296,7 @@ void Garden::layoutAll() {
     for (const auto& plant : services_.desk.plants()) layout(*plant, false);
     restack();
     GardenView& v = view();
-    v.refreshHandle();
-    v.refreshZones();
-    v.refreshPreview();
+    v.refreshOverlays();
     v.drops().updateGhost();
 }
 
@@ -318,8 +311,7 @@ void Garden::add(const EmptyPot& pot) {
     std::shared_ptr<Layer> picture = Layer::make();
     picture->setAnchorPoint({0, 0});
     picture->setContentsScale(scale);
-    // FIXME: the empty pot's picture as the desktop shows it, once empty pots stand on the desktop.
-    if (std::optional<QImage> image = potImage(pot.kind, PotPicture{}, scale))
+    if (std::optional<QImage> image = emptyPotPicture(pot.kind, scale))
         picture->setContents(std::move(*image));
     layer->addSublayer(picture);
     v.potsLayer()->addSublayer(layer);
@@ -335,10 +327,7 @@ void Garden::layout(const EmptyPot& pot) {
     if (!layer.sublayers().empty())
         layer.sublayers().front()->setFrame({area.x, area.y, area.width, area.height});
     found->second->setTransform(LayerTransform::translation(pot.dragOffset.x, pot.dragOffset.y));
-    GardenView& v = view();
-    v.refreshHandle();
-    v.refreshZones();
-    v.refreshPreview();
+    view().refreshOverlays();
 }
 
 void Garden::remove(Plant& plant) {
@@ -348,10 +337,8 @@ void Garden::remove(Plant& plant) {
     found->second->container->removeFromSuperlayer();
     plantLayers_.erase(found);
     GardenView& v = view();
-    if (v.hover && v.hover->plant.get() == &plant) v.hover.reset();
-    v.refreshHandle();
-    v.refreshZones();
-    v.refreshPreview();
+    v.forget(plant);
+    v.refreshOverlays();
 }
 
 void Garden::refresh() {
@@ -366,7 +353,7 @@ void Garden::refresh() {
     for (const Plant* plant : gone) {
         plantLayers_.at(plant)->container->removeFromSuperlayer();
         plantLayers_.erase(plant);
-        if (view().hover && view().hover->plant.get() == plant) view().hover.reset();
+        view().forget(*plant);
     }
     for (auto it = potLayers_.begin(); it != potLayers_.end();) {
         const auto pots = desk.emptyPots();
@@ -392,9 +379,7 @@ void Garden::refresh() {
     }
     refreshPalette();
     GardenView& v = view();
-    v.refreshHandle();
-    v.refreshZones();
-    v.refreshPreview();
+    v.refreshOverlays();
     v.drops().updateGhost();
 }
 
@@ -462,21 +447,14 @@ void Garden::draw(Plant& plant) {
     if (picture.isNull()) return;
     picture.setDevicePixelRatio(s);
     l->frame->setContents(std::move(picture));
-    plant.shown.clock.lastProgress = p;
+    services_.windows.drewAt(plant, p);
     lastDrawMs_ = millisecondsSince(t0);
     drawMsTotal_ += lastDrawMs_;
     ++draws_;
 }
 
 void Garden::select(Tool tool) {
-    GardenView& v = view();
-    v.tool = tool;
-    v.hover.reset();
-    v.refreshPreview();
-    v.refreshZones();
-    v.refreshHandle();
-    v.updateCareTool();
-    v.updateCursor();
+    view().setTool(tool);
     services_.time.holdTime(stopsTime(tool));
     showTimeStopped(stopsTime(tool));
     if (palette_) palette_->showTool(tool);
@@ -493,13 +471,7 @@ void Garden::startPlacing(Holding holding) {
 }
 
 void Garden::showTimeStopped(bool on) {
-    GardenView& v = view();
-    if (v.timeStopped != on) {
-        v.timeStopped = on;
-        LayerTransaction dimming({.duration = 0.25});
-        dimming.set(*v.dimLayer(), LayerProperty::backgroundColor, v.dimColor());
-        dimming.commit();
-    }
+    view().setTimeStopped(on);
     if (palette_) palette_->showTimeStopped(on);
 }
 
@@ -510,13 +482,10 @@ void Garden::setUndoEnabled(bool on) {
 
 void Garden::setHideLeaves(bool on) {
     hideLeaves_ = on;
-    gardenHideLeaves.set(on);
+    services_.settings.set(gardenHideLeaves, on);
     if (palette_) palette_->showHideLeaves(on);
     services_.windows.setRender(std::nullopt, std::nullopt);
-    GardenView& v = view();
-    v.refreshHandle();
-    v.refreshZones();
-    v.refreshPreview();
+    view().refreshOverlays();
 }
 
 void Garden::raiseOverPanels(bool raise) {

@@ -12,6 +12,7 @@
 #include "desktop/lifetime.h"
 #include "garden/cut_target.h"
 #include "garden/garden_cutting.h"
+#include "garden/hand_policy.h"
 #include "garden/holding.h"
 #include "garden/palette_hooks.h"
 #include "garden/tool.h"
@@ -36,6 +37,7 @@ class PotOperations;
 class UndoStack;
 class PlantTime;
 class PlantWindows;
+class Settings;
 
 // The setting of leaf hiding while gardening, kept from one entry into the mode to the next.
 inline constexpr Setting<bool> gardenHideLeaves{"gardenHideLeaves", false};
@@ -50,6 +52,8 @@ public:
         const DesktopScreen& screen;
         PlantWindows& windows;
         PlantTime& time;
+        // Where the hidden leaves are kept from one entry into the mode to the next.
+        Settings& settings;
         std::function<double()> clock;
         // Leaves gardening mode (Escape with nothing carried).
         std::function<void()> endEditing;
@@ -84,6 +88,9 @@ public:
         std::function<bool(int64_t plant)> gardenerBusy;
         // Where the floating panels stand: over the garden's window while it shows.
         PanelStage* stage = nullptr;
+        // The thresholds of the hand tools, among them how long a press holds still before it turns a
+        // solid plant.
+        HandPolicy hand = {};
     };
 
     explicit Garden(Services services);

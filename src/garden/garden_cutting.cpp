@@ -57,16 +57,6 @@ std::vector<PlantTargets> GardenCutting::findSawCuts(const std::vector<Point>& l
     return result;
 }
 
-void GardenCutting::hoverAt(Point view) {
-    view_.hover.reset();
-    if (auto found = findCut(view_.viewport().toModel(view))) {
-        view_.hover = GardenView::CutHover{.plant = found->first,
-                                           .node = found->second.node,
-                                           .point = found->second.point,
-                                           .target = found->second};
-    }
-}
-
 bool GardenCutting::scissorsPress(Point view) {
     if (!view_.garden) return false;
     const auto found = findCut(view_.viewport().toModel(view));
@@ -79,8 +69,7 @@ bool GardenCutting::scissorsPress(Point view) {
     Garden& garden = *view_.garden;
     garden.desk().select(found->first->id);
     if (garden.services().cut) garden.services().cut(found->first, {found->second});
-    view_.hover.reset();
-    view_.refreshPreview();
+    view_.clearHover();
     return true;
 }
 
@@ -153,7 +142,7 @@ void GardenCutting::showPieces(const PieceStrokes& strokes) {
 }
 
 void GardenCutting::showHoverPiece() {
-    const auto& hover = view_.hover;
+    const auto& hover = view_.hover();
     PieceStrokes strokes;
     if (view_.garden && hover && hover->plant && !hover->target.isProtected)
         addPiece(hover->plant->shown.view, hover->target, strokes, view_.garden->hideLeaves());

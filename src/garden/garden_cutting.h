@@ -39,9 +39,8 @@ public:
     // Every plant a model polyline crosses with its targets, the front plant first.
     std::vector<PlantTargets> findSawCuts(const std::vector<Point>& line) const;
 
-    // The scissors: the pointer moved to a view point; pressed there. A press on nothing returns false,
-    // so that the view may pan instead.
-    void hoverAt(Point view);
+    // The scissors pressed at a view point. A press on nothing returns false, so that the view may pan
+    // instead.
     bool scissorsPress(Point view);
     // The saw: the line starts, follows the pointer (Shift: straight from its start), and cuts.
     void sawPress(Point view);

@@ -107,12 +107,9 @@ Point GardenDrops::viewPointOf(const DragInfo& drag) const {
 bool GardenDrops::tracked(const DragInfo& drag) {
     std::optional<Holding> holding = dragged(drag);
     if (!holding) return false;
-    view_.lastMouse = viewPointOf(drag);
-    if (placing_ && placing_->same(*holding)) {
-        updateGhost();
-    } else {
-        setPlacing(std::move(holding));
-    }
+    if (!placing_ || !placing_->same(*holding)) setPlacing(std::move(holding));
+    // The ghost of what the drag carries follows the pointer.
+    view_.pointerAt(viewPointOf(drag));
     return true;
 }
 
@@ -132,8 +129,9 @@ bool GardenDrops::dropPerformed(const DragInfo& drag) {
     dropFromHand();
     const std::optional<Holding> holding = dragged(drag);
     if (!holding) return false;
-    view_.lastMouse = viewPointOf(drag);
-    put(*holding, view_.viewport().toModel(*view_.lastMouse));
+    const Point at = viewPointOf(drag);
+    view_.pointerAt(at);
+    put(*holding, view_.viewport().toModel(at));
     if (!view_.garden) return true;
     view_.pouring().placeTool();
     view_.updateCursor();
@@ -143,16 +141,16 @@ bool GardenDrops::dropPerformed(const DragInfo& drag) {
 void GardenDrops::updateGhost() {
     Layer& ghost = *ghost_;
     // A frame the ghost of a pot showed goes with it.
-    const bool potCarried = placing_ && placing_->potKind() && view_.lastMouse;
+    const bool potCarried = placing_ && placing_->potKind() && view_.lastMouse();
     if (ghostTarget_ && !potCarried) {
         ghostTarget_ = false;
         view_.hand().showTarget(std::nullopt, false);
     }
-    if (!placing_ || !view_.lastMouse || !view_.garden) {
+    if (!placing_ || !view_.lastMouse() || !view_.garden) {
         ghost.setShape(std::nullopt);
         return;
     }
-    const Point m = view_.viewport().toModel(*view_.lastMouse);
+    const Point m = view_.viewport().toModel(*view_.lastMouse());
     LayerShape shape{.fill = std::nullopt, .stroke = kGhostStroke, .lineWidth = 1.5 / view_.zoom()};
     if (const PotKind* kind = placing_->potKind()) {
         QColor fill = kind->color();

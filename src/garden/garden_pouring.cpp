@@ -32,7 +32,7 @@ GardenPouring::~GardenPouring() {
 }
 
 void GardenPouring::updateCareTool() {
-    const std::optional<CareKind> care = toolCare(view_.tool);
+    const std::optional<CareKind> care = toolCare(view_.tool());
     if (!care) {
         // A stream still falling finishes first; the step drops the pour once it has settled.
         if (pour_ && !ticking()) {
@@ -49,8 +49,8 @@ void GardenPouring::updateCareTool() {
 }
 
 bool GardenPouring::mayPour() const {
-    return pour_ && view_.lastMouse && toolCare(view_.tool) == pour_->kind() && !view_.pointerOverPanel() &&
-           !view_.carrying();
+    return pour_ && view_.lastMouse() && toolCare(view_.tool()) == pour_->kind() &&
+           !view_.pointerOverPanel() && !view_.carrying();
 }
 
 void GardenPouring::press() {
@@ -109,8 +109,8 @@ void GardenPouring::tickPour() {
     // The front plant first: a drop over two pots falls into the front one.
     std::vector<std::shared_ptr<Plant>> plants(garden->desk().plants().rbegin(),
                                                garden->desk().plants().rend());
-    const bool chosen = toolCare(view_.tool) == pour_->kind();
-    PourWorld world{.pointer = chosen ? view_.lastMouse : std::nullopt,
+    const bool chosen = toolCare(view_.tool()) == pour_->kind();
+    PourWorld world{.pointer = chosen ? view_.lastMouse() : std::nullopt,
                     .zoom = view_.zoom(),
                     .pan = view_.pan(),
                     .floor = view_.floorY(),

@@ -11,16 +11,15 @@
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
 #include "desktop/scene_updater.h"
+#include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
 #include "platform/serial_queue.h"
-#include "render/draw_state.h"
 
 namespace verdany {
 namespace {
 
-// A cut comes back quickly; a plant that moves back travels a little longer.
+// A cut comes back quickly.
 constexpr double kCutMorph = 0.6;
-constexpr double kMoveMorph = 1.5;
 
 // The way back; a zero stays +0, so that the log never shows "-0".
 Point opposite(Point by) {
@@ -71,35 +70,11 @@ void GardenUndo::revert(const GardenAction::Cut& cut) {
         });
 }
 
-void GardenUndo::moveBack(const std::shared_ptr<Plant>& plant, Point back, const std::string& message,
-                          std::function<void()> first) {
-    const SharedLight::Inputs inputs = services_.lightInputs();
-    std::vector<std::shared_ptr<Plant>> plants(services_.desk.plants().begin(),
-                                               services_.desk.plants().end());
-    const Size screen = services_.screen.size();
-    const double top = services_.screen.topBar();
-    services_.scenes.modify(
-        plant,
-        {.message = message,
-         .passage = passageFor(*plant, kMoveMorph),
-         .resize = true,
-         .remap = [back](const std::shared_ptr<const DrawState>& state) -> std::shared_ptr<const DrawState> {
-             return state ? state->translated(back) : state;
-         }},
-        [plant, back, inputs, plants = std::move(plants), screen, top, first = std::move(first)] {
-            if (first) first();
-            plant->growth.model.translate(back);
-            SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
-        });
-    plant->shown.viewRect = Rect::null();
-}
-
 void GardenUndo::revert(const GardenAction::Move& move) {
     std::shared_ptr<Plant> plant = services_.desk.plant(move.plant);
     if (!plant) return;
     const Point back = opposite(move.by);
-    moveBack(plant, back, cFormat("pianta spostata di %.0f, %.0f", back.x, back.y), nullptr);
+    services_.pots.move(plant, back, {.event = cFormat("pianta spostata di %.0f, %.0f", back.x, back.y)});
 }
 
 void GardenUndo::revert(const GardenAction::TakeOut& takeOut) {
@@ -108,11 +83,11 @@ void GardenUndo::revert(const GardenAction::TakeOut& takeOut) {
 }
 
 void GardenUndo::revert(const GardenAction::PlacePot& place) {
-    removePot(place.pot);
+    services_.pots.removePot(place.pot, false);
 }
 
 void GardenUndo::revert(const GardenAction::MovePot& move) {
-    movePot(move.pot, opposite(move.by));
+    services_.pots.movePot(move.pot, opposite(move.by), false);
 }
 
 void GardenUndo::revert(const GardenAction::PlantSprout& planted) {
@@ -128,7 +103,7 @@ void GardenUndo::revert(const GardenAction::RemovePot& removed) {
 }
 
 void GardenUndo::revert(const GardenAction::Unpot& unpot) {
-    if (unpot.pot) removePot(*unpot.pot);
+    if (unpot.pot) services_.pots.removePot(*unpot.pot, false);
     std::shared_ptr<Plant> plant = services_.desk.plant(unpot.plant);
     if (!plant) return;
     PlantInfo info = plant->info();
@@ -144,9 +119,10 @@ void GardenUndo::revert(const GardenAction::Repot& repot) {
     std::shared_ptr<Plant> plant = services_.desk.plant(repot.plant);
     if (!plant) return;
     plant->setPot(PotKind::find(repot.from).value_or(PotKind::standard()));
-    moveBack(plant, opposite(repot.by), "annulla rinvaso", [plant, state = repot.state] {
-        if (state && state->value) plant->growth.model.restorePot(*state->value);
-    });
+    services_.pots.move(plant, opposite(repot.by),
+                        {.event = "annulla rinvaso", .also = [plant, state = repot.state] {
+                             if (state && state->value) plant->growth.model.restorePot(*state->value);
+                         }});
     if (repot.pot) restorePot(*repot.pot);
 }
 
@@ -169,28 +145,6 @@ void GardenUndo::restorePot(const PlantIndex::PotEntry& entry) {
     desk.setEmptyPots(std::move(pots));
     log(cFormat("vaso vuoto %lld (%s) a %.0f, %.0f", static_cast<long long>(entry.id), kind.name.c_str(),
                 base.x, base.y));
-    services_.saveIndex();
-}
-
-void GardenUndo::removePot(int64_t id) {
-    Desk& desk = services_.desk;
-    std::vector<EmptyPot> pots(desk.emptyPots().begin(), desk.emptyPots().end());
-    if (std::erase_if(pots, [id](const EmptyPot& pot) { return pot.id == id; }) == 0) return;
-    desk.setEmptyPots(std::move(pots));
-    services_.stack.forgetPot(id);
-    log(cFormat("vaso vuoto %lld tolto dalla Scrivania", static_cast<long long>(id)));
-    services_.saveIndex();
-}
-
-void GardenUndo::movePot(int64_t id, Point by) {
-    Desk& desk = services_.desk;
-    std::vector<EmptyPot> pots(desk.emptyPots().begin(), desk.emptyPots().end());
-    auto pot = std::find_if(pots.begin(), pots.end(), [id](const EmptyPot& p) { return p.id == id; });
-    if (pot == pots.end()) return;
-    pot->base = {pot->base.x + by.x, pot->base.y + by.y};
-    pot->dragOffset = {0, 0};
-    desk.setEmptyPots(std::move(pots));
-    log(cFormat("vaso vuoto %lld spostato di %.0f, %.0f", static_cast<long long>(id), by.x, by.y));
     services_.saveIndex();
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "desktop/passage.h"
-#include "desktop/shared_light.h"
 #include "garden/garden_action.h"
 
 namespace verdany {
@@ -15,6 +14,7 @@ class Desk;
 class DesktopScreen;
 class PendingJobs;
 class Plant;
+class PotOperations;
 class SceneUpdater;
 class SerialQueue;
 class UndoStack;
@@ -36,8 +36,9 @@ public:
         SerialQueue& work;
         SerialQueue& history;
         UndoStack& stack;
+        // Moves plants and removes or moves empty pots as the hand does, without recording the undo.
+        PotOperations& pots;
         std::function<double()> clock;
-        std::function<SharedLight::Inputs()> lightInputs;
         std::function<void()> saveIndex;
         // Takes the cut pieces away: a piece still falling goes at once, one not yet dropped never falls.
         std::function<void(const std::vector<int64_t>& pieces)> withdrawPieces;
@@ -71,11 +72,6 @@ private:
 
     // The passage rule with the plant's progress now.
     Passage passageFor(const Plant& plant, double seconds) const;
-    // Moves the plant back by `back` on the work queue with the light shared again, after `first`.
-    void moveBack(const std::shared_ptr<Plant>& plant, Point back, const std::string& message,
-                  std::function<void()> first);
-    void removePot(int64_t id);
-    void movePot(int64_t id, Point by);
 
     Services services_;
 };

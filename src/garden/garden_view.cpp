@@ -29,6 +29,7 @@
 #include "garden/gardener_ring.h"
 #include "garden/hand_tool.h"
 #include "platform/layer.h"
+#include "platform/layer_transaction.h"
 #include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
 
@@ -138,7 +139,7 @@ GardenView::GardenView(Garden* garden, Size size, double scale, double floorY, Q
     drops_ = std::make_unique<GardenDrops>(*this, ghost_);
     layoutContent();
     applyLineWidths();
-    hand_ = std::make_unique<HandTool>(*this);
+    hand_ = std::make_unique<HandTool>(*this, garden ? garden->services().hand : HandPolicy{});
 }
 
 GardenView::~GardenView() = default;
@@ -191,7 +192,7 @@ void GardenView::applyZoom() {
     viewport_ = clampedPan(viewport_);
     layoutContent();
     applyLineWidths();
-    if (tool == Tool::scissors && lastMouse) cutting_->hoverAt(*lastMouse);
+    if (tool_ == Tool::scissors && lastMouse_) hover_ = cutUnder(*lastMouse_);
     if (garden) garden->viewChanged();
     updateCursor();
 }
@@ -209,7 +210,7 @@ void GardenView::layoutContent() {
 }
 
 QColor GardenView::dimColor() const {
-    return QColor::fromRgbF(0, 0, 0, static_cast<float>(dimAlpha(viewport_.zoom, timeStopped)));
+    return QColor::fromRgbF(0, 0, 0, static_cast<float>(dimAlpha(viewport_.zoom, timeStopped_)));
 }
 
 void GardenView::applyLineWidths() {
@@ -264,9 +265,9 @@ void GardenView::refreshZones() {
     const double z = viewport_.zoom;
     zonePot_->setShape(std::nullopt);
     zonePlant_->setShape(std::nullopt);
-    if (!garden || !grabs(tool) || carrying() || pointerOverPanel_ || !lastMouse || hand_->drag()) return;
+    if (!garden || !grabs(tool_) || carrying() || pointerOverPanel_ || !lastMouse_ || hand_->drag()) return;
     if (garden->services().confirm.waiting()) return;
-    const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse));
+    const std::optional<Grabbed> g = grab(viewport_.toModel(*lastMouse_));
     if (!g) return;
     const LayerShape white{
         .fill = std::nullopt, .stroke = kWhiteZone, .lineWidth = 2 / z, .dash = {6 / z, 4 / z}};
@@ -284,12 +285,12 @@ void GardenView::refreshZones() {
     const bool potless = plant.info().potless;
     const std::vector<TrunkSegment> segments = trunkSegments(plant.shown.view);
     const QPainterPath potZone = roundedPath(grownBy(potRect, 10), 10);
-    if (tool == Tool::repot && g->kind == Grab::Kind::pot) {
+    if (tool_ == Tool::repot && g->kind == Grab::Kind::pot) {
         setPath(*zonePot_, white, potZone);
         return;
     }
     if (plant.shown.view.isAnchored()) return;
-    if (tool == Tool::move) {
+    if (tool_ == Tool::move) {
         const std::optional<QPainterPath> zone = trunkZone(segments, potless, potRect);
         if (!zone) return;
         setPath(*zonePot_, white, potless ? *zone : zone->united(potZone));
@@ -305,7 +306,7 @@ void GardenView::refreshZones() {
 void GardenView::refreshHandle() {
     const double z = viewport_.zoom;
     handle_->setShape(std::nullopt);
-    if (!garden || grabs(tool) || garden->desk().plants().size() < 2) return;
+    if (!garden || grabs(tool_) || garden->desk().plants().size() < 2) return;
     const std::shared_ptr<Plant> selected = garden->desk().selected();
     if (!selected) return;
     Rect r = selected->pot().rect(selected->shown.base);
@@ -318,12 +319,19 @@ void GardenView::refreshHandle() {
     setPath(*handle_, style, roundedPath(grownBy(r, 10), 10));
 }
 
+void GardenView::refreshOverlays() {
+    refreshHandle();
+    refreshZones();
+    refreshPreview();
+}
+
 void GardenView::refreshPreview() {
     const double z = viewport_.zoom;
-    const bool shows = tool == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
+    const std::optional<CutHover>& hover = hover_;
+    const bool shows = tool_ == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
                        hover->node < static_cast<int64_t>(hover->plant->shown.view.nodes.size()) &&
                        !hover->plant->shown.view.nodes[hover->node].removed;
-    if (tool == Tool::saw && cutting_->sawing()) {
+    if (tool_ == Tool::saw && cutting_->sawing()) {
         cutting_->refreshSawPreview();
         return;
     }
@@ -357,16 +365,66 @@ void GardenView::refreshPreview() {
     for (const auto& layer : {marker_, wakeBuds_, newBuds_}) layer->setHidden(false);
 }
 
+void GardenView::setTool(Tool tool) {
+    tool_ = tool;
+    hover_.reset();
+    refreshPreview();
+    refreshZones();
+    refreshHandle();
+    updateCareTool();
+    updateCursor();
+}
+
+void GardenView::setTimeStopped(bool on) {
+    if (timeStopped_ == on) return;
+    timeStopped_ = on;
+    LayerTransaction dimming({.duration = 0.25});
+    dimming.set(*dim_, LayerProperty::backgroundColor, dimColor());
+    dimming.commit();
+}
+
+std::optional<GardenView::CutHover> GardenView::cutUnder(Point at) const {
+    const auto found = cutting_->findCut(viewport_.toModel(at));
+    if (!found) return std::nullopt;
+    return CutHover{.plant = found->first,
+                    .node = found->second.node,
+                    .point = found->second.point,
+                    .target = found->second};
+}
+
+void GardenView::pointerAt(std::optional<Point> at) {
+    lastMouse_ = at;
+    if (carrying()) {
+        // What the hand carries follows the pointer, and a press would take nothing else.
+        drops_->updateGhost();
+        if (at) return;
+    }
+    if (!at || tool_ == Tool::scissors) {
+        hover_ = at ? cutUnder(*at) : std::nullopt;
+        refreshPreview();
+    }
+    if (!at || grabs(tool_)) refreshZones();
+}
+
+void GardenView::clearHover() {
+    hover_.reset();
+    refreshPreview();
+}
+
+void GardenView::forget(const Plant& plant) {
+    if (hover_ && hover_->plant.get() == &plant) clearHover();
+}
+
 void GardenView::updateCareTool() {
     pouring_->updateCareTool();
 }
 
 CursorChoice GardenView::toolCursor() const {
-    return verdany::toolCursor({.tool = tool,
+    return verdany::toolCursor({.tool = tool_,
                                 .carrying = carrying(),
-                                .pressing = pressing,
+                                .pressing = pressing_,
                                 .held = held_,
-                                .pouring = pouring_->pour() != nullptr && toolCare(tool).has_value(),
+                                .pouring = pouring_->pour() != nullptr && toolCare(tool_).has_value(),
                                 .drag = hand_->pointerDrag()});
 }
 
@@ -458,25 +516,17 @@ void GardenView::resizeEvent(QResizeEvent* event) {
 }
 
 void GardenView::pointerMoved(Point at) {
-    lastMouse = at;
+    pointerAt(at);
     // Something dragged or carried from a shelf goes where the pointer is; the gardener is not offered.
     if (!hand_->drag() && !carrying()) garden->gardenerBubble().update(*this, viewport_.toModel(at));
-    if (toolCare(tool)) pouring_->placeTool();
-    if (carrying()) {
-        drops_->updateGhost();
-    } else if (tool == Tool::scissors) {
-        cutting_->hoverAt(at);
-        refreshPreview();
-    } else if (grabs(tool)) {
-        refreshZones();
-    }
+    if (toolCare(tool_)) pouring_->placeTool();
     updateCursor();
 }
 
 void GardenView::mouseMoveEvent(QMouseEvent* event) {
     if (!garden) return;
     const Point p = viewPoint(event->position());
-    if (pressing && event->buttons().testFlag(Qt::LeftButton)) {
+    if (pressing_ && event->buttons().testFlag(Qt::LeftButton)) {
         if (!toolDragged(p, event->modifiers())) pointerDragged(p);
     } else {
         pointerMoved(p);
@@ -489,8 +539,8 @@ void GardenView::pointerDragged(Point p) {
 }
 
 bool GardenView::toolPressed(Point at, Qt::KeyboardModifiers) {
-    lastMouse = at;
-    switch (tool) {
+    lastMouse_ = at;
+    switch (tool_) {
         case Tool::saw:
             cutting_->sawPress(at);
             return true;
@@ -504,8 +554,8 @@ bool GardenView::toolPressed(Point at, Qt::KeyboardModifiers) {
 }
 
 bool GardenView::toolDragged(Point at, Qt::KeyboardModifiers modifiers) {
-    lastMouse = at;
-    switch (tool) {
+    lastMouse_ = at;
+    switch (tool_) {
         case Tool::saw:
             cutting_->sawDrag(at, modifiers.testFlag(Qt::ShiftModifier));
             return true;
@@ -519,8 +569,8 @@ bool GardenView::toolDragged(Point at, Qt::KeyboardModifiers modifiers) {
 }
 
 bool GardenView::toolReleased(Point at, Qt::KeyboardModifiers modifiers) {
-    lastMouse = at;
-    switch (tool) {
+    lastMouse_ = at;
+    switch (tool_) {
         case Tool::saw:
             cutting_->sawRelease(at, modifiers.testFlag(Qt::ShiftModifier));
             return true;
@@ -540,8 +590,8 @@ void GardenView::mousePressEvent(QMouseEvent* event) {
         confirm.cancel();
         return;
     }
-    lastMouse = viewPoint(event->position());
-    const Point m = viewport_.toModel(*lastMouse);
+    lastMouse_ = viewPoint(event->position());
+    const Point m = viewport_.toModel(*lastMouse_);
     if (const std::optional<Holding> carried = drops_->placing()) {
         // The press places what the hand carries and starts nothing else.
         drops_->put(*carried, m);
@@ -550,11 +600,11 @@ void GardenView::mousePressEvent(QMouseEvent* event) {
         updateCursor();
         return;
     }
-    pressing = true;
-    switch (tool) {
+    pressing_ = true;
+    switch (tool_) {
         case Tool::move:
         case Tool::repot:
-            hand_->press(tool, m);
+            hand_->press(tool_, m);
             break;
         case Tool::scissors:
             pressScissors(m);
@@ -562,7 +612,7 @@ void GardenView::mousePressEvent(QMouseEvent* event) {
         case Tool::water:
         case Tool::fertilizer:
         case Tool::saw:
-            toolPressed(*lastMouse, event->modifiers());
+            toolPressed(*lastMouse_, event->modifiers());
             break;
     }
     updateCursor();
@@ -582,7 +632,7 @@ void GardenView::pressScissors(Point m) {
     held_ = false;
     updateCursor();
     QTimer::singleShot(50, this, [this] {
-        if (!pressing || hand_->pointerDrag() != PointerState::Drag::none) return;
+        if (!pressing_ || hand_->pointerDrag() != PointerState::Drag::none) return;
         held_ = true;
         updateCursor();
     });
@@ -593,7 +643,7 @@ void GardenView::pressScissors(Point m) {
 void GardenView::mouseReleaseEvent(QMouseEvent* event) {
     if (!garden || event->button() != Qt::LeftButton) return;
     const Point p = viewPoint(event->position());
-    pressing = false;
+    pressing_ = false;
     held_ = false;
     // A pour ends, or a saw line cuts, before any other drag.
     if (!toolReleased(p, event->modifiers())) hand_->released(viewport_.toModel(p), p);
@@ -603,12 +653,8 @@ void GardenView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GardenView::leaveEvent(QEvent* event) {
-    lastMouse.reset();
-    hover.reset();
+    pointerAt(std::nullopt);
     pouring_->placeTool();
-    refreshPreview();
-    refreshZones();
-    drops_->updateGhost();
     QWidget::leaveEvent(event);
 }
 

@@ -72,12 +72,29 @@ public:
         CutTarget target;
     };
 
-    Tool tool = Tool::scissors;
-    std::optional<CutHover> hover;
-    bool timeStopped = false;
-    bool pressing = false;
-    // The last pointer position in view points; none while the pointer is outside the view.
-    std::optional<Point> lastMouse;
+    // The chosen tool. Choosing one drops the cut offered under the pointer and redraws every outline and
+    // the cursor for it.
+    Tool tool() const { return tool_; }
+    void setTool(Tool tool);
+    // The cut the scissors offer under the pointer; none.
+    const std::optional<CutHover>& hover() const { return hover_; }
+    // Whether time stands still for the chosen tool; the garden is dimmed more meanwhile, the change
+    // fading in over a quarter second.
+    bool timeStopped() const { return timeStopped_; }
+    void setTimeStopped(bool on);
+    // Whether the left button went down in the view and has not come up yet.
+    bool pressing() const { return pressing_; }
+    // The last pointer position in view points; none while the pointer is outside the view, and from the
+    // press that starts a pan until the pointer moves.
+    const std::optional<Point>& lastMouse() const { return lastMouse_; }
+    // The pointer is at the view point `at` (none: it left the view, or a pan began): what a press there
+    // would take is shown again, the cut the scissors offer, the outline of what the hand would grab, or
+    // the ghost of what it carries.
+    void pointerAt(std::optional<Point> at);
+    // The scissors offer nothing until the pointer moves again: they have just cut there. And the plant
+    // left the garden: a cut offered on it goes.
+    void clearHover();
+    void forget(const Plant& plant);
     // The scissors and the saw, with the pieces falling; the water and fertilizer tools.
     GardenCutting& cutting() { return *cutting_; }
     GardenPouring& pouring() { return *pouring_; }
@@ -100,9 +117,14 @@ public:
     void applyLineWidths();
     QColor dimColor() const;
 
+    // Redraws every outline that follows the plants and pots as they stand: the selected plant's frame,
+    // the outline of what a press would grab and the cut the scissors offer. The controller calls it
+    // whenever the plants, the pots or their drawing changed.
+    void refreshOverlays();
+    // The cut preview, after the cutting tools' own state changed, and the outline of what a press would
+    // grab, after the hand's drag changed.
     void refreshPreview();
     void refreshZones();
-    void refreshHandle();
     // Keeps the care tool in step with the chosen tool.
     void updateCareTool();
     CursorChoice toolCursor() const;
@@ -163,6 +185,9 @@ protected:
 
 private:
     void buildLayers();
+    void refreshHandle();
+    // The scissors' cut under the view point `at`, on the plants as shown.
+    std::optional<CutHover> cutUnder(Point at) const;
     void pointerMoved(Point at);
     void pointerDragged(Point at);
     void pressScissors(Point m);
@@ -193,6 +218,11 @@ private:
     std::shared_ptr<Layer> wakeBuds_;
     std::shared_ptr<Layer> newBuds_;
     std::shared_ptr<Layer> marker_;
+    Tool tool_ = Tool::scissors;
+    std::optional<CutHover> hover_;
+    bool timeStopped_ = false;
+    bool pressing_ = false;
+    std::optional<Point> lastMouse_;
     std::unique_ptr<HandTool> hand_;
     bool held_ = false;  // the scissors stayed pressed without a drag
     // The broken shapes of solid plants' round pots, by plant id, kept while the garden is open.

@@ -20,23 +20,6 @@ namespace verdany {
 
 GardeningMode::GardeningMode(Services services)
     : services_(std::move(services)),
-      undo_({.desk = services_.desk,
-             .screen = services_.screen,
-             .scenes = services_.scenes,
-             .jobs = services_.jobs,
-             .work = services_.work,
-             .history = services_.history,
-             .stack = undoStack_,
-             .clock = services_.clock,
-             .lightInputs = services_.lightInputs,
-             .saveIndex = services_.saveIndex,
-             .withdrawPieces =
-                 [this](const std::vector<int64_t>& pieces) {
-                     if (garden_) garden_->view().withdrawPieces(pieces);
-                 },
-             .removePlant = services_.removePlant,
-             .deleteFolder = services_.deleteFolder,
-             .putAside = services_.putAside}),
       pots_({.desk = services_.desk,
              .screen = services_.screen,
              .scenes = services_.scenes,
@@ -46,6 +29,23 @@ GardeningMode::GardeningMode(Services services)
              .lightInputs = services_.lightInputs,
              .saveIndex = services_.saveIndex,
              .addPlant = services_.addPlant}),
+      undo_({.desk = services_.desk,
+             .screen = services_.screen,
+             .scenes = services_.scenes,
+             .jobs = services_.jobs,
+             .work = services_.work,
+             .history = services_.history,
+             .stack = undoStack_,
+             .pots = pots_,
+             .clock = services_.clock,
+             .saveIndex = services_.saveIndex,
+             .withdrawPieces =
+                 [this](const std::vector<int64_t>& pieces) {
+                     if (garden_) garden_->view().withdrawPieces(pieces);
+                 },
+             .removePlant = services_.removePlant,
+             .deleteFolder = services_.deleteFolder,
+             .putAside = services_.putAside}),
       cutter_({.scenes = services_.scenes,
                .jobs = services_.jobs,
                .work = services_.work,
@@ -108,6 +108,7 @@ void GardeningMode::startEditing() {
         .screen = services_.screen,
         .windows = services_.windows,
         .time = services_.time,
+        .settings = services_.settings,
         .clock = services_.clock,
         .endEditing = [this] { endEditing(); },
         .undo = [this] { undo_.undoLast(); },
@@ -131,7 +132,8 @@ void GardeningMode::startEditing() {
         .makePalette = services_.makePalette,
         .callGardener = [this](int64_t plant) { gardener_.callGardener(plant); },
         .gardenerBusy = [this](int64_t plant) { return gardener_.busy(plant); },
-        .stage = services_.stage});
+        .stage = services_.stage,
+        .hand = services_.hand});
     services_.slot.set(garden_.get());
     for (const auto& plant : services_.desk.plants()) {
         // A window that a grown one is replacing waits for that one to show, which it does not while
@@ -142,7 +144,7 @@ void GardeningMode::startEditing() {
     if (TreeWindow* flowers = services_.flowers.window()) flowers->hide();
     if (services_.hideDesktopPots) services_.hideDesktopPots();
     garden_->begin();
-    services_.time.holdTime(stopsTime(garden_->view().tool));
+    services_.time.holdTime(stopsTime(garden_->view().tool()));
     services_.rebuildMenu();
     // FIXME: raise the developer panel to the palette's level and refresh its values.
     log("giardinaggio: inizio");
@@ -150,6 +152,7 @@ void GardeningMode::startEditing() {
 
 void GardeningMode::endEditing() {
     if (!garden_) return;
+    if (services_.closing) services_.closing();
     if (services_.settleTurns) services_.settleTurns();
     garden_->end();
     services_.slot.set(nullptr);

@@ -9,6 +9,7 @@
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
 #include "garden/gardener.h"
+#include "garden/hand_policy.h"
 #include "garden/palette_hooks.h"
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
@@ -32,6 +33,7 @@ class PlantTime;
 class PlantWindows;
 class SceneUpdater;
 class SerialQueue;
+class Settings;
 
 // Gardening mode switched on and off: it makes the one `Garden` on entry and ends it on exit, hides
 // the desktop windows meanwhile and puts every plant back into its window afterwards, and owns the
@@ -50,6 +52,7 @@ public:
         const PendingJobs& jobs;
         SerialQueue& work;
         SerialQueue& history;
+        Settings& settings;
         std::function<double()> clock;
         std::function<SharedLight::Inputs()> lightInputs;
         // Saves every plant, changed or not.
@@ -78,12 +81,16 @@ public:
         std::function<bool(const PlantState&, Point at, std::optional<EmptyPot> into)> takeOut;
         // Makes the garden's floating palette; none leaves the garden without one.
         std::function<std::unique_ptr<PaletteHooks>(Garden&)> makePalette;
+        // Runs as the mode ends, before the garden goes: the panels that belong to it close.
+        std::function<void()> closing;
         // Runs one of the gardener's steps on the main thread some seconds from now; none: the main
         // loop's timers.
         std::function<void(double seconds, std::function<void()> job)> later;
         // Where the floating panels stand; while the garden is open they stand over its window. None
         // leaves them standing by themselves.
         PanelStage* stage = nullptr;
+        // The thresholds of the garden's hand tools; tests set the hold that turns a solid plant.
+        HandPolicy hand = {};
     };
     explicit GardeningMode(Services services);
     ~GardeningMode();
@@ -111,8 +118,8 @@ private:
 
     Services services_;
     UndoStack undoStack_;
-    GardenUndo undo_;
     PotOperations pots_;
+    GardenUndo undo_;
     PlantCutter cutter_;
     PouredCare care_;
     Gardener gardener_;

@@ -109,9 +109,8 @@ void HandTool::press(Tool tool, Point m) {
 void HandTool::startPan(Point p) {
     if (view_.zoom() <= 1) return;
     setDrag(Drag{.kind = Kind::pan, .from = p});
-    view_.lastMouse.reset();
-    view_.hover.reset();
-    view_.refreshPreview();
+    // The garden moves under a still pointer: nothing is offered under it until the pan ends.
+    view_.pointerAt(std::nullopt);
 }
 
 void HandTool::startHold(const std::shared_ptr<Plant>& plant) {
@@ -121,7 +120,7 @@ void HandTool::startHold(const std::shared_ptr<Plant>& plant) {
 }
 
 void HandTool::holdFired(int64_t id) {
-    if (!view_.garden || !view_.pressing || !drag_ || drag_->kind != Kind::pot || drag_->plant->id != id)
+    if (!view_.garden || !view_.pressing() || !drag_ || drag_->kind != Kind::pot || drag_->plant->id != id)
         return;
     Drag turn = *drag_;
     dragLayers(*turn.plant, {0, 0});
@@ -147,7 +146,7 @@ void HandTool::dragged(Point m, Point p) {
             pot->dragOffset = d.offset;
             garden->layout(*pot);
             if (PaletteHooks* palette = garden->palette()) palette->showPotShelf(view_.overPalette(p));
-            if (view_.tool == Tool::repot) view_.drops().refreshPotTarget(t, pot->kind);
+            if (view_.tool() == Tool::repot) view_.drops().refreshPotTarget(t, pot->kind);
             return;
         }
         case Kind::pan: {
@@ -223,8 +222,8 @@ bool HandTool::released(Point, Point p) {
         case Kind::turn:
             break;
         case Kind::pan:
-            view_.lastMouse = p;
-            // FIXME: with the scissors, find the cut under the pointer again.
+            // The garden moved under the pointer: the scissors find the cut there again.
+            view_.pointerAt(p);
             break;
     }
     return true;
@@ -338,7 +337,7 @@ void HandTool::releaseEmptyPot(const Drag& d, Point p) {
     const std::optional<EmptyPot> pot = garden.services().pots.emptyPot(d.pot);
     if (!pot) return;
     if (view_.overPalette(p)) return garden.services().pots.removePot(pot->id, true);
-    if (view_.tool == Tool::repot) {
+    if (view_.tool() == Tool::repot) {
         const Point base{pot->base.x + d.offset.x, pot->base.y + d.offset.y};
         if (std::shared_ptr<Plant> plant = plantUnder(base)) return askRepot(plant, pot->kind, pot->id);
     }

@@ -46,15 +46,14 @@ void PotOperations::move(const std::shared_ptr<Plant>& plant, Point by, PlantMov
          .resize = true,
          .remap = [by](const std::shared_ptr<const DrawState>& state) -> std::shared_ptr<const DrawState> {
              return state ? state->translated(by) : state;
-         }},
+         },
+         .moves = true},
         [plant, by, inputs, plants = std::move(plants), screen, top, also = std::move(options.also)] {
             if (also) also();
             plant->growth.model.translate(by);
             SharedLight::apply(*plant, inputs);
-            SharedLight::refresh(plants, screen, top);
+            SharedLight::refresh(plants, screen, top, inputs.weights);
         });
-    // Until the moved scene is installed the garden keeps the plant's layers where they are.
-    plant->shown.viewRect = Rect::null();
     if (options.undoable) services_.stack.push({GardenAction::Move{.plant = plant->id, .by = by}});
 }
 

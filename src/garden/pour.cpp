@@ -82,7 +82,6 @@ Pour::Pour(Options options)
                             : std::nullopt),
       particleLayer_(Layer::make()),
       random_(options_.seed) {
-    const bool water = options_.kind == CareKind::water;
     particleLayer_->setAnchorPoint({0, 0});
     if (options_.parent) particleLayer_->setBounds(options_.parent->bounds());
     particleLayer_->setContentsScale(options_.scale);

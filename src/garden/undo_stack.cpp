@@ -14,8 +14,10 @@ void UndoStack::group(size_t n) {
     if (n < 2 || entries_.size() < n) return;
     const auto first = entries_.end() - static_cast<std::ptrdiff_t>(n);
     GardenAction::Group folded{{std::make_move_iterator(first), std::make_move_iterator(entries_.end())}};
-    entries_.erase(first, entries_.end());
-    entries_.push_back({std::move(folded)});
+    // The group is assigned into the place of its first member rather than pushed as a new action:
+    // moving a whole action makes GCC 12 warn, falsely, that an unpot's empty pot may be uninitialized.
+    entries_.erase(first + 1, entries_.end());
+    entries_.back().value = std::move(folded);
 }
 
 std::optional<GardenAction> UndoStack::pop() {

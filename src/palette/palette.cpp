@@ -44,7 +44,6 @@
 #include "panels/info_tip.h"
 #include "panels/place_beside.h"
 #include "panels/symbol_image.h"
-#include "platform/defaults_store.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/localization.h"
 #include "pots/pot_kind.h"
@@ -78,10 +77,10 @@ Rect fromQRect(const QRectF& r) {
 constexpr int thumbnailLimit = 2048;
 constexpr size_t thumbnailBytesLimit = 8 << 20;
 
-TurboState turboNow() {
-    return {.running = Prefs::turboBack.get() >= 0,
-            .cyclesLeft = PlantTime::turboCyclesSetting.get(),
-            .lastStart = PlantTime::turboLastSetting.get()};
+TurboState turboNow(const Settings& settings) {
+    return {.running = settings.get(Prefs::turboBack) >= 0,
+            .cyclesLeft = settings.get(PlantTime::turboCyclesSetting),
+            .lastStart = settings.get(PlantTime::turboLastSetting)};
 }
 
 }  // namespace
@@ -93,6 +92,8 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     resize(300, 400);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The keys stay with the garden: a click on a card would otherwise give them to the column.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
@@ -104,11 +105,13 @@ Palette::Palette(Services services) : QWidget(&services.garden.window()), servic
     bar_ = new GlassBox(26, this);
 
     buildBar();
-    showTool(services_.garden.view().tool);
+    showTool(services_.garden.view().tool());
     showHideLeaves(services_.garden.hideLeaves());
     showSpeed(services_.time.speedIndex());
     showAutoCare(services_.autoCareOn && services_.autoCareOn(), services_.gentleOn && services_.gentleOn());
     showInfo();
+    // Hover help switched on or off anywhere shows on the help button.
+    infoTipsHeard_ = services_.settings.listen(Prefs::infoTips, [this](bool) { showInfo(); });
     setUndoEnabled(false);
     relayout();
 }
@@ -189,7 +192,7 @@ void Palette::buildBar() {
     const std::string undoTitle = localized("palette.annulla");
     entries.push_back({symbol("arrow.uturn.backward"),
                        {.title = undoTitle == "palette.annulla" ? "Annulla" : undoTitle,
-                        .key = "⌘Z",
+                        .key = "Ctrl+Z",
                         .text = "Torna indietro di un lavoro: tagli, acqua, concime, spostamenti. Quando la "
                                 "pianta cresce di nuovo non si può più annullare.",
                         .guide = "giardinaggio-annulla"},
@@ -260,13 +263,12 @@ void Palette::buildBar() {
     entries.push_back({symbol("info.circle"),
                        {.title = "Informazioni", .guide = "giardinaggio-finestrelle"},
                        [this] {
-                           const bool wasOn = Prefs::infoTips.get();
-                           DefaultsStore::standard().set(Prefs::infoTips.key, !wasOn);
+                           const bool wasOn = services_.settings.get(Prefs::infoTips);
                            if (wasOn) {
                                QToolTip::hideText();
                                if (services_.tips) services_.tips->hide();
                            }
-                           showInfo();
+                           services_.settings.set(Prefs::infoTips, !wasOn);
                        },
                        &infoButton_});
 
@@ -352,7 +354,7 @@ void Palette::showAutoCare(bool autoCare, bool gentle) {
 }
 
 void Palette::showInfo() {
-    const bool on = Prefs::infoTips.get();
+    const bool on = services_.settings.get(Prefs::infoTips);
     infoButton_->setChosen(on);
     infoButton_->setHelp(
         {.title = "Informazioni",
@@ -373,15 +375,14 @@ void Palette::setUndoEnabled(bool enabled) {
 }
 
 void Palette::showSpeed(int64_t speed) {
-    const TurboState turbo = turboNow();
-    const std::optional<SpeedKeyLook> look = speedKeyLook(speed, timeStopped_, turbo);
-    if (!look) return;
+    const TurboState turbo = turboNow(services_.settings);
+    const SpeedKeyLook look = speedKeyLook(speed, timeStopped_, turbo);
     const double ratio = devicePixelRatioF();
-    speedKey_->setImage(look->pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
-                                    : DrawnIcon::speedTriangles(
-                                          {.rows = look->rows, .cols = look->cols, .filled = look->filled},
-                                          24, {.pixelRatio = ratio}));
-    speedKey_->setHelp(look->help);
+    speedKey_->setImage(
+        look.pause ? DrawnIcon::speedPause(24, {.pixelRatio = ratio})
+                   : DrawnIcon::speedTriangles({.rows = look.rows, .cols = look.cols, .filled = look.filled},
+                                               24, {.pixelRatio = ratio}));
+    speedKey_->setHelp(look.help);
     if (speedPicker_)
         speedPicker_->showState(speed, timeStopped_, turbo, services_.clock ? services_.clock() : 0);
 }
@@ -395,7 +396,7 @@ void Palette::toggleSpeedPicker() {
     speedPicker_ = std::make_unique<SpeedPicker>(
         parentWidget(), SpeedPicker::Options{.current = services_.time.speedIndex(),
                                              .stopped = timeStopped_,
-                                             .turbo = turboNow(),
+                                             .turbo = turboNow(services_.settings),
                                              .now = services_.clock ? services_.clock() : 0,
                                              .pick =
                                                  [this](const PaletteSpeed& speed) {
@@ -415,7 +416,14 @@ void Palette::toggleSpeedPicker() {
                                                      });
                                                  },
                                              .tips = services_.tips});
-    // Beside the palette, its middle level with the speed button's.
+    const QRect global = placeSpeedPicker();
+    speedPicker_->QWidget::show();
+    speedPicker_->raise();
+    speedKey_->setChosen(true);
+    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+}
+
+QRect Palette::placeSpeedPicker() {
     const DesktopCoordinates coordinates(screenGeometry(services_.screen));
     const QPoint keyCentre = speedKey_->mapToGlobal(speedKey_->rect().center());
     const double centreY = coordinates.fromQt(QPointF(keyCentre)).y();
@@ -423,10 +431,7 @@ void Palette::toggleSpeedPicker() {
                                    centreY - SpeedPicker::height / 2, visibleFrame());
     const QRect global = coordinates.windowFrame(toQRect(place));
     speedPicker_->setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
-    speedPicker_->QWidget::show();
-    speedPicker_->raise();
-    speedKey_->setChosen(true);
-    log(cFormat("selettore della velocità: %d, %d", global.x(), global.y()));
+    return global;
 }
 
 void Palette::closeSpeedPicker() {
@@ -809,7 +814,7 @@ void Palette::relayout() {
     const double width =
         n == 0 ? PaletteLayout::barWidth : PaletteLayout::barWidth + 8 + PaletteLayout::cardWidth;
     const std::optional<Point> saved =
-        PaletteLayout::savedTopLeft(DefaultsStore::standard().string(paletteTopLeftKey), visible);
+        PaletteLayout::savedTopLeft(services_.settings.get(paletteTopLeft), visible);
     const Point corner = saved.value_or(PaletteLayout::defaultTopLeft(width, visible));
     const PaletteLayout::Placement p = PaletteLayout::place(n, barHeight_, corner, visible);
     for (size_t i = 0; i < cardViews_.size(); ++i) {
@@ -832,11 +837,21 @@ void Palette::relayout() {
 
 void Palette::savePosition() {
     const Rect frame = desktopFrame();
-    DefaultsStore::standard().set(paletteTopLeftKey, PaletteLayout::pointText({frame.minX(), frame.maxY()}));
+    services_.settings.set(paletteTopLeft, PaletteLayout::pointText({frame.minX(), frame.maxY()}));
 }
 
 void Palette::moveEvent(QMoveEvent*) {
     if (!placing_) savePosition();
+    followFrame();
+}
+
+void Palette::resizeEvent(QResizeEvent*) {
+    followFrame();
+}
+
+void Palette::followFrame() {
+    if (shelf_ && shelf_->isVisible()) shelf_->follow();
+    if (speedPicker_) placeSpeedPicker();
 }
 
 void Palette::mousePressEvent(QMouseEvent* event) {

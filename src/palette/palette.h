@@ -14,6 +14,7 @@
 #include "garden/palette_hooks.h"
 #include "palette/plant_card.h"
 #include "palette/shelf_kind.h"
+#include "platform/settings.h"
 
 class QScrollArea;
 
@@ -40,7 +41,7 @@ struct PlantState;
 struct PotKind;
 
 // The setting of the palette's saved top-left corner, as "{x, y}" in desktop points.
-inline constexpr const char* paletteTopLeftKey = "paletteTopLeft";
+inline constexpr Setting<std::string> paletteTopLeft{"paletteTopLeft"};
 
 // The floating glass panel of gardening mode: a tool bar on its left, a scrolling column with one card
 // per plant on its right, and the speed picker it opens beside itself. The garden makes a new one each
@@ -55,6 +56,8 @@ public:
         const DesktopScreen& screen;
         AsidePlants& aside;
         ConfirmBubble& confirm;
+        // Where the palette's place and hover help are kept; the palette shows hover help as they say.
+        Settings& settings;
         std::function<double()> clock;
         std::function<void()> endEditing;
         std::function<void()> undo;
@@ -159,6 +162,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildBar();
@@ -169,10 +173,16 @@ private:
     void deleteAside(const PlantState& state);
     std::optional<QImage> thumbnail(const PlantState& state) const;
     void setDesktopFrame(const Rect& frame);
+    // Places the open speed picker beside the palette, its middle level with the speed button's; returns
+    // its frame in Qt's global coordinates.
+    QRect placeSpeedPicker();
+    // The open shelf and speed picker stand beside the palette wherever its frame goes.
+    void followFrame();
     // Whether a global point lies on this window or the open picker.
     bool onWindow(const QWidget* window, QPoint global) const;
 
     Services services_;
+    Settings::Listening infoTipsHeard_;
     GlassBox* bar_ = nullptr;
     std::vector<IconButton*> toolButtons_;
     std::vector<IconButton*> barButtons_;

@@ -2,10 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "desktop/speed.h"
 #include "platform/localization.h"
 
 namespace verdany {
+namespace {
+
+// The offered speed whose cycle is nearest to `seconds` long, as a ratio: 10 s lies nearer 8× than 2×.
+const PaletteSpeed& nearestOffered(double seconds) {
+    const PaletteSpeed* nearest = &PaletteSpeed::all().front();
+    double gap = std::numeric_limits<double>::infinity();
+    for (const PaletteSpeed& speed : PaletteSpeed::all()) {
+        const double g = std::abs(std::log(Speed::at(speed.index).seconds / seconds));
+        if (g < gap) {
+            gap = g;
+            nearest = &speed;
+        }
+    }
+    return *nearest;
+}
+
+// The look of a speed of the table that the picker does not offer.
+SpeedKeyLook otherSpeedLook(int64_t index) {
+    const Speed& speed = Speed::at(index);
+    const std::string name = localized(speed.label);
+    // The title is already localized: it names the speed.
+    const std::string title = localizedFormat("Velocità: %@", {name});
+    const IconHelp help{.title = title,
+                        .text = localizedFormat("%@. Clic per scegliere un'altra velocità.", {name}),
+                        .guide = "tempo-velocita"};
+    if (speed.seconds <= 0) return {.pause = true, .title = title, .help = help};
+    const PaletteSpeed& near = nearestOffered(speed.seconds);
+    return {.rows = near.rows, .cols = near.cols, .title = title, .help = help};
+}
+
+}  // namespace
 
 const std::array<PaletteSpeed, 4>& PaletteSpeed::all() {
     static const std::array<PaletteSpeed, 4> speeds{{
@@ -41,7 +74,7 @@ IconHelp pauseHelp() {
             .guide = "tempo-fermo"};
 }
 
-std::optional<SpeedKeyLook> speedKeyLook(int64_t speed, bool stopped, const TurboState& turbo) {
+SpeedKeyLook speedKeyLook(int64_t speed, bool stopped, const TurboState& turbo) {
     if (stopped) {
         const std::string title = localized("Velocità: Pausa");
         IconHelp help = pauseHelp();
@@ -62,7 +95,7 @@ std::optional<SpeedKeyLook> speedKeyLook(int64_t speed, bool stopped, const Turb
                      .guide = "tempo-turbo"}};
     }
     const PaletteSpeed* entry = PaletteSpeed::find(speed);
-    if (!entry) return std::nullopt;
+    if (!entry) return otherSpeedLook(speed);
     const std::string titleKey = entry == &PaletteSpeed::all().front() ? "Velocità: Naturale" : entry->name;
     return SpeedKeyLook{.rows = entry->rows,
                         .cols = entry->cols,

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "panels/icon_help.h"
@@ -38,8 +37,9 @@ struct TurboState {
     bool canStart(double now) const { return !running && wait(now) <= 0; }
 };
 
-// How the palette's speed button looks for a speed, the turbo and a held time; none when the speed is not
-// one the palette offers and nothing changes.
+// How the palette's speed button looks for a speed, the turbo and a held time. A speed the picker does not
+// offer (the first start's, or one chosen elsewhere) shows by its name in the speed table, with the
+// triangles of the offered speed nearest in pace, or the pause when it stops time.
 struct SpeedKeyLook {
     bool pause = false;
     int64_t rows = 1;
@@ -49,7 +49,7 @@ struct SpeedKeyLook {
     IconHelp help;
     friend bool operator==(const SpeedKeyLook&, const SpeedKeyLook&) = default;
 };
-std::optional<SpeedKeyLook> speedKeyLook(int64_t speed, bool stopped, const TurboState& turbo);
+SpeedKeyLook speedKeyLook(int64_t speed, bool stopped, const TurboState& turbo);
 
 // How the picker's turbo button looks at `now`.
 struct TurboButtonLook {

@@ -75,6 +75,8 @@ ShelfPanel::ShelfPanel(QWidget* parent, Options options)
 
     scroll_ = new QScrollArea(glass);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The keys stay with the garden: a click on a card would otherwise give them to the scroll view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet("QScrollArea { background: transparent; }");
@@ -135,6 +137,14 @@ void ShelfPanel::place(QSize size) {
         setGeometry(QRect(pos(), size));
         return;
     }
+    placeBesidePalette(size);
+}
+
+void ShelfPanel::follow() {
+    if (options_.anchor && parentWidget()) placeBesidePalette(size());
+}
+
+void ShelfPanel::placeBesidePalette(QSize size) {
     const Surroundings around = options_.surroundings ? options_.surroundings() : Surroundings{};
     const DesktopCoordinates coordinates(around.screen);
     const Rect visible = around.visible.value_or(

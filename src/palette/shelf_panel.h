@@ -47,6 +47,9 @@ public:
     // Replaces the cards, sizes the panel for them and places it: beside the palette the first time,
     // keeping its left and top edges once it shows.
     void show(std::vector<std::unique_ptr<ShelfCard>> cards);
+    // Stands beside the palette again, as it did when it opened; the palette calls it whenever its frame
+    // changes, as a shelf left where it was would cover the palette once it widens.
+    void follow();
     const std::vector<ShelfCard*>& cards() const { return cards_; }
 
     bool highlighted() const { return highlighted_; }
@@ -64,6 +67,7 @@ public:
 
 private:
     void place(QSize size);
+    void placeBesidePalette(QSize size);
 
     Options options_;
     std::vector<ShelfCard*> cards_;

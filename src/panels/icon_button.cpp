@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "desktop/prefs.h"
 #include "panels/glass_box.h"
 #include "panels/info_tip.h"
 #include "panels/label_style.h"
@@ -17,6 +16,7 @@ IconButton::IconButton(Options options, QWidget* parent)
     : QAbstractButton(parent),
       image_(std::move(options.image)),
       tips_(options.tips),
+      helpOn_(std::move(options.helpOn)),
       radius_(options.radius),
       caption_(std::move(options.caption)) {
     resize(options.size);
@@ -76,7 +76,7 @@ bool IconButton::event(QEvent* event) {
         QToolTip::hideText();
         return true;
     }
-    if (event->type() == QEvent::ToolTip && !alwaysHelp_ && !Prefs::infoTips.get()) {
+    if (event->type() == QEvent::ToolTip && !alwaysHelp_ && helpOn_ && !helpOn_()) {
         QToolTip::hideText();
         event->ignore();
         return true;

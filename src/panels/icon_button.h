@@ -30,6 +30,9 @@ public:
         std::function<void()> tap;
         // The hover tip the button explains itself in; none shows a plain tool tip.
         InfoTip* tips = nullptr;
+        // Whether hover help is switched on, for the plain tool tip (the hover tip asks its own); none
+        // is always on.
+        std::function<bool()> helpOn;
     };
     explicit IconButton(Options options, QWidget* parent = nullptr);
 
@@ -40,6 +43,8 @@ public:
     void setHelp(IconHelp help);
     bool opensPanel = false;
     void setAlwaysHelp(bool always);
+    // The caption's localization key; empty without one.
+    const std::string& caption() const { return caption_; }
 
     // HelpView.
     const IconHelp& help() const override { return help_; }
@@ -63,6 +68,7 @@ private:
     QImage image_;
     IconHelp help_;
     InfoTip* tips_;
+    std::function<bool()> helpOn_;
     bool alwaysHelp_ = false;
     double radius_;
     std::string caption_;

@@ -22,8 +22,10 @@ const char* IconHelp::deleteText() {
 
 std::string helpTip(const IconHelp& help) {
     std::string tip = localized(help.title);
-    if (help.key && !help.key->empty()) tip += " (" + localized(*help.key) + ")";
-    if (!help.text.empty()) tip += "\n" + localized(help.text);
+    // Appended piece by piece: a literal added to a temporary string makes GCC 12 warn, falsely, of
+    // overlapping copies (-Wrestrict).
+    if (help.key && !help.key->empty()) tip.append(" (").append(localized(*help.key)).append(")");
+    if (!help.text.empty()) tip.append("\n").append(localized(help.text));
     return tip;
 }
 

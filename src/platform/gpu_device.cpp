@@ -7,22 +7,12 @@
 #include <cstring>
 
 #include "platform/gpu_context.h"
+#include "platform/gpu_egl.h"
 #include "platform/gpu_gl.h"
 
 namespace verdany {
 
 namespace {
-
-bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
-        const bool startsWord = p == list || p[-1] == ' ';
-        const bool endsWord = p[n] == ' ' || p[n] == '\0';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
-}
 
 // A window system is worth trying only when one is announced and Qt is not told to run without it.
 bool windowSystemAnnounced() {
@@ -71,12 +61,13 @@ bool GpuDevice::openPlatform(unsigned platform, void* nativeDisplay) {
     EGLint minor = 0;
     if (eglInitialize(display, &major, &minor) != EGL_TRUE) return false;
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-    if (!hasExtension(extensions, "EGL_KHR_no_config_context") &&
-        !hasExtension(extensions, "EGL_MESA_configless_context")) {
+    if (!eglHasExtension(extensions, "EGL_KHR_no_config_context") &&
+        !eglHasExtension(extensions, "EGL_MESA_configless_context")) {
         eglTerminate(display);
         return false;
     }
-    if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+    if (!eglHasExtension(extensions, "EGL_KHR_surfaceless_context") ||
+        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         eglTerminate(display);
         return false;
     }
@@ -91,25 +82,18 @@ bool GpuDevice::openPlatform(unsigned platform, void* nativeDisplay) {
 }
 
 void* GpuDevice::makeContext(void* share) const {
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 glMajorVersion,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 glMinorVersion,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
     eglBindAPI(EGL_OPENGL_API);
-    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, attributes);
+    EGLContext context = makeGLContext(display_, EGL_NO_CONFIG_KHR, share);
     return context == EGL_NO_CONTEXT ? nullptr : context;
 }
 
 bool GpuDevice::open() {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!hasExtension(clientExtensions, "EGL_EXT_platform_base")) return false;
-    if (windowSystemAnnounced() && hasExtension(clientExtensions, "EGL_KHR_platform_x11") &&
+    if (!eglHasExtension(clientExtensions, "EGL_EXT_platform_base")) return false;
+    if (windowSystemAnnounced() && eglHasExtension(clientExtensions, "EGL_KHR_platform_x11") &&
         openPlatform(EGL_PLATFORM_X11_KHR, EGL_DEFAULT_DISPLAY)) {
         platform_ = "x11";
-    } else if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") &&
+    } else if (eglHasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") &&
                openPlatform(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY)) {
         platform_ = "surfaceless";
     } else {

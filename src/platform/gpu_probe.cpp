@@ -5,24 +5,13 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/gpu_device.h"
+#include "platform/gpu_egl.h"
 
 namespace verdany {
 namespace {
-
-bool hasExtension(const char* list, const char* name) {
-    if (!list) return false;
-    size_t length = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
-        bool starts = p == list || p[-1] == ' ';
-        bool ends = p[length] == '\0' || p[length] == ' ';
-        if (starts && ends) return true;
-    }
-    return false;
-}
 
 std::string eglFailure(const char* step) {
     char code[16];
@@ -32,7 +21,7 @@ std::string eglFailure(const char* step) {
 
 EGLDisplay openDisplay() {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+    if (eglHasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay) {
@@ -60,25 +49,18 @@ GpuProbe probeOpenGL() {
     }
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     EGLContext context = EGL_NO_CONTEXT;
-    if (!hasExtension(extensions, "EGL_KHR_surfaceless_context")) {
+    if (!eglHasExtension(extensions, "EGL_KHR_surfaceless_context")) {
         probe.problem = "il driver EGL non offre EGL_KHR_surfaceless_context";
     } else if (!eglBindAPI(EGL_OPENGL_API)) {
         probe.problem = eglFailure("eglBindAPI(OpenGL)");
     } else {
         EGLConfig config = nullptr;
-        if (!hasExtension(extensions, "EGL_KHR_no_config_context")) {
+        if (!eglHasExtension(extensions, "EGL_KHR_no_config_context")) {
             const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
             EGLint count = 0;
             if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) config = nullptr;
         }
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     glMajorVersion,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     glMinorVersion,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+        context = makeGLContext(display, config, EGL_NO_CONTEXT);
         if (context == EGL_NO_CONTEXT) {
             probe.problem = eglFailure(("eglCreateContext(OpenGL " + std::to_string(glMajorVersion) + "." +
                                         std::to_string(glMinorVersion) + " core)")

@@ -8,16 +8,16 @@ namespace {
 // 2^63: the first real past the range of int64_t.
 constexpr double kTwo63 = 9223372036854775808.0;
 
-template <class T, class Convert>
-T read(const DefaultsStore& store, const char* key, T fallback, Convert convert) {
-    const std::optional<DefaultsValue> value = store.object(key);
-    if (!value) return fallback;
-    return convert(*value).value_or(fallback);
+template <class T>
+std::optional<T> only(const DefaultsValue& value) {
+    if (const T* v = std::get_if<T>(&value)) return *v;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<int64_t> settingAsInt(const DefaultsValue& value) {
+template <>
+std::optional<int64_t> settingAs<int64_t>(const DefaultsValue& value) {
     if (const int64_t* i = std::get_if<int64_t>(&value)) return *i;
     if (const bool* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
     if (const double* d = std::get_if<double>(&value)) {
@@ -28,7 +28,8 @@ std::optional<int64_t> settingAsInt(const DefaultsValue& value) {
     return std::nullopt;
 }
 
-std::optional<double> settingAsDouble(const DefaultsValue& value) {
+template <>
+std::optional<double> settingAs<double>(const DefaultsValue& value) {
     if (const double* d = std::get_if<double>(&value)) return *d;
     if (const bool* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
     if (const int64_t* i = std::get_if<int64_t>(&value)) {
@@ -38,7 +39,8 @@ std::optional<double> settingAsDouble(const DefaultsValue& value) {
     return std::nullopt;
 }
 
-std::optional<bool> settingAsBool(const DefaultsValue& value) {
+template <>
+std::optional<bool> settingAs<bool>(const DefaultsValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const int64_t* i = std::get_if<int64_t>(&value)) {
         if (*i == 0 || *i == 1) return *i == 1;
@@ -50,18 +52,18 @@ std::optional<bool> settingAsBool(const DefaultsValue& value) {
 }
 
 template <>
-int64_t Setting<int64_t>::get(const DefaultsStore& store) const {
-    return read(store, key, fallback, settingAsInt);
+std::optional<std::string> settingAs<std::string>(const DefaultsValue& value) {
+    return only<std::string>(value);
 }
 
 template <>
-double Setting<double>::get(const DefaultsStore& store) const {
-    return read(store, key, fallback, settingAsDouble);
+std::optional<DefaultsData> settingAs<DefaultsData>(const DefaultsValue& value) {
+    return only<DefaultsData>(value);
 }
 
 template <>
-bool Setting<bool>::get(const DefaultsStore& store) const {
-    return read(store, key, fallback, settingAsBool);
+std::optional<std::vector<std::string>> settingAs<std::vector<std::string>>(const DefaultsValue& value) {
+    return only<std::vector<std::string>>(value);
 }
 
 }  // namespace verdany

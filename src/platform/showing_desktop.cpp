@@ -29,7 +29,7 @@ xcb_connection_t* connection() {
 xcb_window_t rootWindow(xcb_connection_t* c) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    return it.rem ? it.data->root : XCB_WINDOW_NONE;
+    return it.rem ? it.data->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/growth_model.h"
+#include "core/smoothstep.h"
 #include "render/drawn_model.h"
 #include "render/shown_volume.h"
 
@@ -20,11 +22,6 @@ constexpr double pi = std::numbers::pi;
 // No segment of a plant is anywhere near this many samples long; the cap keeps a damaged model (a
 // coordinate that is huge or not a number) from converting out of range or allocating without end.
 constexpr double kMaxSegmentSamples = 4096;
-
-double smoothstep(double t) {
-    const double c = std::clamp(t, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 double distance(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);

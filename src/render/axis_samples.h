@@ -4,12 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/growth_model.h"
 #include "core/look.h"
 #include "core/point.h"
 #include "core/rect.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // Where a lateral axis leaves its parent, redrawn over the parent so that the joint looks grown together.
 struct Collar {

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <random>
 
+#include "core/growth_model.h"
+
 namespace verdany {
 
 namespace {

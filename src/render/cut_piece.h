@@ -4,10 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/growth_model.h"
 #include "core/point.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // The growth model of the piece cut off at node list position `root` of a flat-drawn plant: everything
 // outside its subtree removed, its root starting at `point` with no parent and no stub.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/growth_model.h"
+
 namespace verdany {
 
 std::vector<double> displayWidths(const GrowthModel& model) {

@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "core/growth_model.h"
-
 namespace verdany {
+
+class GrowthModel;
 
 // One drawn width per node, in node order: along each axis no node is drawn thinner than the next, and
 // the width carried from the axis start decays by e^-0.012 per point of length.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/growth_model.h"
 #include "render/angles.h"
 #include "render/colors.h"
 #include "render/display_widths.h"
@@ -58,12 +59,12 @@ int64_t lateralBudKey(int64_t id, int64_t j, int64_t born) {
 }
 
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const std::optional<Rect>& screen) {
-    return makeDrawState(model, light, LeafCache::shared().kit(model.form()), screen);
+                                               const DrawStateTunables& tunables) {
+    return makeDrawState(model, light, LeafCache::shared().kit(model.form()), tunables);
 }
 
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit, const std::optional<Rect>& screen) {
+                                               const PhotoKit& kit, const DrawStateTunables& tunables) {
     auto out = std::make_shared<DrawState>();
     DrawState& s = *out;
     const Species form = model.form();
@@ -90,7 +91,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
 
     const double crown =
         std::max(1.0, 0.5 * form.crownWidth * (1 + form.ageGrowth * std::log(1 + double(model.cycle) / 200)));
-    const double shade = depthShade.load(std::memory_order_relaxed);
+    const double shade = tunables.depthShade;
     // Darker the further back a part of a solid plant lies; `z` missing counts as furthest back.
     auto depthShaded = [&](RGB c, std::optional<double> z) {
         if (!model.solid()) return c;
@@ -108,7 +109,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         }
     }
 
-    s.axes = woodAxes(model, widths, screen);
+    s.axes = woodAxes(model, widths, tunables.screen);
     s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];

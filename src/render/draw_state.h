@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/look.h"
 #include "core/point.h"
@@ -18,6 +16,8 @@
 #include "render/photo_kit.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // One leaf of a draw state.
 struct LeafData {
@@ -58,9 +58,15 @@ struct StubData {
     friend bool operator==(const StubData&, const StubData&) = default;
 };
 
-// Strength of the depth darkening of leaves of solid species; the debug panel may change it at any time,
-// and the next draw state takes it.
-inline std::atomic<double> depthShade{0.25};
+// What a draw state is built with beside the model and its light; the debug panel may hand other values
+// to the draw states it has built anew.
+struct DrawStateTunables {
+    // Strength of the depth darkening of leaves of solid species.
+    double depthShade = 0.25;
+    // The screen the plant is drawn on, in points: what lies far outside it is sampled as little as will
+    // do (`woodAxes`). None samples everything alike.
+    std::optional<Rect> screen;
+};
 
 // Everything the 2D renderer draws of a plant at the end of one cycle. Built once and then only read; it
 // is shared between the scene that ends with it and the scene that starts from it.
@@ -93,14 +99,11 @@ inline int64_t tipBudKey(int64_t id) {
 }
 int64_t lateralBudKey(int64_t id, int64_t j, int64_t born);
 
-// The draw state of a drawn model (`drawnModel`) in the plant's light, with the species' kit. With
-// `screen`, the screen the plant is drawn on in points, what lies far outside it is sampled as little as
-// will do (`woodAxes`).
+// The draw state of a drawn model (`drawnModel`) in the plant's light, with the species' kit.
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const std::optional<Rect>& screen = std::nullopt);
+                                               const DrawStateTunables& tunables = {});
 // The same with the given kit.
 std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const LightField& light,
-                                               const PhotoKit& kit,
-                                               const std::optional<Rect>& screen = std::nullopt);
+                                               const PhotoKit& kit, const DrawStateTunables& tunables = {});
 
 }  // namespace verdany

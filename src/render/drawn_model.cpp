@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/growth_model.h"
 #include "render/drooped_model.h"
 #include "render/thirst.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/growth_model.h"
-
 namespace verdany {
+
+class GrowthModel;
 
 // Cap of a lateral's width relative to its parent's, and of a collar's radius relative to the parent's
 // drawn radius.

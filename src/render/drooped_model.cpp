@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/growth_model.h"
 #include "render/display_widths.h"
 
 namespace verdany {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/growth_model.h"
-
 namespace verdany {
+
+class GrowthModel;
 
 // A copy of `model` whose thin wood bends toward the ground by `amount` (0 to 1), flat in the drawing's
 // plane. `widths`, when given, holds one drawn width per node; otherwise `displayWidths` are used. With

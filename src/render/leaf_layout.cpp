@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/growth_model.h"
 #include "render/angles.h"
 #include "render/hash01.h"
 

@@ -5,12 +5,13 @@
 #include <functional>
 #include <vector>
 
-#include "core/growth_model.h"
 #include "core/look.h"
 #include "core/point.h"
 #include "render/looks.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // One leaf placed on the wood of a growth model.
 struct Leaf2 {

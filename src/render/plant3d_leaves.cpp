@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/smoothstep.h"
 #include "render/colors.h"
 #include "render/draw_colors.h"
 #include "render/hash01.h"
@@ -15,11 +16,6 @@ namespace verdany {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-double smoothstep01(double x) {
-    const double c = std::clamp(x, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, double t) {
     const double t2 = t * t;
@@ -282,8 +278,7 @@ void Plant3DBuild::ribbons() {
             }
 
             const double tc =
-                0.35 * (1 - o) * s +
-                o * smoothstep01(std::clamp((s - 0.08) / std::max(ro.baseFade - 0.08, 0.01), 0.0, 1.0));
+                0.35 * (1 - o) * s + o * smoothstep((s - 0.08) / std::max(ro.baseFade - 0.08, 0.01));
             const RGB row = fresh ? scaled(mix(baseColour, col, tc), 1.25) : scaled(col, 1.25);
             rowColors.push_back(float4(row, 0));
 

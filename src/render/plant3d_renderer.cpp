@@ -100,7 +100,7 @@ std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(GpuShared* shared, const 
                         : shared->device->rendersInSoftware() ? 1
                                                               : kSamples;
     return std::unique_ptr<Plant3DRenderer>(
-        new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures), samples));
+        new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures), samples, options.visualShade));
 }
 
 MeshDetail Plant3DRenderer::meshDetail(double pxPerPt, const std::optional<Rect>& screen) {
@@ -111,13 +111,14 @@ MeshDetail Plant3DRenderer::meshDetail(double pxPerPt, const std::optional<Rect>
 }
 
 Plant3DRenderer::Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                                 GpuShared::SpeciesTextures textures, int samples)
+                                 GpuShared::SpeciesTextures textures, int samples, double visualShade)
     : m_(shared),
       shared_(pipes),
       tex_(std::move(textures)),
       look_(look),
       kit_(kit),
       samples_(samples),
+      visualShade_(visualShade),
       stats_(std::make_shared<GPUStats>()) {
     if (tex_.bark == nullptr) {
         // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is.
@@ -151,7 +152,7 @@ U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, doub
     u.light = {float(l.x), float(l.y), float(l.z), float(ambient)};
     u.barkYoung = rgbw(look_.barkYoung, look_.scale);
     u.barkOld = rgbw(look_.barkOld, kit_.barkSize);
-    u.misc = {float(kit_.barkTint), float(diffuse), float(t), float(visualShade.load())};
+    u.misc = {float(kit_.barkTint), float(diffuse), float(t), float(visualShade_)};
     // Without samples that cover parts of a pixel, wood thinner than a pixel would break into dots; it
     // is drawn a pixel wide instead.
     u.screen = {float(pxPerPt * eye.zoom), multisample ? 0.0f : 1.0f, 0, 0};

@@ -28,10 +28,6 @@ class GpuTexture;
 // panel may switch it at any time.
 inline std::atomic<bool> draw3D{false};
 
-// How strongly the 3D drawing shows the shade of wood and leaves, 0 none to 1 full; the debug panel may
-// change it at any time and the next frame takes it.
-inline std::atomic<double> visualShade{0.6};
-
 // The uniforms of both 3D stages, as uniform block 1 holds them.
 struct U3 {
     float vp[16];      // model points to clip space, column major
@@ -58,6 +54,8 @@ public:
 
     struct Options {
         int samples = 0;  // per pixel of a frame; 0 for the device's choice
+        // How strongly the drawing shows the shade of wood and leaves, 0 none to 1 full.
+        double visualShade = 0.6;
     };
 
     // The renderer of a plant of `species` whose form is `form`: the look follows the form, kit and
@@ -78,6 +76,9 @@ public:
 
     // Samples per pixel of the frames.
     int samples() const { return samples_; }
+    // The shade shown, as `Options::visualShade`; the next frame takes a new one.
+    double visualShade() const { return visualShade_; }
+    void setVisualShade(double shade) { visualShade_ = shade; }
 
     Plant3DRenderer(const Plant3DRenderer&) = delete;
     Plant3DRenderer& operator=(const Plant3DRenderer&) = delete;
@@ -114,7 +115,7 @@ public:
 private:
     struct Pipes;
     Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                    GpuShared::SpeciesTextures textures, int samples);
+                    GpuShared::SpeciesTextures textures, int samples, double visualShade);
     U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
                 bool multisample) const;
     bool makeTargets(int width, int height);
@@ -134,6 +135,7 @@ private:
     int64_t woodIndexCount_ = 0;
     int64_t leafCount_ = 0;
     int samples_;
+    double visualShade_;
     std::shared_ptr<GpuTexture> msColor_;  // the multisample colour; none with one sample per pixel
     std::shared_ptr<GpuTexture> depth_;
     std::shared_ptr<const Plant3DMesh> mesh_;

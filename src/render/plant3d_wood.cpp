@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/smoothstep.h"
 #include "render/axis_samples.h"
 #include "render/display_widths.h"
 #include "render/draw_colors.h"
@@ -16,11 +17,6 @@ namespace verdany {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-double smoothstep01(double x) {
-    const double c = std::clamp(x, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 // Most pieces of one segment and most bark repeats around a ring. Real wood needs a handful; a node
 // astray far off screen must neither overflow the conversion nor fill the memory with vertices.
@@ -161,8 +157,8 @@ Float4 Plant3DBuild::stemTint(int64_t i, bool knot) const {
     const double yellow = ro.greenLive > 0 ? m_.yuccaRingYellow(i).value_or(1) : 1;
     const std::optional<double> gone = m_.yuccaRingGone(i);
     const double g = ro.greenCycles;
-    const double E = smoothstep01(std::clamp(age / (g / 2), 0.0, 1.0));
-    const double F = 1 - smoothstep01(std::clamp((age - g / 2) / (g - g / 2), 0.0, 1.0));
+    const double E = smoothstep(age / (g / 2));
+    const double F = 1 - smoothstep((age - g / 2) / (g - g / 2));
     const RGB& young = look_.young;
     const RGB& leaf = look_.leaf;
     const RGB green{young.r + (1.25 * leaf.r - young.r) * E, young.g + (1.25 * leaf.g - young.g) * E,
@@ -208,11 +204,12 @@ void Plant3DBuild::tubes() {
         const bool hasParent = valid(n.parent);
         if (hasParent && node(*n.parent).axisChild == first) continue;
         ++mesh_.axisCount;
-        const std::optional<int64_t> parent = hasParent ? n.parent : std::nullopt;
+        // The axis this one branches from; read only with `hasParent`.
+        const int64_t parent = hasParent ? *n.parent : 0;
 
         // 1. The raw chain along the axis.
         raw.assign(1, n.s3());
-        rawW.assign(1, parent ? std::min(drawn(first), drawn(*parent)) : drawn(first));
+        rawW.assign(1, hasParent ? std::min(drawn(first), drawn(parent)) : drawn(first));
         rawNode.assign(1, first);
         for (int64_t at = first;;) {
             raw.push_back(nodeEnd(at));
@@ -272,9 +269,9 @@ void Plant3DBuild::tubes() {
             w[k] = samples[k].w;
             if (k > 0) arc[k] = arc[k - 1] + (samples[k].pt - samples[k - 1].pt).length();
         }
-        if (parent) {
+        if (hasParent) {
             const double L = std::max(w[0] * 2.2, 2.5);
-            const double pw = drawn(*parent);
+            const double pw = drawn(parent);
             for (size_t k = 0; k < S && arc[k] < 5 * L; ++k)
                 w[k] = std::min(std::max(0.9 * pw, w[k]), w[k] * (1 + 0.7 * std::exp(-arc[k] / L)));
         }
@@ -287,8 +284,8 @@ void Plant3DBuild::tubes() {
                 w[k] *= rosette_->ringBump;
             }
         }
-        if (parent) {
-            const double a0 = drawn(*parent);
+        if (hasParent) {
+            const double a0 = drawn(parent);
             const double h = a0 / 2;
             const double scale = std::max(h, 1.5);
             for (size_t k = 0; k < S; ++k)
@@ -384,7 +381,7 @@ void Plant3DBuild::tubes() {
         }
 
         // 14. A root closes its base with a disc.
-        if (!parent) {
+        if (!hasParent) {
             disc(samples[0].pt, T[0] * -1.0, U[0], ringRadius(w[0]), ringSides(w[0], detail_), w[0], ex[0], 0,
                  RGB{}, c0[0], w0[0], ex0[0]);
         }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "core/growth_model.h"
 #include "pots/pot_image.h"
 #include "pots/pot_wear_stage.h"
 #include "render/draw_state.h"
@@ -49,7 +50,8 @@ std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const Ligh
                                             const std::optional<ThumbnailPot>& pot, int px,
                                             const std::optional<Rect>& screen) {
     if (px <= 0) return std::nullopt;
-    const std::shared_ptr<const DrawState> state = makeDrawState(drawnModel(model), light, screen);
+    const std::shared_ptr<const DrawState> state =
+        makeDrawState(drawnModel(model), light, {.screen = screen});
     Rect bounds = state->bounds;
     const bool solid3D = draw3D.load() && model.species.solid;
     std::shared_ptr<const Plant3DMesh> mesh;

@@ -5,11 +5,12 @@
 
 #include <QByteArray>
 
-#include "core/growth_model.h"
 #include "core/light_field.h"
 #include "pots/pot_kind.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 class TreeRenderer;
 

@@ -12,40 +12,20 @@ namespace {
 // Cells per axis kept when a grid would exceed `ShadeVolume::maxCells`; 128^3 stays below it.
 constexpr int64_t kCutSide = 128;
 
-struct Span {
-    int64_t origin = 0;
-    int64_t count = 0;
-};
-
-Span keptSpan(int64_t origin, int64_t count, std::vector<int64_t>& cells) {
-    if (count <= kCutSide || cells.empty()) return {origin, std::min(count, kCutSide)};
-    auto middle = cells.begin() + static_cast<std::ptrdiff_t>(cells.size() / 2);
-    std::nth_element(cells.begin(), middle, cells.end());
-    return {std::clamp(*middle - kCutSide / 2, origin, origin + count - kCutSide), kCutSide};
+std::pair<int64_t, int64_t> lowHigh(const std::vector<int64_t>& cells) {
+    if (cells.empty()) return {0, 0};
+    const auto [lo, hi] = std::minmax_element(cells.begin(), cells.end());
+    return {*lo, *hi};
 }
 
 }  // namespace
 
-ShadeVolume::ShadeVolume(double cell, const std::vector<Vec3>& points, double a, double b, int64_t depth)
-    : cell(std::isfinite(cell) && cell > 0 ? cell : 1) {
-    std::vector<int64_t> xs, ys, zs;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    zs.reserve(points.size());
-    for (const Vec3& p : points) {
-        if (!p.isFinite()) continue;
-        xs.push_back(floorCell(p.x / this->cell));
-        ys.push_back(floorCell(p.y / this->cell));
-        zs.push_back(floorCell(p.z / this->cell));
-    }
-    auto lowHigh = [](const std::vector<int64_t>& c) {
-        if (c.empty()) return std::pair<int64_t, int64_t>{0, 0};
-        const auto [lo, hi] = std::minmax_element(c.begin(), c.end());
-        return std::pair<int64_t, int64_t>{*lo, *hi};
-    };
-    const auto [xLo, xHi] = lowHigh(xs);
-    const auto [yLo, yHi] = lowHigh(ys);
-    const auto [zLo, zHi] = lowHigh(zs);
+ShadeVolume::ShadeVolume(double cell, const std::vector<Vec3>& points, double a, double b, int64_t depth) {
+    this->cell = std::isfinite(cell) && cell > 0 ? cell : 1;
+    const PointCells cells = cellsOf(points, this->cell);
+    const auto [xLo, xHi] = lowHigh(cells.x);
+    const auto [yLo, yHi] = lowHigh(cells.y);
+    const auto [zLo, zHi] = lowHigh(cells.z);
     depth = std::clamp<int64_t>(depth, 0, kCutSide);
     const int64_t m = depth + 2;
     x0 = xLo - m;
@@ -54,22 +34,13 @@ ShadeVolume::ShadeVolume(double cell, const std::vector<Vec3>& points, double a,
     nx = xHi - xLo + 2 * m + 1;
     ny = yHi - yLo + m + 2;
     nz = zHi - zLo + 2 * m + 1;
-    const double cells = double(nx) * double(ny) * double(nz);
-    if (cells > double(maxCells)) {
-        const Span sx = keptSpan(x0, nx, xs);
-        const Span sy = keptSpan(y0, ny, ys);
-        const Span sz = keptSpan(z0, nz, zs);
-        x0 = sx.origin, nx = sx.count;
-        y0 = sy.origin, ny = sy.count;
-        z0 = sz.origin, nz = sz.count;
-    }
-    v.assign(static_cast<size_t>(nx * ny * nz), 0.0f);
+    fill(maxCells, kCutSide, cells);
 
     const float weaker = static_cast<float>(1 / b);
-    for (size_t p = 0; p < xs.size(); ++p) {
-        const int64_t ci = xs[p] - x0;
-        const int64_t cj = ys[p] - y0;
-        const int64_t ck = zs[p] - z0;
+    for (size_t p = 0; p < cells.x.size(); ++p) {
+        const int64_t ci = cells.x[p] - x0;
+        const int64_t cj = cells.y[p] - y0;
+        const int64_t ck = cells.z[p] - z0;
         auto amount = static_cast<float>(a);
         for (int64_t l = 0; l <= depth && cj - l >= 0; ++l) {
             const int64_t j = cj - l;

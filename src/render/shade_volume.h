@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/shade_grid.h"
 #include "core/vec3.h"
 
 namespace verdany {
 
 // The coarse shade of a plant's own leafy points for its 3D mesh: every point casts shade straight down
-// in a square that widens by one cell and weakens by a factor b per layer. Cell (i, j, k), counted from
-// the grid's first cell (x0, y0, z0), is at i + nx (j + ny k).
-struct ShadeVolume {
+// in a square that widens by one cell and weakens by a factor b per layer.
+struct ShadeVolume : ShadeGrid {
     // The most cells a volume holds. A real plant needs far fewer; a node astray must not make the grid
     // span the distance, so a wider grid keeps the stretch around the median point of each axis.
     static constexpr int64_t maxCells = int64_t{1} << 22;
@@ -21,15 +21,6 @@ struct ShadeVolume {
 
     // The shade at `p`, interpolated between the eight nearest cell centres; cells outside count 0.
     double at(const Vec3& p) const;
-
-    double cell = 1;
-    int64_t x0 = 0;
-    int64_t y0 = 0;
-    int64_t z0 = 0;
-    int64_t nx = 0;
-    int64_t ny = 0;
-    int64_t nz = 0;
-    std::vector<float> v;
 };
 
 }  // namespace verdany

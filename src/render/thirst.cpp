@@ -4,17 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/smoothstep.h"
 #include "core/split_mix64.h"
 #include "render/hash01.h"
 
 namespace verdany {
 
 namespace {
-
-double smoothstep(double t) {
-    const double c = std::clamp(t, 0.0, 1.0);
-    return c * c * (3 - 2 * c);
-}
 
 // Written as a weighted sum so that a full move lands exactly on `c`.
 RGB toward(const RGB& x, const RGB& c, double t) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "core/json_integer.h"
 
 namespace verdany {
 
@@ -21,22 +22,11 @@ namespace {
 
 constexpr int kMaxDepth = HistoryDelta::maxDepth;
 
-// An integer that fits the signed 64 bits of an element id, a run or a length.
-std::optional<int64_t> asInt64(const json& j) {
-    if (j.is_number_unsigned()) {
-        const auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return static_cast<int64_t>(u);
-    }
-    if (j.is_number_integer()) return j.get<int64_t>();
-    return std::nullopt;
-}
-
 std::optional<int64_t> elementID(const json& x) {
     if (!x.is_object()) return std::nullopt;
     auto it = x.find("id");
     if (it == x.end()) return std::nullopt;
-    return asInt64(*it);
+    return jsonInteger(*it);
 }
 
 json replacement(const json& value) {
@@ -189,7 +179,7 @@ bool isIntegerRuns(const json& ids) {
     for (const json& run : ids) {
         if (!run.is_array()) return false;
         for (const json& x : run)
-            if (!asInt64(x)) return false;
+            if (!jsonInteger(x)) return false;
     }
     return true;
 }
@@ -197,8 +187,8 @@ bool isIntegerRuns(const json& ids) {
 // A run [s, n] that fits the remaining budget and the 64-bit range.
 std::optional<std::pair<int64_t, int64_t>> validRun(const json& run, int64_t budget) {
     if (run.size() != 2) return std::nullopt;
-    const int64_t s = *asInt64(run[0]);
-    const int64_t n = *asInt64(run[1]);
+    const int64_t s = *jsonInteger(run[0]);
+    const int64_t n = *jsonInteger(run[1]);
     int64_t end = 0;
     if (n < 0 || n > budget || __builtin_add_overflow(s, n, &end)) return std::nullopt;
     return std::pair{s, n};
@@ -348,7 +338,7 @@ void applyTo(json& slot, bool present, const json& delta, int depth) {
     auto members = delta.find("a");
     auto length = delta.find("n");
     if (members != delta.end() && members->is_object() && length != delta.end()) {
-        if (auto n = asInt64(*length)) {
+        if (auto n = jsonInteger(*length)) {
             applyByIndex(slot, present, *members, *n, depth);
             return;
         }

@@ -1,9 +1,9 @@
 #include "store/history_reader.h"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "core/json_integer.h"
 #include "core/stored_reader.h"
 #include "store/history_codec.h"
 #include "store/history_delta.h"
@@ -13,20 +13,6 @@ namespace verdany {
 
 using nlohmann::json;
 using Corrupt = HistoryDelta::Corrupt;
-
-namespace {
-
-std::optional<int64_t> integer(const json& j) {
-    if (j.is_number_unsigned()) {
-        const auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return static_cast<int64_t>(u);
-    }
-    if (j.is_number_integer()) return j.get<int64_t>();
-    return std::nullopt;
-}
-
-}  // namespace
 
 template <class Step>
 auto HistoryReader::blaming(size_t position, Step&& step) -> decltype(step()) {
@@ -222,7 +208,7 @@ const json& HistoryReader::treeRef(size_t a) {
             if (!file.delta) throw Corrupt("stato completo in mezzo ai cambiamenti");
             json next = readText(file);
             const json* base = next.is_object() && next.contains("base") ? &next["base"] : nullptr;
-            const std::optional<int64_t> baseSeq = base ? integer(*base) : std::nullopt;
+            const std::optional<int64_t> baseSeq = base ? jsonInteger(*base) : std::nullopt;
             if (!baseSeq || *baseSeq != files_[k - 1].seq || !next.contains("delta"))
                 throw Corrupt(file.fileName() + ": cambiamenti senza lo stato di partenza");
             const json delta = std::move(next["delta"]);

@@ -154,7 +154,9 @@ private:
 
 bool sameNodes(const NodeList& a, const NodeList& b);
 
-// Whether two stored values are equal as their rounded trees compare.
+// Whether two stored values are equal as their rounded trees compare. Kept apart from `SameText`, which
+// walks the same members: that one asks whether the texts are the same to the bit, this one whether a
+// delta would write anything, so reals equal after the delta's rounding count as the same here.
 class Same {
 public:
     template <class T>

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "core/growth_model.h"
 #include "core/stored_reader.h"
 
 namespace verdany {
+
+class GrowthModel;
 
 // The history's delta between two stored models, worked out on the structs rather than on JSON trees.
 // `write` gives, byte for byte, the text of `HistoryDelta::diff` between the two rounded model trees,

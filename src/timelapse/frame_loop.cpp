@@ -27,6 +27,11 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A flat drawing without the piece of a cut.
+std::shared_ptr<const DrawState> flatWithout(const DrawState& state, const FoundCut& cut) {
+    return state.without(std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
+}
+
 bool isCare(const EventKind& kind, ToolKind tool) {
     if (tool == ToolKind::water) return kind == EventKind::water() || kind == EventKind::autoWater();
     return kind == EventKind::feed() || kind == EventKind::autoFeed();
@@ -181,10 +186,10 @@ void FrameLoop::drawState(Shown& shown) {
     shown.ground = model.base.y - shown.pot.height;
     if (last_) careShots(model, shown.pot);
     pendingCare_.clear();
-    if (drawsSolid(model))
-        drawSolid(shown);
-    else
-        drawFlat(shown);
+    const Growth growth = prepareGrowth(shown);
+    if (shown.tool == ToolKind::shovel && growth.morphs) shovelPause(growth);
+    if (shown.before && growth.morphs) cutPause(shown, growth);
+    growFrames(shown, growth);
 }
 
 // Parked tools that this state does not use go away from where they stand.
@@ -232,168 +237,163 @@ void FrameLoop::careShots(const GrowthModel& model, const PotKind& pot) {
     }
 }
 
-void FrameLoop::drawFlat(Shown& shown) {
+// The drawing of a state, and of the state before it without the pieces cut off between them. A film
+// draws all its states one way, so the drawing before exists whenever a state was drawn before.
+FrameLoop::Growth FrameLoop::prepareGrowth(const Shown& shown) {
     const GrowthModel& model = shown.record->model;
-    TreeRenderer& renderer = flatRenderer(model);
-    const std::shared_ptr<const DrawState> state = makeDrawState(drawnModel(model), *light_);
-    const double fps = double(fps_);
-
-    if (shown.tool == ToolKind::shovel && last_ && previousState_) {
-        const GrowthModel& lastModel = last_->record->model;
-        scene_.shots.push_back(ToolShot::shovel(
-            {framing_.scale * (lastModel.base.x + 0.3 * last_->pot.width - framing_.view.minX()),
-             framing_.scale * (lastModel.base.y - framing_.view.minY())},
-            sprites_->size, pace_.toolScale, scene_.written));
-        const SceneData still = buildScene(nullptr, *previousState_);
-        hold(std::max<int64_t>(1, roundedFrames(pace_.toolScale * 0.6 * fps)), *last_,
-             lastModel.base.y - last_->pot.height,
-             [&](int64_t i) { return i == 0 ? std::optional<SceneData>(still) : std::nullopt; });
-    }
-
-    std::shared_ptr<const DrawState> old = previousState_;
-    if (shown.file.kind == HistoryKind::afterCut && shown.before) {
-        old = nullptr;
-        if (previousState_) {
-            GrowthModel& before = shown.before->model;
-            const std::vector<FoundCut> cuts = findCuts(before, model);
-            old = previousState_;
-            for (const FoundCut& cut : cuts)
-                old = old->without(std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
-            shade(before);
-            std::vector<bool> dropped(cuts.size(), false);
-            if (shown.tool && last_ && !cuts.empty()) {
-                const int64_t n = holdFrames(*shown.tool, pace_.toolScale, fps_);
-                const std::vector<int64_t> drops = cutShots_->cutShot(
-                    *shown.tool, cuts, n, before, shown.pot, shown.position,
-                    [&](const FoundCut& cut, int64_t) { return cutShots_->flatSpot(cut); }, scene_);
-                std::shared_ptr<const DrawState> showing = previousState_;
-                const Drawn pause{last_->record, shown.pot};
-                hold(n, pause, shown.ground, [&](int64_t i) -> std::optional<SceneData> {
-                    bool changed = i == 0;
-                    for (size_t k = 0; k < cuts.size(); ++k) {
-                        if (dropped[k] || drops[k] > i) continue;
-                        dropped[k] = true;
-                        changed = true;
-                        const FoundCut& cut = cuts[k];
-                        showing = showing->without(
-                            std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
-                        if (k < kFallingCuts) dropFlat(before, cut, shown.ground);
-                    }
-                    if (!changed) return std::nullopt;
-                    return buildScene(nullptr, *showing);
-                });
+    Growth growth{.solid = drawsSolid(model)};
+    growth.morphs = growth.solid ? previousMesh_ != nullptr : previousState_ != nullptr;
+    if (shown.before && growth.morphs) growth.cuts = findCuts(shown.before->model, model);
+    if (growth.solid) {
+        growth.previousAngle = last_ ? last_->record->model.viewAngle : model.viewAngle;
+        std::optional<Plant3DPast> past;
+        if (previousMesh_) {
+            past = previousMesh_->past;
+            if (shown.before) {
+                std::set<int64_t> ids, bare;
+                for (const FoundCut& cut : growth.cuts) {
+                    ids.insert(cut.ids.begin(), cut.ids.end());
+                    bare.insert(cut.rootID);
+                }
+                past = past->without(ids, bare);
             }
-            for (size_t k = 0; k < std::min(cuts.size(), kFallingCuts); ++k)
-                if (!dropped[k]) dropFlat(before, cuts[k], shown.ground);
         }
+        growth.mesh = builtMesh(model, past ? &*past : nullptr);
+    } else {
+        growth.state = makeDrawState(drawnModel(model), *light_);
+        growth.old = previousState_;
+        for (const FoundCut& cut : growth.cuts) growth.old = flatWithout(*growth.old, cut);
     }
+    return growth;
+}
 
-    const SceneData scene = buildScene(old.get(), *state);
+// The state before held still while the shovel digs round the pot.
+void FrameLoop::shovelPause(const Growth& growth) {
+    const GrowthModel& lastModel = last_->record->model;
+    scene_.shots.push_back(
+        ToolShot::shovel({framing_.scale * (lastModel.base.x + 0.3 * last_->pot.width - framing_.view.minX()),
+                          framing_.scale * (lastModel.base.y - framing_.view.minY())},
+                         sprites_->size, pace_.toolScale, scene_.written));
+    const int64_t n = std::max<int64_t>(1, roundedFrames(pace_.toolScale * 0.6 * double(fps_)));
+    if (growth.solid) {
+        hold3(n, *last_, {});
+        return;
+    }
+    const SceneData still = buildScene(nullptr, *previousState_);
+    hold(n, *last_, lastModel.base.y - last_->pot.height,
+         [&](int64_t i) { return i == 0 ? std::optional<SceneData>(still) : std::nullopt; });
+}
+
+// The state before a cut held still while its tool makes the cuts, each piece leaving the plant and
+// falling when the tool reaches it; pieces of a cut without a pause, or not reached, fall at once.
+void FrameLoop::cutPause(const Shown& shown, const Growth& growth) {
+    GrowthModel& before = shown.before->model;
+    shade(before);
+    const std::vector<FoundCut>& cuts = growth.cuts;
+    std::vector<bool> dropped(cuts.size(), false);
+    if (shown.tool && !cuts.empty()) {
+        const int64_t n = holdFrames(*shown.tool, pace_.toolScale, fps_);
+        const std::vector<int64_t> drops = cutShots_->cutShot(
+            *shown.tool, cuts, n, before, shown.pot, shown.position, cutSpot(growth, before), scene_);
+        // The cuts the tool has reached by pause frame `i` and not before, each falling as a piece.
+        const auto reached = [&](int64_t i) {
+            std::vector<size_t> now;
+            for (size_t k = 0; k < cuts.size(); ++k) {
+                if (dropped[k] || drops[k] > i) continue;
+                dropped[k] = true;
+                now.push_back(k);
+                if (k < kFallingCuts) dropPiece(growth, before, cuts[k], shown.ground);
+            }
+            return now;
+        };
+        holdCuts(n, {last_->record, shown.pot}, shown.ground, growth, reached);
+    }
+    for (size_t k = 0; k < std::min(cuts.size(), kFallingCuts); ++k)
+        if (!dropped[k]) dropPiece(growth, before, cuts[k], shown.ground);
+}
+
+// The frames of a cut pause: the plant drawn again without the pieces whenever some fall.
+void FrameLoop::holdCuts(int64_t n, const Drawn& pause, double ground, const Growth& growth,
+                         const std::function<std::vector<size_t>(int64_t)>& reached) {
+    if (growth.solid) {
+        auto showing = std::make_shared<GrowthModel>(GrowthModel::copying(pause.record->model));
+        hold3(n, pause, [&](int64_t i) -> std::shared_ptr<const Plant3DMesh> {
+            const std::vector<size_t> now = reached(i);
+            for (size_t k : now)
+                showing = std::make_shared<GrowthModel>(solidWithout(*showing, growth.cuts[k]));
+            if (now.empty()) return nullptr;
+            return builtMesh(*showing, nullptr);
+        });
+        return;
+    }
+    std::shared_ptr<const DrawState> showing = previousState_;
+    hold(n, pause, ground, [&](int64_t i) -> std::optional<SceneData> {
+        const std::vector<size_t> now = reached(i);
+        for (size_t k : now) showing = flatWithout(*showing, growth.cuts[k]);
+        // The first frame draws the plant as it stood.
+        if (now.empty() && i != 0) return std::nullopt;
+        return buildScene(nullptr, *showing);
+    });
+}
+
+// The state's own frames: the plant grown from the state before, or standing still when it is the first.
+void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
+    const GrowthModel& model = shown.record->model;
+    std::optional<SceneData> scene;
+    if (growth.solid)
+        solid_->setMesh(growth.mesh);
+    else
+        scene = buildScene(growth.old.get(), *growth.state);
     scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
     const int64_t lastDays = last_ ? last_->record->model.days : model.days;
     checkCancelled();
     for (int64_t l = 1; l <= shown.frames; ++l) {
-        const double f = old ? double(l) / double(shown.frames) : 1;
+        const double f = growth.morphs ? double(l) / double(shown.frames) : 1;
         scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
-        if (const auto image = renderer.image(scene, framing_.view, framing_.scale, f, shown.ground))
+        if (const auto image = growthFrame(growth, model, scene, f, shown.ground))
             write(composer_->compose(*image, *shown.record, shown.pot, scene_));
         if (l < shown.frames) checkCancelled();
     }
-    previousState_ = state;
-    previousMesh_.reset();
+    if (growth.solid) {
+        previousMesh_ = growth.mesh;
+        previousState_.reset();
+    } else {
+        previousState_ = growth.state;
+        previousMesh_.reset();
+    }
 }
 
-void FrameLoop::drawSolid(Shown& shown) {
-    const GrowthModel& model = shown.record->model;
-    Plant3DRenderer& renderer = solidRenderer(model);
-    const double previousAngle = last_ ? last_->record->model.viewAngle : model.viewAngle;
-    const double fps = double(fps_);
+// One frame of a state's growth at `f`: flat from its scene, or solid seen from the side of the moment.
+std::optional<QImage> FrameLoop::growthFrame(const Growth& growth, const GrowthModel& model,
+                                             const std::optional<SceneData>& scene, double f, double ground) {
+    if (!growth.solid) return flat_->image(*scene, framing_.view, framing_.scale, f, ground);
+    const double y = yaw(growth.previousAngle, model.viewAngle, f);
+    scene_.potAngle = y;
+    return renderSolid(y, f);
+}
 
-    std::vector<FoundCut> cuts;
-    std::optional<Plant3DPast> past;
-    if (previousMesh_) past = previousMesh_->past;
-    if (shown.file.kind == HistoryKind::afterCut && shown.before && last_) {
-        cuts = findCuts(shown.before->model, model);
-        if (past) {
-            std::set<int64_t> ids, bare;
-            for (const FoundCut& cut : cuts) {
-                ids.insert(cut.ids.begin(), cut.ids.end());
-                bare.insert(cut.rootID);
-            }
-            past = past->without(ids, bare);
-        }
-    }
-    const auto built = std::chrono::steady_clock::now();
-    auto mesh = std::make_shared<const Plant3DMesh>(model, &*light_, past ? &*past : nullptr, false);
+// Where a cut lies in the frame at a pause frame.
+CutShots::Spot FrameLoop::cutSpot(const Growth& growth, const GrowthModel& before) const {
+    if (!growth.solid) return [this](const FoundCut& cut, int64_t) { return cutShots_->flatSpot(cut); };
+    return [this, base = before.base, angle = growth.previousAngle](const FoundCut& cut, int64_t frame) {
+        return cutShots_->solidSpot(cut, base, yaw_.spot(angle, frame));
+    };
+}
+
+void FrameLoop::dropPiece(const Growth& growth, const GrowthModel& before, const FoundCut& cut,
+                          double ground) {
+    if (growth.solid)
+        dropSolid(before, cut, ground, growth.previousAngle);
+    else
+        dropFlat(before, cut, ground);
+}
+
+std::shared_ptr<const Plant3DMesh> FrameLoop::builtMesh(const GrowthModel& model, const Plant3DPast* past) {
+    const auto started = std::chrono::steady_clock::now();
+    auto mesh = std::make_shared<const Plant3DMesh>(model, &*light_, past, false);
     ++stats_.meshes;
-    stats_.meshMs += mesh->buildMs > 0 ? mesh->buildMs : millisecondsSince(built);
-
-    if (shown.tool == ToolKind::shovel && last_ && previousMesh_) {
-        const GrowthModel& lastModel = last_->record->model;
-        scene_.shots.push_back(ToolShot::shovel(
-            {framing_.scale * (lastModel.base.x + 0.3 * last_->pot.width - framing_.view.minX()),
-             framing_.scale * (lastModel.base.y - framing_.view.minY())},
-            sprites_->size, pace_.toolScale, scene_.written));
-        hold3(std::max<int64_t>(1, roundedFrames(pace_.toolScale * 0.6 * fps)), *last_, {});
-    }
-
-    if (shown.before && last_) {
-        GrowthModel& before = shown.before->model;
-        shade(before);
-        std::vector<bool> dropped(cuts.size(), false);
-        if (shown.tool && previousMesh_ && !cuts.empty()) {
-            const int64_t n = holdFrames(*shown.tool, pace_.toolScale, fps_);
-            const Point base = before.base;
-            const std::vector<int64_t> drops = cutShots_->cutShot(
-                *shown.tool, cuts, n, before, shown.pot, shown.position,
-                [&](const FoundCut& cut, int64_t frame) {
-                    return cutShots_->solidSpot(cut, base, yaw_.spot(previousAngle, frame));
-                },
-                scene_);
-            std::shared_ptr<GrowthModel> showing =
-                std::make_shared<GrowthModel>(GrowthModel::copying(last_->record->model));
-            const Drawn pause{last_->record, shown.pot};
-            hold3(n, pause, [&](int64_t i) -> std::shared_ptr<const Plant3DMesh> {
-                bool changed = false;
-                for (size_t k = 0; k < cuts.size(); ++k) {
-                    if (dropped[k] || drops[k] > i) continue;
-                    dropped[k] = true;
-                    changed = true;
-                    showing = std::make_shared<GrowthModel>(solidWithout(*showing, cuts[k]));
-                    if (k < kFallingCuts) dropSolid(before, cuts[k], shown.ground, previousAngle);
-                }
-                if (!changed) return nullptr;
-                const auto started = std::chrono::steady_clock::now();
-                auto cutMesh = std::make_shared<const Plant3DMesh>(*showing, &*light_, nullptr, false);
-                ++stats_.meshes;
-                stats_.meshMs += cutMesh->buildMs > 0 ? cutMesh->buildMs : millisecondsSince(started);
-                return cutMesh;
-            });
-        }
-        for (size_t k = 0; k < std::min(cuts.size(), kFallingCuts); ++k)
-            if (!dropped[k]) dropSolid(before, cuts[k], shown.ground, previousAngle);
-    }
-
-    renderer.setMesh(mesh);
-    scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
-    const int64_t lastDays = last_ ? last_->record->model.days : model.days;
-    const bool morph = previousMesh_ != nullptr;
-    checkCancelled();
-    for (int64_t i = 1; i <= shown.frames; ++i) {
-        const double f = morph ? double(i) / double(shown.frames) : 1;
-        scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
-        const double y = yaw(previousAngle, model.viewAngle, f);
-        scene_.potAngle = y;
-        const auto started = std::chrono::steady_clock::now();
-        const auto image = renderer.image(Camera3D::screen(framing_.view, mesh->base, y),
-                                          {framing_.view.width, framing_.view.height}, framing_.scale, f);
-        ++stats_.renders;
-        stats_.renderMs += millisecondsSince(started);
-        if (image) write(composer_->compose(*image, *shown.record, shown.pot, scene_));
-        if (i < shown.frames) checkCancelled();
-    }
-    previousMesh_ = mesh;
-    previousState_.reset();
+    stats_.meshMs += mesh->buildMs > 0 ? mesh->buildMs : millisecondsSince(started);
+    return mesh;
 }
 
 // The still frames of a flat pause: the plant drawn again only when the scene changes.
@@ -426,16 +426,16 @@ void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
         const double y = yaw(angle, angle, 1);
         scene_.potAngle = y;
         if (changed || !image || options_.side.kind == TimeLapseOptions::Side::Kind::orbit)
-            if (auto next = renderSolid(y)) image = std::move(next);
+            if (auto next = renderSolid(y, 1)) image = std::move(next);
         if (image) write(composer_->compose(*image, *state.record, state.pot, scene_));
     }
 }
 
-std::optional<QImage> FrameLoop::renderSolid(double yaw) {
+std::optional<QImage> FrameLoop::renderSolid(double yaw, double f) {
     if (!solid_ || !solid_->mesh()) return std::nullopt;
     const auto started = std::chrono::steady_clock::now();
     auto image = solid_->image(Camera3D::screen(framing_.view, solid_->mesh()->base, yaw),
-                               {framing_.view.width, framing_.view.height}, framing_.scale, 1);
+                               {framing_.view.width, framing_.view.height}, framing_.scale, f);
     ++stats_.renders;
     stats_.renderMs += millisecondsSince(started);
     return image;
@@ -474,7 +474,7 @@ void FrameLoop::endHold() {
     if (previousMesh_) {
         const double y = yaw(angle, angle, 1);
         scene_.potAngle = y;
-        image = renderSolid(y);
+        image = renderSolid(y, 1);
         orbiting = options_.side.kind == TimeLapseOptions::Side::Kind::orbit;
     } else if (previousState_ && flat_) {
         image = flat_->image(buildScene(nullptr, *previousState_), framing_.view, framing_.scale, 1,
@@ -488,7 +488,7 @@ void FrameLoop::endHold() {
         if (orbiting) {
             const double y = yaw(angle, angle, 1);
             scene_.potAngle = y;
-            if (auto next = renderSolid(y)) image = std::move(next);
+            if (auto next = renderSolid(y, 1)) image = std::move(next);
         }
         std::erase_if(scene_.pieces, [&](const FallingPiece& p) { return p.finished(scene_.written, fps_); });
         std::erase_if(scene_.shots, [&](const ToolShot& s) {

@@ -76,6 +76,17 @@ private:
         double ground = 0;
         int64_t frames = 0;
     };
+    // What a state's frames are drawn from: flat, its drawing and the one of the state before without
+    // the cut pieces; solid, its mesh (made to morph from the mesh before) and the angle before.
+    struct Growth {
+        bool solid = false;
+        bool morphs = false;         // whether the state before was drawn, so that this one grows from it
+        std::vector<FoundCut> cuts;  // the pieces cut from the state before
+        std::shared_ptr<const DrawState> state;
+        std::shared_ptr<const DrawState> old;
+        std::shared_ptr<const Plant3DMesh> mesh;
+        double previousAngle = 0;
+    };
     using SceneChange = std::function<std::optional<SceneData>(int64_t)>;
     using MeshChange = std::function<std::shared_ptr<const Plant3DMesh>(int64_t)>;
 
@@ -88,10 +99,22 @@ private:
     void drawState(Shown& shown);
     void sendParkedAway(std::optional<ToolKind> tool);
     void careShots(const GrowthModel& model, const PotKind& pot);
-    void drawFlat(Shown& shown);
-    void drawSolid(Shown& shown);
     void endHold();
     void logLine() const;
+
+    // The steps of drawing a state, flat or solid alike.
+    Growth prepareGrowth(const Shown& shown);
+    void shovelPause(const Growth& growth);
+    void cutPause(const Shown& shown, const Growth& growth);
+    void holdCuts(int64_t n, const Drawn& pause, double ground, const Growth& growth,
+                  const std::function<std::vector<size_t>(int64_t)>& reached);
+    void growFrames(const Shown& shown, const Growth& growth);
+    // Where the two ways differ.
+    std::optional<QImage> growthFrame(const Growth& growth, const GrowthModel& model,
+                                      const std::optional<SceneData>& scene, double f, double ground);
+    CutShots::Spot cutSpot(const Growth& growth, const GrowthModel& before) const;
+    void dropPiece(const Growth& growth, const GrowthModel& before, const FoundCut& cut, double ground);
+    std::shared_ptr<const Plant3DMesh> builtMesh(const GrowthModel& model, const Plant3DPast* past);
 
     // Renderers and light.
     bool drawsSolid(const GrowthModel& model) const;
@@ -102,7 +125,7 @@ private:
     // Frames.
     void hold(int64_t n, const Drawn& state, double ground, const SceneChange& scene);
     void hold3(int64_t n, const Drawn& state, const MeshChange& change);
-    std::optional<QImage> renderSolid(double yaw);
+    std::optional<QImage> renderSolid(double yaw, double f);
     double yaw(double previous, double angle, double f) const;
     void dropFlat(const GrowthModel& before, const FoundCut& cut, double ground);
     void dropSolid(const GrowthModel& before, const FoundCut& cut, double ground, double previousAngle);

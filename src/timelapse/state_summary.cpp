@@ -1,9 +1,11 @@
 #include "timelapse/state_summary.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "core/json_integer.h"
 #include "core/species.h"
 
 namespace verdany {
@@ -26,17 +28,7 @@ std::optional<double> number(const json* value) {
 // A number that is a whole value within range; 40.0 reads as 40, 40.5 as nothing.
 std::optional<int64_t> integer(const json* value) {
     if (value == nullptr) return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto u = value->get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return static_cast<int64_t>(u);
-    }
-    if (value->is_number_integer()) return value->get<int64_t>();
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        if (d == std::trunc(d) && d >= -9.2e18 && d <= 9.2e18) return static_cast<int64_t>(d);
-    }
-    return std::nullopt;
+    return jsonWholeNumber(*value);
 }
 
 // A boolean, or a number read as one.

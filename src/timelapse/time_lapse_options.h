@@ -8,7 +8,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/point.h"
 #include "timelapse/shift.h"

@@ -36,6 +36,10 @@ public:
     TimeLapsePlan makePlan(const FilmProgress& progress);
     // Takes `plan` as the plan of the next pictures; the plant's scene is built anew from it.
     void adopt(TimeLapsePlan plan);
+    // The maker of the plant's films; the panel's video and photo use it too.
+    const TimeLapseMaker& maker() const { return maker_; }
+    // The full plan last adopted, or none; read on the queue that calls `adopt`.
+    const std::optional<TimeLapsePlan>& plan() const { return plan_; }
     // The picture for `options` at `scale` of the full frame. Throws the quick plan's errors and
     // `TimeLapseError::noRenderer`.
     QImage image(const TimeLapseOptions& options, double scale);

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/smoothstep.h"
+
 namespace verdany {
 
 namespace {
-
-double smooth(double u) {
-    return u * u * (3 - 2 * u);
-}
 
 double mix(double a, double b, double v) {
     return a + (b - a) * v;
@@ -23,7 +21,7 @@ ToolPose ToolShot::pose(double t) const {
     if (t >= last.t) {
         ToolPose p = last.pose;
         if (leaveAt && t > *leaveAt) {
-            const double s = smooth(std::clamp((t - *leaveAt) / exitTime, 0.0, 1.0));
+            const double s = smoothstep((t - *leaveAt) / exitTime);
             p.p = {p.p.x + away.dx * s, p.p.y + away.dy * s};
             if (kind != ToolKind::gardener) p.scale *= 1 - 0.15 * s;
             p.alpha *= 1 - s;
@@ -35,7 +33,7 @@ ToolPose ToolShot::pose(double t) const {
         std::upper_bound(keys.begin(), keys.end(), t, [](double x, const Key& k) { return x < k.t; });
     const Key& k0 = *(after - 1);
     const Key& k1 = *after;
-    const double v = smooth(std::clamp((t - k0.t) / std::max(k1.t - k0.t, 0.000001), 0.0, 1.0));
+    const double v = smoothstep((t - k0.t) / std::max(k1.t - k0.t, 0.000001));
     ToolPose p{{mix(k0.pose.p.x, k1.pose.p.x, v), mix(k0.pose.p.y, k1.pose.p.y, v)},
                mix(k0.pose.angle, k1.pose.angle, v),
                mix(k0.pose.scale, k1.pose.scale, v),

@@ -15,13 +15,14 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/app_delegate_access.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
 #include "app/log_file.h"
 #include "base/log.h"
 #include "desktop/history_queue.h"
 #include "desktop/prefs.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
 #include "support/qt_app.h"
@@ -36,19 +37,33 @@ struct Recorded {
     int terminations = 0;
 };
 
-std::unique_ptr<AppDelegate> makeDelegate(Recorded& recorded, bool gpu = true) {
-    auto delegate = std::make_unique<AppDelegate>();
-    delegate->showAlert = [&recorded](const std::string& message, const std::string& informative) {
+struct Made {
+    bool gpu = true;
+    // How a start reaches the running copy; none takes the delegate's own.
+    std::function<std::string(const std::filesystem::path&, const StartRequest&)> forwardStart;
+    std::vector<std::string> launchLinks;
+};
+
+std::unique_ptr<AppDelegate> makeDelegate(Settings& settings, Recorded& recorded, Made made = {}) {
+    AppDelegate::Effects effects = AppDelegate::Effects::standard();
+    effects.showAlert = [&recorded](const std::string& message, const std::string& informative) {
         recorded.alerts.emplace_back(message, informative);
     };
-    delegate->terminate = [&recorded] { ++recorded.terminations; };
-    delegate->probeGpu = [gpu] {
+    effects.terminate = [&recorded] { ++recorded.terminations; };
+    effects.probeGpu = [gpu = made.gpu] {
         GpuProbe probe;
         probe.available = gpu;
         if (!gpu) probe.problem = "nessun display EGL";
         return probe;
     };
+    if (made.forwardStart) effects.forwardStart = made.forwardStart;
+    auto delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
+    delegate->setLaunchLinks(std::move(made.launchLinks));
     return delegate;
+}
+
+AppDelegateAccess owned(AppDelegate& delegate) {
+    return AppDelegateAccess(delegate);
 }
 
 // Each test has a store folder and settings of its own.
@@ -57,7 +72,6 @@ protected:
     void SetUp() override {
         verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
         // The entry point routes the one log to the application's sink before the delegate exists.
         setLogSink(writeApplicationLog);
     }
@@ -73,29 +87,30 @@ protected:
     std::filesystem::path storeDir() const { return dir_ / "data" / appFolder; }
 
     verdany::test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
 };
 
 TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
-    DefaultsStore::standard().set("speed", int64_t{5});
-    DefaultsStore::standard().set("lastRunning", std::string("4"));
-    DefaultsStore::standard().set("retina", false);
-    DefaultsStore::standard().set("maxFps", int64_t{2});
-    DefaultsStore::standard().set("slowSteps", std::string("24"));
+    settings.setObject("speed", int64_t{5});
+    settings.setObject("lastRunning", std::string("4"));
+    settings.setObject("retina", false);
+    settings.setObject("maxFps", int64_t{2});
+    settings.setObject("slowSteps", std::string("24"));
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
-    EXPECT_EQ(delegate->time.speedIndex(), 5);
-    EXPECT_EQ(delegate->time.lastRunning(), 1);
-    EXPECT_FALSE(delegate->windows.options().sharp);
-    EXPECT_EQ(delegate->windows.options().maxFps, 2.0);
-    EXPECT_EQ(delegate->windows.options().slowPerCycle, 12.0);
-    EXPECT_EQ(delegate->store.dir, storeDir());
+    auto delegate = makeDelegate(settings, recorded);
+    EXPECT_EQ(owned(*delegate).time.speedIndex(), 5);
+    EXPECT_EQ(owned(*delegate).time.lastRunning(), 1);
+    EXPECT_FALSE(owned(*delegate).windows.options().sharp);
+    EXPECT_EQ(owned(*delegate).windows.options().maxFps, 2.0);
+    EXPECT_EQ(owned(*delegate).windows.options().slowPerCycle, 12.0);
+    EXPECT_EQ(owned(*delegate).store.dir, storeDir());
     EXPECT_TRUE(std::filesystem::is_directory(storeDir()));
-    EXPECT_FALSE(delegate->plantsLoaded);
+    EXPECT_FALSE(delegate->plantsLoaded());
 }
 
 TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
 
     EXPECT_NE(out.find(" Verdany " + appVersion + ", " + systemVersionText() + ", "), std::string::npos)
@@ -103,15 +118,15 @@ TEST_F(AppDelegateTest, ALaunchLogsTheStartLineTakesTheLockAndStartsItsTimers) {
     EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
     EXPECT_TRUE(recorded.alerts.empty());
     EXPECT_EQ(recorded.terminations, 0);
-    EXPECT_TRUE(delegate->plantsLoaded);
+    EXPECT_TRUE(delegate->plantsLoaded());
     EXPECT_TRUE(std::filesystem::exists(storeDir() / ".aperta"));
-    EXPECT_NE(delegate->screen.screen(), nullptr);
-    EXPECT_GT(delegate->screen.size().width, 0);
-    EXPECT_GE(delegate->screen.topBar(), 0);
+    EXPECT_NE(owned(*delegate).screen.screen(), nullptr);
+    EXPECT_GT(owned(*delegate).screen.size().width, 0);
+    EXPECT_GE(owned(*delegate).screen.topBar(), 0);
 
     // An empty store is a first run: the desktop icons wait for the first-run guide.
-    EXPECT_TRUE(delegate->firstRun);
-    EXPECT_EQ(DefaultsStore::standard().object("luceIconeFinder"), DefaultsValue(false));
+    EXPECT_TRUE(delegate->firstRun());
+    EXPECT_EQ(settings.object("luceIconeFinder"), DefaultsValue(false));
 
     std::vector<std::pair<int, Qt::TimerType>> timers;
     for (QTimer* timer : delegate->findChildren<QTimer*>()) {
@@ -141,7 +156,7 @@ TEST_F(AppDelegateTest, TheLaunchRemovesTheTemporariesOfInterruptedWrites) {
     leave(dir_ / ".impostazioni.json.4021-10.tmp", -std::chrono::hours(30));
     leave(dir_ / ".impostazioni.json.5000-1.tmp", std::chrono::seconds(90));
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
     for (const auto& gone :
          {storeDir() / ".indice.json.4021-7.tmp", plant / ".attuale.json.z.4021-8.tmp",
@@ -158,24 +173,24 @@ TEST_F(AppDelegateTest, AStoreWithAnIndexIsNoFirstRun) {
     std::filesystem::create_directories(storeDir());
     std::ofstream(storeDir() / "indice.json") << "{}";
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     printed([&] { delegate->applicationDidFinishLaunching(); });
-    EXPECT_FALSE(delegate->firstRun);
-    EXPECT_FALSE(DefaultsStore::standard().object("luceIconeFinder"));
+    EXPECT_FALSE(delegate->firstRun());
+    EXPECT_FALSE(settings.object("luceIconeFinder"));
 }
 
 TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst) {
     Recorded first;
-    auto running = makeDelegate(first);
+    auto running = makeDelegate(settings, first);
     printed([&] { running->applicationDidFinishLaunching(); });
-    ASSERT_TRUE(running->plantsLoaded);
+    ASSERT_TRUE(running->plantsLoaded());
 
     Recorded second;
-    auto copy = makeDelegate(second);
     // The running copy does not answer, so this start cannot hand its request over.
-    copy->forwardStart = [](const std::filesystem::path&, const StartRequest&) {
-        return std::string("nessuna risposta dalla copia aperta");
-    };
+    auto copy = makeDelegate(settings, second,
+                             {.forwardStart = [](const std::filesystem::path&, const StartRequest&) {
+                                 return std::string("nessuna risposta dalla copia aperta");
+                             }});
     std::string out = printed([&] { copy->applicationDidFinishLaunching(); });
     EXPECT_NE(out.find(" un'altra copia di Verdany usa già " + storeDir().string() + ": chiudo questa\n"),
               std::string::npos)
@@ -191,7 +206,7 @@ TEST_F(AppDelegateTest, ASecondCopyShowsTheAlertAndQuitsWithoutTouchingTheFirst)
         "Un'altra copia di Verdany sta già curando queste piante. Chiudi quella dal menu di Verdany, poi "
         "riapri questa.");
     EXPECT_EQ(second.terminations, 1);
-    EXPECT_FALSE(copy->plantsLoaded);
+    EXPECT_FALSE(copy->plantsLoaded());
     EXPECT_TRUE(copy->findChildren<QTimer*>().isEmpty());
 
     // The stopped copy's quit saves and waits for nothing; the first copy keeps its lock.
@@ -218,21 +233,20 @@ std::string forwardServing(const std::filesystem::path& socket, const StartReque
 
 TEST_F(AppDelegateTest, ASecondStartHandsItsLinksOrItsWishForTheMenuToTheRunningCopy) {
     Recorded first;
-    auto running = makeDelegate(first);
+    auto running = makeDelegate(settings, first);
     printed([&] { running->applicationDidFinishLaunching(); });
-    ASSERT_TRUE(running->plantsLoaded);
+    ASSERT_TRUE(running->plantsLoaded());
 
     Recorded second;
-    auto copy = makeDelegate(second);
-    copy->forwardStart = forwardServing;
-    copy->launchLinks = {"verdany://gift?c=Ab3_x-9KqzT"};
+    auto copy = makeDelegate(
+        settings, second, {.forwardStart = forwardServing, .launchLinks = {"verdany://gift?c=Ab3_x-9KqzT"}});
     std::string out = printed([&] {
         copy->applicationDidFinishLaunching();
         verdany::test::processEventsUntil([] { return false; }, 0.2);
     });
     EXPECT_TRUE(second.alerts.empty());
     EXPECT_EQ(second.terminations, 1);
-    EXPECT_FALSE(copy->plantsLoaded);
+    EXPECT_FALSE(copy->plantsLoaded());
     EXPECT_NE(out.find(" passato alla copia aperta: regalo con codice Ab3_x-…\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" un'altra copia chiede di regalo con codice Ab3_x-…\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" regalo dal link con codice Ab3_x-…: il servizio dei regali non c'è ancora\n"),
@@ -242,19 +256,19 @@ TEST_F(AppDelegateTest, ASecondStartHandsItsLinksOrItsWishForTheMenuToTheRunning
 
     // A plain second start opens the running copy's menu at the pointer.
     Recorded third;
-    auto plain = makeDelegate(third);
-    plain->forwardStart = forwardServing;
+    auto plain = makeDelegate(settings, third, {.forwardStart = forwardServing});
     out = printed([&] { plain->applicationDidFinishLaunching(); });
     EXPECT_NE(out.find(" passato alla copia aperta: aprire il menu\n"), std::string::npos) << out;
-    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return running->statusMenu.menu().isVisible(); }));
-    running->statusMenu.menu().close();
+    EXPECT_TRUE(
+        verdany::test::processEventsUntil([&] { return owned(*running).statusMenu.menu().isVisible(); }));
+    owned(*running).statusMenu.menu().close();
     EXPECT_EQ(first.terminations, 0);
 }
 
 TEST_F(AppDelegateTest, TheLinksTheProgramWasStartedWithAreOpenedOnceTheLaunchIsDone) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
-    delegate->launchLinks = {"verdany://gift?c=abc", "verdany://gift", "mailto:nessuno"};
+    auto delegate = makeDelegate(
+        settings, recorded, {.launchLinks = {"verdany://gift?c=abc", "verdany://gift", "mailto:nessuno"}});
     const std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
     const size_t loaded = out.find(" piante caricate (");
     const size_t gift = out.find(" regalo dal link con codice abc…: il servizio dei regali non c'è ancora\n");
@@ -284,9 +298,9 @@ QAction* row(QMenu& menu, const std::string& title) {
 
 TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
-    ASSERT_NE(delegate->statusMenu.icon(), nullptr);
+    ASSERT_NE(owned(*delegate).statusMenu.icon(), nullptr);
     EXPECT_EQ(
         out.find(" area di notifica assente: il menu di Verdany si apre avviando Verdany un'altra volta\n") !=
             std::string::npos,
@@ -296,9 +310,9 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
         out.find(" aggiornamenti: spenti (su Linux Verdany si aggiorna con il gestore dei pacchetti)\n"),
         std::string::npos)
         << out;
-    EXPECT_EQ(delegate->statusMenu.state().toolTip, "Giardinaggio — 0 piante, giorno 0");
-    EXPECT_FALSE(delegate->statusMenu.icon()->badge());
-    QMenu& menu = delegate->statusMenu.menu();
+    EXPECT_EQ(owned(*delegate).statusMenu.state().toolTip, "Giardinaggio — 0 piante, giorno 0");
+    EXPECT_FALSE(owned(*delegate).statusMenu.icon()->badge());
+    QMenu& menu = owned(*delegate).statusMenu.menu();
     EXPECT_EQ(
         rowTitles(menu),
         (std::vector<std::string>{"Informazioni su Verdany", "Controlla aggiornamenti…", "-", "Impostazioni…",
@@ -318,9 +332,9 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
 
     // An update ready: the icon's dot, the tool tip's end and the restart row that installs it.
     int installed = 0;
-    printed([&] { delegate->updates.ready("1.4", [&] { ++installed; }); });
-    EXPECT_TRUE(delegate->statusMenu.icon()->badge());
-    EXPECT_EQ(delegate->statusMenu.state().toolTip,
+    printed([&] { owned(*delegate).updates.ready("1.4", [&] { ++installed; }); });
+    EXPECT_TRUE(owned(*delegate).statusMenu.icon()->badge());
+    EXPECT_EQ(owned(*delegate).statusMenu.state().toolTip,
               "Giardinaggio — 0 piante, giorno 0 — aggiornamento 1.4 pronto");
     EXPECT_EQ(rowTitles(menu).front(), "Aggiornamento pronto — Riavvia");
     EXPECT_EQ(row(menu, "Controlla aggiornamenti…"), nullptr);
@@ -331,44 +345,44 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
 
 TEST_F(AppDelegateTest, TheReportSumsTheRenderersAndStaysQuietWhileNothingIsDrawn) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     printed([&] { delegate->applicationDidFinishLaunching(); });
-    std::string out = printed([&] { delegate->report(false); });
+    std::string out = printed([&] { owned(*delegate).reporter.report(false); });
     EXPECT_NE(
         out.find(" misura 30 s: 0 piante, 0 fotogrammi, scheda grafica 0.00 ms per fotogramma (0.0 ms/s), "
                  "memoria "),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find(" MB), " + delegate->time.speed().label + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" MB), " + owned(*delegate).time.speed().label + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" memoria per pianta (MB): \n"), std::string::npos) << out;
     // The 30-second tick right after, with nothing drawn, says nothing.
-    EXPECT_EQ(printed([&] { delegate->report(true); }), "");
+    EXPECT_EQ(printed([&] { owned(*delegate).reporter.report(true); }), "");
 }
 
 TEST_F(AppDelegateTest, TheFrameCapAndSharpDrawingAreStoredAndLogged) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     printed([&] { delegate->applicationDidFinishLaunching(); });
-    std::string out = printed([&] { delegate->setFps(2); });
+    std::string out = printed([&] { owned(*delegate).windows.setFps(2); });
     EXPECT_NE(out.find(" al massimo 2 aggiornamenti al secondo\n"), std::string::npos) << out;
-    EXPECT_EQ(Prefs::maxFps.get(), 2.0);
-    EXPECT_EQ(delegate->windows.options().maxFps, 2.0);
+    EXPECT_EQ(settings.get(Prefs::maxFps), 2.0);
+    EXPECT_EQ(owned(*delegate).windows.options().maxFps, 2.0);
     // 0 is the standard cap; the line says "without a cap" all the same.
-    out = printed([&] { delegate->setFps(0); });
+    out = printed([&] { owned(*delegate).windows.setFps(0); });
     EXPECT_NE(out.find(" aggiornamenti senza tetto\n"), std::string::npos) << out;
-    EXPECT_EQ(delegate->windows.options().maxFps, 0.0);
+    EXPECT_EQ(owned(*delegate).windows.options().maxFps, 0.0);
 
-    printed([&] { delegate->setRetina(false); });
-    EXPECT_FALSE(Prefs::retina.get());
-    EXPECT_FALSE(delegate->windows.options().sharp);
-    EXPECT_EQ(delegate->windows.pixelScale(), 1.0);
+    printed([&] { owned(*delegate).windows.setRetina(false); });
+    EXPECT_FALSE(settings.get(Prefs::retina));
+    EXPECT_FALSE(owned(*delegate).windows.options().sharp);
+    EXPECT_EQ(owned(*delegate).windows.pixelScale(), 1.0);
 }
 
 TEST_F(AppDelegateTest, ALockFileThatCannotBeOpenedStopsTheLaunch) {
     std::ofstream(dir_ / "occupied") << "un file dove andrebbe una cartella";
     setenv("XDG_DATA_HOME", (dir_ / "occupied").c_str(), 1);
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
     EXPECT_NE(out.find(" file di blocco " + (dir_ / "occupied" / appFolder / ".aperta").string() +
                        " non apribile ("),
@@ -378,24 +392,24 @@ TEST_F(AppDelegateTest, ALockFileThatCannotBeOpenedStopsTheLaunch) {
     EXPECT_EQ(recorded.alerts[0].first, "Verdany non può aprire le sue piante");
     EXPECT_NE(recorded.alerts[0].second.find((dir_ / "occupied" / appFolder).string()), std::string::npos);
     EXPECT_EQ(recorded.terminations, 1);
-    EXPECT_FALSE(delegate->plantsLoaded);
+    EXPECT_FALSE(delegate->plantsLoaded());
 }
 
 TEST_F(AppDelegateTest, WithoutOpenGLTheLaunchLogsAndQuitsBeforeTheLock) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded, /*gpu=*/false);
+    auto delegate = makeDelegate(settings, recorded, {.gpu = false});
     std::string out = printed([&] { delegate->applicationDidFinishLaunching(); });
     EXPECT_NE(out.find(" OpenGL non disponibile\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Metal"), std::string::npos);
     EXPECT_EQ(recorded.terminations, 1);
     EXPECT_TRUE(recorded.alerts.empty());
-    EXPECT_FALSE(delegate->plantsLoaded);
+    EXPECT_FALSE(delegate->plantsLoaded());
     EXPECT_FALSE(std::filesystem::exists(storeDir() / ".aperta"));
 }
 
 TEST_F(AppDelegateTest, TheQuitDrainsTheWorkQueueThenTheHistoryQueue) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded);
+    auto delegate = makeDelegate(settings, recorded);
     printed([&] { delegate->applicationDidFinishLaunching(); });
 
     std::mutex mutex;
@@ -405,7 +419,7 @@ TEST_F(AppDelegateTest, TheQuitDrainsTheWorkQueueThenTheHistoryQueue) {
         events.push_back(std::move(event));
     };
     // What a save does: the work queue writes states, then hands the history records on.
-    delegate->work.async([&] {
+    owned(*delegate).work.async([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         note("stati scritti");
         historyQueue().async([&] {
@@ -421,13 +435,13 @@ TEST_F(AppDelegateTest, TheQuitDrainsTheWorkQueueThenTheHistoryQueue) {
 
 TEST_F(AppDelegateTest, QuittingBeforeThePlantsWereLoadedWaitsForNothing) {
     Recorded recorded;
-    auto delegate = makeDelegate(recorded, /*gpu=*/false);
+    auto delegate = makeDelegate(settings, recorded, {.gpu = false});
     printed([&] { delegate->applicationDidFinishLaunching(); });
 
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    delegate->work.async([&] {
+    owned(*delegate).work.async([&] {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
     });

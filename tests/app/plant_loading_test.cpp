@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "app/app_delegate.h"
+#include "app/app_delegate_access.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
 #include "base/log.h"
@@ -17,7 +18,7 @@
 #include "desktop/plant_fixtures.h"
 #include "desktop/plant_history.h"
 #include "desktop/save_failures.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_reader.h"
@@ -42,12 +43,15 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+AppDelegateAccess owned(AppDelegate& delegate) {
+    return AppDelegateAccess(delegate);
+}
+
 class PlantLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         verdany::test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
         fs::create_directories(storeDir());
         // The entry point routes the one log to the application's sink before the delegate exists.
         setLogSink(writeApplicationLog);
@@ -58,13 +62,13 @@ protected:
 
     // A delegate whose alerts and quit are dropped; `renderers` says whether plants get renderers.
     std::unique_ptr<AppDelegate> make(bool renderers = true) {
-        auto delegate = std::make_unique<AppDelegate>();
-        delegate->showAlert = [](const std::string&, const std::string&) {};
-        delegate->terminate = [] {};
-        delegate->probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate->loader.makeRenderer = [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
-            return renderers;
-        };
+        AppDelegate::Effects effects = AppDelegate::Effects::standard();
+        effects.showAlert = [](const std::string&, const std::string&) {};
+        effects.terminate = [] {};
+        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
+        auto delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
+        owned(*delegate).loader.makeRenderer =
+            [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) { return renderers; };
         return delegate;
     }
 
@@ -81,13 +85,14 @@ protected:
     // While frames are read back, a plant's short first cycle may come due; a cycle it would start then is
     // held back, so that what a test sees is what its launch or quit did.
     void settle(AppDelegate& delegate) {
-        const double held = delegate.time.holdUntil();
-        delegate.time.holdCyclesUntil(std::numeric_limits<double>::infinity());
-        delegate.work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil(
-            [&] { return delegate.jobs.count() == 0 && delegate.windows.framesInFlight() == 0; }));
-        delegate.time.holdCyclesUntil(held);
-        delegate.work.drain();
+        const double held = owned(delegate).time.holdUntil();
+        owned(delegate).time.holdCyclesUntil(std::numeric_limits<double>::infinity());
+        owned(delegate).work.drain();
+        EXPECT_TRUE(verdany::test::processEventsUntil([&] {
+            return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0;
+        }));
+        owned(delegate).time.holdCyclesUntil(held);
+        owned(delegate).work.drain();
         historyQueue().drain();
     }
 
@@ -119,14 +124,15 @@ protected:
     }
 
     verdany::test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
 };
 
 TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     fs::remove_all(storeDir());
     auto delegate = make();
     const std::string out = launch(*delegate);
-    EXPECT_TRUE(delegate->firstRun);
-    EXPECT_TRUE(delegate->desk.empty());
+    EXPECT_TRUE(delegate->firstRun());
+    EXPECT_TRUE(owned(*delegate).desk.empty());
     EXPECT_NE(out.find(" 0 piante caricate (); memoria "), std::string::npos) << out;
 
     quit(*delegate);
@@ -139,22 +145,22 @@ TEST_F(PlantLoadingTest, AFirstRunPlantsNothingAndItsQuitLeavesAnEmptyIndex) {
     delegate.reset();
     auto next = make();
     launch(*next);
-    EXPECT_FALSE(next->firstRun);
-    EXPECT_EQ(next->desk.plants().size(), 1u);
+    EXPECT_FALSE(next->firstRun());
+    EXPECT_EQ(owned(*next).desk.plants().size(), 1u);
 }
 
 TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFilesWritten) {
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     EXPECT_EQ(plant->id, 1);
-    EXPECT_EQ(delegate->desk.nextID(), 2);
-    EXPECT_EQ(delegate->desk.selectedID(), 1);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 2);
+    EXPECT_EQ(owned(*delegate).desk.selectedID(), 1);
     EXPECT_EQ(plant->shown.view.species.id, "latifogliaB");
     EXPECT_EQ(plant->pot(), PotKind::standard());
-    EXPECT_EQ(plant->shown.base, (Point{std::round(delegate->screen.size().width / 2), 170}));
+    EXPECT_EQ(plant->shown.base, (Point{std::round(owned(*delegate).screen.size().width / 2), 170}));
     EXPECT_EQ(plant->shown.view.care.severity, 1.0);
     EXPECT_EQ(plant->shown.view.care.water, 0.8);
     EXPECT_FALSE(plant->shown.view.care.automatic);
@@ -191,10 +197,10 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     {
         auto delegate = make();
         launch(*delegate);
-        ASSERT_EQ(delegate->desk.plants().size(), 1u);
-        auto plant = delegate->desk.plants().front();
+        ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+        auto plant = owned(*delegate).desk.plants().front();
         uid = plant->uid;
-        delegate->work.sync([&] {
+        owned(*delegate).work.sync([&] {
             plant->growth.model.cycle = 5;
             plant->growth.model.days = 10;
         });
@@ -206,8 +212,8 @@ TEST_F(PlantLoadingTest, ASecondLaunchLoadsThePlantAtTheCycleItWasSavedAt) {
     }
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     EXPECT_EQ(plant->uid, uid);
     EXPECT_EQ(plant->id, 1);
     EXPECT_EQ(plant->growth.model.cycle, 5);
@@ -224,11 +230,11 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
 
-    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
+    std::string out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_FALSE(plant->unsaved);
 
@@ -236,24 +242,24 @@ TEST_F(PlantLoadingTest, UnchangedPlantsAndFilesAreNotWrittenAgain) {
     const auto stateTime = fs::last_write_time(folder / "pianta.json");
     const auto indexTime = fs::last_write_time(storeDir() / "indice.json");
     const auto currentTime = fs::last_write_time(HistoryFile::currentURL(folder));
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     EXPECT_EQ(fs::last_write_time(storeDir() / "indice.json"), indexTime);
 
     // A changed plant with unchanged files: only its record goes; a rename changes only the files.
     plant->unsaved = true;
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(folder / "pianta.json"), stateTime);
     plant->customName = "Ugo";
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
     EXPECT_EQ(store().readState(plant->uid)->name, "Ugo");
 
     // Without `onlyChanged` everything goes again; an unchanged record is skipped by its digest.
-    out = run(*delegate, [&] { delegate->saver.save(false); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(false); });
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, 0.0 MB)"), std::string::npos) << out;
     EXPECT_EQ(fs::last_write_time(HistoryFile::currentURL(folder)), currentTime);
@@ -264,22 +270,22 @@ TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
-    delegate->work.sync([&] { plant->growth.model.cycle = 3; });
+    owned(*delegate).work.sync([&] { plant->growth.model.cycle = 3; });
     plant->unsaved = true;
 
     fs::rename(folder, dir_ / "aside");
     std::ofstream(folder) << "un file al posto della cartella";
-    std::string out = run(*delegate, [&] { delegate->saver.save(true); });
+    std::string out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" storia non scritta (" + plant->uid + ", salvato): "), std::string::npos) << out;
     EXPECT_NE(out.find(" (0 cambiate, "), std::string::npos) << out;
     EXPECT_TRUE(verdany::test::processEventsUntil([&] { return plant->unsaved; }));
 
     fs::remove(folder);
     fs::rename(dir_ / "aside", folder);
-    out = run(*delegate, [&] { delegate->saver.save(true); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" (1 cambiate, "), std::string::npos) << out;
     EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 3);
 }
@@ -292,29 +298,30 @@ TEST_F(PlantLoadingTest, WritesThatFailAreToldOnceCountedAndTriedUntilTheyAreWri
     usedStore();
     auto delegate = make();
     launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto plant = delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
     const fs::path folder = storeDir() / plant->uid;
     fs::rename(folder, dir_ / "aside");
     std::ofstream(folder) << "un file al posto della cartella";
 
     std::string out = run(*delegate, [&] {
         for (int cycle = 1; cycle <= 5; ++cycle) {
-            delegate->work.sync([&] { plant->growth.model.cycle = cycle; });
-            recordHistory(delegate->work, plant, HistoryKind::cycle);
-            delegate->work.drain();
+            owned(*delegate).work.sync([&] { plant->growth.model.cycle = cycle; });
+            recordHistory(owned(*delegate).work, plant, HistoryKind::cycle);
+            owned(*delegate).work.drain();
             historyQueue().drain();
         }
     });
-    EXPECT_TRUE(verdany::test::processEventsUntil([&] { return delegate->saver.failures().failing(); }));
+    EXPECT_TRUE(
+        verdany::test::processEventsUntil([&] { return owned(*delegate).saver.failures().failing(); }));
     EXPECT_EQ(count(out, " storia non scritta ("), 1u) << "one line, not one a cycle: " << out;
-    EXPECT_TRUE(delegate->saveWarning.told());
-    ASSERT_NE(delegate->saveWarning.bubble().label(), nullptr);
-    EXPECT_TRUE(delegate->saveWarning.bubble().shown());
-    EXPECT_TRUE(delegate->saver.retrying());
+    EXPECT_TRUE(owned(*delegate).saveWarning.told());
+    ASSERT_NE(owned(*delegate).saveWarning.bubble().label(), nullptr);
+    EXPECT_TRUE(owned(*delegate).saveWarning.bubble().shown());
+    EXPECT_TRUE(owned(*delegate).saver.retrying());
 
     // Everything is written this time, the plant's state too, which fails in its folder as well.
-    out = run(*delegate, [&] { delegate->saver.save(false); });
+    out = run(*delegate, [&] { owned(*delegate).saver.save(false); });
     EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
     EXPECT_NE(out.find("; 1 non salvate ("), std::string::npos) << "the summary counts what failed: " << out;
     EXPECT_EQ(count(out, "messaggio: "), 0u) << "the bubble comes once: " << out;
@@ -322,23 +329,24 @@ TEST_F(PlantLoadingTest, WritesThatFailAreToldOnceCountedAndTriedUntilTheyAreWri
 
     fs::remove(folder);
     fs::rename(dir_ / "aside", folder);
-    delegate->work.sync([&] { plant->growth.model.cycle = 6; });
+    owned(*delegate).work.sync([&] { plant->growth.model.cycle = 6; });
     // The record that gets through brings the state and the index after it, without waiting for the
     // next retry.
     out = run(*delegate, [&] {
-        recordHistory(delegate->work, plant, HistoryKind::cycle);
-        delegate->work.drain();
+        recordHistory(owned(*delegate).work, plant, HistoryKind::cycle);
+        owned(*delegate).work.drain();
         historyQueue().drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil([&] { return !delegate->saver.failures().failing(); }));
-        delegate->work.drain();
+        EXPECT_TRUE(
+            verdany::test::processEventsUntil([&] { return !owned(*delegate).saver.failures().failing(); }));
+        owned(*delegate).work.drain();
         historyQueue().drain();
     });
     EXPECT_NE(out.find(" storia di nuovo scritta (" + plant->uid + ", ciclo) dopo 6 scritture non riuscite"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
-    EXPECT_FALSE(delegate->saveWarning.bubble().shown());
-    EXPECT_FALSE(delegate->saver.retrying());
+    EXPECT_FALSE(owned(*delegate).saveWarning.bubble().shown());
+    EXPECT_FALSE(owned(*delegate).saver.retrying());
     EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 6) << "the cycle shown last is in the store";
     EXPECT_EQ(store().readState(plant->uid)->cycle, plant->info().cycle);
 }
@@ -353,11 +361,11 @@ TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {
 
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    EXPECT_EQ(delegate->desk.plants().front()->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 4);
-    EXPECT_EQ(delegate->desk.plants().front()->id, 2);
-    EXPECT_EQ(delegate->desk.nextID(), 3);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->uid, "bbbbbbbbbb");
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->growth.model.cycle, 4);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->id, 2);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 3);
     EXPECT_NE(out.find(" pianta.json rovinato: spostato in pianta-rovinato-"), std::string::npos) << out;
     EXPECT_NE(out.find(" pianta bbbbbbbbbb: file di stato rifatto dall'ultimo stato (passo 4, giorno 0)"),
               std::string::npos)
@@ -376,13 +384,14 @@ TEST_F(PlantLoadingTest, AHistoryFolderThatIsALinkIsNeverWrittenThrough) {
 
     auto delegate = make();
     std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    EXPECT_EQ(delegate->desk.plants().front()->growth.model.cycle, 3);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    EXPECT_EQ(owned(*delegate).desk.plants().front()->growth.model.cycle, 3);
     EXPECT_NE(out.find(" cccccccccc/storia è un collegamento simbolico: spostato in storia-collegamento-"),
               std::string::npos)
         << out;
-    out = run(*delegate,
-              [&] { recordHistory(delegate->work, delegate->desk.plants().front(), HistoryKind::cycle); });
+    out = run(*delegate, [&] {
+        recordHistory(owned(*delegate).work, owned(*delegate).desk.plants().front(), HistoryKind::cycle);
+    });
     EXPECT_FALSE(fs::is_symlink(storeDir() / "cccccccccc" / "storia"));
     EXPECT_EQ(HistoryFile::all(storeDir() / "cccccccccc").size(), 1u);
     size_t outsideFiles = 0;
@@ -408,18 +417,18 @@ TEST_F(PlantLoadingTest, NumbersDesktopOrderSelectionAndEmptyPotsComeBackMended)
     // Unnumbered states take numbers from past the largest in use, in the store's order.
     EXPECT_EQ(store().readState("aaaaaaaaaa")->number, 5);
     EXPECT_EQ(store().readState("bbbbbbbbbb")->number, 6);
-    EXPECT_EQ(delegate->desk.nextID(), 7);
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 7);
     // The index's plants that are on the desktop, once each, then the others on the desktop.
-    ASSERT_EQ(delegate->desk.plants().size(), 2u);
-    EXPECT_EQ(delegate->desk.plants()[0]->uid, "bbbbbbbbbb");
-    EXPECT_EQ(delegate->desk.plants()[1]->uid, "aaaaaaaaaa");
-    EXPECT_EQ(delegate->desk.selectedID(), 6);
-    EXPECT_EQ(delegate->desk.plants()[0]->pot().id, "grande");
-    ASSERT_EQ(delegate->desk.emptyPots().size(), 2u);
-    EXPECT_EQ(delegate->desk.emptyPots()[0].kind, PotKind::standard());
-    EXPECT_EQ(delegate->desk.emptyPots()[1].kind.id, "medio");
-    EXPECT_EQ(delegate->desk.emptyPots()[0].base, (Point{500, 60}));
-    EXPECT_EQ(delegate->desk.nextPotID(), 8);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 2u);
+    EXPECT_EQ(owned(*delegate).desk.plants()[0]->uid, "bbbbbbbbbb");
+    EXPECT_EQ(owned(*delegate).desk.plants()[1]->uid, "aaaaaaaaaa");
+    EXPECT_EQ(owned(*delegate).desk.selectedID(), 6);
+    EXPECT_EQ(owned(*delegate).desk.plants()[0]->pot().id, "grande");
+    ASSERT_EQ(owned(*delegate).desk.emptyPots().size(), 2u);
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[0].kind, PotKind::standard());
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[1].kind.id, "medio");
+    EXPECT_EQ(owned(*delegate).desk.emptyPots()[0].base, (Point{500, 60}));
+    EXPECT_EQ(owned(*delegate).desk.nextPotID(), 8);
     EXPECT_EQ(count(out, " letta: ciclo 0, 1 stati nella storia"), 2u) << out;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "fuori"));
 
@@ -448,7 +457,7 @@ TEST_F(PlantLoadingTest, PlantsOfANewerFormatStayUntouchedAndNoPlantIsAddedForTh
     for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
         auto delegate = make();
         const std::string out = launch(*delegate);
-        EXPECT_TRUE(delegate->desk.empty());
+        EXPECT_TRUE(owned(*delegate).desk.empty());
         EXPECT_NE(
             out.find(" pianta nnnnnnnnnn: stato di una versione più nuova (formato 3), lasciata com'è\n"),
             std::string::npos)
@@ -469,7 +478,7 @@ TEST_F(PlantLoadingTest, AStateWhoseIdIsNoFolderNameIsNotLoaded) {
     state.id = "../fuori";
     state.number = 9;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(delegate->loader.loadPlant(state, std::nullopt), nullptr);
+    EXPECT_EQ(owned(*delegate).loader.loadPlant(state, std::nullopt), nullptr);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(" pianta ../fuori (senza nome): nome di cartella non valido, lasciata com'è"),
               std::string::npos)
@@ -481,7 +490,7 @@ TEST_F(PlantLoadingTest, APlantLoadedAtAPointIsMovedThere) {
     storedPlant("aaaaaaaaaa", 3, false);
     auto delegate = make();
     launch(*delegate);
-    auto plant = delegate->loader.loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
+    auto plant = owned(*delegate).loader.loadPlant(*store().readState("aaaaaaaaaa"), Point{120, 80});
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->growth.model.base, (Point{120, 80}));
     EXPECT_EQ(plant->shown.base, (Point{120, 80}));
@@ -492,8 +501,8 @@ TEST_F(PlantLoadingTest, WithoutARendererNoPlantIsMadeAndTheNewFolderGoes) {
     usedStore();
     auto delegate = make(/*renderers=*/false);
     launch(*delegate);
-    EXPECT_TRUE(delegate->desk.empty());
-    EXPECT_EQ(delegate->desk.nextID(), 1);
+    EXPECT_TRUE(owned(*delegate).desk.empty());
+    EXPECT_EQ(owned(*delegate).desk.nextID(), 1);
     for (const auto& entry : fs::directory_iterator(storeDir()))
         EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
@@ -502,15 +511,15 @@ TEST_F(PlantLoadingTest, ThePlantWindowCoversThePotOnTheGridBelowTheOtherWindows
     usedStore();
     auto delegate = make();
     const std::string out = launch(*delegate);
-    ASSERT_EQ(delegate->desk.plants().size(), 1u);
-    const auto& plant = *delegate->desk.plants().front();
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto& plant = *owned(*delegate).desk.plants().front();
     ASSERT_TRUE(plant.shown.window);
     // The terracotta medium pot on (x, 170) needs (x - 106, 106, 212, 88), enlarged to the 64-pt grid.
     const double x = plant.shown.base.x;
     const double left = std::floor((x - 106) / 64) * 64;
     const double right = std::ceil((x + 106) / 64) * 64;
     EXPECT_EQ(plant.shown.viewRect, (Rect{left, 64, right - left, 192}));
-    const QRect screen = delegate->screen.screen()->geometry();
+    const QRect screen = owned(*delegate).screen.screen()->geometry();
     EXPECT_EQ(plant.shown.window->geometry(),
               QRect(screen.x() + static_cast<int>(left), screen.y() + screen.height() - 256,
                     static_cast<int>(right - left), 192));

@@ -5,6 +5,7 @@
 
 #include "app/app_prefs.h"
 #include "desktop/prefs.h"
+#include "platform/settings.h"
 #include "support/temp_dir.h"
 
 namespace verdany {
@@ -12,51 +13,50 @@ namespace {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override { DefaultsStore::useStandard(dir_ / "impostazioni.json"); }
-    DefaultsStore& defaults() { return DefaultsStore::standard(); }
     void storeBytes(const std::string& key, const std::string& text) {
-        defaults().set(key, DefaultsData(text.begin(), text.end()));
+        settings.setObject(key, DefaultsData(text.begin(), text.end()));
     }
 
     verdany::test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
 };
 
 TEST_F(PrefsTest, AnEmptyDomainReadsEveryDefault) {
-    EXPECT_EQ(Prefs::speed.get(), 1);
-    EXPECT_EQ(Prefs::lastRunning.get(), 1);
-    EXPECT_TRUE(Prefs::retina.get());
-    EXPECT_TRUE(Prefs::finderIcons.get());
-    EXPECT_EQ(Prefs::turboBack.get(), -1);
-    EXPECT_TRUE(Prefs::infoTips.get());
-    EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
-    EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
+    EXPECT_EQ(settings.get(Prefs::speed), 1);
+    EXPECT_EQ(settings.get(Prefs::lastRunning), 1);
+    EXPECT_TRUE(settings.get(Prefs::retina));
+    EXPECT_TRUE(settings.get(Prefs::finderIcons));
+    EXPECT_EQ(settings.get(Prefs::turboBack), -1);
+    EXPECT_TRUE(settings.get(Prefs::infoTips));
+    EXPECT_EQ(AppPrefs::language(settings), AppLanguage::system);
+    EXPECT_EQ(AppPrefs::timeLapse(settings), TimeLapseChoice{});
     const std::pair<Setting<double>, double> doubles[] = {
         {Prefs::plantSize, 1.25}, {Prefs::quota, 0},  {Prefs::foreignShade, 0.5}, {Prefs::foreignSpace, 0.6},
         {Prefs::iconLight, 0.25}, {Prefs::maxFps, 0}, {Prefs::slowSteps, 12},     {Prefs::severitaVera, 1},
     };
-    for (auto [setting, value] : doubles) EXPECT_EQ(setting.get(), value) << setting.key;
-    EXPECT_EQ(defaults().object("speed"), std::nullopt);  // reading writes nothing back
+    for (auto [setting, value] : doubles) EXPECT_EQ(settings.get(setting), value) << setting.key;
+    EXPECT_EQ(settings.object("speed"), std::nullopt);  // reading writes nothing back
 }
 
 TEST_F(PrefsTest, TheLanguageIsStoredWithTheMatchingLanguageOrder) {
-    AppPrefs::setLanguage(AppLanguage::english);
-    EXPECT_EQ(defaults().string("lingua"), "en");
-    EXPECT_EQ(defaults().object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"en"}));
-    EXPECT_EQ(AppPrefs::language(), AppLanguage::english);
+    AppPrefs::setLanguage(settings, AppLanguage::english);
+    EXPECT_EQ(settings.get(AppPrefs::languageSetting), "en");
+    EXPECT_EQ(settings.object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"en"}));
+    EXPECT_EQ(AppPrefs::language(settings), AppLanguage::english);
 
-    AppPrefs::setLanguage(AppLanguage::italian);
-    EXPECT_EQ(defaults().string("lingua"), "it");
-    EXPECT_EQ(defaults().object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"it"}));
-    EXPECT_EQ(AppPrefs::language(), AppLanguage::italian);
+    AppPrefs::setLanguage(settings, AppLanguage::italian);
+    EXPECT_EQ(settings.get(AppPrefs::languageSetting), "it");
+    EXPECT_EQ(settings.object("AppleLanguages"), DefaultsValue(std::vector<std::string>{"it"}));
+    EXPECT_EQ(AppPrefs::language(settings), AppLanguage::italian);
 
-    AppPrefs::setLanguage(AppLanguage::system);
-    EXPECT_EQ(defaults().string("lingua"), "");
-    EXPECT_FALSE(defaults().object("AppleLanguages"));
-    EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
+    AppPrefs::setLanguage(settings, AppLanguage::system);
+    EXPECT_EQ(settings.object("lingua"), DefaultsValue(std::string()));
+    EXPECT_FALSE(settings.object("AppleLanguages"));
+    EXPECT_EQ(AppPrefs::language(settings), AppLanguage::system);
 
     for (const DefaultsValue& odd : {DefaultsValue(std::string("fr")), DefaultsValue(int64_t{1})}) {
-        defaults().set("lingua", odd);
-        EXPECT_EQ(AppPrefs::language(), AppLanguage::system);
+        settings.setObject("lingua", odd);
+        EXPECT_EQ(AppPrefs::language(settings), AppLanguage::system);
     }
 }
 
@@ -76,12 +76,12 @@ TEST_F(PrefsTest, TheTimeLapseChoiceRoundTripsWhole) {
     choice.sideDegrees = 45;
     choice.music = "pioggia";
     choice.clock = false;
-    AppPrefs::setTimeLapse(choice);
-    EXPECT_EQ(AppPrefs::timeLapse(), choice);
-    ASSERT_TRUE(defaults().data("timeLapse"));
+    AppPrefs::setTimeLapse(settings, choice);
+    EXPECT_EQ(AppPrefs::timeLapse(settings), choice);
+    ASSERT_FALSE(settings.get(AppPrefs::timeLapseSetting).empty());
 
-    AppPrefs::setTimeLapse(TimeLapseChoice{});
-    EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
+    AppPrefs::setTimeLapse(settings, TimeLapseChoice{});
+    EXPECT_EQ(AppPrefs::timeLapse(settings), TimeLapseChoice{});
 }
 
 TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
@@ -102,30 +102,30 @@ TEST_F(PrefsTest, AnUnreadableTimeLapseChoiceReadsAsTheDefault) {
     };
     for (const auto& [name, text] : rows) {
         storeBytes("timeLapse", text);
-        EXPECT_EQ(AppPrefs::timeLapse(), fallback) << name;
+        EXPECT_EQ(AppPrefs::timeLapse(settings), fallback) << name;
     }
-    defaults().set("timeLapse", std::string(R"({"format":"16:9"})"));
-    EXPECT_EQ(AppPrefs::timeLapse(), fallback) << "a string is not data";
+    settings.setObject("timeLapse", std::string(R"({"format":"16:9"})"));
+    EXPECT_EQ(AppPrefs::timeLapse(settings), fallback) << "a string is not data";
 }
 
 TEST_F(PrefsTest, AChoiceThatCannotBeEncodedRemovesTheStoredOne) {
     TimeLapseChoice choice;
     choice.seconds = 60;
-    AppPrefs::setTimeLapse(choice);
-    ASSERT_EQ(AppPrefs::timeLapse().seconds, 60);
+    AppPrefs::setTimeLapse(settings, choice);
+    ASSERT_EQ(AppPrefs::timeLapse(settings).seconds, 60);
     for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-        AppPrefs::setTimeLapse(choice);
+        AppPrefs::setTimeLapse(settings, choice);
         TimeLapseChoice broken = choice;
         broken.sideDegrees = odd;
-        AppPrefs::setTimeLapse(broken);
-        EXPECT_FALSE(defaults().object("timeLapse"));
-        EXPECT_EQ(AppPrefs::timeLapse(), TimeLapseChoice{});
+        AppPrefs::setTimeLapse(settings, broken);
+        EXPECT_FALSE(settings.object("timeLapse"));
+        EXPECT_EQ(AppPrefs::timeLapse(settings), TimeLapseChoice{});
     }
     TimeLapseChoice brokenPlace;
     brokenPlace.place = TimeLapseChoice::Place{0, std::numeric_limits<double>::infinity(), 1};
-    AppPrefs::setTimeLapse(choice);
-    AppPrefs::setTimeLapse(brokenPlace);
-    EXPECT_FALSE(defaults().object("timeLapse"));
+    AppPrefs::setTimeLapse(settings, choice);
+    AppPrefs::setTimeLapse(settings, brokenPlace);
+    EXPECT_FALSE(settings.object("timeLapse"));
 }
 
 }  // namespace

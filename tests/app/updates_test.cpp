@@ -6,7 +6,7 @@
 #include "app/update_banner.h"
 #include "app/updates.h"
 #include "base/log.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -17,13 +17,13 @@ class UpdatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::qtApp();
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
         setLogSink([this](const std::string& line) { lines.push_back(line); });
     }
     void TearDown() override { setLogSink({}); }
 
     Updates makeUpdates() {
-        return Updates({.clock = [this] { return t; },
+        return Updates({.settings = settings,
+                        .clock = [this] { return t; },
                         .tell = [this](const std::string& title,
                                        const std::string& text) { told.emplace_back(title, text); },
                         .guideRunning = [this] { return guide; },
@@ -34,6 +34,7 @@ protected:
     }
 
     test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
     double t = 1000;
     bool guide = false;
     std::vector<std::string> lines;
@@ -70,8 +71,8 @@ TEST_F(UpdatesTest, AReadyUpdateIsOfferedAtOnceAndPuttingItOffHoldsForThatVersio
 
     updates.banner().laterButton().click();
     EXPECT_TRUE(logged("aggiornamenti: più tardi (l'avviso torna fra 3 giorni)"));
-    EXPECT_EQ(Updates::bannerAfterSetting.get(), 1000 + 259200);
-    EXPECT_EQ(DefaultsStore::standard().string(Updates::bannerVersionKey), "1.3");
+    EXPECT_EQ(settings.get(Updates::bannerAfterSetting), 1000 + 259200);
+    EXPECT_EQ(settings.get(Updates::bannerVersionSetting), "1.3");
     EXPECT_FALSE(updates.banner().visible());
 
     // The same version announced again, after a relaunch, keeps waiting.
@@ -82,7 +83,7 @@ TEST_F(UpdatesTest, AReadyUpdateIsOfferedAtOnceAndPuttingItOffHoldsForThatVersio
     // A newer one is shown at once.
     relaunched.ready("1.4", [] {});
     EXPECT_TRUE(relaunched.banner().visible());
-    EXPECT_EQ(Updates::bannerAfterSetting.get(), 0);
+    EXPECT_EQ(settings.get(Updates::bannerAfterSetting), 0);
 }
 
 TEST_F(UpdatesTest, AnIgnoredBannerComesBackTheNextDayAndTheMenuCheckShowsItAtOnce) {
@@ -91,13 +92,13 @@ TEST_F(UpdatesTest, AnIgnoredBannerComesBackTheNextDayAndTheMenuCheckShowsItAtOn
     ASSERT_TRUE(updates.banner().visible());
     ASSERT_TRUE(test::processEventsUntil([&] { return !updates.banner().visible(); }));
     EXPECT_TRUE(logged("aggiornamenti: avviso lasciato andare (torna domani)"));
-    EXPECT_EQ(Updates::bannerAfterSetting.get(), 1000 + 86400);
-    EXPECT_EQ(DefaultsStore::standard().string(Updates::bannerVersionKey), "2.0");
+    EXPECT_EQ(settings.get(Updates::bannerAfterSetting), 1000 + 86400);
+    EXPECT_EQ(settings.get(Updates::bannerVersionSetting), "2.0");
 
     t += 60;
     updates.checkNow();
     EXPECT_TRUE(updates.banner().visible());
-    EXPECT_EQ(Updates::bannerAfterSetting.get(), 0);
+    EXPECT_EQ(settings.get(Updates::bannerAfterSetting), 0);
     EXPECT_TRUE(told.empty());
 }
 

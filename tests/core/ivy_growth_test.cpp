@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "core/cell_index.h"
 #include "core/growth_model.h"
 #include "core/ivy_fixture.h"

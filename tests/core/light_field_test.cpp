@@ -243,6 +243,15 @@ TEST(LightFieldTest, ForeignShadeAndCrowdCombineTheOtherPlants) {
     f.shadow[1] = 3;
     EXPECT_EQ(f.exposure(Point{12, 4}, 1), 0);  // clamped at 0
 
+    // The weights are the field's own: another field weighs the same grids as it was told.
+    LightField g(Size{16, 8}, 8);
+    g.tunables = {.foreignShade = 0.25, .foreignSpace = 0.5};
+    g.setForeign({a, b, shortGrid});
+    g.setCrowd({a, b});
+    EXPECT_DOUBLE_EQ(g.foreign[1], 1.0 * 0.25);
+    EXPECT_DOUBLE_EQ(g.room(1), 1 - 0.5);
+    EXPECT_DOUBLE_EQ(f.room(1), 1 - 0.6);
+
     f.setForeign({});
     f.setCrowd({});
     EXPECT_TRUE(f.foreign.empty());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"

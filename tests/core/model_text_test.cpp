@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"
@@ -77,7 +79,9 @@ TEST(ModelTextTest, RealsKeepTheWritersTextAtTheEdges) {
         m.paceCredit = -x;
         m.nodes[1].buds[0].heading = Vec3{x, x / 7, -x};
         ASSERT_EQ(m.encodedText(), treeText(m));
-        if (std::isfinite(x)) EXPECT_EQ(strictlyReadBack(m.encodedText()), m.encodedText());
+        if (std::isfinite(x)) {
+            EXPECT_EQ(strictlyReadBack(m.encodedText()), m.encodedText());
+        }
     }
     m.viewAngle = -0.0;  // left out, as zero is
     EXPECT_EQ(m.encodedText(), treeText(m));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/cycle_stats.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "core/growth_model.h"
 #include "core/rosette_fixture.h"
 #include "core/test_models.h"

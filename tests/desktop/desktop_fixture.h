@@ -22,8 +22,8 @@
 #include "desktop/plant_windows.h"
 #include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
-#include "platform/defaults_store.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -40,7 +40,7 @@ struct RecordingGarden : GardenHooks {
 
     void draw(Plant& plant) override {
         ++draws;
-        plant.shown.clock.lastProgress = plant.shown.clock.progress(clock());
+        test::shownOf(plant).clock.lastProgress = plant.shown.clock.progress(clock());
     }
     void layout(Plant&, bool) override {}
     void layoutAll() override {}
@@ -61,8 +61,7 @@ protected:
     void SetUp() override {
         qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
-        Prefs::speed.set(6);
+        settings.set(Prefs::speed, 6);
         screen.set({1440, 900}, 0);
         makeDesktop();
     }
@@ -79,7 +78,7 @@ public:
 
     // The objects of desktop life made afresh over the same desk, as a new launch makes them.
     void makeDesktop() {
-        windows = std::make_unique<PlantWindows>(desk, screen, garden, work, clock());
+        windows = std::make_unique<PlantWindows>(desk, screen, garden, work, settings, clock());
         scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{.desk = desk,
                                                                        .screen = screen,
                                                                        .windows = *windows,
@@ -92,6 +91,7 @@ public:
                                                                .garden = garden,
                                                                .work = work,
                                                                .jobs = jobs,
+                                                               .settings = settings,
                                                                .clock = clock()});
         frames = std::make_unique<FrameTimer>(desk, *windows, *time, garden, clock());
         flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
@@ -131,8 +131,7 @@ public:
     std::shared_ptr<Plant> addPlant(double progress, double seconds = 14400) {
         const auto number = static_cast<int64_t>(desk.plants().size() + 1);
         auto plant = plantIn(dir_ / ("p" + std::to_string(number)), number);
-        PlantClock& clock = plant->shown.clock;
-        clock.start(t - progress * seconds, seconds);
+        test::shownOf(*plant).clock.start(t - progress * seconds, seconds);
         desk.add(plant);
         return plant;
     }
@@ -186,9 +185,8 @@ public:
         return settled;
     }
 
-    DefaultsStore& defaults() { return DefaultsStore::standard(); }
-
     TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
     double t = 800'000'000;
     std::shared_ptr<PendingJobs::Job> heldJob;
     SerialQueue work{"verdany.modello.prova"};

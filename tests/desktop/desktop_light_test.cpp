@@ -41,6 +41,7 @@ protected:
                                    .time = *time,
                                    .jobs = jobs,
                                    .work = work,
+                                   .settings = settings,
                                    .clock = clock(),
                                    .clockText = [](double) { return std::string("12:00:00"); },
                                    .plantsLoaded = [] { return true; },
@@ -58,7 +59,7 @@ protected:
         auto plant = addPlant(progress);
         plant->growth.model = test::broadleaf(base);
         plant->growth.light = LightField(screen.size(), 8);
-        plant->shown.base = base;
+        test::shownOf(*plant).base = base;
         return plant;
     }
 
@@ -153,7 +154,7 @@ TEST_F(DesktopLightTest, ASettingsChangeMorphsOnlyTheFirstFinishedPlantAndKeepsR
 
 TEST_F(DesktopLightTest, ThePlantSizeRescalesOnlyWhenItChanges) {
     auto plant = plantAt({300, 100});
-    Prefs::plantSize.set(1.5);
+    settings.set(Prefs::plantSize, 1.5);
     const std::string same = logged([&] {
         light->setPlantSize(1.5);
         settle();
@@ -171,28 +172,29 @@ TEST_F(DesktopLightTest, ThePlantSizeRescalesOnlyWhenItChanges) {
     EXPECT_DOUBLE_EQ(plant->shown.clock.cycleDuration, DesktopLight::rescaleSeconds);
     EXPECT_EQ(jobs.count(), 0);
 
-    Prefs::plantSize.set(1.25);
+    settings.set(Prefs::plantSize, 1.25);
     light->setPlantSize(1.5);
     settle();
     EXPECT_DOUBLE_EQ(plant->growth.model.scale, 0.9375);
     EXPECT_DOUBLE_EQ(plant->growth.light.cell, 7.5);
 }
 
-TEST_F(DesktopLightTest, TheSharedWeightsAreStoredAndSetOnTheWorkQueue) {
-    plantAt({300, 100});
+TEST_F(DesktopLightTest, TheSharedWeightsAreStoredAndHandedToTheLightFields) {
+    auto plant = plantAt({300, 100});
     const std::string out = logged([&] {
         light->setShared(std::nullopt, std::nullopt, 0.3);
         settle();
     });
     EXPECT_NE(out.find("luce comune: ombra altrui 0.50, spazio altrui 0.60, quota 0.30"), std::string::npos);
-    EXPECT_FALSE(defaults().object("foreignShade"));
-    EXPECT_EQ(Prefs::quota.get(), 0.3);
+    EXPECT_FALSE(settings.object("foreignShade"));
+    EXPECT_EQ(settings.get(Prefs::quota), 0.3);
+    EXPECT_EQ(plant->growth.light.tunables.foreignShade, 0.5);
     light->setShared(0.2, 0.1, std::nullopt);
     settle();
-    EXPECT_EQ(LightField::foreignShade.load(), 0.2);
-    EXPECT_EQ(LightField::foreignSpace.load(), 0.1);
-    LightField::foreignShade = 0.5;
-    LightField::foreignSpace = 0.6;
+    EXPECT_EQ(settings.get(Prefs::foreignShade), 0.2);
+    EXPECT_EQ(plant->growth.light.tunables.foreignShade, 0.2);
+    EXPECT_EQ(plant->growth.light.tunables.foreignSpace, 0.1);
+    EXPECT_EQ(light->lightInputs().weights.quota, 0.3);
 }
 
 TEST_F(DesktopLightTest, IconsLightThePlantsOnlyWhenTheirPlacesChange) {

@@ -19,12 +19,12 @@ protected:
     // A plant on the desk whose shown model is a prunus, its cycle `cycle` seconds long.
     std::shared_ptr<Plant> prunus(double cycle = 10) {
         auto plant = addPlant(1.0, cycle);
-        plant->shown.view = GrowthModel(Species::prunus(), {400, 170}, 5, 1.0);
+        test::shownOf(*plant).view = GrowthModel(Species::prunus(), {400, 170}, 5, 1.0);
         return plant;
     }
 
     static void bloom(Plant& plant, std::optional<int64_t> start, std::vector<FallenFlower> fallen) {
-        plant.shown.view.bloom =
+        test::shownOf(plant).view.bloom =
             BloomState{.start = start, .nodes = std::vector<int64_t>(10), .fallen = std::move(fallen)};
     }
 
@@ -202,7 +202,7 @@ TEST_F(FlowerGroundTest, OpenFlowersDropPetalsAndOtherPhasesDoNot) {
     std::string said = logged([&] { EXPECT_FALSE(flowers->dropPetal(*plant).blooming) << "leafy"; });
     EXPECT_TRUE(said.empty());
 
-    plant->shown.view = blooming();
+    test::shownOf(*plant).view = blooming();
     ASSERT_EQ(plant->shown.view.bloomPhase(), BloomPhase::full);
     ASSERT_FALSE(plant->shown.view.flowers().empty());
     said = logged([&] {
@@ -212,7 +212,7 @@ TEST_F(FlowerGroundTest, OpenFlowersDropPetalsAndOtherPhasesDoNot) {
     });
     EXPECT_NE(said.find(": nessun fiore da cui cada un petalo"), std::string::npos) << "no window yet";
 
-    plant->shown.window.reset(new TreeWindow(QRect(0, 0, 200, 200)));
+    test::shownOf(*plant).window.reset(new TreeWindow(QRect(0, 0, 200, 200)));
     const PetalDrop drop = flowers->dropPetal(*plant);
     ASSERT_TRUE(drop.petal);
     const double m = petalSize(plant->shown.view.form());

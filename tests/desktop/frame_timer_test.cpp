@@ -120,7 +120,7 @@ protected:
 
 TEST_F(FrameTimerTest, TheTimerIsArmedForTheWakeButNotWhileTheScreenIsOff) {
     auto plant = addPlant(1.0, 10);
-    plant->shown.clock.lastProgress = 1;
+    test::shownOf(*plant).clock.lastProgress = 1;
     frames->schedule();
     ASSERT_NE(frames->armed(), nullptr);
     EXPECT_TRUE(frames->armed()->isSingleShot());
@@ -128,7 +128,7 @@ TEST_F(FrameTimerTest, TheTimerIsArmedForTheWakeButNotWhileTheScreenIsOff) {
 
     // Never shorter than a thirtieth of a second.
     auto fast = addPlant(0.5, 0.1);
-    fast->shown.clock.lastProgress = 0.5;
+    test::shownOf(*fast).clock.lastProgress = 0.5;
     frames->schedule();
     EXPECT_EQ(frames->armed()->interval(), 34);
 
@@ -140,10 +140,10 @@ TEST_F(FrameTimerTest, TheTimerIsArmedForTheWakeButNotWhileTheScreenIsOff) {
 TEST_F(FrameTimerTest, ATickDrawsInTheGardenWhileItIsOpen) {
     test::RecordingGarden& open = openGarden();
     auto plant = addPlant(0.52, 100);
-    plant->shown.scene.maxMove = 10;
-    plant->shown.clock.lastProgress = 0.5;
+    test::shownOf(*plant).scene.maxMove = 10;
+    test::shownOf(*plant).clock.lastProgress = 0.5;
     time->setSpeed(0);
-    plant->shown.clock.start(t - 0.52 * 100, 100);
+    test::shownOf(*plant).clock.start(t - 0.52 * 100, 100);
     frames->tick();
     EXPECT_EQ(open.draws, 0);
     t += 2;
@@ -199,11 +199,15 @@ TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOnce
     EXPECT_EQ(plant->shown.window->geometry().size(), QSize(384, 192));
     if (old) {
         EXPECT_EQ(old->geometry(), before) << "the old window keeps its place while it waits";
-        if (plant->shown.retiring) EXPECT_EQ(plant->shown.retiring.get(), old.data());
+        if (plant->shown.retiring) {
+            EXPECT_EQ(plant->shown.retiring.get(), old.data());
+        }
     }
     ASSERT_TRUE(test::processEventsUntil([&] { return !plant->shown.retiring; }))
         << "the old window steps down once the new one painted";
-    if (old) EXPECT_EQ(old->geometry(), before) << "it vanishes where it stood";
+    if (old) {
+        EXPECT_EQ(old->geometry(), before) << "it vanishes where it stood";
+    }
     ASSERT_TRUE(test::processEventsUntil([&] { return old.isNull(); })) << "and goes soon after";
     EXPECT_TRUE(plant->shown.window->isVisible());
 }

@@ -45,7 +45,7 @@ protected:
 TEST_F(LatiTest, APlantThatIsNotSolidIsLeftAlone) {
     auto plant = addPlant(1.0);
     plant->growth.model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
-    plant->shown.view = GrowthModel::copying(plant->growth.model);
+    test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
     lati->set(plant, 1.2);
     EXPECT_EQ(lati->angle(*plant), 0);
     EXPECT_EQ(jobs.count(), 0);
@@ -81,7 +81,9 @@ TEST_F(LatiTest, WithoutLiveDrawingEveryTurnIsRebuiltAtOnce) {
         EXPECT_FALSE(plant->shown.liveYaw) << c.name;
         EXPECT_EQ(plant->shown.clock.frozenProgress, c.frozen) << c.name;
         EXPECT_EQ(plant->shown.clock.cycleDuration, c.duration) << c.name;
-        if (c.progress < 1) EXPECT_EQ(plant->shown.clock.cycleStart, start) << c.name;
+        if (c.progress < 1) {
+            EXPECT_EQ(plant->shown.clock.cycleStart, start) << c.name;
+        }
         EXPECT_NE(out.find(plant->shownName() + ": lato 270° (scena "), std::string::npos) << out;
         EXPECT_NE(out.find(" ms, 0 fotogrammi dal vivo)"), std::string::npos) << out;
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/growth_model.h"
 #include "core/light_field.h"
 #include "desktop/leaf_drop.h"
 #include "desktop/leaf_schedule.h"

@@ -19,9 +19,9 @@ class LeafFallTest : public test::DesktopTest {
 protected:
     // Gives the plant a shown window over (128, 128) to (384, 448) in desktop points.
     static void giveWindow(Plant& plant) {
-        plant.shown.viewRect = {128, 128, 256, 320};
-        plant.shown.windowRect = plant.shown.viewRect;
-        plant.shown.window.reset(new TreeWindow(QRect(128, 900 - 448, 256, 320)));
+        test::shownOf(plant).viewRect = {128, 128, 256, 320};
+        test::shownOf(plant).windowRect = plant.shown.viewRect;
+        test::shownOf(plant).window.reset(new TreeWindow(QRect(128, 900 - 448, 256, 320)));
         plant.shown.window->showOnDesktop();
     }
 
@@ -73,7 +73,7 @@ TEST_F(LeafFallTest, ALeafDueWhileTheScreenIsOffIsPutOffUntilItIsBackOn) {
 
 TEST_F(LeafFallTest, APictureFallsInThePlantsWindowAndGoesAfterItHasFaded) {
     auto plant = addPlant(1.0);
-    plant->shown.base = {200, 170};
+    test::shownOf(*plant).base = {200, 170};
     giveWindow(*plant);
     const std::string said = logged([&] { leaves->animate(*plant, leaf({190, 300, 20, 20})); });
     ASSERT_EQ(fallingIn(*plant).size(), size_t{1});
@@ -115,7 +115,7 @@ TEST_F(LeafFallTest, APictureFallsInThePlantsWindowAndGoesAfterItHasFaded) {
 // where it was on screen.
 TEST_F(LeafFallTest, ALeafFallingWhenTheWindowGrowsFallsOnInTheNewOne) {
     auto plant = addPlant(1.0);
-    plant->shown.base = {200, 170};
+    test::shownOf(*plant).base = {200, 170};
     ASSERT_TRUE(windows->growWindow(*plant, Rect{150, 150, 100, 200}));
     windows->drawFrame(*plant);
     ASSERT_TRUE(settle());
@@ -169,8 +169,8 @@ TEST_F(LeafFallTest, ABloomingPlantDropsAPetalInsteadOfALeaf) {
     model.bloomSoon(1);
     for (int i = 0; i < 30 && model.bloomPhase() != BloomPhase::full; ++i) model.step(light);
     ASSERT_FALSE(model.flowers().empty());
-    plant->shown.view = GrowthModel::copying(model);
-    plant->shown.base = model.base;
+    test::shownOf(*plant).view = GrowthModel::copying(model);
+    test::shownOf(*plant).base = model.base;
     giveWindow(*plant);
     const std::string said = logged([&] { leaves->drop(plant); });
     EXPECT_EQ(fallingIn(*plant).size(), size_t{1}) << "at once, with nothing to render";
@@ -182,8 +182,8 @@ TEST_F(LeafFallTest, ALeafOfTheCrownIsRenderedOffTheMainThreadAndFalls) {
     plant->growth.model.care.automatic = true;
     for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
     NextScene next = nextScene(plant->growth, Passage::reset(), nullptr, false);
-    plant->shown.view = std::move(next.view);
-    plant->shown.base = plant->shown.view.base;
+    test::shownOf(*plant).view = std::move(next.view);
+    test::shownOf(*plant).base = plant->shown.view.base;
     ASSERT_FALSE(plant->growth.drawn->leaves.empty());
     giveWindow(*plant);
     const std::string said = logged([&] {

@@ -19,6 +19,7 @@ inline std::unique_ptr<DesktopLight> quietLight(DesktopTest& t) {
                                .time = *t.time,
                                .jobs = t.jobs,
                                .work = t.work,
+                               .settings = t.settings,
                                .clock = t.clock(),
                                .clockText = [](double) { return std::string("12:00:00"); },
                                .plantsLoaded = [] { return true; },

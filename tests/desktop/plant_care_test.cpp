@@ -28,7 +28,7 @@ protected:
         test::DesktopTest::SetUp();
         light = test::quietLight(*this);
         care = std::make_unique<PlantCare>(
-            PlantCare::Services{.desk = desk, .scenes = *scenes, .light = *light});
+            PlantCare::Services{.desk = desk, .scenes = *scenes, .light = *light, .settings = settings});
     }
     void TearDown() override {
         settle();
@@ -96,10 +96,10 @@ TEST_F(PlantCareTest, WithoutPlantsNeitherSwitchIsOnAndTheSelectedPlantsCareDoes
 
 TEST_F(PlantCareTest, GentleModeOffGivesBackTheLargestSeverityItPutAside) {
     auto plants = {plantWith(0.5), plantWith(1.0), plantWith(0.8)};
-    Prefs::severitaVera.set(0.3);
+    settings.set(Prefs::severitaVera, 0.3);
     care->setGentle(true);
     settleCards();
-    EXPECT_EQ(Prefs::severitaVera.get(), 1.0);
+    EXPECT_EQ(settings.get(Prefs::severitaVera), 1.0);
     for (const auto& plant : plants) EXPECT_EQ(plant->growth.model.care.severity, 0);
     EXPECT_TRUE(care->gentleOn());
 
@@ -118,10 +118,10 @@ TEST_F(PlantCareTest, GentleModeOffGivesBackTheLargestSeverityItPutAside) {
 TEST_F(PlantCareTest, GentleModeOverGentlePlantsKeepsTheSeverityPutAsideBefore) {
     plantWith(0);
     plantWith(0);
-    Prefs::severitaVera.set(0.7);
+    settings.set(Prefs::severitaVera, 0.7);
     care->setGentle(true);
     settleCards();
-    EXPECT_EQ(Prefs::severitaVera.get(), 0.7);
+    EXPECT_EQ(settings.get(Prefs::severitaVera), 0.7);
     care->setGentle(false);
     settleCards();
     for (const auto& plant : desk.plants()) EXPECT_EQ(plant->growth.model.care.severity, 0.7);

@@ -11,7 +11,22 @@
 #include "desktop/plant_history.h"
 #include "store/history_file.h"
 
+namespace verdany {
+
+// The tests' way in to what a plant shows, to stand it where a case needs it without going through
+// the plant windows that own it.
+struct PlantShownSeam {
+    static PlantShown& of(Plant& plant) { return plant.shown_; }
+};
+
+}  // namespace verdany
+
 namespace verdany::test {
+
+// What the plant shows, for a case to set.
+inline PlantShown& shownOf(Plant& plant) {
+    return PlantShownSeam::of(plant);
+}
 
 inline GrowthModel broadleaf(Point base = {200, 170}) {
     return GrowthModel(Species::latifoglia(), base, 1234, 1.0);

@@ -33,6 +33,7 @@ protected:
             PlantRemoval::Services{.desk = desk,
                                    .store = store,
                                    .flowers = *flowers,
+                                   .windows = *windows,
                                    .garden = garden,
                                    .light = *light,
                                    .work = work,

@@ -23,7 +23,7 @@ TEST(SpeedTable, FifteenSpeedsInTheirStoredOrderAndTheMenuByDuration) {
 }
 
 TEST_F(PlantTimeTest, TheFastStartRunsOnlyTheNaturalSpeedThreeTimesFaster) {
-    defaults().set("partenzaVeloceFino", t + 43200);
+    settings.setObject("partenzaVeloceFino", t + 43200);
     EXPECT_EQ(time->speed(), (Speed{"Naturale (partenza)", 4800}));
     EXPECT_EQ(43200 / time->speed().seconds, 9);
     time->setSpeed(11);
@@ -50,8 +50,8 @@ TEST_F(PlantTimeTest, ASpeedChangeKeepsEachPlantsProgressAtTheNewPace) {
     EXPECT_EQ(morph->shown.clock.cycleDuration, 1);
     EXPECT_EQ(done->shown.clock.cycleStart, doneStart);
     EXPECT_EQ(time->lastRunning(), 11);
-    EXPECT_EQ(Prefs::speed.get(), 11);
-    EXPECT_EQ(Prefs::lastRunning.get(), 11);
+    EXPECT_EQ(settings.get(Prefs::speed), 11);
+    EXPECT_EQ(settings.get(Prefs::lastRunning), 11);
 }
 
 TEST_F(PlantTimeTest, StoppedTimeFreezesPlantsAndARunningSpeedStartsThemAgain) {
@@ -96,7 +96,7 @@ TEST_F(PlantTimeTest, ACycleStartsOnlyWhenEveryConditionHolds) {
         SCOPED_TRACE(row.name);
         dropDesktop();
         desk.replaceAll({});
-        Prefs::speed.set(7);
+        settings.set(Prefs::speed, 7);
         makeDesktop();
         addPlant(1.0, 1);
         logged([&] { row.spoil(*this); });
@@ -153,7 +153,7 @@ TEST_F(PlantTimeTest, ACycleWhileTimeIsHeldStartsFrozenAtZero) {
 TEST_F(PlantTimeTest, TheTurboComesOnceADayCountsItsCyclesAndReturns) {
     time->setSpeed(6);
     auto plant = addPlant(0.5);
-    defaults().set("turboUltimo", t - 86000);
+    settings.setObject("turboUltimo", t - 86000);
     time->startTurbo();
     EXPECT_EQ(time->speedIndex(), 6);
 
@@ -161,9 +161,9 @@ TEST_F(PlantTimeTest, TheTurboComesOnceADayCountsItsCyclesAndReturns) {
     const double before = plant->shown.clock.progress(t);
     std::string out = logged([&] { time->startTurbo(); });
     EXPECT_EQ(time->speedIndex(), Turbo::speedIndex());
-    EXPECT_EQ(Prefs::turboBack.get(), 6);
-    EXPECT_EQ(PlantTime::turboCyclesSetting.get(), 20);
-    EXPECT_EQ(PlantTime::turboLastSetting.get(), t);
+    EXPECT_EQ(settings.get(Prefs::turboBack), 6);
+    EXPECT_EQ(settings.get(PlantTime::turboCyclesSetting), 20);
+    EXPECT_EQ(settings.get(PlantTime::turboLastSetting), t);
     EXPECT_NE(out.find("turbo: 20 cicli da 3 s"), std::string::npos);
     EXPECT_NEAR(plant->shown.clock.progress(t), before, 1e-6);
     EXPECT_EQ(plant->shown.clock.cycleDuration, 3);
@@ -171,20 +171,20 @@ TEST_F(PlantTimeTest, TheTurboComesOnceADayCountsItsCyclesAndReturns) {
     // A second turbo while one runs changes nothing.
     t += 100000;
     time->startTurbo();
-    EXPECT_EQ(PlantTime::turboCyclesSetting.get(), 20);
+    EXPECT_EQ(settings.get(PlantTime::turboCyclesSetting), 20);
 
     // Each start is counted ...
     time->startCycleIfPlaying(false);
-    EXPECT_EQ(PlantTime::turboCyclesSetting.get(), 19);
+    EXPECT_EQ(settings.get(PlantTime::turboCyclesSetting), 19);
     ASSERT_TRUE(settle());
 
     // ... and the start that finds none left goes back to the speed before the turbo.
-    defaults().set("turboCicli", int64_t{0});
+    settings.setObject("turboCicli", int64_t{0});
     t += 10;
     out = logged([&] { time->startCycleIfPlaying(false); });
     EXPECT_NE(out.find("turbo finito"), std::string::npos);
     EXPECT_EQ(time->speedIndex(), 6);
-    EXPECT_EQ(Prefs::turboBack.get(), -1);
+    EXPECT_EQ(settings.get(Prefs::turboBack), -1);
     ASSERT_TRUE(settle());
 }
 
@@ -194,7 +194,7 @@ TEST_F(PlantTimeTest, ChoosingASpeedDuringTheTurboStopsItWhereItIs) {
     std::string out = logged([&] { time->setSpeed(3); });
     EXPECT_NE(out.find("turbo fermato"), std::string::npos);
     EXPECT_EQ(time->speedIndex(), 3);
-    EXPECT_EQ(Prefs::turboBack.get(), -1);
+    EXPECT_EQ(settings.get(Prefs::turboBack), -1);
 }
 
 TEST_F(PlantTimeTest, HeldTimeFreezesGrowingPlantsAndReleasesThem) {
@@ -220,10 +220,10 @@ TEST_F(PlantTimeTest, HeldTimeFreezesGrowingPlantsAndReleasesThem) {
 TEST_F(PlantTimeTest, AScreenPauseShiftsTheClocksThatHadNotPassed) {
     auto running = addPlant(0.5);
     auto frozen = addPlant(0.2);
-    frozen->shown.clock.frozenProgress = 0.2;
+    test::shownOf(*frozen).clock.frozenProgress = 0.2;
     const double frozenStart = frozen->shown.clock.cycleStart;
     time->holdCyclesUntil(t + 100);
-    defaults().set("partenzaVeloceFino", t - 1);
+    settings.setObject("partenzaVeloceFino", t - 1);
     const double runningStart = running->shown.clock.cycleStart;
     const double hold = time->holdUntil();
 
@@ -242,7 +242,7 @@ TEST_F(PlantTimeTest, AScreenPauseShiftsTheClocksThatHadNotPassed) {
     EXPECT_DOUBLE_EQ(running->shown.clock.cycleStart, runningStart + 3610);
     EXPECT_EQ(frozen->shown.clock.cycleStart, frozenStart);
     EXPECT_DOUBLE_EQ(time->holdUntil(), hold + 3610);
-    EXPECT_EQ(PlantTime::fastStartUntilSetting.get(), t - 3611);
+    EXPECT_EQ(settings.get(PlantTime::fastStartUntilSetting), t - 3611);
     auto count = [&](const std::string& part) {
         size_t n = 0;
         for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1)) ++n;
@@ -256,28 +256,28 @@ TEST_F(PlantTimeTest, AScreenPauseShiftsTheClocksThatHadNotPassed) {
 }
 
 TEST_F(PlantTimeTest, TheFastStartCountsOnlyScreenOnTime) {
-    defaults().set("partenzaVeloceFino", t + 1000);
+    settings.setObject("partenzaVeloceFino", t + 1000);
     time->setScreen(true, std::nullopt);
     t += 500;
     time->setScreen(false, std::nullopt);
-    EXPECT_EQ(PlantTime::fastStartUntilSetting.get(), t + 1000);
+    EXPECT_EQ(settings.get(PlantTime::fastStartUntilSetting), t + 1000);
 }
 
 TEST_F(PlantTimeTest, TheRemainingCycleSurvivesARestart) {
     // No plants and no hold: nothing remains and nothing is held at the next launch.
     time->saveCycleRemaining();
-    EXPECT_EQ(defaults().object("cicloResiduo"), DefaultsValue(0.0));
+    EXPECT_EQ(settings.object("cicloResiduo"), DefaultsValue(0.0));
 
     addPlant(0.75, 60);
     time->holdCyclesUntil(t + 5);
     time->saveCycleRemaining();
-    EXPECT_DOUBLE_EQ(PlantTime::cycleRemainingSetting.get(), 15);
+    EXPECT_DOUBLE_EQ(settings.get(PlantTime::cycleRemainingSetting), 15);
 
     // Time stands still while the screen is off.
     time->setScreen(true, std::nullopt);
     t += 30;
     time->saveCycleRemaining();
-    EXPECT_DOUBLE_EQ(PlantTime::cycleRemainingSetting.get(), 15);
+    EXPECT_DOUBLE_EQ(settings.get(PlantTime::cycleRemainingSetting), 15);
 
     // The next launch holds its first cycle back for what remained.
     dropDesktop();

@@ -10,9 +10,7 @@
 #include "core/supports.h"
 #include "desktop/light_measures.h"
 #include "desktop/plant_fixtures.h"
-#include "desktop/prefs.h"
 #include "desktop/shared_light.h"
-#include "platform/defaults_store.h"
 #include "support/temp_dir.h"
 
 namespace verdany {
@@ -37,19 +35,10 @@ GrowthModel modelWith(Point base, std::vector<Node> nodes) {
 
 class SharedLightTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
-        LightField::foreignShade = 0.5;
-        LightField::foreignSpace = 0.6;
-    }
-    void TearDown() override {
-        LightField::foreignShade = 0.5;
-        LightField::foreignSpace = 0.6;
-    }
-
     // A plant on a 400 × 300 field of 8-point cells holding one upright branch at `x`.
     std::shared_ptr<Plant> plantAt(double x) {
-        auto plant = test::plantIn(dir_ / ("p" + std::to_string(++made_)), made_);
+        const auto number = ++made_;
+        auto plant = test::plantIn(dir_ / ("p" + std::to_string(number)), number);
         plant->growth.model =
             modelWith({x, 40}, {segment({x, 40}, {x, 100}), segment({x, 100}, {x + 20, 160})});
         return plant;
@@ -99,12 +88,12 @@ TEST_F(SharedLightTest, OnePlantOrNoneGrowsAloneWithoutAShadowCast) {
     light.shadow.assign(light.shadow.size(), 7);
     plant->growth.model.crowding = 0.2;
     std::vector<std::shared_ptr<Plant>> plants{plant};
-    SharedLight::share(plants, {400, 300}, 0);
+    SharedLight::share(plants, {400, 300}, 0, {});
     EXPECT_TRUE(light.foreign.empty());
     EXPECT_TRUE(light.crowd.empty());
     EXPECT_EQ(plant->growth.model.crowding, 1);
     EXPECT_EQ(light.shadow, std::vector<double>(light.shadow.size(), 7)) << "no shadow is cast alone";
-    SharedLight::share({}, {400, 300}, 0);
+    SharedLight::share({}, {400, 300}, 0, {});
 }
 
 TEST_F(SharedLightTest, TwoPlantsShadeAndCrowdEachOther) {
@@ -113,7 +102,7 @@ TEST_F(SharedLightTest, TwoPlantsShadeAndCrowdEachOther) {
     const std::vector<double> leftShadow = ownShadow(*left);
     const std::vector<double> rightShadow = ownShadow(*right);
     std::vector<std::shared_ptr<Plant>> plants{left, right};
-    SharedLight::share(plants, {400, 300}, 0);
+    SharedLight::share(plants, {400, 300}, 0, {});
 
     ASSERT_EQ(left->growth.light.foreign.size(), rightShadow.size());
     double shade = 0;
@@ -130,7 +119,6 @@ TEST_F(SharedLightTest, TwoPlantsShadeAndCrowdEachOther) {
 }
 
 TEST_F(SharedLightTest, ThreePlantsAddTheOthersShadeAndTakeTheirLargestRoom) {
-    LightField::foreignShade = 0.25;
     std::vector<std::shared_ptr<Plant>> plants{plantAt(60), plantAt(140), plantAt(220)};
     std::vector<std::vector<double>> shadows;
     std::vector<std::vector<double>> spaces;
@@ -138,7 +126,7 @@ TEST_F(SharedLightTest, ThreePlantsAddTheOthersShadeAndTakeTheirLargestRoom) {
         shadows.push_back(ownShadow(*p));
         spaces.push_back(spaceGrid(p->growth.model, p->growth.light));
     }
-    SharedLight::share(plants, {400, 300}, 0);
+    SharedLight::share(plants, {400, 300}, 0, {.light = {.foreignShade = 0.25}});
     for (size_t j = 0; j < 3; ++j) {
         SCOPED_TRACE(j);
         const LightField& light = plants[j]->growth.light;
@@ -153,6 +141,8 @@ TEST_F(SharedLightTest, ThreePlantsAddTheOthersShadeAndTakeTheirLargestRoom) {
             ASSERT_DOUBLE_EQ(light.foreign[i], sum * 0.25);
             ASSERT_EQ(light.crowd[i], most);
         }
+        EXPECT_EQ(light.tunables.foreignShade, 0.25) << "the light field weighs what it was handed";
+        EXPECT_EQ(light.tunables.foreignSpace, 0.6);
     }
 }
 
@@ -163,10 +153,8 @@ TEST_F(SharedLightTest, TheQuotaCrowdsTheLargerPlantAndNoSpaceWeightLeavesNoRoom
     for (int i = 0; i < 10; ++i) nodes.push_back(segment({20.0 + 32 * i, 50}, {36.0 + 32 * i, 60}));
     wide->growth.model = modelWith({20, 40}, nodes);
     auto small = plantAt(300);
-    Prefs::quota.set(0.1);
-    LightField::foreignSpace = 0;
     std::vector<std::shared_ptr<Plant>> plants{wide, small};
-    SharedLight::share(plants, {400, 300}, 0);
+    SharedLight::share(plants, {400, 300}, 0, {.light = {.foreignSpace = 0}, .quota = 0.1});
 
     const double wideCover = leafCoverage(wide->growth.model, {400, 300}, 0);
     const double smallCover = leafCoverage(small->growth.model, {400, 300}, 0);
@@ -194,7 +182,9 @@ TEST_F(SharedLightTest, ApplyLightsThePlantFromItsSurroundings) {
         SharedLight::apply(*plant, inputs);
         const LightField& light = plant->growth.light;
         ASSERT_EQ(light.sun.has_value(), c.hasSun);
-        if (c.hasSun) EXPECT_EQ(*light.sun, (Point{100, 300 - 20 - 60}));
+        if (c.hasSun) {
+            EXPECT_EQ(*light.sun, (Point{100, 300 - 20 - 60}));
+        }
         ASSERT_TRUE(plant->growth.model.supports);
         EXPECT_EQ(*plant->growth.model.supports, Supports(Rect{0, 0, 400, 280}, inputs.icons));
         EXPECT_LT(light.ambient[*light.index({240, 200})], light.ambient[*light.index({100, 200})])
@@ -208,9 +198,9 @@ TEST_F(SharedLightTest, RefreshCompletesTheFarGridThatShareLeavesAsItWas) {
     auto b = plantAt(180);
     std::vector<std::shared_ptr<Plant>> plants{a, b};
     a->growth.light.far[0].assign(a->growth.light.far[0].size(), -1);
-    SharedLight::share(plants, {400, 300}, 0);
+    SharedLight::share(plants, {400, 300}, 0, {});
     EXPECT_EQ(a->growth.light.far[0], std::vector<double>(a->growth.light.far[0].size(), -1));
-    SharedLight::refresh(plants, {400, 300}, 0);
+    SharedLight::refresh(plants, {400, 300}, 0, {});
     LightField expected = a->growth.light;
     a->growth.model.castShadow(expected, std::nullopt, true);
     EXPECT_EQ(a->growth.light.far[0], expected.far[0]);

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         store_.createFolder(id_);
         plant_ = test::plantIn(store_.dir / id_);
-        plant_->shown.renderer =
+        test::shownOf(*plant_).renderer =
             TreeRenderer::make(plant_->growth.model.species, plant_->growth.model.form());
         ASSERT_NE(plant_->shown.renderer, nullptr) << "the thumbnail is drawn on the GPU";
     }

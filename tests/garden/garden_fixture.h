@@ -88,6 +88,7 @@ protected:
                 .jobs = jobs,
                 .work = work,
                 .history = historyQueue(),
+                .settings = settings,
                 .clock = clock(),
                 .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
                 .saveAll = [] {},
@@ -119,7 +120,7 @@ protected:
             plant->setPot(kind);
             GrowthModel& model = plant->growth.model;
             model.translate({base.x - model.base.x, base.y - model.base.y});
-            plant->shown.base = model.base;
+            test::shownOf(*plant).base = model.base;
             return plant;
         };
         services.removePlant = [this](const std::shared_ptr<Plant>& plant) {
@@ -137,6 +138,7 @@ protected:
         };
         services.makePalette = [this](Garden&) { return std::make_unique<FakePalette>(paletteSeen); };
         services.later = later();
+        services.hand = handPolicy;
         mode = std::make_unique<GardeningMode>(std::move(services));
     }
 
@@ -145,6 +147,8 @@ protected:
         return *mode->garden();
     }
 
+    // The hand tools' thresholds, as a fixture's constructor sets them before the mode is made.
+    HandPolicy handPolicy;
     WaitingConfirm confirm;
     std::vector<int64_t> removedPlants;
     std::vector<int64_t> deletedFolders;
@@ -168,6 +172,10 @@ protected:
 class HandTest : public GardeningModeTest {
 protected:
     using Kind = HandTool::Drag::Kind;
+
+    // A press held still never turns a plant on its own here, however slowly a case runs; the cases
+    // about the hold make it short and wait for it.
+    HandTest() { handPolicy.holdDelay = 3600; }
 
     // A plant shown with its first scene, at rest, its base at (200, 170) unless moved.
     std::shared_ptr<Plant> shownPlant(Point by = {0, 0}) {

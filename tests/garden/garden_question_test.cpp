@@ -76,7 +76,7 @@ TEST_F(GardenQuestionTest, KeysAnswerTheQuestionOnceAndDoNothingElse) {
         QCoreApplication::processEvents();
         EXPECT_EQ(answers, c.answers);
         ASSERT_NE(mode->garden(), nullptr);
-        EXPECT_EQ(view().tool, Tool::water);
+        EXPECT_EQ(view().tool(), Tool::water);
         EXPECT_EQ(tip.panel()->isVisible(), c.answers.empty());
         tip.cancel();
     }

@@ -6,6 +6,7 @@
 #include "desktop/history_queue.h"
 #include "desktop/plant_history.h"
 #include "garden/garden_undo.h"
+#include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
 #include "store/history_file.h"
 
@@ -24,6 +25,15 @@ class GardenUndoTest : public test::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        pots = std::make_unique<PotOperations>(PotOperations::Services{
+            .desk = desk,
+            .screen = screen,
+            .scenes = *scenes,
+            .jobs = jobs,
+            .stack = stack,
+            .clock = clock(),
+            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
+            .saveIndex = [this] { ++indexSaves; }});
         undo = std::make_unique<GardenUndo>(GardenUndo::Services{
             .desk = desk,
             .screen = screen,
@@ -32,8 +42,8 @@ protected:
             .work = work,
             .history = historyQueue(),
             .stack = stack,
+            .pots = *pots,
             .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveIndex = [this] { ++indexSaves; },
             .withdrawPieces = [this](const std::vector<int64_t>& ids) { withdrawn = ids; },
             .removePlant =
@@ -68,6 +78,7 @@ protected:
     }
 
     UndoStack stack;
+    std::unique_ptr<PotOperations> pots;
     std::unique_ptr<GardenUndo> undo;
     int indexSaves = 0;
     std::vector<int64_t> withdrawn;

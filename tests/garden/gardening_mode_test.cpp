@@ -10,6 +10,8 @@
 
 #include "core/growth_event.h"
 #include "desktop/confirm_bubble.h"
+#include "desktop/empty_pot_window.h"
+#include "desktop/empty_pot_windows.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
 #include "garden/garden.h"
@@ -43,7 +45,7 @@ GardenAction potMove(int64_t pot) {
 TEST_F(GardeningModeTest, EnteringAndLeavingMakeAndEndTheOneGarden) {
     const std::string entering = logged([&] { open(); });
     EXPECT_EQ(garden.open(), mode->garden());
-    EXPECT_EQ(mode->garden()->view().tool, Tool::move);
+    EXPECT_EQ(mode->garden()->view().tool(), Tool::move);
     EXPECT_FALSE(time->timeHeld());
     EXPECT_NE(entering.find("giardinaggio: attrezzo Sposta"), std::string::npos) << entering;
     EXPECT_NE(entering.find("giardinaggio: inizio"), std::string::npos);
@@ -65,7 +67,7 @@ TEST_F(GardeningModeTest, EnteringTwiceOrLeavingWhenOffChangesNothing) {
     mode->undoStack().push(potMove(1));
     mode->startEditing();
     EXPECT_EQ(mode->garden(), &first);
-    EXPECT_EQ(first.view().tool, Tool::saw);
+    EXPECT_EQ(first.view().tool(), Tool::saw);
     EXPECT_EQ(mode->undoStack().size(), 1u);
 }
 
@@ -131,7 +133,7 @@ TEST_F(GardeningModeTest, KeysChooseToolsZoomUndoAndLeave) {
     Garden& g = open();
     GardenView& view = g.view();
     QTest::keyClick(&view, Qt::Key_4);
-    EXPECT_EQ(view.tool, Tool::scissors);
+    EXPECT_EQ(view.tool(), Tool::scissors);
 
     mode->undoStack().push(potMove(4));
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
@@ -169,9 +171,9 @@ TEST_F(GardeningModeTest, PlantLayersCoverOnlyTheVisiblePartOfThePlant) {
     auto inside = addPlant(1);
     auto halfOut = addPlant(1);
     auto out = addPlant(1);
-    inside->shown.viewRect = {100, 100, 200, 300};
-    halfOut->shown.viewRect = {1400, 100, 80, 100};
-    out->shown.viewRect = {1500, 100, 80, 100};
+    test::shownOf(*inside).viewRect = {100, 100, 200, 300};
+    test::shownOf(*halfOut).viewRect = {1400, 100, 80, 100};
+    test::shownOf(*out).viewRect = {1500, 100, 80, 100};
     inside->dragOffset = {5, -3};
     Garden& g = open();
 
@@ -198,8 +200,8 @@ TEST_F(GardeningModeTest, PlantLayersCoverOnlyTheVisiblePartOfThePlant) {
 TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
     auto leaving = addPlant(1);
     auto staying = addPlant(1);
-    leaving->shown.viewRect = {100, 100, 200, 300};
-    staying->shown.viewRect = {500, 100, 200, 300};
+    test::shownOf(*leaving).viewRect = {100, 100, 200, 300};
+    test::shownOf(*staying).viewRect = {500, 100, 200, 300};
     Garden& g = open();
     UndoStack& stack = mode->undoStack();
     stack.push({GardenAction::Move{.plant = leaving->id}});
@@ -219,7 +221,7 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
     // A flat species: the flat broken pot's routes.
-    plant->shown.view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
+    test::shownOf(*plant).view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
     ASSERT_FALSE(plant->shown.view.solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
@@ -235,14 +237,14 @@ TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
 
 TEST_F(GardeningModeTest, WaterLeavesASolidPlantsRoundPotWhereItBrokeTurnedByItsYaw) {
     auto plant = addPlant(1);
-    plant->shown.view = GrowthModel::copying(test::broadleaf());
+    test::shownOf(*plant).view = GrowthModel::copying(test::broadleaf());
     ASSERT_TRUE(plant->shown.view.solid());
     Garden& g = open();
     const PotKind kind = plant->pot();
     const BrokenLeaks shape(kind, plant->id);
     const double from = plant->shown.base.x - 8;
     for (const double yaw : {0.0, 1.3}) {
-        plant->shown.liveYaw = yaw;
+        test::shownOf(*plant).liveYaw = yaw;
         const LeakRoutes routes = g.view().brokenLeaks(*plant)(from);
         const LeakRoutes expected = shape.routes(plant->shown.base, from, yaw);
         ASSERT_EQ(routes.size(), expected.size()) << yaw;
@@ -262,6 +264,29 @@ TEST_F(GardeningModeTest, EmptyPotsGetTheirLayersAndLoseThem) {
     EXPECT_EQ(g.potLayer(4), nullptr);
     ASSERT_NE(g.potLayer(5), nullptr);
     EXPECT_EQ(g.view().potsLayer()->sublayers().size(), 1u);
+}
+
+TEST_F(GardeningModeTest, AnEmptyPotLooksInTheGardenAsItDoesOnTheDesktop) {
+    const std::vector<PotKind>& kinds = PotKind::all();
+    for (size_t i = 0; i < kinds.size(); ++i) desk.putEmptyPot(kinds[i], {200 + 260.0 * i, 120});
+    EmptyPotWindows onDesktop(desk, screen, garden);
+    onDesktop.showOnDesktop();
+    Garden& g = open();
+    for (const EmptyPot& pot : desk.emptyPots()) {
+        SCOPED_TRACE(pot.kind.id);
+        const EmptyPotWindow* window = onDesktop.window(pot.id);
+        const std::shared_ptr<Layer>* layer = g.potLayer(pot.id);
+        ASSERT_TRUE(window && layer);
+        ASSERT_FALSE((*layer)->sublayers().empty());
+        const Layer& picture = *(*layer)->sublayers().front();
+        ASSERT_FALSE(window->picture().isNull());
+        EXPECT_EQ(picture.contents(), window->picture()) << "the one picture of the pot, new";
+        const Rect onScreen{window->contentRect().x + window->pictureFrame().x,
+                            window->contentRect().y + window->pictureFrame().y, window->pictureFrame().width,
+                            window->pictureFrame().height};
+        EXPECT_EQ(picture.frame(), QRectF(onScreen.x, onScreen.y, onScreen.width, onScreen.height))
+            << "where the desktop shows it";
+    }
 }
 
 TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
@@ -302,7 +327,14 @@ TEST_F(HandTest, AMoveRecordsOnlyHowFarThePlantWent) {
     }
 }
 
-TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
+// The hold of a Move press on a solid plant, short here so that the cases wait for its end.
+class HoldTest : public HandTest {
+protected:
+    static constexpr double hold = 0.02;
+    HoldTest() { handPolicy.holdDelay = hold; }
+};
+
+TEST_F(HoldTest, HoldingASolidPlantStillTurnsIt) {
     auto plant = shownPlant();
     ASSERT_TRUE(plant->shown.view.solid());
     GardenView& v = view();
@@ -310,7 +342,7 @@ TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
     press(potPoint(*plant));
     moveTo({potPoint(*plant).x + 2, potPoint(*plant).y});
     EXPECT_TRUE(v.hand().holdPending());
-    QTest::qWait(500);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !v.hand().holdPending(); }, 10));
     ASSERT_TRUE(v.hand().drag());
     EXPECT_EQ(v.hand().drag()->kind, Kind::turn);
     EXPECT_EQ(plant->dragOffset, (Point{0, 0})) << "the plant jumps back to its place to turn";
@@ -326,14 +358,15 @@ TEST_F(HandTest, HoldingASolidPlantStillTurnsIt) {
     EXPECT_TRUE(stack().empty()) << "a turn is no undo entry";
 }
 
-TEST_F(HandTest, MovingFourPointsDuringTheHoldKeepsAPlainMove) {
+TEST_F(HoldTest, MovingFourPointsDuringTheHoldKeepsAPlainMove) {
     auto plant = shownPlant();
     GardenView& v = view();
     const Point from = potPoint(*plant);
     press(from);
     moveTo({from.x + 4, from.y});
     EXPECT_FALSE(v.hand().holdPending());
-    QTest::qWait(500);
+    // Long past the hold's end: a hold that had not been given up would have turned the plant by now.
+    QTest::qWait(static_cast<int>(20 * hold * 1000));
     ASSERT_TRUE(v.hand().drag());
     EXPECT_EQ(v.hand().drag()->kind, Kind::pot);
     release({from.x + 4, from.y});
@@ -451,7 +484,9 @@ TEST_F(HandTest, APotLiftedOffByItsRimBecomesAnEmptyPotWhereItIsDropped) {
         dragFrom(from, {from.x + c.dx, from.y});
         finish(plant);
         EXPECT_EQ(desk.emptyPots().size(), c.leftStanding ? 1u : 0u);
-        if (c.leftStanding) EXPECT_EQ(desk.emptyPots()[0].base, (Point{base.x + c.dx, base.y}));
+        if (c.leftStanding) {
+            EXPECT_EQ(desk.emptyPots()[0].base, (Point{base.x + c.dx, base.y}));
+        }
         EXPECT_EQ(plant->growth.model.potless, c.dx >= 60);
         EXPECT_EQ(plant->growth.model.base, base) << "the plant stays";
         EXPECT_EQ(stack().size(), c.dx >= 60 ? 1u : 0u);
@@ -554,8 +589,8 @@ protected:
     std::shared_ptr<Plant> grownPlant() {
         auto plant = addPlant(1);
         for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
-        plant->shown.view = GrowthModel::copying(plant->growth.model);
-        plant->shown.base = plant->shown.view.base;
+        test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
+        test::shownOf(*plant).base = plant->shown.view.base;
         return plant;
     }
 
@@ -670,10 +705,43 @@ TEST_F(GardenToolsTest, TheScissorsCloseAtAPressAndSqueezeAMomentLater) {
     const Point empty{plant->shown.base.x + 400, plant->shown.base.y + 300};
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 1}));
-    QTest::qWait(120);
-    EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 2}));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            return g.view().toolCursor() == CursorChoice{CursorChoice::Picture::scissors, 2};
+        },
+        10))
+        << "the blades squeeze while the button stays down";
     QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), empty));
     EXPECT_EQ(g.view().toolCursor(), (CursorChoice{CursorChoice::Picture::scissors, 0}));
+}
+
+TEST_F(GardenToolsTest, TheScissorsFindTheCutUnderThePointerAgainAfterAPan) {
+    auto plant = grownPlant();
+    Garden& g = open();
+    GardenView& v = g.view();
+    g.select(Tool::scissors);
+    // Zoomed about the lower left corner, the garden cannot pan further right or up.
+    v.setZoom(2, {0, 0});
+    const Point pan = v.pan();
+    const Point branch = v.viewport().toView(branchMiddle(plant->shown.view).first);
+    ASSERT_TRUE(v.cutting().findCut(v.viewport().toModel(branch))) << "the branch may be cut";
+    // Bare ground left of the branch: a press there pans, and the pointer moves on to the right while
+    // the garden stays where it is.
+    const Point bare{branch.x - 150, branch.y};
+    const Point moved{bare.x + 30, bare.y};
+    for (const Point p : {bare, moved}) ASSERT_FALSE(v.cutting().findCut(v.viewport().toModel(p)));
+    QTest::mouseMove(&v, at(v, bare));
+    QTest::mousePress(&v, Qt::LeftButton, Qt::NoModifier, at(v, bare));
+    ASSERT_TRUE(v.hand().drag());
+    EXPECT_EQ(v.hand().drag()->kind, HandTool::Drag::Kind::pan);
+    QTest::mouseMove(&v, at(v, moved));
+    EXPECT_FALSE(v.hover());
+    // The button comes up over the branch, no move reported on the way there.
+    QTest::mouseRelease(&v, Qt::LeftButton, Qt::NoModifier, at(v, branch));
+    EXPECT_FALSE(v.hand().drag());
+    EXPECT_EQ(v.pan(), pan);
+    ASSERT_TRUE(v.hover()) << "the cut under the pointer is offered without another move";
+    EXPECT_EQ(v.hover()->plant, plant);
 }
 
 TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
@@ -686,7 +754,8 @@ TEST_F(GardenToolsTest, WaterPouredIntoAPotReachesTheModelOnRelease) {
     EXPECT_EQ(g.view().cursor().shape(), Qt::BitmapCursor) << "the pointer is the watering drop";
     const QImage upright = g.view().cursor().pixmap().toImage();
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
-    QTest::qWait(1500);
+    // The drop tips over and pours until the pot has taken some water.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !g.view().pouring().poured().empty(); }, 30));
     const QImage tipped = g.view().cursor().pixmap().toImage();
     const std::string log = logged([&] {
         QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
@@ -711,7 +780,8 @@ TEST_F(GardenToolsTest, APlantOutOfItsPotTakesNoWater) {
     const Point above{plant->shown.base.x + 10, plant->shown.base.y + 120};
     QTest::mouseMove(&g.view(), at(g.view(), above));
     QTest::mousePress(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
-    QTest::qWait(1500);
+    // The water pours until some of it reaches the root ball and runs off.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !g.view().pouring().poured().empty(); }, 30));
     const std::string log = logged([&] {
         QTest::mouseRelease(&g.view(), Qt::LeftButton, Qt::NoModifier, at(g.view(), above));
         finish();

@@ -8,6 +8,7 @@
 #include "garden/cut_search.h"
 #include "garden/garden_undo.h"
 #include "garden/plant_cutter.h"
+#include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
 #include "store/history_file.h"
 
@@ -27,6 +28,15 @@ protected:
             .clock = clock(),
             .pieceScale = [] { return 1.0; },
             .drop = [this](const FallingPieceData& piece) { dropped.push_back(piece); }});
+        pots = std::make_unique<PotOperations>(PotOperations::Services{
+            .desk = desk,
+            .screen = screen,
+            .scenes = *scenes,
+            .jobs = jobs,
+            .stack = stack,
+            .clock = clock(),
+            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
+            .saveIndex = [] {}});
         undo = std::make_unique<GardenUndo>(GardenUndo::Services{
             .desk = desk,
             .screen = screen,
@@ -35,8 +45,8 @@ protected:
             .work = work,
             .history = historyQueue(),
             .stack = stack,
+            .pots = *pots,
             .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveIndex = [] {},
             .withdrawPieces = [this](const std::vector<int64_t>& ids) { withdrawn = ids; },
             .removePlant = nullptr,
@@ -53,7 +63,7 @@ protected:
     std::shared_ptr<Plant> grownPlant() {
         auto plant = addPlant(1);
         for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
-        plant->shown.view = GrowthModel::copying(plant->growth.model);
+        test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
         recordHistory(work, plant, HistoryKind::cycle);
         work.drain();
         historyQueue().drain();
@@ -87,6 +97,7 @@ protected:
 
     UndoStack stack;
     std::unique_ptr<PlantCutter> cutter;
+    std::unique_ptr<PotOperations> pots;
     std::unique_ptr<GardenUndo> undo;
     std::vector<FallingPieceData> dropped;
     std::vector<int64_t> withdrawn;

@@ -141,8 +141,8 @@ protected:
             .work = work,
             .history = historyQueue(),
             .stack = stack,
+            .pots = *pots,
             .clock = clock(),
-            .lightInputs = [this] { return SharedLight::Inputs{.screen = screen.size()}; },
             .saveIndex = [] {},
             .putAside = [this](const std::shared_ptr<Plant>& plant) { aside->putAside(plant); }});
         aside = std::make_unique<AsidePlants>(AsidePlants::Services{
@@ -189,7 +189,7 @@ protected:
         model.translate({at.x - model.base.x, at.y - model.base.y});
         if (state.potless == true) model.unpot();
         if (!model.nodes.empty()) model.nodes[0].width = trunk;
-        plant->shown.base = model.base;
+        test::shownOf(*plant).base = model.base;
         plant->customName = state.name;
         return plant;
     }
@@ -214,7 +214,8 @@ protected:
 TEST_F(AsideMovesTest, APlantPutAsideLeavesTheDesktopWithItsStateAndThumbnail) {
     auto plant = addPlant(1);
     plant->customName = "Gigi";
-    plant->shown.renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
+    test::shownOf(*plant).renderer =
+        TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
     ASSERT_NE(plant->shown.renderer, nullptr) << "the thumbnail is drawn on the GPU";
     bool done = false;
     const std::string log = logged([&] {

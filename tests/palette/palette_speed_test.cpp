@@ -22,29 +22,49 @@ TEST(SpeedKey, ShowsPauseSpeedOrTurbo) {
     const TurboState none{.lastStart = now - 100'000};
     const TurboState running{.running = true, .cyclesLeft = 7, .lastStart = now - 30};
 
-    const auto held = speedKeyLook(9, true, none);
-    ASSERT_TRUE(held);
-    EXPECT_TRUE(held->pause);
-    EXPECT_EQ(held->title, "Velocità: Pausa");
+    const SpeedKeyLook held = speedKeyLook(9, true, none);
+    EXPECT_TRUE(held.pause);
+    EXPECT_EQ(held.title, "Velocità: Pausa");
 
-    const auto natural = speedKeyLook(6, false, none);
-    ASSERT_TRUE(natural);
-    EXPECT_EQ(natural->title, "Velocità: Naturale") << "the first speed has its own title";
-    EXPECT_EQ(natural->help.text, "1 giorno ogni 8 ore. Clic per scegliere un'altra velocità.");
+    const SpeedKeyLook natural = speedKeyLook(6, false, none);
+    EXPECT_EQ(natural.title, "Velocità: Naturale") << "the first speed has its own title";
+    EXPECT_EQ(natural.help.text, "1 giorno ogni 8 ore. Clic per scegliere un'altra velocità.");
 
-    const auto double_ = speedKeyLook(9, false, none);
-    ASSERT_TRUE(double_);
-    EXPECT_EQ(double_->title, "Velocità 2×");
-    EXPECT_EQ(double_->cols, 2);
-    EXPECT_FALSE(double_->filled);
+    const SpeedKeyLook double_ = speedKeyLook(9, false, none);
+    EXPECT_EQ(double_.title, "Velocità 2×");
+    EXPECT_EQ(double_.cols, 2);
+    EXPECT_FALSE(double_.filled);
 
-    const auto turbo = speedKeyLook(13, false, running);
-    ASSERT_TRUE(turbo);
-    EXPECT_TRUE(turbo->filled);
-    EXPECT_EQ(turbo->title, "Velocità: Turbo");
-    EXPECT_NE(turbo->help.text.find("Mancano 4 giorni"), std::string::npos) << turbo->help.text;
+    const SpeedKeyLook turbo = speedKeyLook(13, false, running);
+    EXPECT_TRUE(turbo.filled);
+    EXPECT_EQ(turbo.title, "Velocità: Turbo");
+    EXPECT_NE(turbo.help.text.find("Mancano 4 giorni"), std::string::npos) << turbo.help.text;
+}
 
-    EXPECT_FALSE(speedKeyLook(3, false, none)) << "a speed the palette does not offer changes nothing";
+TEST(SpeedKey, ASpeedThePickerDoesNotOfferShowsByItsNameAndItsNearestPace) {
+    struct Case {
+        const char* name;
+        int64_t speed;
+        SpeedKeyLook expected;
+    };
+    const auto other = [](const char* label, SpeedKeyLook look) {
+        look.title = std::string("Velocità: ") + label;
+        look.help = {.title = look.title,
+                     .text = std::string(label) + ". Clic per scegliere un'altra velocità.",
+                     .guide = "tempo-velocita"};
+        return look;
+    };
+    const Case cases[] = {
+        {"the first start's 10 s, faster than 8×", 1, other("1 ciclo ogni 10 s", {.rows = 3, .cols = 3})},
+        {"10 minutes, nearer 8× than 4×", 4, other("1 ciclo ogni 10 minuti", {.rows = 3, .cols = 3})},
+        {"an hour, as fast as 4×", 5, other("1 ciclo all'ora", {.rows = 2, .cols = 2})},
+        {"time stopped", 0, other("Tempo fermo", {.pause = true})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(speedKeyLook(c.speed, false, {}), c.expected);
+    }
+    EXPECT_TRUE(speedKeyLook(1, true, {}).pause) << "time held by a tool still shows as the pause";
 }
 
 TEST(TurboButton, WaitsADayBetweenTurbos) {

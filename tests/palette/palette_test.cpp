@@ -41,6 +41,7 @@ protected:
                                   .screen = screen,
                                   .aside = aside,
                                   .confirm = confirm,
+                                  .settings = settings,
                                   .clock = clock(),
                                   .endEditing = [] {},
                                   .undo = [] {},
@@ -220,6 +221,24 @@ TEST_F(PaletteTest, TheSpeedPickerPicksASpeedAndClosesWithTheShelf) {
     EXPECT_EQ(palette.speedPicker(), nullptr);
 }
 
+TEST_F(PaletteTest, TheSpeedKeyFollowsASpeedThePickerDoesNotOffer) {
+    time->setSpeed(1);
+    Palette& palette = open();
+    const auto title = [&] { return palette.speedKey()->help().title; };
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "the first start's speed";
+    mode->garden()->select(Tool::scissors);
+    EXPECT_EQ(title(), "Velocità: Pausa");
+    mode->garden()->select(Tool::move);
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "time runs again once the scissors are put down";
+
+    time->startTurbo();
+    palette.refresh();
+    EXPECT_EQ(title(), "Velocità: Turbo");
+    time->setSpeed(1);
+    palette.refresh();
+    EXPECT_EQ(title(), "Velocità: 1 ciclo ogni 10 s") << "the turbo is over";
+}
+
 TEST_F(PaletteTest, CancellingTheGentleQuestionLeavesTheModeAlone) {
     Palette& palette = open();
     confirm.answerWith = false;
@@ -233,14 +252,25 @@ TEST_F(PaletteTest, CancellingTheGentleQuestionLeavesTheModeAlone) {
 }
 
 TEST_F(PaletteTest, ThePositionIsSavedAndASavedCornerFarAwayIsIgnored) {
-    defaults().set(paletteTopLeftKey, std::string("{5000, 5000}"));
+    settings.set(paletteTopLeft, "{5000, 5000}");
     Palette& palette = open();
     const Rect visible = palette.visibleFrame();
     const Rect frame = palette.desktopFrame();
     EXPECT_EQ(frame.minX(), visible.maxX() - 64 - 24) << "the default corner";
     EXPECT_EQ(frame.maxY(), visible.maxY() - 24);
-    EXPECT_EQ(defaults().string(paletteTopLeftKey), PaletteLayout::pointText({frame.minX(), frame.maxY()}))
+    EXPECT_EQ(settings.get(paletteTopLeft), PaletteLayout::pointText({frame.minX(), frame.maxY()}))
         << "the first placement is saved";
+}
+
+// Hover help switched off or on, by the help button or by anyone else, shows on the help button.
+TEST_F(PaletteTest, TheHelpButtonShowsHoverHelpAsTheSettingsHoldIt) {
+    Palette& palette = open();
+    EXPECT_TRUE(palette.infoButton()->chosen());
+    palette.infoButton()->click();
+    EXPECT_FALSE(settings.get(Prefs::infoTips));
+    EXPECT_FALSE(palette.infoButton()->chosen());
+    settings.set(Prefs::infoTips, true);
+    EXPECT_TRUE(palette.infoButton()->chosen());
 }
 
 }  // namespace

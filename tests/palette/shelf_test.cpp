@@ -32,6 +32,7 @@
 #include "palette/rating_dots.h"
 #include "palette/shelf_card.h"
 #include "palette/shelf_panel.h"
+#include "palette/speed_picker.h"
 #include "panels/icon_button.h"
 #include "pots/pot_kind.h"
 #include "store/plant_store.h"
@@ -69,6 +70,11 @@ void mouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons button
     QApplication::sendEvent(w, &event);
 }
 
+// Whether `panel` stands 6 points left of the palette.
+bool leftOf(const Palette& palette, const QWidget& panel) {
+    return panel.mapToGlobal(QPoint(panel.width(), 0)).x() + 6 == palette.mapToGlobal(QPoint(0, 0)).x();
+}
+
 // The gardening palette with its shelves over a real garden, and a store of plants set aside.
 class ShelfTest : public test::GardenDeskTest {
 protected:
@@ -83,6 +89,7 @@ protected:
                 .screen = screen,
                 .aside = aside,
                 .confirm = confirm,
+                .settings = settings,
                 .clock = clock(),
                 .openTimeLapse = [this](const PlantState& s) { timeLapses.push_back(s.id); },
                 .shareMenu =
@@ -166,6 +173,43 @@ TEST_F(ShelfTest, ShelvesOpenOneAtATimeBesideThePaletteAndTheirButtonsToggleThem
     palette.toggleSpeedPicker();
     EXPECT_EQ(palette.shelf(), nullptr) << "and the picker the shelf";
     EXPECT_FALSE(palette.shelfButton(ShelfKind::plants)->chosen());
+}
+
+TEST_F(ShelfTest, AnOpenShelfFollowsThePaletteAsItsFrameChanges) {
+    Palette& palette = open();
+    IconButton* species = palette.shelfButton(ShelfKind::species);
+    species->click();
+    const QRect bare = palette.geometry();
+    const int top = palette.shelf()->globalFrame().top();
+
+    // The first plant planted gives the palette its column of cards: it grows to the left.
+    const std::shared_ptr<Plant> plant = addPlant(0.1);
+    palette.refresh();
+    ASSERT_NE(palette.geometry().left(), bare.left());
+    ASSERT_NE(palette.shelf(), nullptr);
+    EXPECT_TRUE(leftOf(palette, *palette.shelf()));
+    EXPECT_EQ(palette.shelf()->globalFrame().top(), top) << "as high as it opened";
+
+    // The last plant gone, the palette narrows again.
+    desk.remove(*plant);
+    palette.refresh();
+    ASSERT_EQ(palette.width(), bare.width());
+    EXPECT_TRUE(leftOf(palette, *palette.shelf()));
+}
+
+TEST_F(ShelfTest, TheSpeedPickerFollowsThePaletteAsItsFrameChanges) {
+    Palette& palette = open();
+    palette.toggleSpeedPicker();
+    const QRect bare = palette.geometry();
+    addPlant(0.1);
+    palette.refresh();
+    ASSERT_NE(palette.geometry().left(), bare.left());
+    ASSERT_NE(palette.speedPicker(), nullptr);
+    const SpeedPicker& picker = *palette.speedPicker();
+    EXPECT_TRUE(leftOf(palette, picker));
+    const QPoint key = palette.speedKey()->mapToGlobal(palette.speedKey()->rect().center());
+    EXPECT_LE(std::abs(picker.mapToGlobal(picker.rect().center()).y() - key.y()), 1)
+        << "level with the speed button";
 }
 
 TEST_F(ShelfTest, TheEmptyPlantsShelfSaysSoAndFillsWithThePlantsSetAside) {

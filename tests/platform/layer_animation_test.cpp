@@ -97,7 +97,9 @@ TEST(LayerAnimationTest, FillModesDecideWhatShowsOutsideTheActiveTime) {
         const LayerAnimation fade{.from = 0.2, .to = 0.8, .beginTime = 1, .duration = 2, .fill = row.fill};
         const std::optional<LayerValue> shown = sampleAnimation(fade, LayerProperty::opacity, row.time, 1.0);
         ASSERT_EQ(shown.has_value(), row.expected.has_value()) << row.name;
-        if (row.expected) EXPECT_NEAR(std::get<double>(*shown), *row.expected, 1e-12) << row.name;
+        if (row.expected) {
+            EXPECT_NEAR(std::get<double>(*shown), *row.expected, 1e-12) << row.name;
+        }
     }
 }
 

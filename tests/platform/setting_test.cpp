@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/setting.h"
+#include "platform/settings.h"
 #include "support/temp_dir.h"
 
 namespace verdany {
@@ -15,19 +15,19 @@ constexpr Setting<double> kSize{"misura", 1.25};
 class SettingTest : public ::testing::Test {
 protected:
     test::TempDir dir_;
-    DefaultsStore store_{dir_ / "impostazioni.json"};
+    Settings settings_{dir_ / "impostazioni.json"};
 };
 
 TEST_F(SettingTest, AnAbsentKeyReadsAsTheDefaultAndWritesNothingBack) {
-    EXPECT_EQ(kCount.get(store_), 1);
-    EXPECT_TRUE(kSwitch.get(store_));
-    EXPECT_EQ(kSize.get(store_), 1.25);
-    EXPECT_EQ(store_.object("conta"), std::nullopt);
-    EXPECT_TRUE(kCount.set(4, store_));
-    EXPECT_EQ(kCount.get(store_), 4);
-    EXPECT_EQ(store_.object("conta"), DefaultsValue(int64_t{4}));
-    EXPECT_TRUE(kCount.remove(store_));
-    EXPECT_EQ(kCount.get(store_), 1);
+    EXPECT_EQ(settings_.get(kCount), 1);
+    EXPECT_TRUE(settings_.get(kSwitch));
+    EXPECT_EQ(settings_.get(kSize), 1.25);
+    EXPECT_EQ(settings_.object("conta"), std::nullopt);
+    EXPECT_TRUE(settings_.set(kCount, 4));
+    EXPECT_EQ(settings_.get(kCount), 4);
+    EXPECT_EQ(settings_.object("conta"), DefaultsValue(int64_t{4}));
+    settings_.remove(kCount);
+    EXPECT_EQ(settings_.get(kCount), 1);
 }
 
 // Stored values of another kind convert as a conditional cast does, or read as the default; the stored
@@ -61,12 +61,12 @@ TEST_F(SettingTest, StoredValuesOfAnotherKindFollowTheConditionalCasts) {
         {"list", std::vector<std::string>{"2"}, 1, true, 1.25},
     };
     for (const Row& row : rows) {
-        store_.removeAll();
-        for (const char* key : {"conta", "interruttore", "misura"}) store_.set(key, row.stored);
-        EXPECT_EQ(kCount.get(store_), row.asCount) << row.name;
-        EXPECT_EQ(kSwitch.get(store_), row.asSwitch) << row.name;
-        EXPECT_EQ(kSize.get(store_), row.asSize) << row.name;
-        EXPECT_EQ(store_.object("conta"), row.stored) << row.name << ": the stored value stays";
+        settings_.removeAll();
+        for (const char* key : {"conta", "interruttore", "misura"}) settings_.setObject(key, row.stored);
+        EXPECT_EQ(settings_.get(kCount), row.asCount) << row.name;
+        EXPECT_EQ(settings_.get(kSwitch), row.asSwitch) << row.name;
+        EXPECT_EQ(settings_.get(kSize), row.asSize) << row.name;
+        EXPECT_EQ(settings_.object("conta"), row.stored) << row.name << ": the stored value stays";
     }
 }
 

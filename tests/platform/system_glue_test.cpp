@@ -37,13 +37,6 @@
 namespace verdany {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:

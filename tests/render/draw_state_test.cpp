@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/growth_model.h"
 #include "draw_fixtures.h"
 #include "render/colors.h"
 #include "render/display_widths.h"
@@ -106,11 +107,8 @@ TEST(DrawStateTest, SolidLeavesGoBackToFrontAndDarkenWithDepth) {
     m.nodes[size_t(trunk)].z = 0;
     m.nodes[size_t(front)].z = 5;
     m.nodes[size_t(back)].z = -5;
-    const double was = depthShade.exchange(0);
-    const auto flat = makeDrawState(m, openLight(), plainKit());
-    depthShade = 0.25;
+    const auto flat = makeDrawState(m, openLight(), plainKit(), {.depthShade = 0});
     const auto shaded = makeDrawState(m, openLight(), plainKit());
-    depthShade = was;
 
     ASSERT_FALSE(shaded->leaves.empty());
     std::vector<int64_t> order;
@@ -121,7 +119,7 @@ TEST(DrawStateTest, SolidLeavesGoBackToFrontAndDarkenWithDepth) {
     for (size_t i = 0; i < shaded->leaves.size(); ++i) {
         EXPECT_EQ(shaded->leafIndex.at(shaded->leaves[i].seed), int64_t(i));
         if (shaded->leaves[i].nid != id(trunk)) continue;
-        // At depth 0 a leaf is darkened by depthShade / 2.
+        // At depth 0 a leaf is darkened by the default depth shade / 2.
         expectColor(shaded->leaves[i].color, scaled(flat->leaves[i].color, 1 - 0.25 / 2));
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/growth_model.h"
 #include "draw_fixtures.h"
 #include "render/axis_samples.h"
 #include "render/display_widths.h"

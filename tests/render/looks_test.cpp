@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/growth_model.h"
 #include "core/light_field.h"
 #include "core/split_mix64.h"
 #include "render/angles.h"

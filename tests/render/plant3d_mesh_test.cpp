@@ -584,6 +584,20 @@ TEST(ShadeVolume, APointAstrayDoesNotSpanTheGrid) {
     const ShadeVolume v(8, {{0, 0, 0}, {8, 8, 8}, {1e9, 1e9, -1e9}}, 1, 2, 6);
     EXPECT_LE(v.nx * v.ny * v.nz, ShadeVolume::maxCells);
     EXPECT_GT(v.at({0, -8, 0}), 0) << "the grid stays where most points are";
+
+    // Each point of a crown still shades its own cell once a point astray has the grid cut.
+    std::vector<Vec3> crown;
+    for (int i = 0; i < 50; ++i) crown.push_back({i * 2.0, 100 + i * 3.0, -i * 1.0});
+    crown.push_back({1e9, -1e9, 1e12});
+    const ShadeVolume cut(8, crown, 1, 2, 3);
+    ASSERT_LT(cut.nz, 1e10 / 8) << "the grid was cut";
+    for (size_t p = 0; p < 50; p += 7) {
+        const int64_t i = int64_t(std::floor(crown[p].x / 8)) - cut.x0;
+        const int64_t j = int64_t(std::floor(crown[p].y / 8)) - cut.y0;
+        const int64_t k = int64_t(std::floor(crown[p].z / 8)) - cut.z0;
+        ASSERT_TRUE(i >= 0 && i < cut.nx && j >= 0 && j < cut.ny && k >= 0 && k < cut.nz) << p;
+        EXPECT_GE(cut.v[size_t(i + cut.nx * (j + cut.ny * k))], 1) << p;
+    }
 }
 
 }  // namespace

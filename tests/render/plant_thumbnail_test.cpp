@@ -3,6 +3,7 @@
 #include <QImage>
 #include <optional>
 
+#include "core/growth_model.h"
 #include "core/species.h"
 #include "render/draw_fixtures.h"
 #include "render/draw_state.h"

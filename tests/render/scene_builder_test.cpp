@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/growth_model.h"
 #include "core/split_mix64.h"
 #include "draw_fixtures.h"
 #include "render/draw_state.h"

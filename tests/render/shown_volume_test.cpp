@@ -77,7 +77,7 @@ TEST(APlantOfAnySize, IsBuiltNoFinerThanTheScreenCanShow) {
         const GrowthModel ordinary = plantOf(species);
         const Plant3DMesh plain(ordinary, nullptr, nullptr, false, plainKit(2), {.screen = kScreen});
         const size_t plainAxes =
-            axisSamples(*makeDrawState(drawnModel(ordinary), light, plainKit(2), kScreen));
+            axisSamples(*makeDrawState(drawnModel(ordinary), light, plainKit(2), {.screen = kScreen}));
         for (const auto& size : sizes) {
             GrowthModel huge = GrowthModel::copying(ordinary);
             huge.setScale(size.scale);
@@ -87,7 +87,7 @@ TEST(APlantOfAnySize, IsBuiltNoFinerThanTheScreenCanShow) {
             EXPECT_LE(mesh.woodIndices.size(), 4 * plain.woodIndices.size() + 60000)
                 << species.id << ", " << size.what;
             EXPECT_LE(mesh.leaves.size(), plain.leaves.size() + 16) << species.id << ", " << size.what;
-            const auto state = makeDrawState(drawnModel(huge), light, plainKit(2), kScreen);
+            const auto state = makeDrawState(drawnModel(huge), light, plainKit(2), {.screen = kScreen});
             EXPECT_LE(axisSamples(*state), 4 * plainAxes + 4000) << species.id << ", " << size.what;
         }
     }
@@ -103,7 +103,7 @@ TEST(APlantOfAnySize, OnScreenIsBuiltAsBefore) {
         EXPECT_EQ(bounded.woodVertices.size(), free.woodVertices.size()) << species.id;
         EXPECT_EQ(bounded.woodIndices, free.woodIndices) << species.id;
         EXPECT_EQ(bounded.leaves.size(), free.leaves.size()) << species.id;
-        const auto boundedState = makeDrawState(drawnModel(m), light, plainKit(2), kScreen);
+        const auto boundedState = makeDrawState(drawnModel(m), light, plainKit(2), {.screen = kScreen});
         const auto freeState = makeDrawState(drawnModel(m), light, plainKit(2));
         EXPECT_EQ(axisSamples(*boundedState), axisSamples(*freeState)) << species.id;
     }

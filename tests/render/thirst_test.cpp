@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/growth_model.h"
 #include "platform/grey_mask.h"
 #include "render/drooped_model.h"
 #include "render/edge_field.h"

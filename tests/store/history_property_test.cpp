@@ -239,7 +239,9 @@ void expectRecordsReadAsTrees(const fs::path& folder, Gardener& gardener,
         expected.push_back(outcome([&] { return HistoryReader::record(tree); }));
         const std::optional<GrowthModel> model = storedModels.stored(i);
         ASSERT_EQ(model.has_value(), i < unusual) << files[i].fileName();
-        if (model) ASSERT_EQ(model->encodedText(), tree["model"].dump()) << files[i].fileName();
+        if (model) {
+            ASSERT_EQ(model->encodedText(), tree["model"].dump()) << files[i].fileName();
+        }
     }
     HistoryReader inOrder(files);
     for (size_t i = 0; i < files.size(); ++i) {

@@ -2,16 +2,24 @@
 # when the script exits.
 #
 #   x_session_home                    HOME and the XDG folders in a new temporary folder, with nothing of
-#                                     the caller's desktop session (sets $home)
+#                                     the caller's desktop session (sets $home), and Italian texts
 #   x_session_display <first> [opts]  Xvfb 1920x1080 on the first free display from <first>, with the
 #                                     extra Xvfb options; waits for its socket and exports DISPLAY
 #   x_session_keep <pid>              ends that process at exit, the last kept first
-#   x_session_openbox <out>           Openbox as the window manager, its output in <out>/openbox.log
+#   x_session_openbox <out>           Openbox as the window manager, its output in <out>/openbox.log;
+#                                     returns once it manages the screen
 #   x_session_compositor              xcompmgr, so translucent windows are composited
 #   x_session_tray                    a tray at the top right of the screen (trayer)
 #   x_session_tray_icon               prints "x y", the centre of the first icon in that tray
+#   x_session_wait_tray_icon <secs>   waits for an icon in that tray, then prints it as above
+#   x_session_until <secs> <cmd...>   runs the command every tenth of a second until it succeeds
+#   x_session_wait_window <name> <secs>  waits for a viewable window whose whole name is <name>
+#   x_session_map_state <name>        prints the map state of the first window named <name>
+#                                     (IsViewable, IsUnMapped, IsUnviewable)
 #   wait_for <text> <seconds>         waits for the application's log ($log) to hold the text
 #   wait_count <text> <n> <seconds>   waits for it to hold the text at least n times
+#   wait_garden_front <seconds>       waits for the garden to open and its window to stand active over
+#                                     the desktop the window manager shows (where it shows one)
 # The application's own process goes in $app, which the script clears once it has quit; it is ended first.
 # The run's name for its messages goes in $run_name.
 
@@ -30,6 +38,9 @@ x_session_home() {
   home="$(mktemp -d)"
   export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
   export XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb
+  # The runs wait for log lines that name plants, and plants are named in the user's language: Italian
+  # here, whatever the machine's.
+  export LANGUAGE=it
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
   mkdir -p "$XDG_CONFIG_HOME/Verdany" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -52,7 +63,25 @@ x_session_display() {
 x_session_openbox() {
   openbox >"$1/openbox.log" 2>&1 &
   x_session_keep $!
-  sleep 1
+  # A window manager names its check window on the root window once it manages the screen.
+  x_session_until 30 x_session_managed || { echo "$run_name: openbox never managed the screen" >&2; return 1; }
+  # Every change of the window manager's show-desktop state, for wait_garden_front.
+  xprop -root -spy _NET_SHOWING_DESKTOP >"$home/showing-desktop.txt" 2>&1 &
+  x_session_keep $!
+}
+
+x_session_managed() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+x_session_until() {
+  local seconds="$1"
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 x_session_compositor() {
@@ -70,6 +99,49 @@ x_session_tray_icon() {
   for w in $(xdotool search --class trayer); do xdotool getwindowgeometry --shell "$w"; echo; done |
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2; if (w > 10) print x + w / 2, y + h / 2}' |
     head -1
+}
+
+x_session_wait_tray_icon() {
+  x_session_until "$1" x_session_has_tray_icon || { echo "$run_name: no icon in the tray" >&2; return 1; }
+  x_session_tray_icon
+}
+
+x_session_has_tray_icon() {
+  [ -n "$(x_session_tray_icon)" ]
+}
+
+x_session_wait_window() {
+  x_session_until "$2" xdotool search --onlyvisible --name "^$1\$" ||
+    { echo "$run_name: no window \"$1\" on the screen" >&2; return 1; }
+}
+
+x_session_map_state() {
+  local window
+  window="$(xdotool search --name "^$1\$" 2>/dev/null | head -1)"
+  [ -n "$window" ] || { echo "IsUnMapped"; return; }
+  xwininfo -id "$window" | sed -n 's/.*Map State: //p'
+}
+
+wait_garden_front() {
+  wait_for "giardinaggio: inizio" "$1" || return 1
+  x_session_until "$1" garden_in_front && return 0
+  echo "$run_name: the garden never stood in front (active: \"$(xdotool getactivewindow getwindowname 2>&1)\"," \
+    "show-desktop states: $(grep -o '= [0-9]' "$home/showing-desktop.txt" 2>/dev/null | tr -d '= ' | tr '\n' ' '))" >&2
+  return 1
+}
+
+# Whether the garden's window ("Verdany") is the active one, after the window manager showed the desktop
+# each time the application asked it to: the garden maps its window anew over that desktop, which takes
+# Openbox out of its show-desktop state again.
+garden_in_front() {
+  [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Verdany ] || return 1
+  grep -q "altre app non nascoste" "$log" 2>/dev/null && return 0
+  local asked back
+  asked="$(grep -c "nascondo le altre app" "$log" 2>/dev/null || true)"
+  [ "${asked:-0}" -ge 1 ] || return 1
+  back="$(awk '/= 1/ { shown = 1 } /= 0/ && shown { back++; shown = 0 } END { print back + 0 }' \
+    "$home/showing-desktop.txt" 2>/dev/null)"
+  [ "${back:-0}" -ge "$asked" ]
 }
 
 wait_for() {

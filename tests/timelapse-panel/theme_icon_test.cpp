@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include <QGuiApplication>
 #include <QIcon>
 
+#include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "timelapse-panel/fake_icons.h"
 
@@ -39,10 +39,9 @@ protected:
 };
 
 TEST_F(ThemeIconTest, TheThemesPicturesAreDrawnAtFullSizeAndAMissingOneIsLeftOut) {
-    int argc = 1;
-    char name[] = "timelapse_panel_tests";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    // The program's one application: a second one made and ended here would end the thread pool that
+    // the panel's tests load pictures on.
+    test::qtApp();
 
     const std::optional<QImage> folder = themeIconPicture(FakeIconKind::folder);
     ASSERT_TRUE(folder);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "core/light_field.h"
 #include "core/species.h"
 #include "store/history_codec.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "core/decoding_error.h"
 #include "timelapse/time_lapse_error.h"
 #include "timelapse/time_lapse_options.h"

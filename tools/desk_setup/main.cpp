@@ -13,12 +13,13 @@
 #include <QApplication>
 
 #include "app/app_delegate.h"
+#include "app/app_delegate_access.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
 #include "app/texture_folder.h"
 #include "base/log.h"
 #include "core/species.h"
-#include "platform/defaults_store.h"
+#include "platform/settings.h"
 #include "platform/xdg_folders.h"
 #include "pots/pot_kind.h"
 
@@ -39,12 +40,14 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     application.setQuitOnLastWindowClosed(false);
-    DefaultsStore::useStandard(XdgFolders::configHome() / appFolder / "impostazioni.json");
+    Settings settings(XdgFolders::configHome() / appFolder / "impostazioni.json");
 
-    AppDelegate delegate;
-    delegate.terminate = [] {};
+    AppDelegate::Effects effects = AppDelegate::Effects::standard();
+    effects.terminate = [] {};
+    AppDelegate delegate(settings, std::move(effects));
+    const AppDelegateAccess owned(delegate);
     delegate.applicationDidFinishLaunching();
-    if (!delegate.plantsLoaded) {
+    if (!delegate.plantsLoaded()) {
         std::fprintf(stderr, "le piante non si caricano: vedi il registro\n");
         return 1;
     }
@@ -58,21 +61,21 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "specie sconosciuta: %s\n", argv[i + 1]);
                 return 2;
             }
-            if (!delegate.loader.addPlant(*species, at, PotKind::standard(), std::nullopt)) return 1;
+            if (!owned.loader.addPlant(*species, at, PotKind::standard(), std::nullopt)) return 1;
         } else if (what == "pot") {
             const std::optional<PotKind> kind = PotKind::find(std::string(argv[i + 1]));
             if (!kind) {
                 std::fprintf(stderr, "vaso sconosciuto: %s\n", argv[i + 1]);
                 return 2;
             }
-            delegate.desk.putEmptyPot(*kind, at);
-            delegate.saver.saveIndex();
+            owned.desk.putEmptyPot(*kind, at);
+            owned.saver.saveIndex();
         } else {
             return usage(argv[0]);
         }
     }
     // Every first scene is installed before the quit saves.
-    while (delegate.jobs.count() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (owned.jobs.count() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     delegate.applicationWillTerminate();
     return 0;
 }

@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const std::filesystem::path root = argv[1];
-    std::filesystem::create_directories(root / "sprite");
     bool ok = true;
+    std::filesystem::create_directories(root / "sprite");
+    std::filesystem::create_directories(root / "sfondi");
+    for (const char* scene : {"prato", "erba", "bosco", "colline"})
+        ok &= write(paintScene(scene, 1920), root / "sfondi" / (std::string(scene) + ".jpg"), "jpg", 88);
     for (const BarkStyle& b : barks())
         ok &= write(paintBark(b, kBarkSide), root / (b.name + "_1K-JPG_Color.jpg"), "jpg", 92);
 

@@ -50,4 +50,7 @@ struct LeafDrawing {
 
 LeafDrawing paintLeaf(const LeafStyle& style);
 
+// A landscape behind a film's plant, `side` pixels square: "prato", "erba", "bosco" or "colline".
+QImage paintScene(const std::string& id, int side);
+
 }  // namespace verdany::texgen

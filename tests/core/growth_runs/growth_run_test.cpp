@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/decoding_error.h"
 #include "core/growth_model.h"
 #include "core/light_field.h"

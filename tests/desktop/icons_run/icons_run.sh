@@ -55,7 +55,9 @@ x_session_keep $!
 
 setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm.log" 2>&1 &
 x_session_keep $!
-sleep 3
+# PCManFM runs, and the application finds it among the processes, once its desktop window shows.
+x_session_until 30 xdotool search --onlyvisible --class pcmanfm ||
+  { echo "icons_run: PCManFM never showed its desktop" >&2; cat "$out/pcmanfm.log" >&2; exit 1; }
 import -window root "$out/shot-0-desktop.png"
 
 "$program" >"$out/stdout.log" 2>&1 &

@@ -33,9 +33,9 @@
 #include "desktop/plant_windows.h"
 #include "desktop/prefs.h"
 #include "desktop/scene_updater.h"
-#include "platform/defaults_store.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/serial_queue.h"
+#include "platform/settings.h"
 #include "render/texture_files.h"
 #include "render/tree_renderer.h"
 #include "support/qt_app.h"
@@ -198,10 +198,10 @@ protected:
     void SetUp() override {
         setTextureDir(VERDANY_TEXTURE_DIR);
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        DefaultsStore::useStandard(dir_ / "impostazioni.json");
-        Prefs::speed.set(0);
+        settings.set(Prefs::speed, 0);
         screen.use(QGuiApplication::primaryScreen());
-        windows = std::make_unique<PlantWindows>(desk, screen, garden, work, [] { return 800'000'000.0; });
+        windows = std::make_unique<PlantWindows>(desk, screen, garden, work, settings,
+                                                 [] { return 800'000'000.0; });
         scenes = std::make_unique<SceneUpdater>(SceneUpdater::Services{
             .desk = desk, .screen = screen, .windows = *windows, .work = work, .jobs = jobs, .clock = [] {
                 return 800'000'000.0;
@@ -256,6 +256,7 @@ protected:
     }
 
     test::TempDir dir_;
+    Settings settings{dir_ / "impostazioni.json"};
     SerialQueue work{"verdany.modello.prova"};
     PendingJobs jobs;
     Desk desk;

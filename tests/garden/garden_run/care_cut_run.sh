@@ -42,13 +42,11 @@ history_of() {
 app=$!
 status=0
 wait_for "Prunus 2: finestra" 240 || status=1
-sleep 2
-tray="$(x_session_tray_icon)"
-[ -n "$tray" ] || { echo "care_cut_run: no tray icon" >&2; status=1; }
+tray="$(x_session_wait_tray_icon 60)" || status=1
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1
-  wait_for "giardinaggio: inizio" 30 || status=1
-  sleep 3
+  # The keys that choose the tools go to the garden's window once it stands active in front.
+  wait_garden_front 30 || status=1
 
   # Water: the drop held 120 points above the first plant's pot, pouring for three seconds.
   xdotool key 2

@@ -35,23 +35,23 @@ x_session_keep $!
 clock_state() {
   xwininfo -id "$(xdotool search --class xclock | head -1)" | sed -n 's/.*Map State: //p'
 }
+clock_hidden() { [ "$(clock_state)" != "IsViewable" ]; }
+clock_shown() { [ "$(clock_state)" = "IsViewable" ]; }
 
 "$program" >"$out/stdout.log" 2>&1 &
 app=$!
 status=0
 wait_for "Prunus 2: finestra" 240 || status=1
-sleep 2
+x_session_wait_window "Prunus 2" 60 || status=1
 import -window root "$out/shot-1-desktop.png"
 
 # The tray icon stands in the tray's window at the top right.
-tray="$(x_session_tray_icon)"
-[ -n "$tray" ] || { echo "garden_run: no tray icon" >&2; status=1; }
+tray="$(x_session_wait_tray_icon 60)" || status=1
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1
   wait_for "nascondo le altre app" 30 || status=1
-  sleep 2
-  during="$(clock_state)"
-  [ "$during" != "IsViewable" ] || { echo "garden_run: the clock stayed over the garden" >&2; status=1; }
+  x_session_until 30 clock_hidden || { echo "garden_run: the clock stayed over the garden" >&2; status=1; }
+  wait_garden_front 30 || status=1
   import -window root "$out/shot-2-garden.png"
   # On the first plant's trunk, 40 points above its base at 170 points from the bottom.
   xdotool mousemove 600 $((1080 - 210))
@@ -82,9 +82,7 @@ if [ "$status" -eq 0 ]; then
   import -window root "$out/shot-7-turned.png"
   xdotool key Escape
   wait_for "giardinaggio: fine" 30 || status=1
-  sleep 2
-  after="$(clock_state)"
-  [ "$after" = "IsViewable" ] || { echo "garden_run: the clock is $after after the garden" >&2; status=1; }
+  x_session_until 30 clock_shown || { echo "garden_run: the clock is $(clock_state) after the garden" >&2; status=1; }
   import -window root "$out/shot-8-after.png"
 fi
 kill -TERM "$app"

@@ -64,11 +64,14 @@ drag() {
 # question, whose first button is its OK, or "fumetto: " for a speech bubble. The window is found by its
 # title and the button by where the application said it stands in it.
 press_first() {
-  local what="$1" line title rx ry window wx wy
+  local what="$1" line title pattern rx ry window wx wy
   line="$(grep "$what" "$log" | tail -1)"
   title="$(sed -n "s/.*$what\(.*\) (.* a [0-9]*, [0-9]* nella finestra)\$/\1/p" <<<"$line")"
   read -r rx ry <<<"$(sed -n 's/.* a \([0-9]*\), \([0-9]*\) nella finestra)$/\1 \2/p' <<<"$line")"
-  window="$(xdotool search --name "^$(sed 's/[][\.*^$?+(){}|/]/\\&/g' <<<"$title")\$" | tail -1)"
+  pattern="$(sed 's/[][\.*^$?+(){}|/]/\\&/g' <<<"$title")"
+  # The window manager has placed the window once it is viewable.
+  x_session_wait_window "$pattern" 30 || return 1
+  window="$(xdotool search --onlyvisible --name "^$pattern\$" | tail -1)"
   [ -n "$window" ] || { echo "palette_garden_run: no window for \"$title\"" >&2; return 1; }
   # xwininfo, as xdotool counts the window manager's frame twice.
   wx="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')"
@@ -83,14 +86,11 @@ answer_ok() { press_first "domanda: "; }
 app=$!
 status=0
 wait_for "Latifoglia del Nord 2: finestra" 240 || status=1
-sleep 2
 
-tray="$(x_session_tray_icon)"
-[ -n "$tray" ] || { echo "palette_garden_run: no tray icon" >&2; status=1; }
+tray="$(x_session_wait_tray_icon 60)" || status=1
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1
-  wait_for "giardinaggio: inizio" 30 || status=1
-  sleep 3
+  wait_garden_front 30 || status=1
   read -r px py pw ph <<<"$(frame_of palette)"
   [ -n "${ph:-}" ] || { echo "palette_garden_run: no palette window" >&2; status=1; }
 fi

@@ -41,14 +41,11 @@ palette_frame() {
 app=$!
 status=0
 wait_for "3: finestra" 240 || status=1
-sleep 2
 
-tray="$(x_session_tray_icon)"
-[ -n "$tray" ] || { echo "palette_run: no tray icon" >&2; status=1; }
+tray="$(x_session_wait_tray_icon 60)" || status=1
 if [ "$status" -eq 0 ]; then
   xdotool mousemove $tray click 1
-  wait_for "giardinaggio: inizio" 30 || status=1
-  sleep 3
+  wait_garden_front 30 || status=1
   read -r px py pw ph <<<"$(palette_frame)"
   [ -n "${pw:-}" ] || { echo "palette_run: no palette window" >&2; status=1; }
 fi

@@ -1,19 +1,21 @@
-#include "app/plant_loader.h"
+#include "desktop/plant_loader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-#include "app/app_delegate.h"
-#include "app/app_globals.h"
 #include "base/c_format.h"
 #include "base/log.h"
+#include "desktop/desk.h"
 #include "desktop/desktop_light.h"
+#include "desktop/desktop_screen.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
-#include "desktop/prefs.h"
+#include "desktop/plant_windows.h"
+#include "desktop/scene_updater.h"
 #include "render/tree_renderer.h"
 #include "store/history_record.h"
+#include "store/plant_store.h"
 #include "store/reference_date.h"
 
 namespace verdany {
@@ -24,10 +26,6 @@ PlantLoader::PlantLoader(Services services)
           return renderer != nullptr;
       }),
       services_(std::move(services)) {}
-
-double PlantLoader::plantScale() const {
-    return services_.screen.size().height / 1440 * Prefs::plantSize.get();
-}
 
 bool PlantLoader::loadPlants() {
     const PlantStore& store = services_.store;
@@ -117,7 +115,7 @@ std::shared_ptr<Plant> PlantLoader::loadPlant(const PlantState& state, std::opti
         return nullptr;
     }
     auto history = std::make_shared<PlantHistory>(*folder);
-    history->failures = services_.saver.sharedFailures();
+    history->failures = services_.failures;
     // The history's own lines name its files; the plant they belong to comes first.
     std::optional<HistoryRecord> record = history->writer.latest(
         [&state](const std::string& problem) { log("pianta " + state.id + ": " + problem); });
@@ -132,7 +130,7 @@ std::shared_ptr<Plant> PlantLoader::loadPlant(const PlantState& state, std::opti
     }
 
     GrowthModel model = std::move(record->model);
-    model.setScale(plantScale());
+    model.setScale(services_.light.plantScale());
     if (at) model.translate({at->x - model.base.x, at->y - model.base.y});
 
     auto plant = makePlant(state.number, state.id, state.created, history, std::move(model));
@@ -151,7 +149,7 @@ std::shared_ptr<Plant> PlantLoader::makePlant(int64_t id, const std::string& uid
     std::shared_ptr<TreeRenderer> renderer;
     if (!makeRenderer(model, renderer)) return nullptr;
     // Every plant's light field covers the whole screen with the same cells.
-    LightField light(services_.screen.size(), Desk::lightCell * plantScale());
+    LightField light(services_.screen.size(), Desk::lightCell * services_.light.plantScale());
     auto plant = std::make_shared<Plant>(id, uid, created, std::move(history), std::move(model),
                                          std::move(light), nullptr);
     services_.windows.adoptRenderer(*plant, std::move(renderer));
@@ -163,7 +161,7 @@ std::shared_ptr<Plant> PlantLoader::newPlant(GrowthModel model, const PotKind& p
     const std::string uid = store.newID();
     store.createFolder(uid);
     auto history = std::make_shared<PlantHistory>(*store.folder(uid));
-    history->failures = services_.saver.sharedFailures();
+    history->failures = services_.failures;
     auto plant =
         makePlant(services_.desk.nextID(), uid, referenceNow(), std::move(history), std::move(model));
     if (!plant) {
@@ -184,7 +182,7 @@ std::shared_ptr<Plant> PlantLoader::addPlant(const Species& species, Point base,
 
     static std::random_device source;
     const uint64_t seed = std::uniform_int_distribution<uint64_t>(0, 999'999)(source) + 1;
-    GrowthModel model(species, {std::round(x), std::round(y)}, seed, plantScale());
+    GrowthModel model(species, {std::round(x), std::round(y)}, seed, services_.light.plantScale());
     model.care.automatic = chosen ? chosen->info().automatic : false;
     model.care.severity = severity ? *severity : chosen ? chosen->info().severity : 1.0;
     model.care.water = 0.8;
@@ -200,7 +198,7 @@ std::shared_ptr<Plant> PlantLoader::addPlant(const Species& species, Point base,
                                                 species.name.c_str(), x, y, plant->uid.c_str()),
                              .passage = Passage::reset()},
                             [&work, plant] { recordHistory(work, plant, HistoryKind::start); });
-    services_.saver.saveIndex();
+    services_.saveIndex();
     return plant;
 }
 

@@ -18,9 +18,9 @@ class DesktopScreen;
 class GrowthModel;
 class Plant;
 class PlantHistory;
-class PlantSaver;
 class PlantStore;
 class PlantWindows;
+class SaveFailures;
 class SceneUpdater;
 class SerialQueue;
 class TreeRenderer;
@@ -41,9 +41,14 @@ public:
         const DesktopScreen& screen;
         PlantWindows& windows;
         SceneUpdater& scenes;
-        PlantSaver& saver;
+        // The plant size and the first light of a new plant.
         DesktopLight& light;
         SerialQueue& work;
+        // Saves the store's index.
+        std::function<void()> saveIndex;
+        // Where the histories of the plants it makes report what they failed to write; none reports
+        // nowhere.
+        std::weak_ptr<SaveFailures> failures;
     };
     explicit PlantLoader(Services services);
 
@@ -66,9 +71,6 @@ public:
     // the selected plant's.
     std::shared_ptr<Plant> addPlant(const Species& species, Point base, const PotKind& pot,
                                     std::optional<double> severity);
-
-    // Points of a plant's size and light cells per point of the scale in which plants were made.
-    double plantScale() const;
 
     RendererMaker makeRenderer;
 
