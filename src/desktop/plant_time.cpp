@@ -166,7 +166,9 @@ void PlantTime::saveCycleRemaining() {
 }
 
 void PlantTime::resumeCycle() {
-    const double remaining = services_.settings.get(cycleRemainingSetting);
+    // What was stored by another speed, or by hand, never holds time longer than a cycle lasts now.
+    const double cycle = speed().seconds > 0 ? speed().seconds : Speed::at(lastRunning_).seconds;
+    const double remaining = std::min(services_.settings.get(cycleRemainingSetting), cycle);
     if (services_.desk.empty() || !(remaining > 0)) return;
     holdUntil_ = now() + remaining;
     log(cFormat("ciclo ripreso: mancano %.0f s di schermo acceso", remaining));
