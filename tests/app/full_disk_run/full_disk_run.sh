@@ -31,7 +31,8 @@ fi
 trap 'umount "$store" 2>/dev/null || umount -l "$store" 2>/dev/null || true; x_session_cleanup' EXIT
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 printf '{"speed": 7, "lastRunning": 7, "luceIconeFinder": false}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
-"$grow" "$store" latifoglia 20 0 2 >/dev/null
+# Young plants, so that the room freed lasts for the cycles after it.
+"$grow" "$store" latifoglia 10 0 2 >/dev/null
 
 x_session_display 160 -br
 x_session_openbox "$out"
@@ -68,8 +69,9 @@ rm -f "$store/zavorra"
 df -k "$store" >>"$out/df.txt"
 wait_count " storia di nuovo scritta (" 2 120 || status=1
 wait_for " le piante si salvano di nuovo" 90 || status=1
-wait_count " passo " $(($(count " passo ") + 5)) 180 || status=1
+wait_count " passo " $(($(count " passo ") + 3)) 180 || status=1
 import -window root "$out/shot-back.png"
+failed_saves="$(count " non salvate")"
 [ "$(history_files)" -gt "$files_full" ] || fail "no cycle reached the history after space came back"
 [ "$(count "messaggio: Le piante non si possono salvare")" -eq 1 ] || fail "the bubble came more than once"
 shown="$(last_cycle)"
@@ -79,6 +81,10 @@ kill -TERM "$app"
 wait "$app" || true
 app=""
 cp "$log" "$out/verdany-1.log"
+# The save at quit wrote everything: the cycles shown last are in the store.
+[ "$(count " non salvate")" -eq "$failed_saves" ] || fail "the save at quit failed: $(grep " piante salvate" "$log" | tail -1)"
+[ "$(count "messaggio: Le piante non si possono salvare")" -eq 1 ] || fail "the bubble came again at quit"
+shown="$(last_cycle)"
 find "$store" -type f | sort >"$out/store.txt"
 grep -q -- "-rovinato-" "$out/store.txt" && fail "a damaged file was set aside"
 

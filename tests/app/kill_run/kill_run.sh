@@ -30,6 +30,7 @@ printf '{"speed": 7, "lastRunning": 7, "luceIconeFinder": false}\n' > "$XDG_CONF
 "$grow" "$store" latifoglia 160 0 1 600 >/dev/null
 "$grow" "$store" prunus 120 0 1 1300 >/dev/null
 log="$XDG_STATE_HOME/Verdany/verdany.log"
+mkdir -p "$XDG_STATE_HOME/Verdany"
 expected=2
 
 x_session_display 170
