@@ -129,6 +129,21 @@ void settingsSeeds(const fs::path& out, const fs::path& work) {
         settings.setObject("timeLapse", DefaultsData(choice.begin(), choice.end()));
     }
     fuzz::put(out / "settings" / "impostazioni.json", fileBytes(file));
+    // Values no control offers, which a hand or another program may leave: the largest and smallest
+    // numbers, numbers past a double, values of other kinds and a huge text.
+    const char* const hostile[] = {
+        R"({"plantSize": 1e12, "speed": 9223372036854775807, "cicloResiduo": 1e308, "maxFps": 1e308})",
+        R"({"plantSize": 1e-300, "speed": -9223372036854775808, "quota": -1e308, "slowSteps": -1e308})",
+        R"({"plantSize": 1e999, "cicloResiduo": -1e999})",
+        R"({"lastRunning": 18446744073709551615, "turboRitorno": 2.5, "turboCicli": -1, "iconLight": 1e308})",
+        R"({"plantSize": "2", "speed": [7], "retina": 2, "luceIconeFinder": "no", "maxFps": true})",
+        R"({"timeLapse": {"data": "e30="}, "AppleLanguages": "en", "lingua": 3, "sun": null})",
+        R"({"foreignShade": 5e-324, "foreignSpace": -0.0, "severitaVera": 1e308, "slowSteps": 13})",
+    };
+    int n = 0;
+    for (const char* text : hostile)
+        fuzz::put(out / "settings" / ("ostile-" + std::to_string(++n) + ".json"), text);
+    fuzz::put(out / "settings" / "testo-enorme.json", "{\"sun\": \"" + std::string(100000, 'x') + "\"}");
 }
 
 }  // namespace

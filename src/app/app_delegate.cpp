@@ -19,7 +19,9 @@
 #include "app/data_erasure.h"
 #include "app/gift_link.h"
 #include "app/log_file.h"
+#include "app/start_handover.h"
 #include "app/store_at_launch.h"
+#include "app/store_lock.h"
 #include "base/atomic_file.h"
 #include "base/c_format.h"
 #include "base/log.h"
@@ -88,24 +90,6 @@ std::optional<std::string> giftPicturePNG(const std::shared_ptr<Plant>& plant, i
         plantThumbnailPNG(plant->growth.model, plant->growth.light, plant->shown.renderer.get(), pot, px);
     if (!png) return std::nullopt;
     return png->toStdString();
-}
-
-// A link as the log may show it: a gift code only by its start, a sign-in token never.
-std::string describeLink(const std::string& link) {
-    if (accountLinkToken(link)) return "accesso ai regali";
-    std::optional<std::string> code = giftLinkCode(link);
-    if (!code) return "link " + link;
-    return code->empty() ? "regalo senza codice" : "regalo con codice " + giftCodeForLog(*code);
-}
-
-std::string describeRequest(const StartRequest& request) {
-    if (request.links.empty()) return "aprire il menu";
-    std::string text;
-    for (const std::string& link : request.links) {
-        if (!text.empty()) text += "; ";
-        text += describeLink(link);
-    }
-    return text;
 }
 
 }  // namespace
@@ -181,7 +165,8 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                .scenes = scenes_,
                .light = light_,
                .work = work_,
-               .saveIndex = [this] { saver_.saveIndex(); }}),
+               .saveIndex = [this] { saver_.saveIndex(); },
+               .failures = saver_.sharedFailures()}),
       gardening_({.desk = desk_,
                   .screen = screen_,
                   .windows = windows_,
@@ -412,6 +397,7 @@ void AppDelegate::wire() {
             light_.readIcons();
         }
     });
+    saver_.onFailuresChanged = [this] { saveWarning_.update(saver_.failures()); };
     light_.onEndGardening = [this] { gardening_.endEditing(); };
     // FIXME: refresh the developer panel's icon status.
     // FIXME: refresh the debug panel's values when the frame cap or the pixel density changes.
@@ -646,7 +632,7 @@ void AppDelegate::watchScreen() {
 
 bool AppDelegate::takeLock() {
     std::filesystem::path file = store_.dir / ".aperta";
-    switch (lock_.acquire(file)) {
+    switch (lockStore(lock_, file)) {
         case InstanceLock::Outcome::locked:
             listenForCopies(file);
             return true;
@@ -664,6 +650,7 @@ bool AppDelegate::takeLock() {
             effects_.terminate();
             return false;
         case InstanceLock::Outcome::cannotOpen:
+        case InstanceLock::Outcome::link:
             // Without the lock a second copy could write the same store, so this one does not run.
             log("file di blocco " + file.string() + " non apribile (" + lock_.problem() + "): chiudo");
             effects_.showAlert(
@@ -680,15 +667,8 @@ bool AppDelegate::takeLock() {
 // What this start was asked to do goes to the running copy, which has no other way to hear of it: the
 // links it was started with, or for a plain start the wish to see the menu.
 bool AppDelegate::handOverToRunningCopy() {
-    const StartRequest request{.links = launchLinks_};
-    const std::string problem =
-        effects_.forwardStart(InstanceChannel::socketFor(store_.dir / ".aperta"), request);
-    if (problem.empty()) {
-        log("passato alla copia aperta: " + describeRequest(request));
-        return true;
-    }
-    log("non passato alla copia aperta (" + problem + "): " + describeRequest(request));
-    return false;
+    return handOverStart(InstanceChannel::socketFor(store_.dir / ".aperta"), launchLinks_,
+                         effects_.forwardStart);
 }
 
 void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
@@ -700,7 +680,7 @@ void AppDelegate::listenForCopies(const std::filesystem::path& lockFile) {
 }
 
 void AppDelegate::receiveStart(const StartRequest& request) {
-    log("un'altra copia chiede di " + describeRequest(request));
+    log("un'altra copia chiede di " + describeStartRequest(request));
     if (request.links.empty()) {
         statusMenu_.popUp();
     } else {
@@ -717,7 +697,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
             log("link: " + describeLink(link));
             gifts_.openAccountLink(*token);
         } else {
-            log("link ignorato: " + link);
+            log("link ignorato: " + linkForLog(link));
         }
     }
 }

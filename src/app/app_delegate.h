@@ -14,6 +14,7 @@
 #include "app/performance_reporter.h"
 #include "app/plant_saver.h"
 #include "app/room_seams.h"
+#include "app/save_warning.h"
 #include "app/status_menu.h"
 #include "app/updates.h"
 #include "desktop/desk.h"
@@ -222,6 +223,8 @@ private:
     VerdanyGifts gifts_;
     GiftFlyAway flyAway_;
     GiftPanel giftPanel_;
+    // The bubble that says when the plants cannot be saved.
+    SaveWarning saveWarning_{&stage_};
     Updates updates_;
     // The one time-lapse panel, made once and shown again for every plant.
     TimeLapsePanel timeLapse_;

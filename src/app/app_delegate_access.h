@@ -25,6 +25,7 @@ struct AppDelegateAccess {
           aside(delegate.aside_),
           panels(delegate.panels_),
           logExport(delegate.logExport_),
+          saveWarning(delegate.saveWarning_),
           updates(delegate.updates_),
           statusMenu(delegate.statusMenu_),
           reporter(delegate.reporter_) {}
@@ -46,6 +47,7 @@ struct AppDelegateAccess {
     AsidePlants& aside;
     AppPanels& panels;
     LogExport& logExport;
+    SaveWarning& saveWarning;
     Updates& updates;
     StatusMenu& statusMenu;
     PerformanceReporter& reporter;

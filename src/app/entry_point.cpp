@@ -21,6 +21,7 @@
 #include "platform/relaunch.h"
 #include "platform/resource_folder.h"
 #include "platform/settings.h"
+#include "platform/shader_cache.h"
 #include "platform/xdg_folders.h"
 
 namespace verdany {
@@ -39,6 +40,8 @@ std::vector<std::string> preferredLanguages(const Settings& settings) {
 int runApplication(int argc, char** argv) {
     setLogSink(writeApplicationLog);
     setProcessValues();
+    // Before the first OpenGL context, which Qt may make as soon as the application object exists.
+    keepShaderCacheIn(XdgFolders::cacheHome() / appFolder);
     if (!textureDir.empty()) useTextureFolder(textureDir);
     QApplication application(argc, argv);
     // Qt takes the user's locale for all of C; numbers in log lines and files stay in the C form.
@@ -67,10 +70,13 @@ int runApplication(int argc, char** argv) {
         for (const QString& argument : application.arguments().mid(1))
             arguments.push_back(argument.toStdString());
         appDelegate.setLaunchLinks(linksInArguments(arguments));
-        installQuitSignals([](int signal) {
-            log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
-            QCoreApplication::quit();
-        });
+        // A quit that hangs (a stuck read, a queue that never drains) still ends the process.
+        installQuitSignals(
+            [](int signal) {
+                log(std::string("ricevuto ") + signalName(signal) + ": chiudo Verdany");
+                QCoreApplication::quit();
+            },
+            QuitDeadlines{});
         QObject::connect(&application, &QCoreApplication::aboutToQuit, &appDelegate,
                          [&appDelegate] { appDelegate.applicationWillTerminate(); });
         QTimer::singleShot(0, &appDelegate, [&appDelegate] { appDelegate.applicationDidFinishLaunching(); });

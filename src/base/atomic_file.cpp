@@ -110,32 +110,83 @@ std::vector<std::string> removeStaleTemporaries(const fs::path& folder,
     return removed;
 }
 
+std::optional<AtomicFile> AtomicFile::create(const fs::path& path, std::error_code& error,
+                                             const AtomicWriteOptions& options) noexcept {
+    try {
+        error.clear();
+        const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            fs::path temporary = folder / atomicTemporaryName(path, ::getpid(), nextSerial());
+            // O_EXCL fails on anything standing at the name, a link included, so nothing is written
+            // through a name planted in advance.
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  static_cast<mode_t>(options.permissions));
+            if (fd >= 0) return AtomicFile(path, std::move(temporary), fd);
+            if (errno != EEXIST) {
+                error = lastError();
+                return std::nullopt;
+            }
+        }
+        error = std::make_error_code(std::errc::file_exists);
+    } catch (const std::bad_alloc&) {
+        error = std::make_error_code(std::errc::not_enough_memory);
+    }
+    return std::nullopt;
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
+    other.fd_ = -1;
+    other.temporary_.clear();
+}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this != &other) {
+        drop();
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+        other.temporary_.clear();
+    }
+    return *this;
+}
+
+AtomicFile::~AtomicFile() {
+    drop();
+}
+
+void AtomicFile::drop() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::error_code AtomicFile::commit() noexcept {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    std::error_code error;
+    if (::fsync(fd_) != 0) error = lastError();
+    if (::close(fd_) != 0 && !error) error = lastError();
+    fd_ = -1;
+    if (!error && ::rename(temporary_.c_str(), path_.c_str()) != 0) error = lastError();
+    if (error) {
+        drop();
+        return error;
+    }
+    temporary_.clear();
+    syncFolder(path_.parent_path().empty() ? fs::path(".") : path_.parent_path());
+    return {};
+}
+
 std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes,
                                     const AtomicWriteOptions& options) noexcept {
-    try {
-        const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-        fs::path temporary;
-        int fd = -1;
-        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-            temporary = folder / atomicTemporaryName(path, ::getpid(), nextSerial());
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        static_cast<mode_t>(options.permissions));
-            if (fd < 0 && errno != EEXIST) return lastError();
-        }
-        if (fd < 0) return std::make_error_code(std::errc::file_exists);
-        std::error_code error = writeAll(fd, bytes);
-        if (!error && ::fsync(fd) != 0) error = lastError();
-        if (::close(fd) != 0 && !error) error = lastError();
-        if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();
-        if (error) {
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        syncFolder(folder);
-        return {};
-    } catch (const std::bad_alloc&) {
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
+    std::error_code error;
+    std::optional<AtomicFile> file = AtomicFile::create(path, error, options);
+    if (!file) return error;
+    error = writeAll(file->fd(), bytes);
+    if (error) return error;
+    return file->commit();
 }
 
 }  // namespace verdany

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,39 @@ namespace verdany {
 struct AtomicWriteOptions {
     // Permissions of a new file before the process's umask; the settings ask for 0600.
     unsigned permissions = 0666;
+};
+
+// A new file written in place of `path` by the rules of `writeFileAtomically`, for writers that stream
+// what they write: a temporary file beside it is created exclusively under a name of its own (so a
+// link or a file planted at that name is never written through), and `commit` puts it in place. A file
+// dropped before its commit is removed.
+class AtomicFile {
+public:
+    // The temporary file for `path`, open for writing; none, with `error` set, when it cannot be made.
+    static std::optional<AtomicFile> create(const std::filesystem::path& path, std::error_code& error,
+                                            const AtomicWriteOptions& options = {}) noexcept;
+
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // The descriptor to write to; -1 once committed.
+    int fd() const { return fd_; }
+    const std::filesystem::path& temporary() const { return temporary_; }
+    // Synchronises the file, renames it over `path` and synchronises the folder. On failure the file
+    // at `path` is untouched and the temporary file is removed.
+    std::error_code commit() noexcept;
+
+private:
+    AtomicFile(std::filesystem::path path, std::filesystem::path temporary, int fd)
+        : path_(std::move(path)), temporary_(std::move(temporary)), fd_(fd) {}
+    void drop() noexcept;
+
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
 };
 
 // Replaces the file at `path` with `bytes` so that a crash or a power cut at any moment leaves either

@@ -37,6 +37,8 @@ std::pair<int64_t, int64_t> clippedRange(double lo, double hi, int64_t count) {
 
 LightField::LightField(Size size, double cell) : cell(cell), size(size) {
     if (std::isfinite(cell) && cell > 0) {
+        const double area = size.width * size.height;
+        if (std::isfinite(area) && area > 0) this->cell = cell = std::max(cell, std::sqrt(area / mostCells));
         cols = cellsAcross(size.width, cell);
         rows = cellsAcross(size.height, cell);
     }

@@ -33,8 +33,12 @@ public:
     static constexpr std::array<int64_t, 2> farBlock{8, 32};
     // Most cells along one side; a window is never near this, a wrong size must not allocate more.
     static constexpr int64_t maxCells = 2048;
+    // About the most cells in all: the smallest plants a screen offers stay well within it, and a cell
+    // asked smaller is widened, since every light pass walks every cell and no plant is seen any better.
+    static constexpr double mostCells = 131072;
 
-    // A field over `size` points with cells of `cell` points: no shadow, full ambient light.
+    // A field over `size` points with cells of `cell` points, widened to keep within `mostCells`: no
+    // shadow, full ambient light.
     LightField(Size size, double cell);
 
     double cell = 0;

@@ -12,7 +12,7 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
                     const MeshDetail& detail) {
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
-    std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light);
+    std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light, {.screen = detail.screen});
 
     const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
     std::shared_ptr<const DrawState> old;

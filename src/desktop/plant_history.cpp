@@ -9,6 +9,7 @@
 #include "core/stored_text.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
+#include "desktop/save_failures.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "store/reference_date.h"
@@ -29,36 +30,61 @@ PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel&
     }
     GrowthModel own = GrowthModel::copying(model);
     own.nodes.unshare();
+    const std::string name = writer.folder().filename().string();
+    std::error_code code;
+    std::string problem;
     try {
         HistoryWriter::Written written = writer.append(kind, own, pot, tool, referenceNow());
         last = Last{std::move(own), pot};
         lastKind = kind;
-        return {written, false};
+        const bool recovered = failedAppends > 0;
+        if (recovered)
+            log(cFormat("storia di nuovo scritta (%s, %s) dopo %lld scritture non riuscite", name.c_str(),
+                        toString(kind), static_cast<long long>(failedAppends)));
+        failedAppends = 0;
+        return {.written = written, .recovered = recovered};
     } catch (const nlohmann::json::type_error&) {
         // A model that has no JSON text is no record.
         return {};
+    } catch (const std::system_error& error) {
+        code = error.code();
+        problem = error.what();
     } catch (const std::exception& error) {
-        log("storia non scritta (" + writer.folder().filename().string() + ", " + toString(kind) +
-            "): " + error.what());
-        return {std::nullopt, true};
+        code = std::make_error_code(std::errc::io_error);
+        problem = error.what();
     }
+    if (failedAppends++ == 0)
+        log("storia non scritta (" + name + ", " + toString(kind) + "): " + problem +
+            "; riprovo a ogni ciclo e a ogni salvataggio");
+    return {.failed = true, .error = code};
+}
+
+std::string historyFailureName(const std::string& uid) {
+    return uid + "/storia";
 }
 
 namespace {
 
 // The history-queue half of a record: the copy is already taken.
 void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<GrowthModel> model, std::string pot,
-                HistoryKind kind, std::optional<CutTool> tool, HistoryDone done) {
+                HistoryKind kind, std::optional<CutTool> tool, HistoryDone done, HistoryFailed failed) {
     historyQueue().async([history = plant->history, owner = std::weak_ptr<Plant>(plant), uid = plant->uid,
-                          model = std::move(model), pot = std::move(pot), kind, tool,
-                          done = std::move(done)] {
+                          model = std::move(model), pot = std::move(pot), kind, tool, done = std::move(done),
+                          failed = std::move(failed)] {
         const auto start = std::chrono::steady_clock::now();
         PlantHistory::Appended appended = history->append(kind, *model, pot, tool);
         if (appended.failed) {
-            onMainThread([owner] {
+            onMainThread([owner, reports = history->failures, uid, error = appended.error] {
                 if (auto plant = owner.lock()) plant->unsaved = true;
+                if (auto failures = reports.lock()) failures->failed(historyFailureName(uid), error);
             });
+            if (failed) failed(appended.error);
             return;
+        }
+        if (appended.recovered) {
+            onMainThread([reports = history->failures, uid] {
+                if (auto failures = reports.lock()) failures->written(historyFailureName(uid));
+            });
         }
         if (!appended.written) return;
         const HistoryWriter::Written& written = *appended.written;
@@ -77,10 +103,10 @@ void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<GrowthModel
 }  // namespace
 
 void recordHistory(SerialQueue& work, const std::shared_ptr<Plant>& plant, HistoryKind kind,
-                   std::optional<CutTool> tool, HistoryDone done) {
-    auto take = [plant, kind, tool, done = std::move(done)]() mutable {
+                   std::optional<CutTool> tool, HistoryDone done, HistoryFailed failed) {
+    auto take = [plant, kind, tool, done = std::move(done), failed = std::move(failed)]() mutable {
         auto copy = std::make_shared<GrowthModel>(GrowthModel::copying(plant->growth.model));
-        recordCopy(plant, std::move(copy), plant->pot().id, kind, tool, std::move(done));
+        recordCopy(plant, std::move(copy), plant->pot().id, kind, tool, std::move(done), std::move(failed));
     };
     if (work.isCurrent()) {
         take();

@@ -115,6 +115,7 @@ std::shared_ptr<Plant> PlantLoader::loadPlant(const PlantState& state, std::opti
         return nullptr;
     }
     auto history = std::make_shared<PlantHistory>(*folder);
+    history->failures = services_.failures;
     // The history's own lines name its files; the plant they belong to comes first.
     std::optional<HistoryRecord> record = history->writer.latest(
         [&state](const std::string& problem) { log("pianta " + state.id + ": " + problem); });
@@ -160,6 +161,7 @@ std::shared_ptr<Plant> PlantLoader::newPlant(GrowthModel model, const PotKind& p
     const std::string uid = store.newID();
     store.createFolder(uid);
     auto history = std::make_shared<PlantHistory>(*store.folder(uid));
+    history->failures = services_.failures;
     auto plant =
         makePlant(services_.desk.nextID(), uid, referenceNow(), std::move(history), std::move(model));
     if (!plant) {

@@ -20,6 +20,7 @@ class Plant;
 class PlantHistory;
 class PlantStore;
 class PlantWindows;
+class SaveFailures;
 class SceneUpdater;
 class SerialQueue;
 class TreeRenderer;
@@ -45,6 +46,9 @@ public:
         SerialQueue& work;
         // Saves the store's index.
         std::function<void()> saveIndex;
+        // Where the histories of the plants it makes report what they failed to write; none reports
+        // nowhere.
+        std::weak_ptr<SaveFailures> failures;
     };
     explicit PlantLoader(Services services);
 

@@ -169,7 +169,9 @@ void PlantTime::saveCycleRemaining() {
 }
 
 void PlantTime::resumeCycle() {
-    const double remaining = services_.settings.get(cycleRemainingSetting);
+    // What was stored by another speed, or by hand, never holds time longer than a cycle lasts now.
+    const double cycle = speed().seconds > 0 ? speed().seconds : Speed::at(lastRunning_).seconds;
+    const double remaining = std::min(services_.settings.get(cycleRemainingSetting), cycle);
     if (services_.desk.empty() || !(remaining > 0)) return;
     holdUntil_ = now() + remaining;
     log(cFormat("ciclo ripreso: mancano %.0f s di schermo acceso", remaining));
@@ -222,7 +224,9 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
     std::vector<std::shared_ptr<Plant>> snapshot(onDesk.begin(), onDesk.end());
     for (const auto& plant : snapshot) plant->unsaved = true;
     SerialQueue& work = services_.work;
-    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale());
+    const Size shownOn = services_.screen.size();
+    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
+                                                          Rect{0, 0, shownOn.width, shownOn.height});
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
                 &work] {

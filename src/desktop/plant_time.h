@@ -30,10 +30,13 @@ class Settings;
 class PlantTime {
 public:
     // Turbo cycles still to run, and when the turbo last started (seconds since the reference date).
-    static constexpr Setting<int64_t> turboCyclesSetting{"turboCicli", 0};
+    static constexpr Setting<int64_t> turboCyclesSetting{
+        "turboCicli", 0, {.least = 0, .most = Turbo::cycles}};
     static constexpr Setting<double> turboLastSetting{"turboUltimo", 0};
-    // Screen-on seconds left in the cycle that ran when the application quit.
-    static constexpr Setting<double> cycleRemainingSetting{"cicloResiduo", 0};
+    // Screen-on seconds left in the cycle that ran when the application quit; never more than the
+    // longest cycle, and at a launch never more than the cycle of the speed it starts with.
+    static constexpr Setting<double> cycleRemainingSetting{
+        "cicloResiduo", 0, {.least = 0, .most = Speed::naturalSeconds}};
     // Natural speed runs faster until this time, so that a new plant is seen growing.
     static constexpr Setting<double> fastStartUntilSetting{"partenzaVeloceFino", 0};
 
@@ -71,7 +74,8 @@ public:
     double holdUntil() const { return holdUntil_; }
     // Stores the screen-on seconds left in the running cycle ("cicloResiduo").
     void saveCycleRemaining();
-    // Holds the next cycle back for the stored remaining seconds; at launch, after loading.
+    // Holds the next cycle back for the stored remaining seconds, at most one cycle of the current speed
+    // (of the last running one while time stands still); at launch, after loading.
     void resumeCycle();
     // Records a screen or screen-saver change; an absent value is unchanged.
     void setScreen(std::optional<bool> asleep, std::optional<bool> saver);

@@ -24,10 +24,12 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
     std::shared_ptr<PendingJobs::Job> job = services_.jobs.begin();
     plant->unsaved = true;
     if (edit.moves) services_.windows.remeasure(*plant);
+    const Size shownOn = services_.screen.size();
+    const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
+                                                          Rect{0, 0, shownOn.width, shownOn.height});
     services_.work.async([this, alive = lifetime_.token(), job, plant, edit = std::move(edit),
                           change = std::move(change), screen = services_.screen.size(),
-                          top = services_.screen.topBar(),
-                          detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale())]() mutable {
+                          top = services_.screen.topBar(), detail]() mutable {
         const auto t0 = std::chrono::steady_clock::now();
         std::function<void()> completion = change ? change() : nullptr;
         const double changeMs = millisecondsSince(t0);

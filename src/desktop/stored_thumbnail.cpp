@@ -18,8 +18,10 @@ std::optional<PotKind> thumbnailPot(const Plant& plant) {
 std::optional<QByteArray> storedThumbnail(const Plant& plant, const std::optional<PotKind>& pot) {
     std::optional<ThumbnailPot> shown;
     if (pot) shown = ThumbnailPot{.kind = *pot, .seed = plant.id};
+    // The plant's light field covers its screen.
+    const Size screen = plant.growth.light.size;
     return plantThumbnailPNG(plant.growth.model, plant.growth.light, plant.shown.renderer.get(), shown,
-                             storedThumbnailPx);
+                             storedThumbnailPx, Rect{0, 0, screen.width, screen.height});
 }
 
 bool writeThumbnail(const PlantStore& store, const std::string& id, const QByteArray& png) {

@@ -34,8 +34,9 @@ public:
     DataHistoryExport& operator=(const DataHistoryExport&) = delete;
 
     // On the history queue, after every history write queued before: copies the plant folder to a
-    // temporary folder of this export's own ("storia-<uuid>"), leaving symbolic links out. False, with
-    // `error` set and logged, when the copy failed.
+    // temporary folder of this export's own ("storia-<uuid>"), its folders and regular files of up to
+    // 512 MiB only, leaving symbolic links, pipes and the like out. False, with `error` set and logged,
+    // when the copy failed.
     bool copyFolder();
 
     // Off the main thread, after `copyFolder`: builds the document from the copy, writes it to the

@@ -1,7 +1,5 @@
 #include "diagnostics/support_export.h"
 
-#include <unistd.h>
-
 #include <ctime>
 #include <system_error>
 #include <vector>
@@ -119,22 +117,28 @@ SupportExport::Result SupportExport::makeSupportZip(const Sources& sources, cons
                                                     std::chrono::system_clock::time_point now) {
     const std::string name = archiveName(now);
     const fs::path archive = destination / (name + ".zip");
-    const fs::path partial = destination / atomicTemporaryName(archive, long(::getpid()), 0);
     std::string error;
-    {
-        ZipWriter zip(partial);
-        Packing packing(zip, name, std::chrono::system_clock::to_time_t(now));
-        if (!zip.ok() || !packing.folder("") || !pack(packing, sources, info) || !zip.close())
-            error = packing.error();
-    }
-    if (error.empty()) {
-        std::error_code renamed;
-        fs::rename(partial, archive, renamed);
-        if (renamed) error = name + ".zip: " + renamed.message();
+    // The archive is written under a temporary name made exclusively, so that a link planted in the
+    // downloads folder is never written through, and only renamed into place once whole.
+    std::error_code made;
+    std::optional<AtomicFile> file = AtomicFile::create(archive, made);
+    if (!file) {
+        error = name + ".zip: " + made.message();
+    } else {
+        {
+            ZipWriter zip(file->fd(), name + ".zip");
+            Packing packing(zip, name, std::chrono::system_clock::to_time_t(now));
+            if (!zip.ok() || !packing.folder("") || !pack(packing, sources, info) || !zip.close())
+                error = packing.error();
+        }
+        if (error.empty()) {
+            if (const std::error_code committed = file->commit())
+                error = name + ".zip: " + committed.message();
+        }
     }
     if (!error.empty()) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+        // A file not committed is removed when it goes.
+        file.reset();
         log("registro: zip non preparato (" + error + ")");
         return {.error = error};
     }

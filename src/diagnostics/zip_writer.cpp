@@ -7,15 +7,15 @@
 
 namespace verdany {
 
-ZipWriter::ZipWriter(const std::filesystem::path& path) : archive_(archive_write_new()) {
+ZipWriter::ZipWriter(int fd, const std::string& name) : archive_(archive_write_new()) {
     if (!archive_) {
         error_ = "zip: libarchive non disponibile";
         return;
     }
     if (archive_write_set_format_zip(archive_) != ARCHIVE_OK ||
         archive_write_zip_set_compression_deflate(archive_) != ARCHIVE_OK ||
-        archive_write_open_filename(archive_, path.c_str()) != ARCHIVE_OK)
-        fail(path.filename().string());
+        archive_write_open_fd(archive_, fd) != ARCHIVE_OK)
+        fail(name);
 }
 
 ZipWriter::~ZipWriter() {

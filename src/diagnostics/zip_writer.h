@@ -1,7 +1,6 @@
 #pragma once
 
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,10 @@ namespace verdany {
 // values: the first one is kept in `error`, and every later call does nothing.
 class ZipWriter {
 public:
-    // Creates `path` (replacing a file there) for the archive.
-    explicit ZipWriter(const std::filesystem::path& path);
+    // Writes the archive to the open file `fd`, which stays the caller's: it is neither closed nor
+    // named here, so the caller creates the file by its own rules (`AtomicFile`). `name` names the
+    // file in errors.
+    ZipWriter(int fd, const std::string& name);
     // Abandons an archive that was not closed; the caller removes its file.
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;

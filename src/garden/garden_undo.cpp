@@ -51,19 +51,23 @@ void GardenUndo::revert(const GardenAction::Cut& cut) {
     std::shared_ptr<Plant> plant = services_.desk.plant(cut.plant);
     if (!plant) return;
     if (services_.withdrawPieces) services_.withdrawPieces(cut.pieces);
-    // The cut's own records were queued on the history queue before this, so they go first.
-    services_.history.async([plant, history = cut.history] {
-        if (history) plant->history->writer.remove(history->value);
-        plant->history->last.reset();
-    });
     const Passage passage = passageFor(*plant, kCutMorph);
     const bool keep = passage == Passage::keep();
-    services_.scenes.modify(plant, {.message = "annulla taglio", .passage = passage},
-                            [this, plant, snapshot = cut.snapshot, start = cut.start, keep] {
-                                plant->growth.model.restore(snapshot);
-                                if (keep && start && start->value) plant->growth.prevDrawn = start->value;
-                                recordHistory(services_.work, plant, HistoryKind::saved);
-                            });
+    SerialQueue& history = services_.history;
+    services_.scenes.modify(
+        plant, {.message = "annulla taglio", .passage = passage},
+        [this, plant, snapshot = cut.snapshot, start = cut.start, keep, &history, records = cut.history] {
+            plant->growth.model.restore(snapshot);
+            if (keep && start && start->value) plant->growth.prevDrawn = start->value;
+            recordHistory(services_.work, plant, HistoryKind::saved);
+            // The restored model is saved before the cut's records go, so that a
+            // stop between the two never leaves the cut in the snapshot alone. The
+            // cut's own records were queued on the history queue before this.
+            history.async([plant, records] {
+                if (records) plant->history->writer.remove(records->value);
+                plant->history->last.reset();
+            });
+        });
 }
 
 void GardenUndo::revert(const GardenAction::Move& move) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -48,6 +49,7 @@
 #include "pots/pot_kind.h"
 #include "render/drawn_icon.h"
 #include "render/thumbnails.h"
+#include "store/file_io.h"
 #include "timelapse/tool_icons.h"
 
 namespace verdany {
@@ -70,8 +72,10 @@ Rect fromQRect(const QRectF& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-// The widest plant thumbnail read from the store; a larger file is not a thumbnail we wrote.
+// The widest plant thumbnail read from the store, and its largest file; a larger one is not a
+// thumbnail we wrote.
 constexpr int thumbnailLimit = 2048;
+constexpr size_t thumbnailBytesLimit = 8 << 20;
 
 TurboState turboNow(const Settings& settings) {
     return {.running = settings.get(Prefs::turboBack) >= 0,
@@ -586,7 +590,14 @@ std::vector<std::unique_ptr<ShelfCard>> Palette::speciesCards() {
 std::optional<QImage> Palette::thumbnail(const PlantState& state) const {
     const std::optional<std::filesystem::path> url = services_.aside.thumbnailURL(state);
     if (!url) return std::nullopt;
-    QImageReader reader(QString::fromStdString(url->string()));
+    // The bytes come through the store's reader, which opens only a regular file and never blocks on
+    // it, so that a pipe or a device planted under the name cannot stall the main thread, and reads
+    // nothing larger than a thumbnail we wrote could be.
+    const file_io::ReadResult file = file_io::readFile(*url, thumbnailBytesLimit);
+    if (!file.ok()) return std::nullopt;
+    QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > thumbnailLimit || size.height() > thumbnailLimit)
         return std::nullopt;

@@ -8,6 +8,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <QVariant>
+
+#include "base/c_format.h"
+#include "base/log.h"
 
 namespace verdany {
 namespace {
@@ -16,8 +20,8 @@ constexpr std::string_view kHeader = "verdany-avvio 1\n";
 constexpr std::string_view kLinkPrefix = "link ";
 constexpr std::string_view kEnd = "fine\n";
 constexpr std::string_view kReceipt = "ricevuto\n";
-// A connection that has not sent a whole request by then is dropped.
-constexpr int kServerDeadlineMs = 5000;
+// Marks a connection already counted off when it was dropped.
+constexpr const char* kDropped = "verdanyDropped";
 
 bool plainText(std::string_view text) {
     for (unsigned char c : text) {
@@ -42,6 +46,33 @@ bool complete(const std::string& buffer) {
 }
 
 }  // namespace
+
+FittedRequest fitStartRequest(const StartRequest& request) {
+    FittedRequest fitted;
+    size_t bytes = kHeader.size() + kEnd.size();
+    for (const std::string& link : request.links) {
+        std::string reason;
+        if (link.empty()) {
+            reason = "link vuoto";
+        } else if (link.size() > StartRequestLimits::maxLinkBytes) {
+            reason = cFormat("oltre %lld byte", static_cast<long long>(StartRequestLimits::maxLinkBytes));
+        } else if (!plainText(link)) {
+            reason = "caratteri di controllo";
+        } else if (fitted.request.links.size() == StartRequestLimits::maxLinks) {
+            reason = cFormat("oltre %lld link", static_cast<long long>(StartRequestLimits::maxLinks));
+        } else if (bytes + kLinkPrefix.size() + link.size() + 1 > StartRequestLimits::maxBytes) {
+            reason = cFormat("la richiesta passerebbe i %lld byte",
+                             static_cast<long long>(StartRequestLimits::maxBytes));
+        }
+        if (!reason.empty()) {
+            fitted.refused.push_back({link, std::move(reason)});
+            continue;
+        }
+        bytes += kLinkPrefix.size() + link.size() + 1;
+        fitted.request.links.push_back(link);
+    }
+    return fitted;
+}
 
 std::string encodeStartRequest(const StartRequest& request) {
     std::string message(kHeader);
@@ -91,53 +122,126 @@ std::filesystem::path InstanceChannel::socketFor(const std::filesystem::path& lo
     return folder / ("verdany-" + digest.toHex().left(16).toStdString());
 }
 
-bool InstanceChannel::listen(const std::filesystem::path& socket,
-                             std::function<void(StartRequest)> received) {
-    problem_.clear();
+bool InstanceChannel::listen(const std::filesystem::path& socket, std::function<void(StartRequest)> received,
+                             const ChannelOptions& options) {
     received_ = std::move(received);
+    socket_ = socket;
+    options_ = options;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(socket.string());
-    // Only the holder of the instance lock gets here, so a socket at this place is a dead copy's.
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name)) {
-        problem_ = server_->errorString().toStdString();
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
+    if (!open()) {
         server_.reset();
         return false;
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
+    watch_ = std::make_unique<QTimer>();
+    QObject::connect(watch_.get(), &QTimer::timeout, watch_.get(), [this] { watch(); });
+    watch_->start(options_.watchMs);
     return true;
+}
+
+bool InstanceChannel::open() {
+    problem_.clear();
+    const QString name = QString::fromStdString(socket_.string());
+    // Only the holder of the instance lock gets here, so a socket at this place is a dead copy's, or
+    // this copy's own from before its server stopped.
+    QLocalServer::removeServer(name);
+    if (server_->listen(name)) return true;
+    problem_ = server_->errorString().toStdString();
+    return false;
 }
 
 bool InstanceChannel::listening() const {
     return server_ && server_->isListening();
 }
 
+void InstanceChannel::watch() {
+    if (!server_ || server_->isListening()) return;
+    const std::string why = server_->errorString().toStdString();
+    if (open()) {
+        log("canale per le altre copie chiuso (" + why + "): di nuovo in ascolto su " + socket_.string());
+        reopenLogged_ = false;
+    } else if (!reopenLogged_) {
+        log("canale per le altre copie chiuso (" + why + ") e non riaperto (" + problem_ + "): riprovo");
+        reopenLogged_ = true;
+    }
+}
+
 void InstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto buffer = std::make_shared<std::string>();
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kServerDeadlineMs, socket, [socket] { socket->abort(); });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-            const QByteArray bytes = socket->readAll();
-            buffer->append(bytes.constData(), static_cast<size_t>(bytes.size()));
-            if (buffer->size() > StartRequestLimits::maxBytes) {
+        if (held_ >= options_.maxConnections) {
+            // Each connection holds a file descriptor: past the cap the oldest silent one gives its own
+            // back, or else the new one does.
+            if (turnedAway_++ == 0)
+                log(cFormat("canale per le altre copie: più di %lld connessioni insieme, chiudo le mute",
+                            static_cast<long long>(options_.maxConnections)));
+            while (!silent_.empty() && silent_.front().isNull()) silent_.pop_front();
+            if (silent_.empty()) {
                 socket->abort();
-                return;
+                socket->deleteLater();
+                continue;
             }
-            if (!complete(*buffer)) return;
-            std::optional<StartRequest> request = decodeStartRequest(*buffer);
-            buffer->clear();
-            if (!request) {
-                socket->abort();
-                return;
-            }
-            socket->write(kReceipt.data(), static_cast<qint64>(kReceipt.size()));
-            socket->flush();
-            socket->disconnectFromServer();
-            if (received_) received_(std::move(*request));
-        });
+            drop(silent_.front());
+            silent_.pop_front();
+        }
+        serve(socket);
     }
+}
+
+void InstanceChannel::drop(QLocalSocket* socket) {
+    if (socket->property(kDropped).toBool()) return;
+    // Counted off at once: its descriptor is closed now, the object goes later.
+    socket->setProperty(kDropped, true);
+    --held_;
+    socket->abort();
+    socket->deleteLater();
+}
+
+void InstanceChannel::serve(QLocalSocket* socket) {
+    ++held_;
+    silent_.emplace_back(socket);
+    QObject::connect(socket, &QObject::destroyed, server_.get(), [this](QObject* gone) {
+        if (!gone->property(kDropped).toBool()) --held_;
+        if (held_ == 0 && turnedAway_ > 0) {
+            log(cFormat("canale per le altre copie: %lld connessioni chiuse subito",
+                        static_cast<long long>(turnedAway_)));
+            turnedAway_ = 0;
+        }
+        // A server whose accept failed for want of descriptors can listen again once they are back.
+        watch();
+    });
+    struct Incoming {
+        std::string bytes;
+        bool heard = false;
+    };
+    auto incoming = std::make_shared<Incoming>();
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(options_.idleMs, socket, [this, socket, incoming] {
+        if (!incoming->heard) drop(socket);
+    });
+    QTimer::singleShot(options_.deadlineMs, socket, [this, socket] { drop(socket); });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, incoming] {
+        const QByteArray bytes = socket->readAll();
+        if (!incoming->heard) std::erase(silent_, QPointer<QLocalSocket>(socket));
+        incoming->heard = true;
+        std::string& buffer = incoming->bytes;
+        buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (buffer.size() > StartRequestLimits::maxBytes) {
+            socket->abort();
+            return;
+        }
+        if (!complete(buffer)) return;
+        std::optional<StartRequest> request = decodeStartRequest(buffer);
+        buffer.clear();
+        if (!request) {
+            socket->abort();
+            return;
+        }
+        socket->write(kReceipt.data(), static_cast<qint64>(kReceipt.size()));
+        socket->flush();
+        socket->disconnectFromServer();
+        if (received_) received_(std::move(*request));
+    });
 }
 
 std::string InstanceChannel::forward(const std::filesystem::path& socket, const StartRequest& request,

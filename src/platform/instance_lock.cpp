@@ -38,10 +38,17 @@ InstanceLock::Outcome InstanceLock::acquire(const std::filesystem::path& file) {
     problem_.clear();
     int fd;
     do {
-        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        problem_ = std::strerror(errno);
+        const int error = errno;
+        problem_ = std::strerror(error);
+        return error == ELOOP ? Outcome::link : Outcome::cannotOpen;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        problem_ = "non è un file regolare";
+        ::close(fd);
         return Outcome::cannotOpen;
     }
     int result;

@@ -15,6 +15,7 @@ public:
         heldElsewhere,  // another holder has it
         cannotOpen,     // the lock file could not be opened or created
         cannotLock,     // flock failed for another reason
+        link,           // a symbolic link stands at the lock's place: nothing was opened through it
     };
 
     InstanceLock() = default;
@@ -26,7 +27,9 @@ public:
 
     // Opens `file` for reading and writing (creating it with mode 0644) and tries the lock without
     // waiting. On any outcome but `locked` nothing stays open. On success the file's modification time
-    // is set to now, so that it tells when this holder took over.
+    // is set to now, so that it tells when this holder took over. A link at `file` is never followed,
+    // so that a lock file planted as one cannot make the program create or touch a file elsewhere, and
+    // anything but a regular file (a pipe, a device) is refused without blocking.
     Outcome acquire(const std::filesystem::path& file);
 
     bool held() const { return fd_ >= 0; }

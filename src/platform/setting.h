@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,22 +57,71 @@ struct SettingFallback<std::vector<std::string>> {
     using type = std::span<const std::string_view>;
 };
 
+// The values a numeric setting's control offers, so that a value stored by hand or by another program
+// never reaches code that was only ever handed those: a number below `least` reads as `least`, one above
+// `most` as `most`, and with `offered` any number reads as the nearest of those (the first of two as
+// near). Settings of other kinds have no limits.
+template <class T>
+struct SettingLimits {};
+template <>
+struct SettingLimits<int64_t> {
+    int64_t least = std::numeric_limits<int64_t>::min();
+    int64_t most = std::numeric_limits<int64_t>::max();
+
+    int64_t operator()(int64_t value) const { return value < least ? least : value > most ? most : value; }
+};
+template <>
+struct SettingLimits<double> {
+    double least = -std::numeric_limits<double>::max();
+    double most = std::numeric_limits<double>::max();
+    std::span<const double> offered{};
+
+    double operator()(double value) const {
+        value = value < least ? least : value > most ? most : value;
+        if (offered.empty()) return value;
+        // Held within the list first: far beyond it every entry is equally near to a real's precision.
+        double lowest = offered.front();
+        double highest = offered.front();
+        for (double option : offered) {
+            lowest = option < lowest ? option : lowest;
+            highest = option > highest ? option : highest;
+        }
+        value = value < lowest ? lowest : value > highest ? highest : value;
+        double nearest = offered.front();
+        for (double option : offered) {
+            if (std::abs(option - value) < std::abs(nearest - value)) nearest = option;
+        }
+        return nearest;
+    }
+};
+
 // One setting of the user's defaults, declared once by the code that owns it:
-//     inline constexpr Setting<int64_t> speed{"speed", 1};
+//     inline constexpr Setting<int64_t> speed{"speed", 1, {.least = 0, .most = 14}};
 // and read and written through the settings owner the application hands in (platform/settings.h). An
-// absent key, or a value that does not convert, reads as `fallback`; nothing is written back.
+// absent key, a value that does not convert, and a real that is not finite read as `fallback`; a
+// number is held to `limits`; nothing is written back.
 template <class T>
 struct Setting {
     using Value = T;
 
     const char* key;
     typename SettingFallback<T>::type fallback{};
+    SettingLimits<T> limits{};
 
     // The setting's value for what is stored under its key (none when the key is absent). Every read
     // of a setting comes through here.
     T from(const DefaultsValue* stored) const {
         if (stored) {
-            if (std::optional<T> value = settingAs<T>(*stored)) return std::move(*value);
+            if (std::optional<T> value = settingAs<T>(*stored)) {
+                if constexpr (std::is_same_v<T, double>) {
+                    if (!std::isfinite(*value)) return fallbackValue();
+                }
+                if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double>) {
+                    return limits(*value);
+                } else {
+                    return std::move(*value);
+                }
+            }
         }
         return fallbackValue();
     }

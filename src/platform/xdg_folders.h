@@ -15,7 +15,7 @@ struct XdgFolders {
     static std::filesystem::path dataHome();
     // $XDG_STATE_HOME or ~/.local/state: logs.
     static std::filesystem::path stateHome();
-    // $XDG_CACHE_HOME or ~/.cache: what can be made again.
+    // $XDG_CACHE_HOME or ~/.cache: what can be made again, such as compiled shaders.
     static std::filesystem::path cacheHome();
 };
 

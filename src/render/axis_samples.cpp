@@ -4,11 +4,14 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "core/growth_model.h"
 #include "core/smoothstep.h"
 #include "render/drawn_model.h"
+#include "render/shown_volume.h"
 
 namespace verdany {
 
@@ -114,7 +117,10 @@ void taperTip(std::vector<double>& w, const std::vector<double>& arc) {
     }
 }
 
-std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<double>& widths) {
+std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<double>& widths,
+                                  const std::optional<Rect>& screen) {
+    const std::optional<ShownVolume> shown =
+        screen ? std::optional(ShownVolume::around(*screen, model.base)) : std::nullopt;
     const auto& nodes = model.nodes;
     const int64_t count = std::ssize(nodes);
     const bool solid = model.solid();
@@ -205,13 +211,22 @@ std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<do
             const Point p3 = raw[std::min(s + 2, k)];
             double turn = std::abs(direction(p1, p3) - direction(p0, p2));
             if (turn > pi) turn = 2 * pi - turn;
-            const int64_t samples = sampleCount(distance(p1, p2), turn);
-            for (int64_t j = 1; j <= samples; ++j) {
-                const double f = double(j) / double(samples);
-                axis.pts.push_back(j == samples ? p2 : catmullRom(p0, p1, p2, p3, f));
+            // Only the stretch that can be seen is sampled finely; the rest goes straight to it.
+            auto [f0, f1] = shown ? shown->span({p1.x, p1.y, 0}, {p2.x, p2.y, 0}) : std::pair(0.0, 1.0);
+            // Measured on the stretch itself: the whole length of a segment far off may be no number.
+            double seen = std::hypot((p2.x - p1.x) * (f1 - f0), (p2.y - p1.y) * (f1 - f0));
+            if (!std::isfinite(seen)) seen = 0;
+            const int64_t samples = sampleCount(seen, turn);
+            if (!(f0 < f1)) std::tie(f0, f1) = std::pair(0.0, 1.0);
+            auto sample = [&](double f, bool last) {
+                axis.pts.push_back(last ? p2 : catmullRom(p0, p1, p2, p3, f));
                 axis.w.push_back(rawW[s] + (rawW[s + 1] - rawW[s]) * f);
                 axis.nid.push_back(rawID[s + 1]);
-            }
+            };
+            if (f0 > 0) sample(f0, false);
+            for (int64_t j = 1; j <= samples; ++j)
+                sample(f0 + (f1 - f0) * double(j) / double(samples), j == samples && f1 == 1);
+            if (f1 < 1) sample(1, true);
         }
         axis.arc.assign(axis.pts.size(), 0.0);
         for (size_t j = 1; j < axis.pts.size(); ++j)

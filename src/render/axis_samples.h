@@ -6,6 +6,7 @@
 
 #include "core/look.h"
 #include "core/point.h"
+#include "core/rect.h"
 
 namespace verdany {
 
@@ -54,7 +55,9 @@ void taperTip(std::vector<double>& w, const std::vector<double>& arc);
 
 // Every axis of `model` sampled as a smooth polyline in drawing order, each followed by the junction pieces
 // of the laterals that start on it. `widths` holds the drawn width of every node by list position. The axis
-// of a rosette leaf has the leaf's own width, narrowing to a point over its last third.
-std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<double>& widths);
+// of a rosette leaf has the leaf's own width, narrowing to a point over its last third. With `screen`, the
+// screen the plant is drawn on, what lies far outside it is sampled as little as will do (`ShownVolume`).
+std::vector<AxisSamples> woodAxes(const GrowthModel& model, const std::vector<double>& widths,
+                                  const std::optional<Rect>& screen = std::nullopt);
 
 }  // namespace verdany

@@ -109,7 +109,7 @@ std::shared_ptr<const DrawState> makeDrawState(const GrowthModel& model, const L
         }
     }
 
-    s.axes = woodAxes(model, widths);
+    s.axes = woodAxes(model, widths, tunables.screen);
     s.axisIndex.reserve(s.axes.size());
     for (size_t k = 0; k < s.axes.size(); ++k) {
         AxisSamples& axis = s.axes[k];

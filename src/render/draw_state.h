@@ -63,6 +63,9 @@ struct StubData {
 struct DrawStateTunables {
     // Strength of the depth darkening of leaves of solid species.
     double depthShade = 0.25;
+    // The screen the plant is drawn on, in points: what lies far outside it is sampled as little as will
+    // do (`woodAxes`). None samples everything alike.
+    std::optional<Rect> screen;
 };
 
 // Everything the 2D renderer draws of a plant at the end of one cycle. Built once and then only read; it

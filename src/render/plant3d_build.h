@@ -16,6 +16,7 @@
 #include "render/photo_kit.h"
 #include "render/plant3d_mesh.h"
 #include "render/shade_volume.h"
+#include "render/shown_volume.h"
 #include "render/thirst.h"
 
 namespace verdany {
@@ -86,6 +87,7 @@ public:
     const Plant3DPast* past_;
     const PhotoKit& kit_;
     MeshDetail detail_;
+    std::optional<ShownVolume> shown_;
     Species form_;
     Look look_;
     Density density_;

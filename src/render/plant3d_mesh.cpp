@@ -91,6 +91,7 @@ Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const Li
       past_(past),
       kit_(kit),
       detail_(detail),
+      shown_(detail.screen ? std::optional(ShownVolume::around(*detail.screen, model.base)) : std::nullopt),
       form_(model.form()),
       look_(lookOf(form_)),
       density_(chosenDensity(look_)),

@@ -20,9 +20,12 @@ struct Species;
 
 // How finely the tubes of a 3D mesh are cut around: by their width in points, as the looks define it, or,
 // with `ringPxPerPt` above 0, by their width on screen at that many pixels per point, each ring with the
-// fewest sides whose outline stays within half a pixel of the circle.
+// fewest sides whose outline stays within half a pixel of the circle. With `screen`, the screen the
+// plant is drawn on, in points: what lies far outside it (`ShownVolume`) is cut along as little as will
+// do, so that no plant, however large its model says it is, costs more than the screen can show.
 struct MeshDetail {
     double ringPxPerPt = 0;
+    std::optional<Rect> screen;
 };
 
 // A solid plant as a 3D mesh for one cycle: wood, bud and ribbon-leaf vertices with their triangles, and

@@ -105,10 +105,11 @@ std::unique_ptr<Plant3DRenderer> Plant3DRenderer::make(GpuShared* shared, const 
         new Plant3DRenderer(*shared, *pipes, look, kit, std::move(textures), samples, options.visualShade));
 }
 
-MeshDetail Plant3DRenderer::meshDetail(double pxPerPt) {
+MeshDetail Plant3DRenderer::meshDetail(double pxPerPt, const std::optional<Rect>& screen) {
+    MeshDetail detail{.screen = screen};
     const GpuShared* shared = GpuShared::shared();
-    if (shared == nullptr || !shared->device->rendersInSoftware() || !(pxPerPt > 0)) return {};
-    return {.ringPxPerPt = pxPerPt};
+    if (shared != nullptr && shared->device->rendersInSoftware() && pxPerPt > 0) detail.ringPxPerPt = pxPerPt;
+    return detail;
 }
 
 Plant3DRenderer::Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,

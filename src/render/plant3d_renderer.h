@@ -70,8 +70,9 @@ public:
                                                  GpuShared::SpeciesTextures textures, const Options& options);
 
     // The detail of the meshes this machine draws best at `pxPerPt` pixels per point: rings cut by their
-    // size on screen for a software rasterizer, as the looks define them on a GPU.
-    static MeshDetail meshDetail(double pxPerPt);
+    // size on screen for a software rasterizer, as the looks define them on a GPU; and, with `screen`,
+    // the screen the plant is drawn on, so that what lies far outside it is built as little as will do.
+    static MeshDetail meshDetail(double pxPerPt, const std::optional<Rect>& screen = std::nullopt);
 
     // Samples per pixel of the frames.
     int samples() const { return samples_; }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "core/smoothstep.h"
 #include "render/axis_samples.h"
@@ -229,17 +231,32 @@ void Plant3DBuild::tubes() {
             const Vec3& p3 = raw[std::min(k + 2, lastRaw)];
             const double L = (p2 - p1).length();
             if (L < 1e-4) continue;
-            const Vec3 a = p3 - p1;
-            const Vec3 b = p2 - p0;
+            // A segment too long for its length to be a number turns no less for it: its turn is taken
+            // on the vectors scaled down exactly, by a power of two.
+            const auto measurable = [](const Vec3& v) {
+                return std::isfinite(v.length()) ? v : v * 0x1p-600;
+            };
+            const Vec3 a = measurable(p3 - p1);
+            const Vec3 b = measurable(p2 - p0);
             const double turn = a.length() <= 1e-6 || b.length() <= 1e-6 ? 0 : a.angle(b);
+            // Only the stretch that can be seen is cut finely; the rest goes straight to it.
+            auto [t0, t1] = shown_ ? shown_->span(p1, p2) : std::pair(0.0, 1.0);
+            // Measured on the stretch itself: the whole length of a segment far off may be no number.
+            double seen = ((p2 - p1) * (t1 - t0)).length();
+            if (!std::isfinite(seen)) seen = 0;
+            // A segment wholly out of sight is one straight piece.
+            if (!(t0 < t1)) std::tie(t0, t1) = std::pair(0.0, 1.0);
             int64_t pieces =
-                std::min<int64_t>(std::max<int64_t>(1, whole(L / 1.5)), whole(L * turn / 1.2) + 1);
+                std::min<int64_t>(std::max<int64_t>(1, whole(seen / 1.5)), whole(seen * turn / 1.2) + 1);
             if (rosette_) pieces = std::max<int64_t>(pieces, 3);
-            for (int64_t i = 1; i <= pieces; ++i) {
-                const double t = double(i) / double(pieces);
+            auto sample = [&](double t, bool knot) {
                 samples.push_back({catmullRom(p0, p1, p2, p3, t), rawW[k] + t * (rawW[k + 1] - rawW[k]),
-                                   rawNode[k + 1], i == pieces});
-            }
+                                   rawNode[k + 1], knot});
+            };
+            if (t0 > 0) sample(t0, false);
+            for (int64_t i = 1; i <= pieces; ++i)
+                sample(t0 + (t1 - t0) * double(i) / double(pieces), i == pieces && t1 == 1);
+            if (t1 < 1) sample(1, true);
         }
         // 3. Too short for a tube.
         if (samples.size() < 2) continue;

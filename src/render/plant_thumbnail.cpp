@@ -47,14 +47,17 @@ PotPicture potPicture(const GrowthModel& model, int64_t seed) {
 
 std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const LightField& light,
                                             const TreeRenderer* renderer,
-                                            const std::optional<ThumbnailPot>& pot, int px) {
+                                            const std::optional<ThumbnailPot>& pot, int px,
+                                            const std::optional<Rect>& screen) {
     if (px <= 0) return std::nullopt;
-    const std::shared_ptr<const DrawState> state = makeDrawState(drawnModel(model), light);
+    const std::shared_ptr<const DrawState> state =
+        makeDrawState(drawnModel(model), light, {.screen = screen});
     Rect bounds = state->bounds;
     const bool solid3D = draw3D.load() && model.species.solid;
     std::shared_ptr<const Plant3DMesh> mesh;
     if (solid3D) {
-        mesh = std::make_shared<const Plant3DMesh>(model, &light, nullptr, false);
+        mesh =
+            std::make_shared<const Plant3DMesh>(model, &light, nullptr, false, MeshDetail{.screen = screen});
         // An empty mesh reports its base as a box of no size, which is nothing to fit.
         if (!mesh->woodIndices.empty() || !mesh->leaves.empty()) bounds = bounds.united(mesh->screenBounds());
     }

@@ -26,9 +26,11 @@ struct ThumbnailPot {
 // model's pot state says, and stands behind an ivy and in front of every other species. A solid species
 // is drawn as a 3D mesh in a renderer of its own while `draw3D` is set, otherwise `renderer` draws it,
 // left as it was. None when there is nothing to fit (no drawing, no pot), without a renderer, or when
-// any picture or the encoding fails. Blocks until the GPU is done.
+// any picture or the encoding fails. Blocks until the GPU is done. With `screen`, the screen the plant
+// stands on in points, what lies far outside it is built as little as will do (`ShownVolume`).
 std::optional<QByteArray> plantThumbnailPNG(const GrowthModel& model, const LightField& light,
                                             const TreeRenderer* renderer,
-                                            const std::optional<ThumbnailPot>& pot, int px);
+                                            const std::optional<ThumbnailPot>& pot, int px,
+                                            const std::optional<Rect>& screen = std::nullopt);
 
 }  // namespace verdany

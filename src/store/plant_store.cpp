@@ -29,6 +29,9 @@ namespace {
 
 // The index and the states are a few kilobytes; anything this large is damage, not data.
 constexpr size_t kMaxJSONFile = 16 * 1024 * 1024;
+// A state holds a name and a few numbers, and the shelf of plants set aside reads every state on the
+// main thread, so a larger file is refused before it is read.
+constexpr size_t kMaxStateFile = 1024 * 1024;
 
 constexpr char kIDAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
 constexpr uint64_t kIDAlphabetSize = sizeof kIDAlphabet - 1;
@@ -193,12 +196,12 @@ PlantStore::IndexRead PlantStore::readIndex() const {
     return {std::move(index), false};
 }
 
-void PlantStore::writeIndex(const PlantIndex& index) const {
+std::error_code PlantStore::writeIndex(const PlantIndex& index) const {
     std::string bytes;
     try {
         bytes = index.encode();
     } catch (const std::exception&) {
-        return;
+        return std::make_error_code(std::errc::invalid_argument);
     }
     const file_io::ReadResult present = file_io::readFile(indexURL(), kMaxJSONFile);
     if (present.status != Status::missing && !(present.ok() && present.bytes == bytes)) {
@@ -207,13 +210,14 @@ void PlantStore::writeIndex(const PlantIndex& index) const {
         const bool readable = version.decoded && version.version && *version.version >= PlantIndex::current &&
                               tryDecode<PlantIndex>(tree).has_value();
         if (readable) {
+            // The copy before is a spare; the index itself is what counts.
             (void)writeFileAtomically(previousIndexURL(), present.bytes);
         } else if (!setAside(indexURL())) {
             // A damaged or older index that could not be moved is kept rather than replaced.
-            return;
+            return std::make_error_code(std::errc::file_exists);
         }
     }
-    (void)writeFileAtomically(indexURL(), bytes);
+    return writeFileAtomically(indexURL(), bytes);
 }
 
 PlantStore::StateFile PlantStore::readStateFile(std::string_view id) const {
@@ -221,7 +225,7 @@ PlantStore::StateFile PlantStore::readStateFile(std::string_view id) const {
     if (!url) return {};
     // A plant folder that is a link holds nothing of this store.
     if (file_io::isLink(*folder(id))) return {StateFile::Kind::damaged};
-    const file_io::ReadResult file = file_io::readFile(*url, kMaxJSONFile);
+    const file_io::ReadResult file = file_io::readFile(*url, kMaxStateFile);
     if (file.status == Status::missing) return {};
     // A file that exists but cannot be read counts as damaged, so that repair moves it aside instead of
     // writing a rebuilt state over it.
@@ -241,16 +245,18 @@ std::optional<PlantState> PlantStore::readState(std::string_view id) const {
     return std::move(file.state);
 }
 
-void PlantStore::writeState(const PlantState& state) const {
+std::error_code PlantStore::writeState(const PlantState& state) const {
     const auto url = stateURL(state.id);
-    if (!url || file_io::isLink(*folder(state.id))) return;
+    if (!url) return std::make_error_code(std::errc::invalid_argument);
+    if (file_io::isLink(*folder(state.id)))
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
     std::string bytes;
     try {
         bytes = state.encode();
     } catch (const std::exception&) {
-        return;
+        return std::make_error_code(std::errc::invalid_argument);
     }
-    (void)writeFileAtomically(*url, bytes);
+    return writeFileAtomically(*url, bytes);
 }
 
 std::vector<PlantState> PlantStore::allStates(bool repair) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "store/plant_index.h"
@@ -44,11 +45,15 @@ public:
     std::optional<std::filesystem::path> thumbnailURL(std::string_view id) const;
 
     IndexRead readIndex() const;
-    void writeIndex(const PlantIndex& index) const;
+    // Writes the index, keeping the one before as "indice.prec.json"; the error of the write, or none.
+    // A damaged index that cannot be set aside is kept, and counts as a failure.
+    std::error_code writeIndex(const PlantIndex& index) const;
 
     StateFile readStateFile(std::string_view id) const;
     std::optional<PlantState> readState(std::string_view id) const;
-    void writeState(const PlantState& state) const;
+    // Writes a plant's state file; the error of the write, or none. A state that names no plant folder
+    // of this store, or one that is a link, is never written and counts as a failure.
+    std::error_code writeState(const PlantState& state) const;
 
     // The readable states of every plant folder, by folder name. With `repair`, damaged and missing
     // states are rebuilt from the plant's history, newer ones are logged, and symbolic links named

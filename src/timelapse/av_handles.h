@@ -1,5 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -63,6 +68,17 @@ inline std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+// Opens `path` for FFmpeg to write as a new file: created exclusively, so that a link or a file planted
+// at the name is never written through (EEXIST), and handed to FFmpeg by its descriptor, so that what it
+// writes lands in the file made here whatever the name has become since.
+inline int openNewOutput(AVIOContext** pb, const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return AVERROR(errno);
+    const int code = avio_open(pb, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AVIO_FLAG_WRITE);
+    ::close(fd);
+    return code;
 }
 
 }  // namespace verdany

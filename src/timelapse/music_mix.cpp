@@ -147,7 +147,7 @@ void addMusic(const MusicMix& mix) {
     } catch (const std::runtime_error& error) {
         throw fail(error.what());
     }
-    check(avio_open(&file->pb, mix.output.c_str(), AVIO_FLAG_WRITE));
+    check(openNewOutput(&file->pb, mix.output));
     check(avformat_write_header(file.get(), nullptr), "formato");
 
     const auto totalSamples = static_cast<int64_t>(std::llround(mix.seconds * AacStream::sampleRate));

@@ -29,8 +29,15 @@ constexpr size_t kRing = 4;
 
 std::atomic<unsigned long long> temporarySerial{0};
 
+// A temporary name beside `url` with nothing at it yet; the film still creates it exclusively
+// (`openNewOutput`), so one planted there in the meantime fails the film rather than being written through.
 fs::path temporaryBeside(const fs::path& url) {
-    return url.parent_path() / atomicTemporaryName(url, static_cast<long>(getpid()), temporarySerial++);
+    for (;;) {
+        fs::path name =
+            url.parent_path() / atomicTemporaryName(url, static_cast<long>(getpid()), temporarySerial++);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(name, error)) || error) return name;
+    }
 }
 
 const char* encoderName(VideoOptions::Codec codec) {
@@ -178,7 +185,7 @@ VideoFrames::VideoFrames(fs::path url, int width, int height, int fps, const Vid
     e.stream->avg_frame_rate = {fps, 1};
     // Players of MP4 open HEVC only under this tag.
     if (codec == VideoOptions::Codec::hevc) e.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-    check(avio_open(&e.file->pb, temporary_.c_str(), AVIO_FLAG_WRITE));
+    check(openNewOutput(&e.file->pb, temporary_));
     check(avformat_write_header(e.file.get(), nullptr));
 
     // Colour straight from the picture for an alpha codec; premultiplied otherwise, which is the

@@ -16,6 +16,8 @@
 #include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "desktop/plant_fixtures.h"
+#include "desktop/plant_history.h"
+#include "desktop/save_failures.h"
 #include "platform/settings.h"
 #include "store/history_codec.h"
 #include "store/history_file.h"
@@ -286,6 +288,67 @@ TEST_F(PlantLoadingTest, ASaveWhoseRecordFailedIsRetriedAtTheNextSave) {
     out = run(*delegate, [&] { owned(*delegate).saver.save(true); });
     EXPECT_NE(out.find(" (1 cambiate, "), std::string::npos) << out;
     EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 3);
+}
+
+// A plant folder that cannot be written (a file stands in its place, as a full disk or a read-only
+// folder would refuse the writes): the user is told once in a bubble and why, the log says it once rather
+// than at every cycle, the save's summary counts what failed, the saver keeps trying, and once the folder
+// is back the next writes put the plant's newest state in the store and the bubble goes.
+TEST_F(PlantLoadingTest, WritesThatFailAreToldOnceCountedAndTriedUntilTheyAreWritten) {
+    usedStore();
+    auto delegate = make();
+    launch(*delegate);
+    ASSERT_EQ(owned(*delegate).desk.plants().size(), 1u);
+    const auto plant = owned(*delegate).desk.plants().front();
+    const fs::path folder = storeDir() / plant->uid;
+    fs::rename(folder, dir_ / "aside");
+    std::ofstream(folder) << "un file al posto della cartella";
+
+    std::string out = run(*delegate, [&] {
+        for (int cycle = 1; cycle <= 5; ++cycle) {
+            owned(*delegate).work.sync([&] { plant->growth.model.cycle = cycle; });
+            recordHistory(owned(*delegate).work, plant, HistoryKind::cycle);
+            owned(*delegate).work.drain();
+            historyQueue().drain();
+        }
+    });
+    EXPECT_TRUE(
+        verdany::test::processEventsUntil([&] { return owned(*delegate).saver.failures().failing(); }));
+    EXPECT_EQ(count(out, " storia non scritta ("), 1u) << "one line, not one a cycle: " << out;
+    EXPECT_TRUE(owned(*delegate).saveWarning.told());
+    ASSERT_NE(owned(*delegate).saveWarning.bubble().label(), nullptr);
+    EXPECT_TRUE(owned(*delegate).saveWarning.bubble().shown());
+    EXPECT_TRUE(owned(*delegate).saver.retrying());
+
+    // Everything is written this time, the plant's state too, which fails in its folder as well.
+    out = run(*delegate, [&] { owned(*delegate).saver.save(false); });
+    EXPECT_NE(out.find(" 0 piante salvate in "), std::string::npos) << out;
+    EXPECT_NE(out.find("; 1 non salvate ("), std::string::npos) << "the summary counts what failed: " << out;
+    EXPECT_EQ(count(out, "messaggio: "), 0u) << "the bubble comes once: " << out;
+    EXPECT_EQ(count(out, " storia non scritta ("), 0u) << out;
+
+    fs::remove(folder);
+    fs::rename(dir_ / "aside", folder);
+    owned(*delegate).work.sync([&] { plant->growth.model.cycle = 6; });
+    // The record that gets through brings the state and the index after it, without waiting for the
+    // next retry.
+    out = run(*delegate, [&] {
+        recordHistory(owned(*delegate).work, plant, HistoryKind::cycle);
+        owned(*delegate).work.drain();
+        historyQueue().drain();
+        EXPECT_TRUE(
+            verdany::test::processEventsUntil([&] { return !owned(*delegate).saver.failures().failing(); }));
+        owned(*delegate).work.drain();
+        historyQueue().drain();
+    });
+    EXPECT_NE(out.find(" storia di nuovo scritta (" + plant->uid + ", ciclo) dopo 6 scritture non riuscite"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" 1 piante salvate in "), std::string::npos) << out;
+    EXPECT_FALSE(owned(*delegate).saveWarning.bubble().shown());
+    EXPECT_FALSE(owned(*delegate).saver.retrying());
+    EXPECT_EQ(HistoryFile::readCurrent(folder).cycle, 6) << "the cycle shown last is in the store";
+    EXPECT_EQ(store().readState(plant->uid)->cycle, plant->info().cycle);
 }
 
 TEST_F(PlantLoadingTest, ADamagedStateIsRebuiltFromHistoryAndNumberedAnew) {

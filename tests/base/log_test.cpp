@@ -46,6 +46,11 @@ TEST(LogTextTest, OutsideTextCannotBreakTheOneLineForm) {
          "a\xe2\x80\xa8"
          "b\xe2\x80\xa9",
          "a\\u2028b\\u2029"},
+        {"a right-to-left override cannot turn the line", "file \xe2\x80\xaegnp.exe", "file \\u202egnp.exe"},
+        {"every mark, embedding and isolate of direction",
+         "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"
+         "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+         "\\u061c\\u200e\\u200f\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069"},
         {"other three-byte characters stay", "\xe2\x80\x94 \xe2\x82\xac", "\xe2\x80\x94 \xe2\x82\xac"},
         {"backslash stays", "C:\\cartella", "C:\\cartella"},
         {"cut-off sequence stays", "a\xc2", "a\xc2"},

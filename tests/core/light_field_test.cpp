@@ -81,6 +81,36 @@ TEST(LightFieldTest, SizesThatAreNoWindowGiveBoundedGrids) {
     EXPECT_EQ(empty.cols * empty.rows, 0);
 }
 
+// Cells asked smaller than any plant size a screen offers are widened, so that every light pass
+// walks about as many cells as the smallest plants would; the cells those sizes give are kept.
+TEST(LightFieldTest, CellsTooSmallForAnyPlantAreWidened) {
+    const struct {
+        const char* what;
+        Size screen;
+        double cell;
+        double kept;  // 0: widened
+    } rows[] = {
+        {"the default size on a full HD screen", {1920, 1080}, 7.5, 7.5},
+        {"the smallest size on a full HD screen", {1920, 1080}, 4.5, 4.5},
+        {"the smallest size on a 4K screen at twice the points", {3840, 2160}, 9, 9},
+        {"the smallest size on a wide screen", {2560, 1080}, 4.5, 0},
+        {"a size of 1e-300", {1920, 1080}, 8e-300, 0},
+        {"the least positive number", {1920, 1080}, std::numeric_limits<double>::denorm_min(), 0},
+        {"a tenth of a point on a small window", {400, 300}, 0.1, 0},
+    };
+    for (const auto& row : rows) {
+        const LightField f(row.screen, row.cell);
+        EXPECT_LE(double(f.cols * f.rows), LightField::mostCells * 1.02) << row.what;
+        if (row.kept > 0)
+            EXPECT_EQ(f.cell, row.kept) << row.what;
+        else
+            EXPECT_GT(f.cell, row.cell) << row.what;
+        // The field still covers the whole screen.
+        EXPECT_GE(double(f.cols) * f.cell, row.screen.width) << row.what;
+        EXPECT_GE(double(f.rows) * f.cell, row.screen.height) << row.what;
+    }
+}
+
 TEST(LightFieldTest, ConeWithoutSunWidensAndWeakensDownward) {
     LightField f = field20();
     f.cast(Point{5 * 8 + 4, 10 * 8 + 4}, 1, 2, 2);

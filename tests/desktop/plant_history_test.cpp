@@ -128,12 +128,25 @@ TEST_F(PlantHistoryTest, AFailedWriteIsLoggedAndTheSameStateIsTriedAgain) {
     EXPECT_TRUE(appended.failed);
     EXPECT_FALSE(appended.written);
     EXPECT_NE(out.find(" storia non scritta (abcdefghjk, ciclo): "), std::string::npos) << out;
+    EXPECT_EQ(appended.error, std::errc::not_a_directory);
     EXPECT_FALSE(history.last);
 
+    // The failures that follow are only counted, and the first write after them says how many.
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(history.append(HistoryKind::cycle, model, "medio", std::nullopt).failed);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     std::filesystem::remove(folder());
+    ::testing::internal::CaptureStdout();
     appended = history.append(HistoryKind::cycle, model, "medio", std::nullopt);
+    const std::string back = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(appended.written);
+    EXPECT_TRUE(appended.recovered);
+    EXPECT_NE(back.find(" storia di nuovo scritta (abcdefghjk, ciclo) dopo 4 scritture non riuscite"),
+              std::string::npos)
+        << back;
     EXPECT_EQ(historyFiles(folder()), 1u);
+    EXPECT_FALSE(history.append(HistoryKind::cycle, model, "medio", std::nullopt).recovered);
 }
 
 class RecordHistoryTest : public PlantHistoryTest {

@@ -264,6 +264,7 @@ TEST_F(PlantTimeTest, TheFastStartCountsOnlyScreenOnTime) {
 }
 
 TEST_F(PlantTimeTest, TheRemainingCycleSurvivesARestart) {
+    time->setSpeed(3);
     // No plants and no hold: nothing remains and nothing is held at the next launch.
     time->saveCycleRemaining();
     EXPECT_EQ(settings.object("cicloResiduo"), DefaultsValue(0.0));
@@ -285,6 +286,36 @@ TEST_F(PlantTimeTest, TheRemainingCycleSurvivesARestart) {
     std::string out = logged([&] { time->resumeCycle(); });
     EXPECT_DOUBLE_EQ(time->holdUntil(), t + 15);
     EXPECT_NE(out.find("ciclo ripreso: mancano 15 s di schermo acceso"), std::string::npos);
+}
+
+// A stored remainder holds the first cycle back at most for a cycle of the speed the launch starts with,
+// so that a remainder stored at a slower speed, or by hand, never freezes growth.
+TEST_F(PlantTimeTest, TheRemainingCycleIsHeldToACycleOfTheCurrentSpeed) {
+    struct Row {
+        const char* name;
+        int64_t speed;
+        DefaultsValue stored;
+        double held;  // seconds from now
+    };
+    const Row rows[] = {
+        {"a remainder within the cycle", 1, 4.0, 4},
+        {"a remainder of a slower speed", 1, 3000.0, 10},
+        {"the largest real", 7, 1e308, 1},
+        {"an integer beyond every cycle", 1, int64_t{1} << 62, 10},
+        {"below zero", 1, -5.0, 0},
+        {"a text", 1, std::string("1e308"), 0},
+        {"time stopped: the last running speed's cycle", 0, 1e308, 60},
+    };
+    for (const Row& row : rows) {
+        dropDesktop();
+        settings.setObject("speed", row.speed);
+        settings.setObject("lastRunning", int64_t{3});
+        settings.setObject("cicloResiduo", row.stored);
+        makeDesktop();
+        addPlant(0.5);
+        time->resumeCycle();
+        EXPECT_DOUBLE_EQ(std::max(time->holdUntil() - t, 0.0), row.held) << row.name;
+    }
 }
 
 TEST_F(PlantTimeTest, AnAdvanceRunsSeveralStepsAsOneMorphAndHoldsTheNextCycle) {

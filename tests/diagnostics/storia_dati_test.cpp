@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -264,6 +266,27 @@ TEST_F(RecordedHistory, TheExportWritesTheDocumentOfACopyAndRemovesTheCopy) {
     EXPECT_NE(nowhere.error(), "");
     EXPECT_FALSE(std::filesystem::exists(out / "manca"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);  // the first document
+}
+
+// A pipe in the plant folder, where a picture or a record would stand, neither fails nor stalls the
+// copy: only folders and regular files are copied.
+TEST_F(RecordedHistory, TheExportCopiesOnlyFoldersAndRegularFiles) {
+    ASSERT_EQ(::mkfifo((folder.folder() / "miniatura.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder.folder() / "storia" / "000099-ciclo.delta.z").c_str(), 0600), 0);
+    test::TempDir out;
+    DataHistoryExport job({.plantFolder = folder.folder(),
+                           .times = std::nullopt,
+                           .destination = out / "Pianta-dati-storia.json",
+                           .temporaryRoot = out.path()});
+    ASSERT_TRUE(job.copyFolder()) << job.error();
+    EXPECT_TRUE(std::filesystem::exists(job.copy() / "storia"));
+    EXPECT_FALSE(std::filesystem::exists(job.copy() / "miniatura.png"));
+    EXPECT_FALSE(std::filesystem::exists(job.copy() / "storia" / "000099-ciclo.delta.z"));
+    ASSERT_TRUE(job.write()) << job.error();
+    std::ifstream written(out / "Pianta-dati-storia.json");
+    std::stringstream bytes;
+    bytes << written.rdbuf();
+    EXPECT_EQ(ordered::parse(bytes.str())["stati"], seqs.size());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
+#include "base/atomic_file.h"
 #include "diagnostics/support_export.h"
 #include "store/plant_state.h"
 #include "support/temp_dir.h"
@@ -130,6 +133,34 @@ TEST_F(SupportZip, AFailureIsAValueAndLeavesNoArchive) {
     EXPECT_FALSE(unreadable.ok());
     EXPECT_NE(unreadable.error.find("verdany.log"), std::string::npos) << unreadable.error;
     EXPECT_TRUE(fs::is_empty(downloads));
+}
+
+// The downloads folder is everyone's to write in: a link planted at the name the archive takes on its
+// way, or at its own name, is never written through, and the file it points at stays as it was.
+TEST_F(SupportZip, ALinkPlantedInTheDownloadsFolderIsNeverWrittenThrough) {
+    write(sources.log, "oggi\n");
+    const fs::path archive = downloads / (SupportExport::archiveName(now) + ".zip");
+    struct Case {
+        const char* name;
+        fs::path planted;
+    };
+    const Case cases[] = {
+        {"the temporary name of this process", downloads / atomicTemporaryName(archive, long(::getpid()), 0)},
+        {"the archive's own name", archive},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = temp / "altrui.txt";
+        write(target, "non toccare");
+        fs::remove(c.planted);
+        fs::create_symlink(target, c.planted);
+        const SupportExport::Result result = make();
+        ASSERT_TRUE(result.ok()) << c.name << ": " << result.error;
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "non toccare") << c.name;
+        EXPECT_FALSE(fs::is_symlink(archive)) << c.name;
+        EXPECT_EQ(readZip(archive).count(top() + "verdany.log"), 1u) << c.name;
+        fs::remove(c.planted);
+    }
 }
 
 TEST(SupportExport, NamesTheArchiveByLocalMinute) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "desktop/desktop_fixture.h"
 #include "desktop/history_queue.h"
 #include "desktop/plant_history.h"
 #include "garden/garden_undo.h"
 #include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
+#include "store/history_file.h"
 
 namespace verdany {
 namespace {
@@ -111,6 +114,40 @@ TEST_F(GardenUndoTest, ACutComesBackWithoutItsPiecesOrItsRecords) {
     EXPECT_EQ(withdrawn, (std::vector<int64_t>{11, 12}));
     EXPECT_EQ(test::historyFiles(dir_ / "p1"), before) << "the cut's two records are deleted";
     EXPECT_NE(log.find("annulla taglio"), std::string::npos) << log;
+}
+
+// A kill may come between any two writes of an undone cut: until the restored model is saved, the
+// cut's records stay, so that the snapshot and the history never disagree about the cut.
+TEST_F(GardenUndoTest, AnUndoneCutKeepsItsRecordsUntilTheRestoredModelIsSaved) {
+    auto plant = addPlant(1);
+    GrowthModel& model = plant->growth.model;
+    const size_t before = test::historyFiles(dir_ / "p1");
+    const GrowthModel::Snapshot snapshot = model.snapshot();
+    auto seqs = std::make_shared<Shared<std::vector<int64_t>>>();
+    for (HistoryKind kind : {HistoryKind::beforeCut, HistoryKind::afterCut}) {
+        recordHistory(work, plant, kind, std::nullopt,
+                      [seqs](const HistoryWriter::Written& written) { seqs->value.push_back(written.seq); });
+        work.drain();
+        historyQueue().drain();
+        model.cycle += 1;
+    }
+    const int64_t cutCycle = HistoryFile::readCurrent(dir_ / "p1").cycle;
+
+    // The work queue, which restores the model, is held while the history queue runs on.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    work.async([released] { released.wait(); });
+    undo->undo({GardenAction::Cut{
+        .plant = plant->id, .snapshot = snapshot, .pieces = {}, .start = nullptr, .history = seqs}});
+    historyQueue().drain();
+    EXPECT_EQ(test::historyFiles(dir_ / "p1"), before + 2) << "no record goes before the restored model";
+    EXPECT_EQ(HistoryFile::readCurrent(dir_ / "p1").cycle, cutCycle);
+
+    release.set_value();
+    ASSERT_TRUE(settle());
+    historyQueue().drain();
+    EXPECT_EQ(test::historyFiles(dir_ / "p1"), before);
+    EXPECT_EQ(HistoryFile::readCurrent(dir_ / "p1").cycle, snapshot.cycle) << "the restored model is saved";
 }
 
 TEST_F(GardenUndoTest, AMovedPlantGoesBack) {

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -233,6 +242,45 @@ TEST_F(ShelfTest, TheEmptyPlantsShelfSaysSoAndFillsWithThePlantsSetAside) {
     const ShelfCard& potless = *shelf->cards()[1];
     EXPECT_FALSE(potless.picture().isNull()) << "no thumbnail: the leaf";
     EXPECT_NE(potless.accessibleName().toStdString().find("Senza vaso"), std::string::npos);
+}
+
+// Whatever stands where a thumbnail belongs, the shelf opens at once and shows the leaf instead: a
+// named pipe would block a reader that waits for a writer, and a huge file would take long to read.
+TEST_F(ShelfTest, AThumbnailThatIsNoPictureFileNeverStallsTheShelf) {
+    setAside("pppppppppp", 300, false);
+    setAside("gggggggggg", 200, false);
+    setAside("dddddddddd", 100, false);
+    const auto pipe = *store.thumbnailURL("pppppppppp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = *store.thumbnailURL("gggggggggg");
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, std::uintmax_t{64} << 20);
+    std::filesystem::create_directory(*store.thumbnailURL("dddddddddd"));
+
+    // A reader stuck on the pipe is let go after a while, so that a fault fails here instead of hanging.
+    std::atomic<bool> opened = false;
+    std::atomic<bool> stuck = false;
+    std::thread rescue([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!opened) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) continue;
+            // Opening for writing without blocking succeeds only while a reader waits on the pipe.
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                stuck = true;
+                ::close(writer);
+            }
+        }
+    });
+    Palette& palette = open();
+    palette.openShelf(ShelfKind::plants);
+    opened = true;
+    rescue.join();
+    EXPECT_FALSE(stuck) << "the shelf waited on the pipe";
+    ASSERT_EQ(palette.shelf()->cards().size(), 3u);
+    for (const ShelfCard* card : palette.shelf()->cards())
+        EXPECT_FALSE(card->picture().isNull()) << "the leaf";
 }
 
 TEST_F(ShelfTest, APlantCardsButtonsAskBeforeDeletingAndReachTheTimeLapseAndShare) {

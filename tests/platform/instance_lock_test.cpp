@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/instance_lock.h"
 #include "support/temp_dir.h"
@@ -56,6 +58,47 @@ TEST(InstanceLockTest, AFileThatCannotBeOpenedIsToldApartFromAHeldLock) {
     EXPECT_EQ(lock.acquire(dir / "plain" / ".aperta"), InstanceLock::Outcome::cannotOpen);
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.problem(), "");
+}
+
+// Whatever stands at the lock's place, the lock never reaches outside it: a link is reported as one
+// with nothing created or touched where it points, and a pipe is refused at once rather than waited on.
+TEST(InstanceLockTest, ALinkOrAPipeAtTheLocksPlaceIsNeverOpenedThrough) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& lock, const std::filesystem::path& elsewhere)> plant;
+        InstanceLock::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [](const auto& lock, const auto& elsewhere) {
+             std::ofstream(elsewhere) << "altrui";
+             std::filesystem::create_symlink(elsewhere, lock);
+         },
+         InstanceLock::Outcome::link},
+        {"a link to nothing yet",
+         [](const auto& lock, const auto& elsewhere) { std::filesystem::create_symlink(elsewhere, lock); },
+         InstanceLock::Outcome::link},
+        {"a named pipe", [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         InstanceLock::Outcome::cannotOpen},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const auto lockFile = dir / "store" / ".aperta";
+        const auto elsewhere = dir / "altrove";
+        std::filesystem::create_directories(lockFile.parent_path());
+        c.plant(lockFile, elsewhere);
+        struct stat before {};
+        const bool existed = ::stat(elsewhere.c_str(), &before) == 0;
+        InstanceLock lock;
+        EXPECT_EQ(lock.acquire(lockFile), c.outcome) << c.name;
+        EXPECT_FALSE(lock.held()) << c.name;
+        struct stat after {};
+        EXPECT_EQ(::stat(elsewhere.c_str(), &after) == 0, existed) << c.name << ": nothing is created there";
+        if (existed) {
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.name;
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.name << ": nor touched";
+        }
+    }
 }
 
 }  // namespace

@@ -4,10 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QImage>
@@ -18,6 +27,7 @@
 #include "platform/main_thread.h"
 #include "platform/quit_signals.h"
 #include "platform/repeating_timer.h"
+#include "platform/shader_cache.h"
 #include "platform/system_info.h"
 #include "platform/tray_icon.h"
 #include "platform/xdg_folders.h"
@@ -56,23 +66,56 @@ TEST(XdgFoldersTest, UseAbsoluteVariablesAndOtherwiseTheDefaultsUnderHome) {
         const char* config;
         const char* data;
         const char* state;
+        const char* cache;
     };
     const Row rows[] = {
-        {nullptr, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"relative/dir", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state"},
-        {"/x", "/x", "/x", "/x"},
+        {nullptr, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state",
+         "/home/ada/.cache"},
+        {"", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state", "/home/ada/.cache"},
+        {"relative/dir", "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.local/state",
+         "/home/ada/.cache"},
+        {"/x", "/x", "/x", "/x", "/x"},
     };
     for (const Row& row : rows) {
         ScopedEnv config("XDG_CONFIG_HOME", row.value);
         ScopedEnv data("XDG_DATA_HOME", row.value);
         ScopedEnv state("XDG_STATE_HOME", row.value);
+        ScopedEnv cache("XDG_CACHE_HOME", row.value);
         EXPECT_EQ(XdgFolders::configHome(), row.config) << (row.value ? row.value : "(unset)");
         EXPECT_EQ(XdgFolders::dataHome(), row.data);
         EXPECT_EQ(XdgFolders::stateHome(), row.state);
+        EXPECT_EQ(XdgFolders::cacheHome(), row.cache);
     }
     ScopedEnv relativeHome("HOME", "not/absolute");
     EXPECT_TRUE(XdgFolders::home().is_absolute());
+}
+
+// The driver's shader cache goes into the program's own cache folder, unless the user chose a place.
+TEST(ShaderCacheTest, TheDriversCacheGoesUnderTheProgramsOwnFolderUnlessTheUserChoseOne) {
+    struct Row {
+        const char* name;
+        const char* shaderDir;
+        const char* glslDir;
+        bool ours;
+    };
+    const Row rows[] = {
+        {"no choice", nullptr, nullptr, true},
+        {"an empty choice counts as none", "", nullptr, true},
+        {"the user's cache folder", "/var/tmp/cache", nullptr, false},
+        {"the older variable", nullptr, "/var/tmp/glsl", false},
+    };
+    for (const Row& row : rows) {
+        test::TempDir dir;
+        ScopedEnv shader("MESA_SHADER_CACHE_DIR", row.shaderDir);
+        ScopedEnv glsl("MESA_GLSL_CACHE_DIR", row.glslDir);
+        const std::filesystem::path folder = dir / "cache" / "Verdany";
+        EXPECT_EQ(keepShaderCacheIn(folder).has_value(), row.ours) << row.name;
+        const char* now = std::getenv("MESA_SHADER_CACHE_DIR");
+        EXPECT_EQ(std::string(now ? now : "(unset)"),
+                  row.ours ? folder.string() : std::string(row.shaderDir ? row.shaderDir : "(unset)"))
+            << row.name;
+        EXPECT_EQ(std::filesystem::is_directory(folder), row.ours) << row.name;
+    }
 }
 
 TEST(RepeatingTimerTest, PicksAKindWhoseSlackStaysWithinTheTolerance) {
@@ -163,6 +206,82 @@ TEST(QuitSignalsTest, TermAndIntArriveOnTheMainThread) {
     EXPECT_TRUE(onMain);
     EXPECT_STREQ(signalName(SIGTERM), "SIGTERM");
     EXPECT_FALSE(installQuitSignals([](int) {}));
+}
+
+// The half of the test below that runs in a process of its own: it installs the quit signals with
+// short deadlines and then hangs, on the main thread before it takes the request up ("principale") or in
+// the quit itself ("chiusura").
+TEST(QuitSignalsChild, HangsUntilTheWatchdogEndsIt) {
+    const char* mode = std::getenv("VERDANY_QUIT_CHILD");
+    if (!mode) GTEST_SKIP() << "started by QuitSignalsTest only";
+    test::qtApp();
+    const bool inTheQuit = std::string(mode) == "chiusura";
+    ASSERT_TRUE(installQuitSignals(
+        [inTheQuit](int) {
+            if (inTheQuit) std::this_thread::sleep_for(std::chrono::seconds(120));
+        },
+        QuitDeadlines{.answerSeconds = 1, .quitSeconds = 2}));
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    if (inTheQuit) {
+        test::processEventsUntil([] { return false; }, 120);
+    } else {
+        std::this_thread::sleep_for(std::chrono::seconds(120));
+    }
+    ADD_FAILURE() << "the watchdog did not end the process";
+}
+
+// A quit that hangs, whether the main thread never takes the request up or the quit never ends, still
+// ends the process by the signal within its deadlines.
+TEST(QuitSignalsTest, AQuitThatHangsStillEndsTheProcessByTheSignal) {
+    for (const char* mode : {"principale", "chiusura"}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string filter = "--gtest_filter=QuitSignalsChild.HangsUntilTheWatchdogEndsIt";
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::vector<std::string> environment{std::string("VERDANY_QUIT_CHILD=") + mode};
+        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+
+        // Until the child says it is ready: a sanitized program takes a while to start.
+        std::string said;
+        char buffer[256];
+        for (ssize_t n;
+             said.find("pronto") == std::string::npos && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(n));
+        // The pipe stays open while the child lives: its last log line must not meet a closed pipe.
+        ASSERT_NE(said.find("pronto"), std::string::npos) << mode << ": " << said;
+
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(child, SIGTERM);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ::close(out[0]);
+            ADD_FAILURE() << mode << ": the process ignored SIGTERM";
+            continue;
+        }
+        ::close(out[0]);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << mode << ": status " << status;
+        EXPECT_LT(seconds, 10) << mode;
+    }
 }
 
 TEST(TrayIconTest, IsMadeWithOrWithoutATrayHostAndHasAGlyphAtEverySize) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
 #include <QPainter>
 
+#include "base/atomic_file.h"
 #include "media_probe.h"
 #include "support/temp_dir.h"
 #include "timelapse/aac_stream.h"
@@ -336,6 +340,61 @@ TEST(VideoFrames, AnUnfinishedFilmNeverTouchesTheFileThere) {
     writeFilm(done, 3);
     done.cancel();
     EXPECT_EQ(stream(streams(url), "video").value("nb_read_frames", ""), "3");
+}
+
+// Whatever waits at the films' temporary names beside the film (a link planted there, a stray file) is
+// neither written through nor written over: the film takes a name with nothing at it.
+TEST(VideoFrames, WhatWaitsAtTheTemporaryNamesIsNeverWrittenThrough) {
+    TempDir temp;
+    TempDir elsewhere;
+    const fs::path url = temp / "film.mp4";
+    const fs::path target = elsewhere / "bersaglio";
+    std::ofstream(target) << "not the film";
+    for (unsigned long long serial = 0; serial < 400; ++serial) {
+        const fs::path name = temp / atomicTemporaryName(url, static_cast<long>(getpid()), serial);
+        if (serial % 2 == 0)
+            fs::create_symlink(target, name);
+        else
+            std::ofstream(name) << "stray";
+    }
+    VideoFrames video(url, kW, kH, kFps, {.music = fs::path(VERDANY_MUSIC_DIR) / "Mattino.m4a"});
+    writeFilm(video, 10);
+    EXPECT_FALSE(video.musicError()) << video.musicError()->what();
+    EXPECT_EQ(readAll(target), "not the film");
+    EXPECT_EQ(stream(streams(url), "video").value("nb_read_frames", ""), "10");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(url)));
+}
+
+// The output FFmpeg writes is a new file made exclusively; anything at the name makes it fail untouched.
+TEST(VideoFrames, ANewOutputIsNeverOpenedOverWhatIsThere) {
+    TempDir temp;
+    const fs::path target = temp / "bersaglio";
+    std::ofstream(target) << "kept";
+    const struct {
+        std::string what;
+        std::function<void(const fs::path&)> plant;
+    } rows[] = {
+        {"a link to a file", [&](const fs::path& at) { fs::create_symlink(target, at); }},
+        {"a link to nowhere", [&](const fs::path& at) { fs::create_symlink(temp / "nessuno", at); }},
+        {"a file", [&](const fs::path& at) { std::ofstream(at) << "kept"; }},
+        {"a pipe", [&](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const fs::path at = temp / ("uscita" + std::to_string(n++));
+        row.plant(at);
+        AVIOContext* pb = nullptr;
+        EXPECT_EQ(openNewOutput(&pb, at), AVERROR(EEXIST)) << row.what;
+        EXPECT_EQ(pb, nullptr) << row.what;
+        EXPECT_EQ(readAll(target), "kept") << row.what;
+    }
+    EXPECT_FALSE(fs::exists(temp / "nessuno"));
+    const fs::path fresh = temp / "nuovo";
+    AVIOContext* pb = nullptr;
+    ASSERT_EQ(openNewOutput(&pb, fresh), 0);
+    avio_write(pb, reinterpret_cast<const unsigned char*>("film"), 4);
+    EXPECT_EQ(avio_closep(&pb), 0);
+    EXPECT_EQ(readAll(fresh), "film");
 }
 
 TEST(VideoFrames, AFolderThatCannotBeWrittenIsAWriteError) {

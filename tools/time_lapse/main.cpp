@@ -5,21 +5,21 @@
 //   --codec "H.264"|HEVC|"ProRes 4444"   the video's codec (H.264; ProRes for a transparent film)
 //   --quality Alta|Media|Leggera         the bit rate's quality
 //   --format 9:16|16:9|1:1               the frame
-//   --fps N, --days-per-second X, --seconds T (a target length)
+//   --fps N (1 to 120), --days-per-second X (0.1 to 1000), --seconds T (a target length, 1 to 600)
 //   --from DAY, --to DAY                 the range of days
 //   --background RRGGBB|none             the backdrop colour; none makes a transparent film
 //   --music FILE                         a track mixed into the video
-//   --size WxH                           the video's size in pixels, when not the frame's
+//   --size WxH                           the video's size in pixels (16 to 8192), when not the frame's
 //   --pictures FOLDER                    also the numbered PNG frames
 //   --no-tools                           no pauses on tool events
 //   --no-care                            no watering and feeding shots
 //   --clock, --no-signature              the day clock; no logo signature
-//   --icons N, --icon-names              N invented desktop icons, with their names
+//   --icons N, --icon-names              N (up to 12) invented desktop icons, with their names
 //   --picture FILE                       a backdrop picture
 //   --side current|history|orbit|ANGLE   the side a solid plant is filmed from (ANGLE in degrees)
 //   --flat                               a solid species drawn flat
 //   --no-pieces                          no falling pieces after cuts
-//   --zoom X, --hold-end SECONDS
+//   --zoom X (0.05 to 20), --hold-end SECONDS (up to 60)
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +110,29 @@ bool stopped() {
     return stopSignal != 0;
 }
 
+// The whole of `text` as a finite number within `low` and `high`, else the usage and exit: a length,
+// a pace or a zoom that is no number or out of range would make a film without end or without frames.
+double number(const char* program, const std::string& flag, const std::string& text, double low,
+              double high) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < low ||
+        value > high) {
+        char range[96];
+        std::snprintf(range, sizeof range, " wants a number from %g to %g", low, high);
+        usage(program, flag + range + ", not \"" + text + "\"");
+    }
+    return value;
+}
+
+// The same for a whole number.
+int64_t whole(const char* program, const std::string& flag, const std::string& text, int64_t low,
+              int64_t high) {
+    const double value = number(program, flag, text, double(low), double(high));
+    if (value != std::floor(value)) usage(program, flag + " wants a whole number, not \"" + text + "\"");
+    return int64_t(value);
+}
+
 Arguments parse(int argc, char** argv) {
     if (argc < 4) usage(argv[0], "three paths are needed");
     Arguments a;
@@ -136,15 +159,15 @@ Arguments parse(int argc, char** argv) {
             if (!format) usage(argv[0], "unknown format");
             a.options.format = *format;
         } else if (flag == "--fps") {
-            a.options.fps = std::atoll(value().c_str());
+            a.options.fps = whole(argv[0], flag, value(), 1, 120);
         } else if (flag == "--days-per-second") {
-            a.options.cyclesPerSecond = std::atof(value().c_str());
+            a.options.cyclesPerSecond = number(argv[0], flag, value(), 0.1, 1000);
         } else if (flag == "--seconds") {
-            a.options.targetSeconds = std::atof(value().c_str());
+            a.options.targetSeconds = number(argv[0], flag, value(), 1, 600);
         } else if (flag == "--from") {
-            a.options.fromCycle = std::atoll(value().c_str());
+            a.options.fromCycle = whole(argv[0], flag, value(), 0, 1'000'000'000);
         } else if (flag == "--to") {
-            a.options.toCycle = std::atoll(value().c_str());
+            a.options.toCycle = whole(argv[0], flag, value(), 0, 1'000'000'000);
         } else if (flag == "--background") {
             const std::string colour = value();
             if (colour == "none") {
@@ -156,8 +179,11 @@ Arguments parse(int argc, char** argv) {
         } else if (flag == "--music") {
             a.video.music = value();
         } else if (flag == "--size") {
-            if (std::sscanf(value().c_str(), "%dx%d", &a.width, &a.height) != 2)
-                usage(argv[0], "a size is WxH");
+            const std::string size = value();
+            const size_t x = size.find('x');
+            if (x == std::string::npos) usage(argv[0], "a size is WxH");
+            a.width = int(whole(argv[0], flag, size.substr(0, x), 16, 8192));
+            a.height = int(whole(argv[0], flag, size.substr(x + 1), 16, 8192));
         } else if (flag == "--pictures") {
             a.pictures = value();
         } else if (flag == "--no-tools") {
@@ -169,7 +195,7 @@ Arguments parse(int argc, char** argv) {
         } else if (flag == "--no-signature") {
             a.options.signature = false;
         } else if (flag == "--icons") {
-            a.icons = std::atoi(value().c_str());
+            a.icons = int(whole(argv[0], flag, value(), 0, 12));
         } else if (flag == "--icon-names") {
             a.options.iconNames = true;
         } else if (flag == "--picture") {
@@ -185,21 +211,21 @@ Arguments parse(int argc, char** argv) {
             else if (side == "orbit")
                 a.options.side = TimeLapseOptions::Side::orbit();
             else
-                a.options.side = TimeLapseOptions::Side::fixed(std::atof(side.c_str()) * M_PI / 180);
+                a.options.side =
+                    TimeLapseOptions::Side::fixed(number(argv[0], flag, side, -360, 360) * M_PI / 180);
         } else if (flag == "--flat") {
             a.options.flat2D = true;
         } else if (flag == "--no-pieces") {
             a.options.noPieces = true;
         } else if (flag == "--zoom") {
-            a.options.zoom = std::atof(value().c_str());
+            a.options.zoom = number(argv[0], flag, value(), 0.05, 20);
         } else if (flag == "--hold-end") {
-            a.options.holdEndSeconds = std::atof(value().c_str());
+            a.options.holdEndSeconds = number(argv[0], flag, value(), 0, 60);
         } else {
             usage(argv[0], "unknown option " + flag);
         }
     }
-    if (a.options.fps <= 0) usage(argv[0], "fps must be positive");
-    a.options.icons = inventedIcons(std::clamp(a.icons, 0, 12));
+    a.options.icons = inventedIcons(a.icons);
     // As the panel chooses: a transparent film keeps its alpha in ProRes.
     if (!a.codecGiven && a.options.transparent()) a.video.codec = VideoOptions::Codec::prores;
     if (a.width <= 0) {
