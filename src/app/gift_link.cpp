@@ -20,7 +20,8 @@ std::optional<std::string> linkValue(const std::string& link, std::string_view h
     if (!link.starts_with(kLinkStart)) return std::nullopt;
     const std::string_view rest = std::string_view(link).substr(kLinkStart.size());
     const size_t end = rest.find_first_of("/?#");
-    if (rest.substr(0, end) != host || (end != std::string_view::npos && rest[end] == '/')) return std::nullopt;
+    if (rest.substr(0, end) != host || (end != std::string_view::npos && rest[end] == '/'))
+        return std::nullopt;
     const QUrl url(QString::fromStdString(link));
     if (!url.isValid() || url.host().toStdString() != host) return std::nullopt;
     const QUrlQuery query(url);
