@@ -219,53 +219,34 @@ void PlantWindows::drawFrame(Plant& plant) {
         return;
     }
     const FrameView frame{plant.shown.viewRect, pixelScale()};
-    const std::optional<EncodedFrame> encoded = encodeFrame(plant, frame, shownOf(plant).frameTarget);
-    std::shared_ptr<GpuReadback> readback =
-        encoded ? GpuReadback::after(*encoded->commands, plant.shown.frameTarget) : nullptr;
-    if (!readback) {
-        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
-        return;
-    }
-    shownOf(plant).frameInFlight = true;
-    shownOf(plant).clock.lastProgress = encoded->progress;
-    reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
-        QImage picture = readback->read();
-        onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
-            if (alive.expired()) return;
-            show(id, std::move(picture), frame);
-        });
-    });
-}
-
-std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
-    Plant& plant, const FrameView& frame, std::shared_ptr<GpuTexture>& target) const {
-    GpuShared* shared = GpuShared::shared();
-    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
-    if (!commands) return std::nullopt;
     const int w = pixels(frame.view.width, frame.scale);
     const int h = pixels(frame.view.height, frame.scale);
-    if (!target || target->width() != w || target->height() != h) {
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
+                     plant.shown.frameTarget->height() != h)) {
         GpuTextureDesc desc;
         desc.width = w;
         desc.height = h;
         desc.renderTarget = true;
-        target = GpuTexture::make(desc);
-        if (!target) return std::nullopt;
+        shownOf(plant).frameTarget = GpuTexture::make(desc);
+    }
+    if (!commands || !plant.shown.frameTarget) {
+        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
+        return;
     }
 
     const double t = clock_();
-    EncodedFrame encoded{.commands = commands, .progress = plant.shown.clock.progress(t)};
-    const double p = encoded.progress;
+    const double p = plant.shown.clock.progress(t);
     if (active3D(plant)) {
         const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
         const Camera3D camera =
             Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
-        plant.shown.renderer3->encode(*commands, *target, camera, frame.scale, p);
-        encoded.drawn = true;
+        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, frame.scale, p);
     } else if (plant.shown.renderer) {
         std::optional<double> slow;
         if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *target,
+        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget,
                                      {.view = frame.view,
                                       .pxPerPt = frame.scale,
                                       .progress = p,
@@ -273,10 +254,22 @@ std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
                                       .slowSteps = options_.slowPerCycle,
                                       .now = t,
                                       .ground = plant.shown.base.y - plant.pot().height});
-        encoded.drawn = true;
     }
     commands->commit();
-    return encoded;
+    std::shared_ptr<GpuReadback> readback = GpuReadback::after(*commands, plant.shown.frameTarget);
+    if (!readback) {
+        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
+        return;
+    }
+    shownOf(plant).frameInFlight = true;
+    shownOf(plant).clock.lastProgress = p;
+    reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
+        QImage picture = readback->read();
+        onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
+            if (alive.expired()) return;
+            show(id, std::move(picture), frame);
+        });
+    });
 }
 
 int64_t PlantWindows::framesInFlight() const {
