@@ -18,7 +18,7 @@ struct DesktopApp {
 };
 
 // The applications of the desktop's MIME database, found in the "applications" folders of the XDG data
-// folders as the desktop entry specification lays them out.
+// folders, each entry a key file of groups and keys.
 struct DesktopApps {
     // The entry `text` named `id` when it is a shown application that lists `mimeType`: its [Desktop
     // Entry] group with Type=Application, a Name and an Exec, neither NoDisplay nor Hidden.
