@@ -40,15 +40,6 @@ RichLabel* styledLabel(const std::string& text, QFont font, QColor color) {
     return label;
 }
 
-QPushButton* pushButton(const std::string& title, std::function<void()> action) {
-    auto* button = new QPushButton(QString::fromStdString(title));
-    button->setFont(systemFont(13));
-    button->setAutoDefault(false);
-    button->adjustSize();
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
 // A row of `views` pushed to the trailing edge, or spread with the stretch where `stretchAt` says.
 QWidget* row(const std::vector<QWidget*>& views, size_t stretchAt) {
     auto* box = new QWidget;
@@ -94,8 +85,8 @@ QWidget* GiftPanel::giftBody() {
     giftText_->setUndoRedoEnabled(true);
     giftText_->setFixedHeight(96);
     giftStatus_ = styledLabel("", systemFont(11), secondaryLabelColor());
-    giftCancel_ = pushButton(localized("Annulla"), [this] { services_.close(); });
-    giftButton_ = pushButton(localized("Regala"), [this] { giftTapped(); });
+    giftCancel_ = PanelLayout::button(localized("Annulla"), [this] { services_.close(); });
+    giftButton_ = PanelLayout::button(localized("Regala"), [this] { giftTapped(); });
     giftButton_->setDefault(true);
     QWidget* buttons = row({giftCancel_, giftButton_}, 0);
 
@@ -129,8 +120,8 @@ QWidget* GiftPanel::signInBody() {
     giftText_ = nullptr;
     giftCount_ = nullptr;
     giftStatus_ = styledLabel("", systemFont(11), secondaryLabelColor());
-    giftCancel_ = pushButton(localized("Annulla"), [this] { services_.close(); });
-    giftButton_ = pushButton(localized("Mandami il link"), [this] { signInTapped(); });
+    giftCancel_ = PanelLayout::button(localized("Annulla"), [this] { services_.close(); });
+    giftButton_ = PanelLayout::button(localized("Mandami il link"), [this] { signInTapped(); });
     QWidget* buttons = row({giftCancel_, giftButton_}, 0);
     QObject::connect(giftEmail_, &QLineEdit::returnPressed, giftEmail_, [this] { signInTapped(); });
     const std::vector<QWidget*> wide{giftEmail_, giftStatus_, buttons};

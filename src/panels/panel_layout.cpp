@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -37,6 +38,15 @@ RichLabel* PanelLayout::label(const std::string& text, double size, QWidget* par
     const QSizeF fitting = label->fittingSize();
     label->resize(whole(fitting.width()), whole(fitting.height()));
     return label;
+}
+
+QPushButton* PanelLayout::button(const std::string& title, std::function<void()> action) {
+    auto* button = new QPushButton(QString::fromStdString(title));
+    button->setFont(systemFont(13));
+    button->setAutoDefault(false);
+    button->adjustSize();
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
 }
 
 TextRun PanelLayout::heading(const std::string& text) {
