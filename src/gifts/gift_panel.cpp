@@ -1,6 +1,8 @@
 #include "gifts/gift_panel.h"
 
-#include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
+
 #include <QKeySequence>
 #include <QShortcut>
 #include <QString>
@@ -40,18 +42,32 @@ RichLabel* styledLabel(const std::string& text, QFont font, QColor color) {
     return label;
 }
 
-// A row of `views` pushed to the trailing edge, or spread with the stretch where `stretchAt` says.
+// A row of `views` as wide as the column, each at its own size and centred on the tallest: the views
+// before `stretchAt` from the leading edge, the rest against the trailing edge. Fixed frames, as the
+// column's, since the labels have no size hint that a layout could go by.
 QWidget* row(const std::vector<QWidget*>& views, size_t stretchAt) {
     auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (i == stretchAt) layout->addStretch(1);
-        layout->addWidget(views[i]);
+    int height = 0;
+    for (const QWidget* view : views) height = std::max(height, view->height());
+    const auto place = [&](QWidget* view, int x) {
+        view->setParent(box);
+        view->move(x, (height - view->height()) / 2);
+    };
+    constexpr int gap = 8;
+    const int width = static_cast<int>(PanelLayout::columnWidth);
+    const size_t leadingCount = std::min(stretchAt, views.size());
+    int leading = 0;
+    for (size_t i = 0; i < leadingCount; ++i) {
+        place(views[i], leading);
+        leading += views[i]->width() + gap;
     }
-    if (stretchAt >= views.size()) layout->addStretch(1);
-    box->adjustSize();
+    int trailing = width;
+    for (size_t i = views.size(); i > leadingCount; --i) {
+        trailing -= views[i - 1]->width();
+        place(views[i - 1], trailing);
+        trailing -= gap;
+    }
+    box->resize(width, height);
     return box;
 }
 
@@ -136,7 +152,11 @@ void GiftPanel::giftChanged() {
                           .font = counterFont(),
                           .color = over ? systemRed : secondaryLabelColor(),
                           .newParagraph = true}});
-    giftCount_->adjustSize();
+    // Refitted in place, against the trailing edge of its row, as the count gains digits.
+    const QSizeF fitting = giftCount_->fittingSize();
+    const int w = static_cast<int>(std::ceil(fitting.width()));
+    const int right = giftCount_->x() + giftCount_->width();
+    giftCount_->setGeometry(right - w, giftCount_->y(), w, static_cast<int>(std::ceil(fitting.height())));
 }
 
 void GiftPanel::showStatus(const std::string& text, bool error) {

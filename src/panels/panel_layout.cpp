@@ -22,8 +22,10 @@ int whole(double points) {
     return static_cast<int>(std::ceil(points));
 }
 
-// The height a view takes at `width`: its own measure where it has one, else its natural height.
+// The height a view takes at `width`: a fixed height where it has one, which the view keeps whatever
+// frame it is given, else its own measure, else its natural height.
 int heightAt(const QWidget& view, int width) {
+    if (view.minimumHeight() == view.maximumHeight()) return view.minimumHeight();
     if (view.hasHeightForWidth()) return view.heightForWidth(width);
     const QSize hint = view.sizeHint();
     return hint.isValid() ? hint.height() : view.height();

@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QTest>
 #include <QWidget>
@@ -59,6 +60,35 @@ TEST_F(GiftPanelTest, TheCounterCountsTheTrimmedScalars) {
     panel->giftText()->setPlainText("  è ciao \n ");
     EXPECT_EQ(panel->giftCount()->plainText().toStdString(), "6/300") << "blanks at the ends are not counted";
     EXPECT_EQ(GiftPanel::counterText(std::string(301, 'a')), "301/300");
+}
+
+TEST_F(GiftPanelTest, TheFormStacksEveryViewAtItsOwnHeightWithTheCounterAtTheTrailingEdge) {
+    signInAs("anna@example.com");
+    deskPlant("k3m9tq2xza", 4, "Fico");
+    panel->giftPlant = 4;
+    makeBody();
+    // The warning, the explanation, the address, the message row, the message, the status, the buttons.
+    std::vector<QWidget*> views;
+    for (QObject* child : body->children()) {
+        if (auto* view = qobject_cast<QWidget*>(child)) views.push_back(view);
+    }
+    ASSERT_EQ(views.size(), 7u);
+    for (size_t i = 1; i < views.size(); ++i) {
+        EXPECT_GT(views[i]->height(), 0) << "view " << i;
+        EXPECT_EQ(views[i]->y(), views[i - 1]->geometry().bottom() + 1 + 10) << "view " << i;
+    }
+    EXPECT_EQ(panel->giftText()->height(), 96);
+    EXPECT_EQ(body->height(), views.back()->geometry().bottom() + 1);
+    RichLabel* counter = panel->giftCount();
+    ASSERT_EQ(counter->parentWidget(), views[3]);
+    const QSize fitting = counter->fittingSize().toSize();
+    EXPECT_GE(counter->width(), fitting.width());
+    EXPECT_GE(counter->height(), fitting.height());
+    EXPECT_EQ(counter->geometry().right() + 1, views[3]->width());
+    const int narrow = counter->width();
+    panel->giftText()->setPlainText(QString(120, 'a'));
+    EXPECT_GT(counter->width(), narrow) << "three digits take more room than one";
+    EXPECT_EQ(counter->geometry().right() + 1, views[3]->width());
 }
 
 TEST_F(GiftPanelTest, AFieldProblemShowsAndTheFormStaysOpen) {
