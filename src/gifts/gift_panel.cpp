@@ -228,4 +228,8 @@ void GiftPanel::signInTapped() {
         });
 }
 
+void GiftPanel::signedIn() {
+    if (services_.open && services_.open() && showsSignIn() && services_.reopen) services_.reopen();
+}
+
 }  // namespace verdany

@@ -22,7 +22,9 @@ protected:
         panel = std::make_unique<GiftPanel>(GiftPanel::Services{.gifts = *gifts,
                                                                 .desk = desk,
                                                                 .close = [this] { ++closes; },
-                                                                .open = [this] { return panelOpen; }});
+                                                                .open = [this] { return panelOpen; },
+                                                                .reopen = [this] { ++reopens; }});
+        gifts->onSignedIn = [this] { panel->signedIn(); };
     }
     void TearDown() override {
         body.reset();
@@ -38,6 +40,7 @@ protected:
     std::unique_ptr<GiftPanel> panel;
     std::unique_ptr<QWidget> body;
     int closes = 0;
+    int reopens = 0;
     bool panelOpen = true;
 };
 
@@ -51,6 +54,31 @@ TEST_F(GiftPanelTest, WithoutAnAccountTheFormAsksForTheUsersOwnAddress) {
     ASSERT_TRUE(test::processEventsUntil([&] { return panel->giftButton()->isEnabled(); }, 120));
     EXPECT_EQ(status(), "Controlla la posta e apri il link che ti abbiamo mandato.");
     EXPECT_EQ(spoolMails(config.spool).size(), 1u);
+}
+
+TEST_F(GiftPanelTest, TheSignInLinkTurnsTheOpenSignInFormIntoTheGiftForm) {
+    deskPlant("k3m9tq2xza", 4, "Fico");
+    panel->giftPlant = 4;
+    makeBody();
+    ASSERT_TRUE(panel->showsSignIn());
+    panel->giftEmail()->setText("anna@example.com");
+    panel->signInTapped();
+    ASSERT_TRUE(test::processEventsUntil([&] { return panel->giftButton()->isEnabled(); }, 120));
+    const std::optional<std::string> token =
+        linkValue(spoolMails(config.spool).back(), "verdany://account?t=");
+    ASSERT_TRUE(token);
+    gifts->openAccountLink(*token);
+    ASSERT_TRUE(test::processEventsUntil([&] { return reopens > 0; }, 120));
+    EXPECT_TRUE(gifts->signedIn());
+    EXPECT_EQ(reopens, 1);
+    makeBody();
+    EXPECT_FALSE(panel->showsSignIn()) << "the panel opened anew shows the gift form";
+    EXPECT_EQ(panel->giftButton()->text().toStdString(), "Regala");
+    // A sign-in heard while the gift form, or another panel, shows opens nothing.
+    panel->signedIn();
+    panelOpen = false;
+    panel->signedIn();
+    EXPECT_EQ(reopens, 1);
 }
 
 TEST_F(GiftPanelTest, TheCounterCountsTheTrimmedScalars) {
