@@ -307,7 +307,8 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
       giftPanel_({.gifts = gifts_,
                   .desk = desk_,
                   .close = [this] { panels_.close(); },
-                  .open = [this] { return panels_.kind() == AppPanelKind::gift; }}),
+                  .open = [this] { return panels_.kind() == AppPanelKind::gift; },
+                  .reopen = [this] { panels_.open(AppPanelKind::gift, true); }}),
       updates_(
           {.settings = settings_,
            .clock = [this] { return now(); },
@@ -385,6 +386,7 @@ void AppDelegate::wire() {
     statusMenu_.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
     statusMenu_.onClick = [this] { statusClicked(); };
     updates_.onReadyChanged = [this] { rebuildMenu(); };
+    gifts_.onSignedIn = [this] { giftPanel_.signedIn(); };
     time_.onTimeResumed = [this] {
         if (plantsLoaded_ && settings_.get(Prefs::finderIcons)) light_.readIconsOlderThan(300);
     };

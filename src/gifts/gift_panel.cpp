@@ -1,6 +1,8 @@
 #include "gifts/gift_panel.h"
 
-#include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
+
 #include <QKeySequence>
 #include <QShortcut>
 #include <QString>
@@ -40,27 +42,32 @@ RichLabel* styledLabel(const std::string& text, QFont font, QColor color) {
     return label;
 }
 
-QPushButton* pushButton(const std::string& title, std::function<void()> action) {
-    auto* button = new QPushButton(QString::fromStdString(title));
-    button->setFont(systemFont(13));
-    button->setAutoDefault(false);
-    button->adjustSize();
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
-// A row of `views` pushed to the trailing edge, or spread with the stretch where `stretchAt` says.
+// A row of `views` as wide as the column, each at its own size and centred on the tallest: the views
+// before `stretchAt` from the leading edge, the rest against the trailing edge. Fixed frames, as the
+// column's, since the labels have no size hint that a layout could go by.
 QWidget* row(const std::vector<QWidget*>& views, size_t stretchAt) {
     auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (i == stretchAt) layout->addStretch(1);
-        layout->addWidget(views[i]);
+    int height = 0;
+    for (const QWidget* view : views) height = std::max(height, view->height());
+    const auto place = [&](QWidget* view, int x) {
+        view->setParent(box);
+        view->move(x, (height - view->height()) / 2);
+    };
+    constexpr int gap = 8;
+    const int width = static_cast<int>(PanelLayout::columnWidth);
+    const size_t leadingCount = std::min(stretchAt, views.size());
+    int leading = 0;
+    for (size_t i = 0; i < leadingCount; ++i) {
+        place(views[i], leading);
+        leading += views[i]->width() + gap;
     }
-    if (stretchAt >= views.size()) layout->addStretch(1);
-    box->adjustSize();
+    int trailing = width;
+    for (size_t i = views.size(); i > leadingCount; --i) {
+        trailing -= views[i - 1]->width();
+        place(views[i - 1], trailing);
+        trailing -= gap;
+    }
+    box->resize(width, height);
     return box;
 }
 
@@ -94,8 +101,8 @@ QWidget* GiftPanel::giftBody() {
     giftText_->setUndoRedoEnabled(true);
     giftText_->setFixedHeight(96);
     giftStatus_ = styledLabel("", systemFont(11), secondaryLabelColor());
-    giftCancel_ = pushButton(localized("Annulla"), [this] { services_.close(); });
-    giftButton_ = pushButton(localized("Regala"), [this] { giftTapped(); });
+    giftCancel_ = PanelLayout::button(localized("Annulla"), [this] { services_.close(); });
+    giftButton_ = PanelLayout::button(localized("Regala"), [this] { giftTapped(); });
     giftButton_->setDefault(true);
     QWidget* buttons = row({giftCancel_, giftButton_}, 0);
 
@@ -129,8 +136,8 @@ QWidget* GiftPanel::signInBody() {
     giftText_ = nullptr;
     giftCount_ = nullptr;
     giftStatus_ = styledLabel("", systemFont(11), secondaryLabelColor());
-    giftCancel_ = pushButton(localized("Annulla"), [this] { services_.close(); });
-    giftButton_ = pushButton(localized("Mandami il link"), [this] { signInTapped(); });
+    giftCancel_ = PanelLayout::button(localized("Annulla"), [this] { services_.close(); });
+    giftButton_ = PanelLayout::button(localized("Mandami il link"), [this] { signInTapped(); });
     QWidget* buttons = row({giftCancel_, giftButton_}, 0);
     QObject::connect(giftEmail_, &QLineEdit::returnPressed, giftEmail_, [this] { signInTapped(); });
     const std::vector<QWidget*> wide{giftEmail_, giftStatus_, buttons};
@@ -145,7 +152,11 @@ void GiftPanel::giftChanged() {
                           .font = counterFont(),
                           .color = over ? systemRed : secondaryLabelColor(),
                           .newParagraph = true}});
-    giftCount_->adjustSize();
+    // Refitted in place, against the trailing edge of its row, as the count gains digits.
+    const QSizeF fitting = giftCount_->fittingSize();
+    const int w = static_cast<int>(std::ceil(fitting.width()));
+    const int right = giftCount_->x() + giftCount_->width();
+    giftCount_->setGeometry(right - w, giftCount_->y(), w, static_cast<int>(std::ceil(fitting.height())));
 }
 
 void GiftPanel::showStatus(const std::string& text, bool error) {
@@ -215,6 +226,10 @@ void GiftPanel::signInTapped() {
             }
             showStatus(localized("Controlla la posta e apri il link che ti abbiamo mandato."), false);
         });
+}
+
+void GiftPanel::signedIn() {
+    if (services_.open && services_.open() && showsSignIn() && services_.reopen) services_.reopen();
 }
 
 }  // namespace verdany

@@ -34,6 +34,8 @@ public:
         std::function<void()> close;
         // Whether the panel open now is the gift panel.
         std::function<bool()> open;
+        // Opens the gift panel anew with a new body, in place of the one it shows.
+        std::function<void()> reopen;
     };
     explicit GiftPanel(Services services) : services_(std::move(services)) {}
     GiftPanel(const GiftPanel&) = delete;
@@ -50,6 +52,11 @@ public:
     void giftTapped();
     // "Mandami il link" of the sign-in form.
     void signInTapped();
+    // The user has just signed in: a sign-in form that shows gives way to the gift form, so that the
+    // user who asked for the link can give the plant without opening the panel again.
+    void signedIn();
+    // Whether the body shown is the sign-in form.
+    bool showsSignIn() const { return giftEmail_ && !giftText_; }
 
     QLineEdit* giftEmail() const { return giftEmail_; }
     QPlainTextEdit* giftText() const { return giftText_; }

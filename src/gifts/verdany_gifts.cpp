@@ -211,6 +211,7 @@ void VerdanyGifts::openAccountLink(const std::string& token) {
                 }
                 log("regali: accesso fatto, credenziale conservata");
                 note(localized("Accesso fatto"), localized("Ora puoi regalare piante e riceverle."));
+                if (onSignedIn) onSignedIn();
                 checkPending();
             });
 }

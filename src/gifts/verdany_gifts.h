@@ -106,6 +106,8 @@ public:
     void signIn(const std::string& email, std::function<void(std::optional<std::string>)> done);
     // The sign-in link's token: exchanged for the credential, which is kept and never shown or logged.
     void openAccountLink(const std::string& token);
+    // Runs on the main thread each time a sign-in link's credential has been kept.
+    std::function<void()> onSignedIn;
 
     // The header form of a text: its UTF-8 bytes in standard Base64 without line breaks, with "+" written
     // as "-" and "/" as "_"; the trailing "=" signs stay, as the service decodes them.

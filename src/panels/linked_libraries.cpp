@@ -12,6 +12,7 @@ const std::vector<LinkedLibrary>& linkedLibraries() {
         {"x264", "GNU GPL 2.0+", "libx264-164"},
         {"x265", "GNU GPL 2.0+", "libx265-199"},
         {"libarchive", "BSD 2-Clause", "libarchive13"},
+        {"libcurl", "curl", "libcurl4"},
         {"zlib", "zlib", "zlib1g"},
         {"libdeflate", "MIT", "libdeflate0"},
         {"ISA-L", "BSD 3-Clause", "libisal2"},

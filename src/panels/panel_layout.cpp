@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -21,8 +22,10 @@ int whole(double points) {
     return static_cast<int>(std::ceil(points));
 }
 
-// The height a view takes at `width`: its own measure where it has one, else its natural height.
+// The height a view takes at `width`: a fixed height where it has one, which the view keeps whatever
+// frame it is given, else its own measure, else its natural height.
 int heightAt(const QWidget& view, int width) {
+    if (view.minimumHeight() == view.maximumHeight()) return view.minimumHeight();
     if (view.hasHeightForWidth()) return view.heightForWidth(width);
     const QSize hint = view.sizeHint();
     return hint.isValid() ? hint.height() : view.height();
@@ -37,6 +40,15 @@ RichLabel* PanelLayout::label(const std::string& text, double size, QWidget* par
     const QSizeF fitting = label->fittingSize();
     label->resize(whole(fitting.width()), whole(fitting.height()));
     return label;
+}
+
+QPushButton* PanelLayout::button(const std::string& title, std::function<void()> action) {
+    auto* button = new QPushButton(QString::fromStdString(title));
+    button->setFont(systemFont(13));
+    button->setAutoDefault(false);
+    button->adjustSize();
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
 }
 
 TextRun PanelLayout::heading(const std::string& text) {

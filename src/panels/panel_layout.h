@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "panels/rich_label.h"
 
+class QPushButton;
 class QWidget;
 
 namespace verdany {
@@ -27,6 +29,9 @@ struct PanelLayout {
     static TextRun heading(const std::string& text);
     // A row of a title, a control at the right and an explanation under them.
     static PanelRow* row(const std::string& title, QWidget* control, const std::string& explanation);
+    // A push button titled `title` in the 13-point system font, sized to fit, that runs `action` when
+    // clicked. It never makes itself the default on focus, so Return goes where the panel sends it.
+    static QPushButton* button(const std::string& title, std::function<void()> action);
     // A thin horizontal line between rows.
     static QWidget* separator();
     // `views` top to bottom, `spacing` points apart, at the leading edge of a column exactly 420 points

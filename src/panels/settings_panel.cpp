@@ -24,15 +24,6 @@ SwitchControl* makeSwitch(bool on, std::function<void()> action) {
     return control;
 }
 
-QPushButton* makeButton(const std::string& title, std::function<void()> action) {
-    auto* button = new QPushButton(QString::fromStdString(title));
-    button->setFont(systemFont(13));
-    button->setAutoDefault(false);
-    button->adjustSize();
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
 // Shows `on` without running the switch's action.
 void show(SwitchControl* control, bool on) {
     if (control) control->setChecked(on);
@@ -64,8 +55,8 @@ QWidget* SettingsPanel::body() {
     language_->adjustSize();
     QObject::connect(language_, &QComboBox::activated, language_, [this](int) { languageChanged(); });
 
-    export_ = makeButton(localized("Esporta registro"), [this] { mailTapped(); });
-    delete_ = makeButton(localized("Elimina tutti i dati di Verdany…"), [this] { deleteTapped(); });
+    export_ = PanelLayout::button(localized("Esporta registro"), [this] { mailTapped(); });
+    delete_ = PanelLayout::button(localized("Elimina tutti i dati di Verdany…"), [this] { deleteTapped(); });
     QPalette destructive = delete_->palette();
     destructive.setColor(QPalette::ButtonText, QColor(0xd7, 0x2c, 0x20));
     delete_->setPalette(destructive);
