@@ -101,8 +101,16 @@ for ((i = 0; i < ${#rows[@]}; i += 2)); do
     done
     seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
     if [ -z "$ended" ]; then
-      problem="${problem:+$problem; }still running $quit_limit s after SIGTERM"
-      kill -KILL "$app" 2>/dev/null || true
+      # How long the quit really takes, up to the program's own watchdog, says whether it was slow or hung.
+      while [ $(($(date +%s%N) - start)) -lt 35000000000 ] && kill -0 "$app" 2>/dev/null; do sleep 0.1; done
+      seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
+      if kill -0 "$app" 2>/dev/null; then
+        problem="${problem:+$problem; }still running $seconds s after SIGTERM"
+        kill -KILL "$app" 2>/dev/null || true
+      else
+        problem="${problem:+$problem; }quit in $seconds s, more than $quit_limit s after SIGTERM"
+      fi
+      grep -q "ricevuto, ma" "$log" 2>/dev/null && problem="$problem (ended by the quit watchdog)"
     fi
     wait "$app" 2>/dev/null || true
   else
