@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real run under Xvfb for every key of the settings file at a hostile value (the largest number, the
 # smallest, a value of another kind, a huge text), and for files that hold every key at once: each start
-# must load its plant, draw it (the screen is no longer bare) and end within 5 s of SIGTERM. Prints a row
-# per start and the totals; each start's log stays in the output folder as <name>.log.
+# must load its plant, draw it (the screen is no longer bare) and end within the seconds to quit (5 unless
+# given) of SIGTERM. Prints a row per start and the totals; each start's log stays in the output folder as
+# <name>.log.
 #
 #     hostile_settings_run.sh <verdany> <verdany_grown_plant> <output folder> [seconds to quit]
 set -euo pipefail
