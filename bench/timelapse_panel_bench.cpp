@@ -1,7 +1,7 @@
 // The time-lapse panel's costs: one preview frame of a broadleaf grown 300 days at the size the panel
 // shows it (the processor time of every thread, as the software rasterizer draws on several, and of the
-// drawing thread alone), and the main thread's time per refresh while the size slider is dragged, with
-// the longest single refresh.
+// drawing thread alone), the main thread's time per refresh while the size slider is dragged, with the
+// longest single refresh, and the whole default film of that plant as "Crea…" makes it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +20,8 @@
 #include "core/species.h"
 #include "render/texture_files.h"
 #include "store/history_writer.h"
+#include "timelapse-panel/film_files.h"
+#include "timelapse-panel/film_job.h"
 #include "timelapse-panel/options_column.h"
 #include "timelapse-panel/preview_frame.h"
 #include "timelapse-panel/time_lapse_mapping.h"
@@ -141,6 +143,38 @@ BENCHMARK(refreshDuringDrag)
     ->Name("BM_RefreshDuringSliderDrag")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(400);
+
+// The default choice's film of the 300-day broadleaf, from the plan the panel has read to the finished
+// H.264 file, as the film thread makes it: wall time and the processor time of every thread, with the
+// frames a second.
+void wholeDefaultFilm(benchmark::State& state) {
+    setTextureDir(VERDANY_TEXTURE_DIR);
+    const fs::path folder = history300();
+    TimeLapsePreview preview(*TimeLapsePlant::read(folder));
+    preview.adopt(preview.makePlan({}));
+    const TimeLapseChoice choice;
+    const TimeLapseOptions options = time_lapse_mapping::options(choice, {}, {.solid = true});
+    const fs::path url = fs::temp_directory_path() / "verdany-bench-default-film.mp4";
+    const FilmWork work{url, options, film_files::videoOptions(options, choice.music, VERDANY_TEXTURE_DIR),
+                        preview.maker(), preview.plan()};
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const film_status::Result result = makeFilm(
+            work, [&](int64_t done, int64_t) { frames = done; }, [] { return false; });
+        if (result.failure) state.SkipWithError("the film failed");
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["frames"] = double(frames);
+    state.counters["seconds"] = double(choice.seconds);
+    std::error_code ignored;
+    fs::remove(url, ignored);
+}
+BENCHMARK(wholeDefaultFilm)
+    ->Name("BM_WholeDefaultFilm300Days")
+    ->Unit(benchmark::kSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace verdany

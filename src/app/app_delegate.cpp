@@ -35,7 +35,6 @@
 #include "garden/garden_window.h"
 #include "palette/palette.h"
 #include "panels/app_language.h"
-#include "platform/file_reveal.h"
 #include "platform/localization.h"
 #include "platform/login_item.h"
 #include "platform/main_thread.h"
@@ -278,7 +277,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                   .plantsLoaded = [this] { return plantsLoaded_; },
                   .saveAll = [this] { saver_.save(false); },
                   .facts = [this] { return supportFacts(); },
-                  .reveal = revealInFileManager}),
+                  .reveal = [](const std::filesystem::path& file) { verdany::revealFile(file); }}),
       gifts_({.settings = settings_,
               .store = store_,
               .work = work_,

@@ -25,8 +25,10 @@ std::string argumentText(const LocalizedArg& arg) {
 
 Localization Localization::load(const std::filesystem::path& folder, const std::string& language,
                                 std::string* problem) {
-    if (language == "it") return Localization();
     std::filesystem::path file = folder / (language + ".json");
+    // The Italian keys are texts in their own right; the Italian table only rewords the few that name
+    // another platform's services, so without it the keys are shown as they stand.
+    if (language == "it" && !std::filesystem::exists(file)) return Localization();
     auto fail = [&](const std::string& why) {
         if (problem) *problem = "tabella dei testi " + file.string() + " non usata: " + why;
         return Localization();

@@ -23,7 +23,8 @@ public:
         : table_(std::move(table)), language_(std::move(language)) {}
 
     // The table of `language` from `folder`/<language>.json, a JSON object of Italian keys and texts.
-    // Italian needs no table. A missing or damaged table gives an empty one and a line in `problem`.
+    // Italian needs no table; where one stands beside the others it rewords the keys it holds. A missing
+    // or damaged table gives an empty one and a line in `problem` (a missing Italian one, no line).
     static Localization load(const std::filesystem::path& folder, const std::string& language,
                              std::string* problem = nullptr);
 

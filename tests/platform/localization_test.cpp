@@ -71,7 +71,32 @@ TEST(LocalizationTest, TheEnglishTableTranslatesAndUnknownKeysStayItalian) {
     EXPECT_EQ(english.text("Verdany è già aperta"), "Verdany is already open");
     EXPECT_EQ(english.text("una chiave che nessuno ha tradotto"), "una chiave che nessuno ha tradotto");
     Localization italian = Localization::load(kTables, "it", &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(italian.language(), "it");
     EXPECT_EQ(italian.text("Verdany è già aperta"), "Verdany è già aperta");
+}
+
+// The Italian keys that name another platform's services are reworded for this one, in both languages.
+TEST(LocalizationTest, NoShownTextNamesAnotherPlatformsServices) {
+    for (const char* language : {"it", "en"}) {
+        Localization table = Localization::load(kTables, language);
+        for (const char* key :
+             {"Mostra nel Finder", "Manda il video con Messaggi, Mail, AirDrop o un'altra app",
+              "Da qui puoi aprirlo, mandarlo all'iPhone con AirDrop o caricarlo sui social."}) {
+            const std::string shown = table.text(key);
+            for (const char* name : {"Finder", "AirDrop", "iPhone", "Messaggi"})
+                EXPECT_EQ(shown.find(name), std::string::npos) << language << ": " << shown;
+        }
+    }
+}
+
+TEST(LocalizationTest, AFolderWithoutAnItalianTableShowsTheKeys) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "only-english";
+    std::filesystem::create_directories(folder);
+    std::string problem;
+    Localization italian = Localization::load(folder, "it", &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(italian.text("Mostra nel Finder"), "Mostra nel Finder");
 }
 
 TEST(LocalizationTest, EveryEnglishTextKeepsThePlaceholdersOfItsKey) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real run under Xvfb for every key of the settings file at a hostile value (the largest number, the
 # smallest, a value of another kind, a huge text), and for files that hold every key at once: each start
-# must load its plant, draw it (the screen is no longer bare) and end within 5 s of SIGTERM. Prints a row
-# per start and the totals; each start's log stays in the output folder as <name>.log.
+# must load its plant, draw it (the screen is no longer bare) and end within the seconds to quit (5 unless
+# given) of SIGTERM. Prints a row per start and the totals; each start's log stays in the output folder as
+# <name>.log.
 #
 #     hostile_settings_run.sh <verdany> <verdany_grown_plant> <output folder> [seconds to quit]
 set -euo pipefail
@@ -101,8 +102,16 @@ for ((i = 0; i < ${#rows[@]}; i += 2)); do
     done
     seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
     if [ -z "$ended" ]; then
-      problem="${problem:+$problem; }still running $quit_limit s after SIGTERM"
-      kill -KILL "$app" 2>/dev/null || true
+      # How long the quit really takes, up to the program's own watchdog, says whether it was slow or hung.
+      while [ $(($(date +%s%N) - start)) -lt 35000000000 ] && kill -0 "$app" 2>/dev/null; do sleep 0.1; done
+      seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
+      if kill -0 "$app" 2>/dev/null; then
+        problem="${problem:+$problem; }still running $seconds s after SIGTERM"
+        kill -KILL "$app" 2>/dev/null || true
+      else
+        problem="${problem:+$problem; }quit in $seconds s, more than $quit_limit s after SIGTERM"
+      fi
+      grep -q "ricevuto, ma" "$log" 2>/dev/null && problem="$problem (ended by the quit watchdog)"
     fi
     wait "$app" 2>/dev/null || true
   else
