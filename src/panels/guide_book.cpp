@@ -285,10 +285,11 @@ std::vector<GuideChapter> italianBook() {
                   "giardinaggio. Non si sceglie dalla velocità."},
                  {"tempo-primo-germoglio", "Il primo germoglio",
                   "Il primo germoglio, quello della guida del primo avvio (anche se la salti), parte più in "
-                  "fretta: per le prime 12 ore di schermo acceso dopo la guida la velocità **Naturale** va "
-                  "tre volte più veloce, e un giorno dura circa 2 ore e 40 minuti invece di 8, per circa 4 "
-                  "giorni e mezzo. Poi torna al ritmo Naturale.\n\nLa partenza veloce vale per tutte le "
-                  "piante che in quelle ore crescono alla velocità Naturale, non solo per il primo "
+                  "fretta: per 12 ore dopo la guida, senza contare il tempo a schermo spento, la velocità "
+                  "**Naturale** va tre volte più veloce, e un giorno dura circa 2 ore e 40 minuti invece di "
+                  "8, per circa 4 giorni e mezzo. Poi torna al ritmo Naturale.\n\nLa partenza veloce vale "
+                  "per "
+                  "tutte le piante che in quelle ore crescono alla velocità Naturale, non solo per il primo "
                   "germoglio; alle altre velocità non cambia niente. Non c'è niente da fare e l'app non lo "
                   "dice: serve a darti subito qualcosa da vedere."},
              }},
@@ -419,8 +420,8 @@ std::vector<GuideChapter> italianBook() {
                   "8); spento, le piante crescono come se la Scrivania fosse sgombra. Cambiarlo rifà la luce "
                   "di tutte le piante."},
                  {"impostazioni-lingua", "Lingua",
-                  "**Lingua** sceglie fra italiano, inglese e **Come il sistema**. Dopo la conferma Verdany "
-                  "si chiude e si riapre da sola nella lingua scelta; le piante non perdono niente."},
+                  "**Lingua** sceglie fra **Italiano**, **English** e **Come il sistema**. Dopo la conferma "
+                  "Verdany si chiude e si riapre da sola nella lingua scelta; le piante non perdono niente."},
                  {"aiuto-segnalare", "Segnalare un problema",
                   "Se qualcosa non va, nelle **Impostazioni** premi **Esporta registro**: Verdany salva "
                   "nella "

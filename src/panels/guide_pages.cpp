@@ -12,8 +12,6 @@
 namespace verdany {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n";
-
 // A semibold line of the guide in the text colour, with its paragraph's spacing before.
 TextRun line(std::string text, double size, double before, std::string link = {}) {
     return {.text = std::move(text),
@@ -30,12 +28,6 @@ std::string numbered(size_t position, const std::string& title) {
     return std::to_string(position + 1) + ". " + title;
 }
 
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 void append(std::vector<TextRun>& to, std::vector<TextRun> runs) {
     for (TextRun& run : runs) to.push_back(std::move(run));
 }
@@ -46,10 +38,8 @@ GuidePage GuidePages::index(const std::vector<GuideChapter>& book) {
     GuidePage page;
     for (size_t i = 0; i < book.size(); ++i) {
         page.text.push_back(line(numbered(i, book[i].title), 13, i == 0 ? 0 : 10, "c" + std::to_string(i)));
-        std::vector<TextRun> intro =
-            guideMarkdown(trimmed(book[i].intro), {.size = 11, .color = secondaryLabelColor()});
-        // The introduction is one line of the index: its paragraphs run on as lines of one.
-        append(page.text, std::move(intro));
+        // The introduction, trimmed as the light Markdown trims, set smaller and fainter than a section.
+        append(page.text, guideMarkdown(book[i].intro, {.size = 11, .color = secondaryLabelColor()}));
     }
     return page;
 }

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -85,6 +86,11 @@ void GuidePanel::setGuide(const std::vector<TextRun>& text, std::optional<int> t
     document->rootFrame()->setFrameFormat(frame);
     // The whole page is laid out now, so that the scroller's range and the target line are known.
     document->documentLayout()->blockBoundingRect(document->lastBlock());
+    // The page was written at the view's caret, which went to its end; a view scrolls to its caret when
+    // it shows, so the caret goes where the page is read from.
+    QTextCursor caret(document);
+    caret.setPosition(top ? std::clamp(*top, 0, static_cast<int>(document->characterCount()) - 1) : 0);
+    view_->setTextCursor(caret);
     view_->verticalScrollBar()->setValue(top ? scrollFor(*view_, *top) : 0);
 }
 

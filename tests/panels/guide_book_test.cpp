@@ -163,6 +163,7 @@ TEST(GuideBookTest, EveryTextHasItsEnglishAndIdsStayAsTheyAre) {
     const Localization texts = english();
     const std::vector<GuideChapter> italian = GuideBook::chapters(Localization());
     const std::vector<GuideChapter> book = GuideBook::chapters(texts);
+    EXPECT_EQ(texts.text("‹ Indice"), "‹ Index") << "the chapter pages' link back";
     ASSERT_EQ(book.size(), italian.size());
     for (size_t c = 0; c < book.size(); ++c) {
         EXPECT_NE(book[c].title, italian[c].title);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -33,6 +34,9 @@ protected:
     QTextBrowser& open(const std::optional<std::string>& anchor) {
         delete body;
         body = guide.body(anchor);
+        // Shown, as the panel shows it: a view scrolls to its caret when it first shows.
+        body->show();
+        QCoreApplication::processEvents();
         return *guide.view();
     }
     QTextDocument& page() { return *guide.view()->document(); }
