@@ -220,11 +220,10 @@ std::vector<GuideChapter> italianBook() {
                   "cadono ai piedi dello schermo, mentre tornano le foglie.\n\nSe la pianta ha sete o muore, "
                   "la fioritura si interrompe."},
                  {"piante-schede", "Le schede delle piante",
-                  "Accanto alla palette ogni pianta della Scrivania ha la sua scheda: il nome, che puoi "
-                  "cambiare scrivendoci sopra, il giorno e le barrette. Un clic sulla scheda sceglie la "
-                  "pianta.\n\nSotto ci sono i tasti: **Regala**, **Condividi**, **Time-lapse** e il cestino, "
-                  "che elimina la pianta per sempre, con conferma. Una pianta morta ha anche il "
-                  "**giardiniere**."},
+                  "Accanto alla palette ogni pianta della Scrivania ha la sua scheda: il nome, che cambi con "
+                  "un doppio clic, il giorno e le barrette. Un clic sulla scheda sceglie la pianta.\n\nSotto "
+                  "ci sono i tasti: **Regala**, **Condividi**, **Time-lapse** e il cestino, che elimina la "
+                  "pianta per sempre, con conferma. Una pianta morta ha anche il **giardiniere**."},
                  {"piante-ordine", "Davanti e dietro",
                   "Quando due piante si sovrappongono, una sta davanti all'altra. Per cambiare l'ordine "
                   "trascina la scheda della pianta in su o in giù nella colonna delle schede: più in alto "
