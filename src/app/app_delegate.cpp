@@ -450,6 +450,11 @@ std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
                 giftPanel_.giftPlant = id;
                 panels_.open(AppPanelKind::gift, true);
             },
+        .openGuide =
+            [this] {
+                panels_.guideAnchor.reset();
+                panels_.open(AppPanelKind::guide, true);
+            },
         .thumbnails = &thumbnails_,
         .openTimeLapse = [this](const PlantState& state) { openTimeLapse(state); },
         .shareMenu = [this](const PlantState& state, QWidget* anchor) { shareMenu(state, anchor); },

@@ -71,8 +71,7 @@ QWidget* AppPanels::body(AppPanelKind kind) {
         case AppPanelKind::gift:
             return services_.giftBody ? services_.giftBody() : nullptr;
         case AppPanelKind::guide:
-            // FIXME: the guide book, opened at `guideAnchor` when one is set.
-            return nullptr;
+            return guide_.body(guideAnchor);
     }
     return nullptr;
 }

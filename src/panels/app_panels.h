@@ -11,6 +11,7 @@
 #include "core/rect.h"
 #include "panels/about_body.h"
 #include "panels/app_panel_kind.h"
+#include "panels/guide_panel.h"
 #include "panels/settings_panel.h"
 
 class QWidget;
@@ -60,7 +61,8 @@ public:
     // The window, made on the first opening; none before.
     AppPanelWindow* panel() const { return panel_.get(); }
     SettingsPanel& settings() { return settings_; }
-    // The guide-book section the next guide panel opens at.
+    GuidePanel& guide() { return guide_; }
+    // The guide-book section the next guide panel opens at; whoever opens the guide sets or clears it.
     std::optional<std::string> guideAnchor;
 
     // Where a panel of `size` stands (screen points): `near` a point, 16 points right of it, or left of
@@ -77,6 +79,7 @@ private:
 
     Services services_;
     SettingsPanel settings_;
+    GuidePanel guide_;
     std::unique_ptr<AppPanelWindow> panel_;
     std::optional<AppPanelKind> kind_;
 };

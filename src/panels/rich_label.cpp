@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "panels/label_style.h"
+
 namespace verdany {
 namespace {
 
@@ -34,6 +36,11 @@ void writeRuns(QTextDocument& document, const std::vector<TextRun>& runs) {
         QTextCharFormat chars;
         chars.setFont(run.font);
         chars.setForeground(run.color);
+        if (!run.link.empty()) {
+            chars.setAnchor(true);
+            chars.setAnchorHref(QString::fromStdString(run.link));
+            chars.setForeground(linkColor());
+        }
         const QStringList lines = QString::fromStdString(run.text).split(QChar('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (run.newParagraph || i > 0) {

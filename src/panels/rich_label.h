@@ -23,6 +23,9 @@ struct TextRun {
     double lineSpacing = 0;
     // How the paragraph's lines stand in the label's width.
     Qt::Alignment alignment = Qt::AlignLeft;
+    // The value of the link the run's characters carry, shown in the link colour; none when empty. Only
+    // a text view that handles anchors acts on it.
+    std::string link;
 };
 
 // Replaces what `document` holds with `runs`, paragraph by paragraph as a label shows them.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,9 +22,14 @@
 #include "palette/aside_plants.h"
 #include "palette/palette.h"
 #include "palette/palette_layout.h"
+#include "palette/palette_speed.h"
+#include "palette/plant_card.h"
 #include "palette/plant_card_view.h"
 #include "palette/speed_picker.h"
+#include "panels/guide_book.h"
+#include "panels/help_view.h"
 #include "panels/icon_button.h"
+#include "platform/localization.h"
 #include "store/plant_store.h"
 
 namespace verdany {
@@ -271,6 +279,49 @@ TEST_F(PaletteTest, TheHelpButtonShowsHoverHelpAsTheSettingsHoldIt) {
     EXPECT_FALSE(palette.infoButton()->chosen());
     settings.set(Prefs::infoTips, true);
     EXPECT_TRUE(palette.infoButton()->chosen());
+}
+
+// Hover help opens the guide book by section ids, so an id the book lacks would open its index in place of
+// the section. The walk takes every help view of the open palette, its cards, each shelf and the speed
+// picker, and the helps their looks switch to in other states.
+TEST_F(PaletteTest, EverySectionTheHoverHelpNamesIsInTheGuideBook) {
+    addPlant(0.1);
+    Palette& palette = open();
+    std::set<std::string> named;
+    const auto walk = [&] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (const auto* view = dynamic_cast<const HelpView*>(widget); view && view->help().guide)
+                named.insert(*view->help().guide);
+        }
+    };
+    walk();
+    for (ShelfKind kind : {ShelfKind::pots, ShelfKind::species, ShelfKind::plants}) {
+        palette.openShelf(kind);
+        walk();
+    }
+    palette.toggleSpeedPicker();
+    ASSERT_NE(palette.speedPicker(), nullptr);
+    walk();
+
+    std::vector<IconHelp> looks{CardLook::waterHelp(), CardLook::nutrientsHelp(), pauseHelp(),
+                                IconHelp::timeLapse(), IconHelp::share()};
+    for (const PlantCard& card :
+         {PlantCard{}, PlantCard{.cracked = true}, PlantCard{.broken = true}, PlantCard{.potless = true}})
+        looks.push_back(CardLook::rootsHelp(card));
+    for (int64_t speed = 0; speed < static_cast<int64_t>(Speed::count); ++speed) {
+        looks.push_back(speedKeyLook(speed, false, {}).help);
+        looks.push_back(speedKeyLook(speed, true, {}).help);
+        looks.push_back(speedKeyLook(speed, false, {.running = true, .cyclesLeft = 7}).help);
+    }
+    for (const IconHelp& help : looks)
+        if (help.guide) named.insert(*help.guide);
+
+    // The walk reached the help of every kind of control: the bar, the cards, the shelves, the picker.
+    for (const char* id : {"giardinaggio-aprire", "attrezzi-rinvasa", "cura-giardiniere", "regalo-regala",
+                           "vasi-tipi", "piante-da-parte", "tempo-turbo", "tempo-fermo", "vasi-crepa"})
+        EXPECT_TRUE(named.contains(id)) << id;
+    const std::vector<GuideChapter> book = GuideBook::chapters(Localization());
+    for (const std::string& id : named) EXPECT_TRUE(GuideBook::find(book, id)) << id << " is not in the book";
 }
 
 }  // namespace

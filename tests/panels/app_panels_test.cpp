@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -159,10 +160,29 @@ TEST_F(AppPanelsTest, KindsWithoutABodyYetOpenNothing) {
     panels.open(AppPanelKind::gift, false);
     EXPECT_FALSE(shown()) << "the panel before is closed all the same";
     EXPECT_FALSE(panels.kind());
+    EXPECT_EQ(lines.back(), "pannello Regala una pianta: non c'è ancora");
+}
+
+TEST_F(AppPanelsTest, TheGuideOpensAtTheChapterOfItsAnchor) {
     panels.guideAnchor = "timelapse-aprire";
     panels.open(AppPanelKind::guide, true);
-    EXPECT_FALSE(panels.kind());
-    EXPECT_EQ(lines.back(), "pannello Guida: non c'è ancora");
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(panels.kind(), AppPanelKind::guide);
+    EXPECT_EQ(shownTitle(), "Guida");
+    EXPECT_EQ(lines, (std::vector<std::string>{"guida: capitolo 9 (timelapse-aprire)", "pannello: Guida"}));
+    QTextBrowser* view = panels.guide().view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->size(), QSize(460, 460));
+    const Rect frame = panels.panel()->frame();
+    EXPECT_EQ(frame.width, 500);
+    EXPECT_EQ(frame.height, 528);
+
+    // The menu's opening clears the anchor: the index.
+    panels.guideAnchor.reset();
+    panels.open(AppPanelKind::guide, false);
+    EXPECT_NE(panels.guide().view(), view) << "each opening builds its view anew";
+    EXPECT_TRUE(panels.guide().view()->document()->toPlainText().startsWith("1. Cos'è Verdany\n"));
+    EXPECT_EQ(lines.back(), "pannello: Guida");
 }
 
 // A main screen of 1440 × 900 points with a 30-point bar at its top, and a second screen to its right.
