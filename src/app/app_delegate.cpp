@@ -312,7 +312,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
           {.settings = settings_,
            .clock = [this] { return now(); },
            .tell = [this](const std::string& title, const std::string& text) { rooms_.tell(title, text); },
-           .guideRunning = [this] { return rooms_.guideRunning(); }}),
+           .guideRunning = [this] { return guide_ != nullptr; }}),
       timeLapse_(
           {.stage = &stage_,
            .loadChoice = [this] { return AppPrefs::timeLapse(settings_); },
@@ -343,6 +343,8 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
 }
 
 AppDelegate::~AppDelegate() {
+    // A guide's tick would work on the objects while the queue drains.
+    guide_.reset();
     // Jobs still queued may use any object.
     time_.stop();
     frames_.stop();
@@ -422,6 +424,29 @@ void AppDelegate::openGuide(const std::string& section) {
     log("guida alla sezione " + section);
     panels_.guideAnchor = section;
     panels_.open(AppPanelKind::guide, true);
+}
+
+void AppDelegate::startGuide() {
+    if (guide_) return;
+    guide_ = std::make_unique<Guide>(Guide::Services{
+        .desk = desk_,
+        .screen = screen_,
+        .gardening = gardening_,
+        .time = time_,
+        .scenes = scenes_,
+        .settings = settings_,
+        .stage = &stage_,
+        .clock = [this] { return now(); },
+        .addPlant = [this](const Species& species, Point base,
+                           const PotKind& pot) { return loader_.addPlant(species, base, pot, std::nullopt); },
+        .iconDesktop = [] { return chooseIconSource(sessionDesktopHints()); },
+        .login = LoginItem::standard(),
+        .finished =
+            [this] {
+                retiredGuides_.push_back(std::move(guide_));
+                QTimer::singleShot(0, this, [this] { retiredGuides_.clear(); });
+            }});
+    guide_->start();
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
@@ -581,7 +606,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     startTimers();
     startFalls();
     frames_.schedule();
-    // FIXME: on a first run, open the first-run guide one second after this.
+    if (firstRun_) QTimer::singleShot(1000, this, [this] { startGuide(); });
     openLinks(launchLinks_);
 }
 
@@ -796,7 +821,7 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
         case MenuCommand::showGuide:
             // A guide that runs already goes on undisturbed.
             panels_.close();
-            if (!rooms_.guideRunning()) rooms_.startGuide();
+            startGuide();
             break;
         case MenuCommand::showCredits:
             panels_.open(AppPanelKind::credits, false);
@@ -849,6 +874,9 @@ void AppDelegate::deleteAllData() {
 
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded_) return;
+    // The guide stops first: the garden closing below would make its tick plant a sprout while the
+    // queues drain, after the last save was queued.
+    if (guide_) guide_->finish();
     time_.stop();
     frames_.stop();
     gardening_.endEditing();

@@ -100,7 +100,7 @@ TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
     Recorded recorded;
     auto delegate = makeDelegate(settings, recorded);
     EXPECT_EQ(owned(*delegate).time.speedIndex(), 5);
-    EXPECT_EQ(owned(*delegate).time.lastRunning(), 1);
+    EXPECT_EQ(owned(*delegate).time.lastRunning(), 6) << "a text is no index: the default";
     EXPECT_FALSE(owned(*delegate).windows.options().sharp);
     EXPECT_EQ(owned(*delegate).windows.options().maxFps, 2.0);
     EXPECT_EQ(owned(*delegate).windows.options().slowPerCycle, 12.0);
