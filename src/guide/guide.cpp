@@ -227,8 +227,8 @@ void Guide::tick() {
         case Step::move:
             if (!open || !plant_) {
                 go(Step::permission);
-            } else if (std::hypot(plant_->shown.base.x - baseAtMove_.x, plant_->shown.base.y - baseAtMove_.y) >
-                       40) {
+            } else if (std::hypot(plant_->shown.base.x - baseAtMove_.x,
+                                  plant_->shown.base.y - baseAtMove_.y) > 40) {
                 go(Step::finish);
             }
             break;

@@ -27,7 +27,8 @@ std::string Guide::lightText(const IconSourceChoice& desktop) {
                 "nelle Impostazioni.");
     }
     return localizedFormat(
-        "Le piante cercano la luce: le icone della Scrivania fanno ombra, e le piante crescono verso le parti "
+        "Le piante cercano la luce: le icone della Scrivania fanno ombra, e le piante crescono verso le "
+        "parti "
         "libere. Verdany legge dove stanno le icone da %@, che disegna la tua Scrivania (solo la posizione: "
         "non legge nomi né file), e non serve nessun permesso.\nSe rispondi Più tardi, le piante crescono "
         "come se la Scrivania fosse vuota. Puoi attivarlo anche più tardi nelle Impostazioni.",
@@ -49,9 +50,9 @@ void Guide::askPermission() {
                go(Step::login);
            })},
           {.title = localized("Più tardi"), .action = whileAlive([this] {
-               log("luce dalle icone: più tardi");
-               go(Step::login);
-           })}},
+                                                log("luce dalle icone: più tardi");
+                                                go(Step::login);
+                                            })}},
          GuideBubble::Place::screen(0.6), {.wide = true});
 }
 
@@ -67,13 +68,13 @@ void Guide::askLogin() {
                    "computer, continuano a crescere anche quando non ci pensi. Puoi cambiarlo quando vuoi "
                    "nelle Impostazioni."),
          {{.title = localized("Sì"), .action = whileAlive([this] {
-               LoginItem::set(true, services_.login);
-               go(Step::done);
-           })},
+                                         LoginItem::set(true, services_.login);
+                                         go(Step::done);
+                                     })},
           {.title = localized("No, grazie"), .action = whileAlive([this] {
-               log("avvio al login: no");
-               go(Step::done);
-           })}},
+                                                 log("avvio al login: no");
+                                                 go(Step::done);
+                                             })}},
          GuideBubble::Place::screen(0.6), {.wide = true});
 }
 

@@ -109,8 +109,7 @@ TEST_F(FirstRunGuideTest, AStoredSpeedIsKeptAsItIs) {
 TEST_F(FirstRunGuideTest, ReplayingWhileAGuideRunsStartsNoSecondOne) {
     auto delegate = make();
     Guide& running = launchFirst(*delegate);
-    const std::string out =
-        logged([&] { owned(*delegate).statusMenu.onCommand(MenuCommand::showGuide); });
+    const std::string out = logged([&] { owned(*delegate).statusMenu.onCommand(MenuCommand::showGuide); });
     EXPECT_EQ(owned(*delegate).guide.get(), &running);
     EXPECT_EQ(count(out, "guida del primo avvio: inizio"), 0u) << out;
 

@@ -74,26 +74,28 @@ protected:
     }
 
     Guide& make() {
-        guide = std::make_unique<Guide>(Guide::Services{
-            .desk = desk,
-            .screen = screen,
-            .gardening = *mode,
-            .time = *time,
-            .scenes = *scenes,
-            .settings = settings,
-            .clock = clock(),
-            .addPlant = [this](const Species& species, Point base,
-                               const PotKind& kind) { return plantAt(species, base, kind); },
-            .iconDesktop = [this] { return desktop; },
-            .login = login,
-            .finished = [this] { ++finished; },
-            .later = [this](double seconds,
-                            std::function<void()> job) { delayed.push_back({seconds, std::move(job)}); },
-            .repeat =
-                [this](double seconds, std::function<void()>) {
-                    tickEvery = seconds;
-                    return std::make_shared<int>(0);
-                }});
+        guide = std::make_unique<Guide>(
+            Guide::Services{.desk = desk,
+                            .screen = screen,
+                            .gardening = *mode,
+                            .time = *time,
+                            .scenes = *scenes,
+                            .settings = settings,
+                            .clock = clock(),
+                            .addPlant = [this](const Species& species, Point base,
+                                               const PotKind& kind) { return plantAt(species, base, kind); },
+                            .iconDesktop = [this] { return desktop; },
+                            .login = login,
+                            .finished = [this] { ++finished; },
+                            .later =
+                                [this](double seconds, std::function<void()> job) {
+                                    delayed.push_back({seconds, std::move(job)});
+                                },
+                            .repeat =
+                                [this](double seconds, std::function<void()>) {
+                                    tickEvery = seconds;
+                                    return std::make_shared<int>(0);
+                                }});
         return *guide;
     }
 
@@ -234,7 +236,8 @@ TEST_F(GuideTest, ASproutInTheHandAndANewPlantLeadToWatering) {
         ticks(1);
         EXPECT_TRUE(settle());
         // The card comes back from the work queue with the plant's new water.
-        EXPECT_TRUE(test::processEventsUntil([&] { return guide->plant() && guide->plant()->info().water == 0.3; }, 30));
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] { return guide->plant() && guide->plant()->info().water == 0.3; }, 30));
     });
     EXPECT_EQ(guide->step(), Step::water);
     ASSERT_TRUE(guide->plant());
@@ -284,8 +287,8 @@ TEST_F(GuideTest, ClosingTheGardenSkipsTheTourOnlyBeforeThePlantIsThere) {
         bool skipped;
     };
     const Row rows[] = {
-        {"pot", Step::pot, true},       {"species", Step::species, true}, {"sprout", Step::sprout, true},
-        {"water", Step::water, false},  {"move", Step::move, false},      {"finish", Step::finish, false},
+        {"pot", Step::pot, true},      {"species", Step::species, true}, {"sprout", Step::sprout, true},
+        {"water", Step::water, false}, {"move", Step::move, false},      {"finish", Step::finish, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
