@@ -18,7 +18,6 @@
 #include "palette/palette_speed.h"
 #include "palette/shelf_kind.h"
 #include "palette/shelf_panel.h"
-#include "panels/floating_panel.h"
 #include "panels/screen_frames.h"
 #include "platform/localization.h"
 #include "platform/main_thread.h"

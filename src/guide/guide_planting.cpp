@@ -72,14 +72,15 @@ void Guide::plantOnSkip() {
         }
         return;
     }
-    std::shared_ptr<Plant> planted;
+    std::shared_ptr<Plant> made;
     if (const std::optional<int64_t> pot = newestNewPot()) {
-        planted = services_.gardening.pots().plantSprout(Species::latifoglia(), *pot);
+        made = services_.gardening.pots().plantSprout(Species::latifoglia(), *pot);
     } else if (services_.addPlant) {
         const Point base{std::round(services_.screen.size().width / 2), 170};
-        planted = services_.addPlant(Species::latifoglia(), base, PotKind::starter());
+        made = services_.addPlant(Species::latifoglia(), base, PotKind::starter());
     }
-    if (planted) this->planted(planted, 1);
+    // A plant that could not be made gets neither water nor the fast start.
+    if (made) planted(made, 1);
 }
 
 }  // namespace verdany
