@@ -861,6 +861,8 @@ void AppDelegate::relaunch(AppLanguage language) {
 void AppDelegate::deleteAllData() {
     log("elimina tutti i dati: " + store_.dir.string());
     panels_.close();
+    // A running guide would plant into the store while it is erased.
+    if (guide_) guide_->finish();
     // The quit that follows saves nothing; no cycle or frame queues work on the store any more.
     plantsLoaded_ = false;
     time_.stop();
