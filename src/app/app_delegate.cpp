@@ -312,7 +312,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
           {.settings = settings_,
            .clock = [this] { return now(); },
            .tell = [this](const std::string& title, const std::string& text) { rooms_.tell(title, text); },
-           .guideRunning = [this] { return rooms_.guideRunning(); }}),
+           .guideRunning = [this] { return guide_ != nullptr; }}),
       timeLapse_(
           {.stage = &stage_,
            .loadChoice = [this] { return AppPrefs::timeLapse(settings_); },
@@ -343,6 +343,8 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
 }
 
 AppDelegate::~AppDelegate() {
+    // A guide's tick would work on the objects while the queue drains.
+    guide_.reset();
     // Jobs still queued may use any object.
     time_.stop();
     frames_.stop();
@@ -423,6 +425,29 @@ void AppDelegate::openGuide(const std::string& section) {
     log("guida alla sezione " + section);
     panels_.guideAnchor = section;
     panels_.open(AppPanelKind::guide, true);
+}
+
+void AppDelegate::startGuide() {
+    if (guide_) return;
+    guide_ = std::make_unique<Guide>(Guide::Services{
+        .desk = desk_,
+        .screen = screen_,
+        .gardening = gardening_,
+        .time = time_,
+        .scenes = scenes_,
+        .settings = settings_,
+        .stage = &stage_,
+        .clock = [this] { return now(); },
+        .addPlant = [this](const Species& species, Point base,
+                           const PotKind& pot) { return loader_.addPlant(species, base, pot, std::nullopt); },
+        .iconDesktop = [] { return chooseIconSource(sessionDesktopHints()); },
+        .login = LoginItem::standard(),
+        .finished =
+            [this] {
+                retiredGuides_.push_back(std::move(guide_));
+                QTimer::singleShot(0, this, [this] { retiredGuides_.clear(); });
+            }});
+    guide_->start();
 }
 
 std::unique_ptr<PaletteHooks> AppDelegate::makePalette(Garden& open) {
@@ -587,7 +612,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     startTimers();
     startFalls();
     frames_.schedule();
-    // FIXME: on a first run, open the first-run guide one second after this.
+    if (firstRun_) QTimer::singleShot(1000, this, [this] { startGuide(); });
     openLinks(launchLinks_);
 }
 
@@ -802,7 +827,7 @@ void AppDelegate::runMenuCommand(MenuCommand command) {
         case MenuCommand::showGuide:
             // A guide that runs already goes on undisturbed.
             panels_.close();
-            if (!rooms_.guideRunning()) rooms_.startGuide();
+            startGuide();
             break;
         case MenuCommand::showCredits:
             panels_.open(AppPanelKind::credits, false);
@@ -842,6 +867,8 @@ void AppDelegate::relaunch(AppLanguage language) {
 void AppDelegate::deleteAllData() {
     log("elimina tutti i dati: " + store_.dir.string());
     panels_.close();
+    // A running guide would plant into the store while it is erased.
+    if (guide_) guide_->finish();
     // The quit that follows saves nothing; no cycle or frame queues work on the store any more.
     plantsLoaded_ = false;
     time_.stop();
@@ -855,6 +882,9 @@ void AppDelegate::deleteAllData() {
 
 void AppDelegate::applicationWillTerminate() {
     if (!plantsLoaded_) return;
+    // The guide stops first: the garden closing below would make its tick plant a sprout while the
+    // queues drain, after the last save was queued.
+    if (guide_) guide_->finish();
     time_.stop();
     frames_.stop();
     gardening_.endEditing();

@@ -37,6 +37,7 @@
 #include "gifts/gift_fly_away.h"
 #include "gifts/gift_panel.h"
 #include "gifts/verdany_gifts.h"
+#include "guide/guide.h"
 #include "palette/aside_plants.h"
 #include "panels/app_panels.h"
 #include "panels/confirm_tip.h"
@@ -148,6 +149,8 @@ private:
     void restack();
     // The guide opened at a section, from a hover tip's link.
     void openGuide(const std::string& section);
+    // Starts the first-run guide, unless one runs already.
+    void startGuide();
     // What the support summary tells of the application now.
     SupportFacts supportFacts() const;
     // The floating palette of a garden that is opening.
@@ -230,6 +233,10 @@ private:
     TimeLapsePanel timeLapse_;
     StatusMenu statusMenu_;
     PerformanceReporter reporter_;
+    // The first-run guide while it runs; none otherwise. A guide that ended waits among the retired ones
+    // until the main loop comes back, as it ends from within its own bubble or timer.
+    std::unique_ptr<Guide> guide_;
+    std::vector<std::unique_ptr<Guide>> retiredGuides_;
 
     // Reads the desktop icons as soon as their light is turned on.
     Settings::Listening iconLightHeard_;

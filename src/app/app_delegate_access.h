@@ -28,7 +28,8 @@ struct AppDelegateAccess {
           saveWarning(delegate.saveWarning_),
           updates(delegate.updates_),
           statusMenu(delegate.statusMenu_),
-          reporter(delegate.reporter_) {}
+          reporter(delegate.reporter_),
+          guide(delegate.guide_) {}
 
     const PlantStore& store;
     ConfirmTip& confirm;
@@ -51,6 +52,7 @@ struct AppDelegateAccess {
     Updates& updates;
     StatusMenu& statusMenu;
     PerformanceReporter& reporter;
+    const std::unique_ptr<Guide>& guide;
 };
 
 }  // namespace verdany

@@ -6,11 +6,6 @@
 
 namespace verdany {
 
-// FIXME: create the first-run guide and start it.
-void RoomSeams::startGuide() {
-    log("guida del primo avvio: non c'è ancora");
-}
-
 void RoomSeams::tell(const std::string& title, const std::string& text) {
     log("messaggio: " + title);
     messages_.show(title, text, {{.title = localized("OK"), .action = [this] { messages_.hide(); }}},

@@ -17,9 +17,10 @@ struct Prefs {
     static constexpr std::array<double, 4> slowOptions{4, 12, 24, 48};
     static constexpr std::array<double, 4> quotaOptions{0, 0.3, 0.5, 0.7};
 
-    // The index of the chosen speed in the speed table, and of the last one that lets time run.
-    static constexpr Setting<int64_t> speed{"speed", 1, {.least = 0, .most = Speed::count - 1}};
-    static constexpr Setting<int64_t> lastRunning{"lastRunning", 1, {.least = 1, .most = Speed::count - 1}};
+    // The index of the chosen speed in the speed table, and of the last one that lets time run. A new
+    // user starts at the natural speed, the first the palette's picker offers.
+    static constexpr Setting<int64_t> speed{"speed", 6, {.least = 0, .most = Speed::count - 1}};
+    static constexpr Setting<int64_t> lastRunning{"lastRunning", 6, {.least = 1, .most = Speed::count - 1}};
     // Plant windows drawn at the screen's pixel density; false draws one pixel per point.
     static constexpr Setting<bool> retina{"retina", true};
     // The desktop icons are read and shade the plants.

@@ -133,6 +133,12 @@ void GuideBubble::show(const std::string& title, const std::string& text, std::v
         const QPoint centre = buttons_.front()->geometry().center();
         log(cFormat("fumetto: %s (%s a %d, %d nella finestra)", title.c_str(),
                     buttons_.front()->text().toStdString().c_str(), centre.x(), centre.y()));
+        // And the others, on lines of their own, so that the line above stays the bubble's.
+        for (size_t i = 1; i < buttons_.size(); ++i) {
+            const QPoint at = buttons_[i]->geometry().center();
+            log(cFormat("pulsante del fumetto %s: %s a %d, %d nella finestra", title.c_str(),
+                        buttons_[i]->text().toStdString().c_str(), at.x(), at.y()));
+        }
     }
 }
 

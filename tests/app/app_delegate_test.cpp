@@ -100,7 +100,7 @@ TEST_F(AppDelegateTest, InitReadsTheDrawingSettingsAndMakesTheStoreFolder) {
     Recorded recorded;
     auto delegate = makeDelegate(settings, recorded);
     EXPECT_EQ(owned(*delegate).time.speedIndex(), 5);
-    EXPECT_EQ(owned(*delegate).time.lastRunning(), 1);
+    EXPECT_EQ(owned(*delegate).time.lastRunning(), 6) << "a text is no index: the default";
     EXPECT_FALSE(owned(*delegate).windows.options().sharp);
     EXPECT_EQ(owned(*delegate).windows.options().maxFps, 2.0);
     EXPECT_EQ(owned(*delegate).windows.options().slowPerCycle, 12.0);
@@ -339,7 +339,8 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
     out = printed([&] { row(menu, "Rivedi il primo avvio")->trigger(); });
     EXPECT_FALSE(panels.kind());
     EXPECT_FALSE(panels.panel()->isVisible());
-    EXPECT_NE(out.find(" guida del primo avvio: non c'è ancora\n"), std::string::npos) << out;
+    // The replay starts the guide, or finds it started a second after this first launch.
+    EXPECT_NE(owned(*delegate).guide, nullptr);
     row(menu, "Esci da Verdany")->trigger();
     EXPECT_EQ(recorded.terminations, 1);
 

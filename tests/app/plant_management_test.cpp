@@ -16,6 +16,7 @@
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
 #include "desktop/prefs.h"
+#include "guide/guide.h"
 #include "panels/confirm_tip.h"
 #include "panels/floating_panel.h"
 #include "platform/main_thread.h"
@@ -49,6 +50,12 @@ protected:
             return true;
         };
         run([&] { delegate->applicationDidFinishLaunching(); });
+        // A first run's guide comes a second later; it is ended at once, so that its tick and its
+        // natural speed leave the cases alone.
+        if (delegate->firstRun()) {
+            EXPECT_TRUE(test::processEventsUntil([&] { return owned(*delegate).guide != nullptr; }));
+            if (owned(*delegate).guide) run([&] { owned(*delegate).guide->finish(); });
+        }
     }
     void TearDown() override {
         run([&] { delegate->applicationWillTerminate(); });

@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(PrefsTest, AnEmptyDomainReadsEveryDefault) {
-    EXPECT_EQ(settings.get(Prefs::speed), 1);
-    EXPECT_EQ(settings.get(Prefs::lastRunning), 1);
+    EXPECT_EQ(settings.get(Prefs::speed), 6) << "the natural speed";
+    EXPECT_EQ(settings.get(Prefs::lastRunning), 6);
     EXPECT_TRUE(settings.get(Prefs::retina));
     EXPECT_TRUE(settings.get(Prefs::finderIcons));
     EXPECT_EQ(settings.get(Prefs::turboBack), -1);

@@ -34,10 +34,11 @@ declare -A allowed=(
   [panels]="base core store pots drawing gpu platform render timelapse desktop"
   [garden]="base core store pots drawing gpu platform render timelapse desktop panels"
   [palette]="base core store pots drawing gpu platform render timelapse desktop panels garden"
-  [timelapse-panel]="base core store pots drawing gpu platform render timelapse desktop panels garden palette"
-  [gifts]="base core store pots drawing gpu platform render timelapse desktop panels garden palette timelapse-panel"
-  [diagnostics]="base core store pots drawing gpu platform render timelapse desktop panels garden palette timelapse-panel gifts"
-  [app]="base core store pots drawing gpu platform render timelapse desktop panels garden palette timelapse-panel gifts diagnostics"
+  [guide]="base core store pots drawing gpu platform render timelapse desktop panels garden palette"
+  [timelapse-panel]="base core store pots drawing gpu platform render timelapse desktop panels garden palette guide"
+  [gifts]="base core store pots drawing gpu platform render timelapse desktop panels garden palette guide timelapse-panel"
+  [diagnostics]="base core store pots drawing gpu platform render timelapse desktop panels garden palette guide timelapse-panel gifts"
+  [app]="base core store pots drawing gpu platform render timelapse desktop panels garden palette guide timelapse-panel gifts diagnostics"
 )
 # System headers a room keeps out: the lower floors never see Qt; the renderers never the widgets or D-Bus.
 declare -A forbidden=(
