@@ -28,18 +28,22 @@ std::vector<std::string> sessionNotes(const DisplaySession& session, const std::
     if (!session.wayland) return {};
     if (platformName == "xcb") {
         return {
-            "wayland: le finestre passano da XWayland; le piante stanno dove le mette il compositore, "
-            "che può non tenerle sotto le altre finestre né su ogni spazio di lavoro",
+            "wayland: le finestre passano da XWayland; le piante crescono, si disegnano trasparenti e si "
+            "salvano come su X11",
+            "wayland: il compositore può ignorare i punti in cui stanno le piante (le affianca o le apre "
+            "una sopra l'altra), dar loro una cornice e non tenerle sotto le altre finestre né su ogni "
+            "spazio di lavoro",
             "wayland: la modalità giardinaggio nasconde le altre finestre solo se il compositore lo "
             "consente; l'icona di stato c'è solo dove il desktop ospita un'area di notifica",
         };
     }
     if (platformName == "wayland") {
         return {
-            "wayland senza XWayland: le piante non si possono posare in un punto dello schermo né tenere "
-            "sotto le altre finestre: il compositore le apre come finestre comuni",
-            "wayland senza XWayland: la modalità giardinaggio non nasconde le altre finestre e le icone "
-            "del desktop non si leggono; l'icona di stato c'è solo dove il desktop la ospita",
+            "wayland senza XWayland: le piante crescono, si disegnano trasparenti e si salvano",
+            "wayland senza XWayland: le piante sono finestre comuni: il compositore sceglie dove stanno, "
+            "e non si tengono sotto le altre finestre né su ogni spazio di lavoro",
+            "wayland senza XWayland: la modalità giardinaggio non nasconde le altre finestre; l'icona di "
+            "stato c'è solo dove il desktop ospita un'area di notifica",
         };
     }
     return {};

@@ -15,6 +15,7 @@ listing() {
     -prune -o -print | sort
 }
 listing >"$out/before.txt"
+id prova >/dev/null 2>&1 || useradd -m -s /bin/bash prova
 
 # The run's own tools, which the package does not need: the X server, window manager, tray, panel.
 apt-get update -qq
@@ -27,7 +28,6 @@ apt-get install -y --no-install-recommends "$work"/verdany_*.deb >"$out/apt-inst
 dpkg -L verdany >"$out/dpkg-L.txt"
 command -v verdany >/dev/null || fail "verdany is not on the PATH"
 
-id prova >/dev/null 2>&1 || useradd -m -s /bin/bash prova
 cat >/home/prova/run.sh <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
@@ -35,10 +35,14 @@ work="$1"
 out="$work/out"
 run_name=clean_install
 . "$work/x_session.sh"
+# The session helpers' own scratch folder, removed at the end; the user's home stays for the check.
+home="$(mktemp -d)"
 export HOME=/home/prova XDG_RUNTIME_DIR=/home/prova/run LANGUAGE=it QT_QPA_PLATFORM=xcb
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME/.config/Verdany" "$HOME/.config/autostart" && chmod 700 "$XDG_RUNTIME_DIR"
+# One cycle a second, so that the plant has leaves by the time of the screenshot.
+printf '{"speed": 7, "lastRunning": 7}\n' >"$HOME/.config/Verdany/impostazioni.json"
 log="$HOME/.local/state/Verdany/verdany.log"
-x_session_display 5
+x_session_display 37
 x_session_openbox "$out"
 x_session_tray
 lxpanel >"$out/lxpanel.log" 2>&1 &
@@ -48,10 +52,17 @@ for start in 1 2; do
   verdany >"$out/stdout-$start.log" 2>&1 &
   app=$!
   wait_count " piante caricate (" "$start" 120 || status=1
+  if [ "$start" = 1 ]; then
+    # Opening at login as a build tree's copy would have left it; the installed program takes it over.
+    printf '[Desktop Entry]\nType=Application\nName=Verdany\nExec=/home/prova/build/verdany\n' \
+      >"$HOME/.config/autostart/verdany.desktop"
+  fi
   if [ "$start" = 2 ]; then
+    wait_for "avvio al login: la voce ora avvia /usr/bin/verdany" 60 || status=1
     x_session_wait_tray_icon 60 >"$out/tray-icon.txt" || status=1
     # The first plant is a Latifoglia, whose window bears its name once it is shown.
     x_session_wait_window "Latifoglia 1" 60 || status=1
+    wait_for ": ciclo 8 (ciclo 7)" 120 || status=1
     import -window root "$out/desktop.png"
     xdg-open "verdany://gift?c=ABCD2345" >"$out/xdg-open.log" 2>&1 || status=1
     wait_for "link: " 60 || status=1
@@ -60,6 +71,10 @@ for start in 1 2; do
     xdotool mousemove 10 1070 click 1
     sleep 1
     import -window root "$out/menu.png"
+    # Its first row is the Games category ("Giochi"), whose submenu holds Verdany.
+    xdotool mousemove 60 952
+    x_session_until 10 sh -c 'xdotool search --onlyvisible --class lxpanel | wc -l | grep -qv "^[01]$"' || true
+    import -window root "$out/menu-games.png"
     xdotool key Escape || true
   fi
   kill -TERM "$app"
@@ -76,6 +91,8 @@ runuser -u prova -- /home/prova/run.sh "$work" || fail "the run as a user failed
 cp /home/prova/.config/autostart/verdany.desktop "$out/autostart.desktop" 2>/dev/null || true
 
 apt-get purge -y verdany >"$out/apt-purge.log" 2>&1 || fail "apt could not remove the package"
+# The libraries that came with it go too, so that the system is as it was before.
+apt-get autoremove --purge -y >>"$out/apt-purge.log" 2>&1 || fail "apt could not remove the dependencies"
 listing >"$out/after.txt"
 comm -13 "$out/with-tools.txt" "$out/after.txt" >"$out/left-behind.txt"
 [ -s "$out/left-behind.txt" ] && fail "the purge left files: $(head -5 "$out/left-behind.txt" | tr '\n' ' ')"
