@@ -71,9 +71,12 @@ for start in 1 2; do
     xdotool mousemove 10 1070 click 1
     sleep 1
     import -window root "$out/menu.png"
-    # Its first row is the Games category ("Giochi"), whose submenu holds Verdany.
+    # Its first row is the Games category ("Giochi"), whose submenu, one more window of the panel's,
+    # holds Verdany.
+    shown="$(xdotool search --onlyvisible --class lxpanel 2>/dev/null | wc -l)"
     xdotool mousemove 60 952
-    x_session_until 10 sh -c 'xdotool search --onlyvisible --class lxpanel | wc -l | grep -qv "^[01]$"' || true
+    x_session_until 10 sh -c "[ \$(xdotool search --onlyvisible --class lxpanel | wc -l) -gt $shown ]" ||
+      echo "clean_install: the Games submenu did not open" >&2
     import -window root "$out/menu-games.png"
     xdotool key Escape || true
   fi
