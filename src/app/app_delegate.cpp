@@ -39,6 +39,7 @@
 #include "platform/login_item.h"
 #include "platform/main_thread.h"
 #include "platform/repeating_timer.h"
+#include "platform/resource_folder.h"
 #include "platform/reveal_file.h"
 #include "platform/settings.h"
 #include "platform/share_sheet.h"
@@ -604,6 +605,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     watchScreen();
     if (!takeLock()) return;
     removeStaleTemporaries();
+    renewLoginItem();
     loadPlants();
     firstScenes();
     gifts_.checkPending();
@@ -635,6 +637,7 @@ void AppDelegate::screenAppeared() {
 
 void AppDelegate::logStartLine() {
     log("Verdany " + appVersion + ", " + systemVersionText() + ", " + machineModelName());
+    for (const std::string& note : sessionNotes_) log(note);
 }
 
 bool AppDelegate::requireGpu() {
@@ -735,6 +738,10 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
 
 // Temporary files of writes that a crash or a power cut interrupted. Only this copy, holding the lock,
 // may clear them, and only those older than its lock: any newer one belongs to a write under way.
+void AppDelegate::renewLoginItem() {
+    if (resourceFolder().installed) LoginItem::renew();
+}
+
 void AppDelegate::removeStaleTemporaries() {
     store_.removeStaleTemporaries(lock_.heldSince());
     const std::vector<std::string> removed =

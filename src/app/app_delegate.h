@@ -94,6 +94,8 @@ public:
 
     // The links the program was started with; the launch opens them once it has finished.
     void setLaunchLinks(std::vector<std::string> links) { launchLinks_ = std::move(links); }
+    // What the display session allows, logged after the start line.
+    void setSessionNotes(std::vector<std::string> notes) { sessionNotes_ = std::move(notes); }
 
     // Whether the launch found an empty store, and whether it has loaded the plants.
     bool firstRun() const { return firstRun_; }
@@ -125,6 +127,8 @@ private:
     bool handOverToRunningCopy();
     void listenForCopies(const std::filesystem::path& lockFile);
     void removeStaleTemporaries();
+    // An installed program takes over an opening-at-login entry that a build tree's copy wrote.
+    void renewLoginItem();
     void loadPlants();
     void firstScenes();
     void createStatusItem();
@@ -181,6 +185,7 @@ private:
     Settings& settings_;
     Effects effects_;
     std::vector<std::string> launchLinks_;
+    std::vector<std::string> sessionNotes_;
     bool firstRun_ = false;
     bool plantsLoaded_ = false;
     std::optional<Relaunch> relaunch_;

@@ -25,13 +25,8 @@ void setProcessValues() {
     appFolder = "Verdany";
     appVersion = *VERDANY_VERSION ? VERDANY_VERSION : "?";
     std::error_code error;
-    std::filesystem::path textures = resourceFolder() / "texture";
-    if (std::filesystem::is_directory(textures, error)) {
-        textureDir = textures.string();
-    } else if (std::filesystem::is_directory(VERDANY_BUILT_TEXTURES, error)) {
-        // A program run from its build folder takes the texture folder that the build painted.
-        textureDir = VERDANY_BUILT_TEXTURES;
-    }
+    std::filesystem::path textures = resourceFolder().path / "texture";
+    textureDir = std::filesystem::is_directory(textures, error) ? textures.string() : std::string();
 }
 
 }  // namespace verdany

@@ -16,6 +16,7 @@
 #include "app/gift_link.h"
 #include "app/texture_folder.h"
 #include "base/log.h"
+#include "platform/display_session.h"
 #include "platform/localization.h"
 #include "platform/quit_signals.h"
 #include "platform/relaunch.h"
@@ -43,7 +44,19 @@ int runApplication(int argc, char** argv) {
     // Before the first OpenGL context, which Qt may make as soon as the application object exists.
     keepShaderCacheIn(XdgFolders::cacheHome() / appFolder);
     if (!textureDir.empty()) useTextureFolder(textureDir);
-    QApplication application(argc, argv);
+    // Qt reads its platform from the arguments, which, unlike the environment, the programs this one
+    // opens do not inherit.
+    const DisplaySession session = displaySessionFromEnvironment();
+    std::vector<char*> qtArguments(argv, argv + argc);
+    std::string platformOption = "-platform";
+    std::string platform = platformToAsk(session);
+    if (!platform.empty())
+        qtArguments.insert(qtArguments.begin() + 1, {platformOption.data(), platform.data()});
+    int qtArgumentCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication application(qtArgumentCount, qtArguments.data());
+    // Menus, docks and Wayland compositors match the windows with the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("verdany"));
     // Qt takes the user's locale for all of C; numbers in log lines and files stay in the C form.
     std::setlocale(LC_NUMERIC, "C");
     application.setApplicationName(QString::fromStdString(appFolder));
@@ -57,13 +70,15 @@ int runApplication(int argc, char** argv) {
     if (!problem.empty()) log(problem);
     std::string language = Localization::chooseLanguage(preferredLanguages(settings));
     std::string tableProblem;
-    Localization::setCurrent(Localization::load(resourceFolder() / "localization", language, &tableProblem));
+    Localization::setCurrent(
+        Localization::load(resourceFolder().path / "localization", language, &tableProblem));
     if (!tableProblem.empty()) log(tableProblem);
 
     std::optional<Relaunch> relaunch;
     int status = 0;
     {
         AppDelegate appDelegate(settings);
+        appDelegate.setSessionNotes(sessionNotes(session, QGuiApplication::platformName().toStdString()));
         // Qt has taken its own options out of the arguments; a link clicked in another program arrives
         // here.
         std::vector<std::string> arguments;

@@ -2,19 +2,23 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <QCoreApplication>
 
 #include "base/atomic_file.h"
 #include "base/log.h"
+#include "platform/resource_folder.h"
 #include "platform/xdg_folders.h"
 
 namespace verdany {
 
 LoginItem::Place LoginItem::standard() {
     return {.program = QCoreApplication::applicationFilePath().toStdString(),
-            .entry = XdgFolders::configHome() / "autostart" / "verdany.desktop"};
+            .entry = XdgFolders::configHome() / "autostart" / "verdany.desktop",
+            .icon = resourceFolder().installed ? "verdany" : ""};
 }
 
 bool LoginItem::available(const Place& place) {
@@ -36,7 +40,7 @@ bool LoginItem::set(bool on, const Place& place) {
             return false;
         }
         std::filesystem::create_directories(place.entry.parent_path(), error);
-        if (!error) error = writeFileAtomically(place.entry, entryText(place.program));
+        if (!error) error = writeFileAtomically(place.entry, entryText(place));
     } else {
         std::filesystem::remove(place.entry, error);
     }
@@ -49,14 +53,34 @@ bool LoginItem::set(bool on, const Place& place) {
     return true;
 }
 
-std::string LoginItem::entryText(const std::filesystem::path& program) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Verdany\n"
-           "Comment=Piante in vaso che crescono sul desktop\n"
-           "Exec=" +
-           desktopExecArgument(program.string()) +
-           "\n"
+bool LoginItem::renew(const Place& place) {
+    std::error_code error;
+    if (!on(place)) return true;
+    const std::string wanted = entryText(place);
+    std::ifstream in(place.entry, std::ios::binary);
+    const std::string present{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return false;
+    if (present == wanted) return true;
+    if (!available(place)) return false;
+    error = writeFileAtomically(place.entry, wanted);
+    if (error) {
+        log("avvio al login: voce non rinnovata (" + error.message() + ")");
+        return false;
+    }
+    log("avvio al login: la voce ora avvia " + place.program.string());
+    return true;
+}
+
+std::string LoginItem::entryText(const Place& place) {
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Verdany\n"
+        "Comment=Piante in vaso che crescono sul desktop\n"
+        "Exec=" +
+        desktopExecArgument(place.program.string()) + "\n";
+    if (!place.icon.empty()) text += "Icon=" + place.icon + "\n";
+    return text +
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

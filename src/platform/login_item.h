@@ -12,8 +12,12 @@ struct LoginItem {
     struct Place {
         std::filesystem::path program;
         std::filesystem::path entry;
+        // The theme icon the entry shows; empty for a program run from its build tree, whose icon is
+        // in no theme.
+        std::string icon;
     };
-    // The running program and "$XDG_CONFIG_HOME/autostart/verdany.desktop".
+    // The running program and "$XDG_CONFIG_HOME/autostart/verdany.desktop", with the application's icon
+    // when the program is an installed one.
     static Place standard();
 
     // Whether the program can be started at login: it is an executable file at an absolute path. The
@@ -24,9 +28,13 @@ struct LoginItem {
     static bool set(bool on, const Place& place = standard());
     // Whether the entry is there.
     static bool on(const Place& place = standard());
+    // Rewrites an entry that is there but starts another program (a build tree's, before the
+    // application was installed) so that it starts `place.program`; logs a rewrite. True when the entry
+    // is absent or now starts this program.
+    static bool renew(const Place& place = standard());
 
-    // The text of the autostart entry for `program`.
-    static std::string entryText(const std::filesystem::path& program);
+    // The text of the autostart entry for the place's program and icon.
+    static std::string entryText(const Place& place);
 };
 
 // `argument` as one argument of a desktop entry's Exec key: quoted when it holds a character the key

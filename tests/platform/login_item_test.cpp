@@ -39,7 +39,7 @@ TEST_F(LoginItemTest, TurningItOnWritesTheAutostartEntryAndOffRemovesIt) {
     EXPECT_FALSE(LoginItem::on(place_));
     ASSERT_TRUE(LoginItem::set(true, place_));
     EXPECT_TRUE(LoginItem::on(place_));
-    EXPECT_EQ(entryFile(), LoginItem::entryText(program_));
+    EXPECT_EQ(entryFile(), LoginItem::entryText(place_));
     EXPECT_NE(entryFile().find("\nExec=" + program_.string() + "\n"), std::string::npos) << entryFile();
     EXPECT_EQ(entryFile().rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
 
@@ -73,6 +73,30 @@ TEST_F(LoginItemTest, AProgramThatIsNotOnDiskIsNotStartedAtLogin) {
     }
     ::chmod(program_.c_str(), 0644);
     EXPECT_FALSE(LoginItem::available(place_)) << "not executable";
+}
+
+TEST_F(LoginItemTest, AnInstalledProgramTakesOverTheEntryOfABuildTreesCopy) {
+    const LoginItem::Place built{.program = dir_ / "build" / "verdany", .entry = place_.entry};
+    std::filesystem::create_directories(built.program.parent_path());
+    std::filesystem::copy_file(program_, built.program);
+    ASSERT_TRUE(LoginItem::set(true, built));
+    const LoginItem::Place installed{.program = program_, .entry = place_.entry, .icon = "verdany"};
+    lines.clear();
+
+    EXPECT_TRUE(LoginItem::renew(installed));
+    EXPECT_EQ(entryFile(), LoginItem::entryText(installed));
+    EXPECT_NE(entryFile().find("\nExec=" + program_.string() + "\nIcon=verdany\n"), std::string::npos)
+        << entryFile();
+    EXPECT_EQ(lines, std::vector<std::string>{"avvio al login: la voce ora avvia " + program_.string()});
+
+    // An entry already right, or none at all, is left as it is.
+    lines.clear();
+    EXPECT_TRUE(LoginItem::renew(installed));
+    ASSERT_TRUE(LoginItem::set(false, installed));
+    lines.clear();
+    EXPECT_TRUE(LoginItem::renew(installed));
+    EXPECT_FALSE(LoginItem::on(installed));
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(LoginItemTest, AFailureIsLoggedAndReported) {
