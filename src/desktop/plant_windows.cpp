@@ -219,50 +219,15 @@ void PlantWindows::drawFrame(Plant& plant) {
         return;
     }
     const FrameView frame{plant.shown.viewRect, pixelScale()};
-    const int w = pixels(frame.view.width, frame.scale);
-    const int h = pixels(frame.view.height, frame.scale);
-    GpuShared* shared = GpuShared::shared();
-    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
-    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
-                     plant.shown.frameTarget->height() != h)) {
-        GpuTextureDesc desc;
-        desc.width = w;
-        desc.height = h;
-        desc.renderTarget = true;
-        shownOf(plant).frameTarget = GpuTexture::make(desc);
-    }
-    if (!commands || !plant.shown.frameTarget) {
-        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
-        return;
-    }
-
-    const double t = clock_();
-    const double p = plant.shown.clock.progress(t);
-    if (active3D(plant)) {
-        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
-        const Camera3D camera =
-            Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
-        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, frame.scale, p);
-    } else if (plant.shown.renderer) {
-        std::optional<double> slow;
-        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget,
-                                     {.view = frame.view,
-                                      .pxPerPt = frame.scale,
-                                      .progress = p,
-                                      .slowProgress = slow,
-                                      .slowSteps = options_.slowPerCycle,
-                                      .now = t,
-                                      .ground = plant.shown.base.y - plant.pot().height});
-    }
-    commands->commit();
-    std::shared_ptr<GpuReadback> readback = GpuReadback::after(*commands, plant.shown.frameTarget);
+    const std::optional<EncodedFrame> encoded = encodeFrame(plant, frame, shownOf(plant).frameTarget);
+    std::shared_ptr<GpuReadback> readback =
+        encoded ? GpuReadback::after(*encoded->commands, plant.shown.frameTarget) : nullptr;
     if (!readback) {
         log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
         return;
     }
     shownOf(plant).frameInFlight = true;
-    shownOf(plant).clock.lastProgress = p;
+    shownOf(plant).clock.lastProgress = encoded->progress;
     reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
         QImage picture = readback->read();
         onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
@@ -270,6 +235,48 @@ void PlantWindows::drawFrame(Plant& plant) {
             show(id, std::move(picture), frame);
         });
     });
+}
+
+std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
+    Plant& plant, const FrameView& frame, std::shared_ptr<GpuTexture>& target) const {
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (!commands) return std::nullopt;
+    const int w = pixels(frame.view.width, frame.scale);
+    const int h = pixels(frame.view.height, frame.scale);
+    if (!target || target->width() != w || target->height() != h) {
+        GpuTextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.renderTarget = true;
+        target = GpuTexture::make(desc);
+        if (!target) return std::nullopt;
+    }
+
+    const double t = clock_();
+    EncodedFrame encoded{.commands = commands, .progress = plant.shown.clock.progress(t)};
+    const double p = encoded.progress;
+    if (active3D(plant)) {
+        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
+        const Camera3D camera =
+            Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->encode(*commands, *target, camera, frame.scale, p);
+        encoded.drawn = true;
+    } else if (plant.shown.renderer) {
+        std::optional<double> slow;
+        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
+        plant.shown.renderer->encode(*commands, *target,
+                                     {.view = frame.view,
+                                      .pxPerPt = frame.scale,
+                                      .progress = p,
+                                      .slowProgress = slow,
+                                      .slowSteps = options_.slowPerCycle,
+                                      .now = t,
+                                      .ground = plant.shown.base.y - plant.pot().height});
+        encoded.drawn = true;
+    }
+    commands->commit();
+    return encoded;
 }
 
 int64_t PlantWindows::framesInFlight() const {

@@ -542,6 +542,53 @@ TEST_F(HandTest, BareGroundPansOnlyWhenZoomedIn) {
     EXPECT_FALSE(v.hand().drag());
 }
 
+// Pixels of two pictures of one size that differ by more than a rounding in any channel.
+int64_t differingPixels(const QImage& a, const QImage& b) {
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(HandTest, TheZoomDrawsOnceSettledAndAPanShowsWhatADrawingOfTheWholeWould) {
+    auto plant = addPlant(1);
+    for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    ASSERT_TRUE(settle());
+    GardenView& v = view();
+    Garden& g = *mode->garden();
+    const Rect rect = plant->shown.viewRect;
+    const int64_t before = g.draws();
+    // Zoomed far in about the plant's middle, the screen cuts the plant on its left and at the top.
+    v.setZoom(8, {rect.x + rect.width / 2, rect.y + rect.height / 2});
+    EXPECT_TRUE(g.zoomSettling());
+    EXPECT_EQ(g.draws(), before) << "nothing is drawn while the zoom may still move";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    EXPECT_GT(g.draws(), before) << "drawn at the zoom it settled at";
+
+    const GardenPlantLayers& l = *g.layers(*plant);
+    const Rect shown = l.modelRect;
+    v.panBy({20, 10});
+    ASSERT_LT(l.modelRect.minX(), shown.minX()) << "the pan uncovered more of the plant on the left";
+    const QImage panned = l.frame->contents();
+    g.draw(*plant);
+    const QImage whole = l.frame->contents();
+    ASSERT_EQ(panned.size(), whole.size());
+    ASSERT_FALSE(whole.isNull());
+    int64_t opaque = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) opaque += qAlpha(whole.pixel(x, y)) > 0 ? 1 : 0;
+    ASSERT_GT(opaque, 1000) << "the plant is in the picture";
+    EXPECT_LE(differingPixels(panned, whole), opaque / 1000)
+        << "what the pan kept and what it drew fit together as one picture of the plant";
+}
+
 TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {
     auto plant = shownPlant();
     GardenView& v = view();
