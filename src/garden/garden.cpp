@@ -434,6 +434,9 @@ void Garden::draw(Plant& plant) {
     auto& [picture, progress] = *drawn;
     picture.setDevicePixelRatio(s);
     l->frame->setContents(std::move(picture));
+    // Drawn at the zoom of the view, the picture covers the plant's part of it again, no longer
+    // where the layout stretched the one drawn at the zoom before.
+    l->frame->setFrame(l->container->bounds());
     l->drawnRect = l->modelRect;
     l->drawnScale = pxPerPt;
     l->drawnProgress = progress;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
@@ -27,6 +28,7 @@
 #include "garden/hand_tool.h"
 #include "garden/holding.h"
 #include "platform/layer.h"
+#include "platform/layer_painting.h"
 #include "platform/localization.h"
 #include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
@@ -587,6 +589,43 @@ TEST_F(HandTest, TheZoomDrawsOnceSettledAndAPanShowsWhatADrawingOfTheWholeWould)
     ASSERT_GT(opaque, 1000) << "the plant is in the picture";
     EXPECT_LE(differingPixels(panned, whole), opaque / 1000)
         << "what the pan kept and what it drew fit together as one picture of the plant";
+}
+
+// The plants of the garden with their pots, as the view paints them.
+QImage plantsPicture(GardenView& v) {
+    QImage picture(v.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(0, v.height());
+    painter.scale(1, -1);
+    paintLayer(painter, *v.plantsLayer(), {});
+    return picture;
+}
+
+TEST_F(HandTest, ZoomedBackOutThePlantsLookAsTheyWereDrawnBeforeTheZoom) {
+    auto plant = addPlant(1);
+    for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    ASSERT_TRUE(settle());
+    GardenView& v = view();
+    Garden& g = *mode->garden();
+    g.draw(*plant);
+    const QImage fresh = plantsPicture(v);
+    int64_t opaque = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x) opaque += qAlpha(fresh.pixel(x, y)) > 0 ? 1 : 0;
+    ASSERT_GT(opaque, 1000) << "the plant is in the picture";
+
+    const Rect rect = plant->shown.viewRect;
+    v.setZoom(2, {rect.x + rect.width / 2, rect.y + rect.height / 2});
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    QTest::keyClick(&v, Qt::Key_0);
+    ASSERT_EQ(v.zoom(), 1);
+    ASSERT_TRUE(g.zoomSettling()) << "the picture drawn zoomed in is stretched back meanwhile";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    EXPECT_LE(differingPixels(plantsPicture(v), fresh), opaque / 1000)
+        << "once the zoom settled the plant is drawn over the whole of its pot as before";
 }
 
 TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {
