@@ -198,10 +198,16 @@ void PlantWindows::layoutLayers(Plant& plant) {
 void PlantWindows::orderWindows() {
     // Later plants stand in front of earlier ones; the fallen flowers' window goes in front of all. A
     // window on its way out stays just under the one that replaces it.
+    // A hidden window shows a picture from before it was hidden, with a pot that may have moved since
+    // (the garden moves and turns plants while their windows are away): it comes back with the frame
+    // on its way, and one on its way out does not come back at all.
     for (const auto& plant : desk_.plants()) {
         for (TreeWindow* window : {plant->shown.retiring.get(), plant->shown.window.get()}) {
             if (!window) continue;
-            if (!window->isVisible()) window->showOnDesktop();
+            if (!window->isVisible()) {
+                if (window == plant->shown.retiring.get() || plant->shown.frameInFlight) continue;
+                window->showOnDesktop();
+            }
             window->raise();
         }
     }
@@ -307,7 +313,7 @@ void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& f
         view.plantLayer.contents = std::move(picture);
         view.plantLayer.frame = whole;
         view.update();
-        if (!shown.window->isVisible() && !garden_.open()) shown.window->showOnDesktop();
+        if (!shown.window->isVisible() && !garden_.open()) orderWindows();
         return;
     }
 

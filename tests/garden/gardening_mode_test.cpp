@@ -15,6 +15,8 @@
 #include "desktop/empty_pot_windows.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
+#include "desktop/plant_shown.h"
+#include "desktop/tree_window.h"
 #include "garden/garden.h"
 #include "garden/garden_cutting.h"
 #include "garden/garden_drops.h"
@@ -626,6 +628,62 @@ TEST_F(HandTest, ZoomedBackOutThePlantsLookAsTheyWereDrawnBeforeTheZoom) {
     ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
     EXPECT_LE(differingPixels(plantsPicture(v), fresh), opaque / 1000)
         << "once the zoom settled the plant is drawn over the whole of its pot as before";
+}
+
+// Whether every window of the plant on the desktop shows its pot whole, under the plant's base; and
+// whether one window of it is there at all.
+struct PotsOnTheDesktop {
+    bool underTheBase = true;
+    bool shown = false;
+};
+PotsOnTheDesktop potsOnTheDesktop(const Plant& plant) {
+    PotsOnTheDesktop seen;
+    const PlantShown& shown = plant.shown;
+    for (const TreeWindow* window : {shown.window.get(), shown.retiring.get()}) {
+        if (!window || !window->isVisible()) continue;
+        seen.shown = true;
+        const PotWearLayers& wear = window->view->wear();
+        const Rect& pot = wear.frame();
+        const QRect inside = window->view->rect();
+        const Rect origin = window == shown.window.get() ? shown.windowRect : Rect::null();
+        if (wear.contents().isNull() || origin.isNull() || pot.minX() < 0 || pot.minY() < 0 ||
+            pot.maxX() > inside.width() || pot.maxY() > inside.height() ||
+            std::abs(pot.minX() + pot.width / 2 - (shown.base.x - origin.x)) > 1)
+            seen.underTheBase = false;
+    }
+    return seen;
+}
+
+TEST_F(HandTest, AfterTheGardenEveryPlantWindowShowsItsPotUnderItsPlant) {
+    auto moved = shownPlant();
+    auto still = shownPlant({500, 0});
+    GardenView& v = view();
+    const Point from = potPoint(*moved);
+    dragFrom(from, {from.x + 200, from.y});
+    finish(moved);
+    desk.select(moved->id);
+    QTest::keyClick(&v, Qt::Key_Right);
+    v.setZoom(2, {from.x, from.y});
+    QTest::keyClick(&v, Qt::Key_0);
+    lati->flush();
+    ASSERT_TRUE(settle());
+
+    mode->endEditing();
+    for (const auto& plant : {moved, still}) {
+        SCOPED_TRACE(plant->shownName());
+        EXPECT_TRUE(potsOnTheDesktop(*plant).underTheBase)
+            << "a window drawn before the plant moved stays away until its new picture comes";
+    }
+    ASSERT_TRUE(settle());
+    // The window it replaces goes once the new one has painted.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !moved->shown.retiring; }, 10));
+    for (const auto& plant : {moved, still}) {
+        SCOPED_TRACE(plant->shownName());
+        const PotsOnTheDesktop seen = potsOnTheDesktop(*plant);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.underTheBase);
+        EXPECT_EQ(plant->shown.windowRect, plant->shown.viewRect) << "its window is made for where it stands";
+    }
 }
 
 TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {
