@@ -92,7 +92,8 @@ public:
     // first frame of the new view.
     bool growWindow(Plant& plant, const Rect& need);
     void layoutLayers(Plant& plant);
-    // Later plants stand in front of earlier ones.
+    // Later plants stand in front of earlier ones. A hidden window whose frame is on its way waits
+    // for it, so that it never comes back with a picture of the plant from before it was hidden.
     void orderWindows();
     // The plant windows were stacked anew: what stands in front of them all is raised again.
     std::function<void()> onWindowsOrdered;
