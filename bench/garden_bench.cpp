@@ -125,6 +125,8 @@ struct PannedGarden {
         GardenView& view = mode->garden()->view();
         view.resize(1440, 900);
         view.setZoom(2, {600, 500});
+        // The plant is drawn at the new zoom once it has settled.
+        while (mode->garden()->zoomSettling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
     }
 
@@ -137,15 +139,9 @@ struct PannedGarden {
     }
 };
 
-PannedGarden& garden() {
-    static PannedGarden instance;
-    return instance;
-}
-
-// One swipe of 20 pixels across the zoomed garden: the plant laid out and drawn again into its part of
-// the window, read back, and the window painted.
-void BM_GardenPan(benchmark::State& state) {
-    PannedGarden& g = garden();
+// One swipe of 20 pixels across the zoomed garden: what the plant's picture still shows moves, what the
+// swipe uncovered is drawn and read back, and the window painted.
+void BM_GardenPan(benchmark::State& state, PannedGarden& g) {
     GardenView& view = g.mode->garden()->view();
     const QPointF at(720, 450);
     double dx = 20;
@@ -158,8 +154,6 @@ void BM_GardenPan(benchmark::State& state) {
     }
     state.counters["draw_ms"] = g.mode->garden()->meanDrawMs();
 }
-// The rasterising runs on the OpenGL driver's own threads, so the CPU time is the whole process's.
-BENCHMARK(BM_GardenPan)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace verdany
@@ -168,7 +162,21 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        // Grown at the first run, so that listing the benchmarks grows nothing, and gone before the
+        // application, whose windows and GPU state it holds.
+        std::unique_ptr<verdany::PannedGarden> garden;
+        auto panned = [&garden](benchmark::State& state) {
+            if (!garden) garden = std::make_unique<verdany::PannedGarden>();
+            verdany::BM_GardenPan(state, *garden);
+        };
+        // The rasterising runs on the OpenGL driver's own threads, so the CPU time is the whole process's.
+        benchmark::RegisterBenchmark("BM_GardenPan", panned)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -198,10 +198,16 @@ void PlantWindows::layoutLayers(Plant& plant) {
 void PlantWindows::orderWindows() {
     // Later plants stand in front of earlier ones; the fallen flowers' window goes in front of all. A
     // window on its way out stays just under the one that replaces it.
+    // A hidden window shows a picture from before it was hidden, with a pot that may have moved since
+    // (the garden moves and turns plants while their windows are away): it comes back with the frame
+    // on its way, and one on its way out does not come back at all.
     for (const auto& plant : desk_.plants()) {
         for (TreeWindow* window : {plant->shown.retiring.get(), plant->shown.window.get()}) {
             if (!window) continue;
-            if (!window->isVisible()) window->showOnDesktop();
+            if (!window->isVisible()) {
+                if (window == plant->shown.retiring.get() || plant->shown.frameInFlight) continue;
+                window->showOnDesktop();
+            }
             window->raise();
         }
     }
@@ -219,50 +225,15 @@ void PlantWindows::drawFrame(Plant& plant) {
         return;
     }
     const FrameView frame{plant.shown.viewRect, pixelScale()};
-    const int w = pixels(frame.view.width, frame.scale);
-    const int h = pixels(frame.view.height, frame.scale);
-    GpuShared* shared = GpuShared::shared();
-    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
-    if (commands && (!plant.shown.frameTarget || plant.shown.frameTarget->width() != w ||
-                     plant.shown.frameTarget->height() != h)) {
-        GpuTextureDesc desc;
-        desc.width = w;
-        desc.height = h;
-        desc.renderTarget = true;
-        shownOf(plant).frameTarget = GpuTexture::make(desc);
-    }
-    if (!commands || !plant.shown.frameTarget) {
-        log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
-        return;
-    }
-
-    const double t = clock_();
-    const double p = plant.shown.clock.progress(t);
-    if (active3D(plant)) {
-        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
-        const Camera3D camera =
-            Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
-        plant.shown.renderer3->encode(*commands, *plant.shown.frameTarget, camera, frame.scale, p);
-    } else if (plant.shown.renderer) {
-        std::optional<double> slow;
-        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *plant.shown.frameTarget,
-                                     {.view = frame.view,
-                                      .pxPerPt = frame.scale,
-                                      .progress = p,
-                                      .slowProgress = slow,
-                                      .slowSteps = options_.slowPerCycle,
-                                      .now = t,
-                                      .ground = plant.shown.base.y - plant.pot().height});
-    }
-    commands->commit();
-    std::shared_ptr<GpuReadback> readback = GpuReadback::after(*commands, plant.shown.frameTarget);
+    const std::optional<EncodedFrame> encoded = encodeFrame(plant, frame, shownOf(plant).frameTarget);
+    std::shared_ptr<GpuReadback> readback =
+        encoded ? GpuReadback::after(*encoded->commands, plant.shown.frameTarget) : nullptr;
     if (!readback) {
         log(plant.shownName() + ": fotogramma saltato, nessuna immagine disponibile");
         return;
     }
     shownOf(plant).frameInFlight = true;
-    shownOf(plant).clock.lastProgress = p;
+    shownOf(plant).clock.lastProgress = encoded->progress;
     reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
         QImage picture = readback->read();
         onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
@@ -270,6 +241,48 @@ void PlantWindows::drawFrame(Plant& plant) {
             show(id, std::move(picture), frame);
         });
     });
+}
+
+std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
+    Plant& plant, const FrameView& frame, std::shared_ptr<GpuTexture>& target) const {
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (!commands) return std::nullopt;
+    const int w = pixels(frame.view.width, frame.scale);
+    const int h = pixels(frame.view.height, frame.scale);
+    if (!target || target->width() != w || target->height() != h) {
+        GpuTextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.renderTarget = true;
+        target = GpuTexture::make(desc);
+        if (!target) return std::nullopt;
+    }
+
+    const double t = clock_();
+    EncodedFrame encoded{.commands = commands, .progress = plant.shown.clock.progress(t)};
+    const double p = encoded.progress;
+    if (active3D(plant)) {
+        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
+        const Camera3D camera =
+            Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->encode(*commands, *target, camera, frame.scale, p);
+        encoded.drawn = true;
+    } else if (plant.shown.renderer) {
+        std::optional<double> slow;
+        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
+        plant.shown.renderer->encode(*commands, *target,
+                                     {.view = frame.view,
+                                      .pxPerPt = frame.scale,
+                                      .progress = p,
+                                      .slowProgress = slow,
+                                      .slowSteps = options_.slowPerCycle,
+                                      .now = t,
+                                      .ground = plant.shown.base.y - plant.pot().height});
+        encoded.drawn = true;
+    }
+    commands->commit();
+    return encoded;
 }
 
 int64_t PlantWindows::framesInFlight() const {
@@ -300,7 +313,7 @@ void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& f
         view.plantLayer.contents = std::move(picture);
         view.plantLayer.frame = whole;
         view.update();
-        if (!shown.window->isVisible() && !garden_.open()) shown.window->showOnDesktop();
+        if (!shown.window->isVisible() && !garden_.open()) orderWindows();
         return;
     }
 

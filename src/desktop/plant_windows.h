@@ -19,6 +19,8 @@ namespace verdany {
 class Desk;
 class DesktopScreen;
 class GardenSlot;
+class GpuCommandBuffer;
+class GpuTexture;
 class GrowthModel;
 class Plant;
 struct PlantShown;
@@ -36,6 +38,19 @@ class TreeRenderer;
 // below, each named for why it changes. Main thread.
 class PlantWindows {
 public:
+    // The part of a plant a frame shows, model points, and its pixels per point.
+    struct FrameView {
+        Rect view;
+        double scale = 1;
+    };
+    // A frame recorded and committed, at the plant's progress when it was recorded; `drawn` is false
+    // when no renderer draws the plant and the target holds nothing of it.
+    struct EncodedFrame {
+        std::shared_ptr<GpuCommandBuffer> commands;
+        double progress = 0;
+        bool drawn = false;
+    };
+
     // The drawing options start as `settings` hold them; the setters below store them there.
     PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
                  Settings& settings, std::function<double()> clock);
@@ -77,7 +92,8 @@ public:
     // first frame of the new view.
     bool growWindow(Plant& plant, const Rect& need);
     void layoutLayers(Plant& plant);
-    // Later plants stand in front of earlier ones.
+    // Later plants stand in front of earlier ones. A hidden window whose frame is on its way waits
+    // for it, so that it never comes back with a picture of the plant from before it was hidden.
     void orderWindows();
     // The plant windows were stacked anew: what stands in front of them all is raised again.
     std::function<void()> onWindowsOrdered;
@@ -86,6 +102,12 @@ public:
     // One frame of the plant at its progress, on its way to its window; while the plant's last frame
     // is still being read back, the new one follows as soon as that is shown.
     void drawFrame(Plant& plant);
+    // The one way a frame of a plant is drawn, for its window and for the open garden alike: into
+    // `target`, made anew when it lacks the frame's pixel size, by the 3D renderer where it is active,
+    // else by the flat one at the slow step of the plant's progress now. None without the GPU; the
+    // caller reads the picture back.
+    std::optional<EncodedFrame> encodeFrame(Plant& plant, const FrameView& frame,
+                                            std::shared_ptr<GpuTexture>& target) const;
     // Frames drawn and not yet shown, of every plant.
     int64_t framesInFlight() const;
     // Frames shown in windows since the start.
@@ -114,11 +136,6 @@ public:
     void releaseFreedMemory();
 
 private:
-    // The view and the pixel size a frame was drawn for.
-    struct FrameView {
-        Rect view;
-        double scale = 1;
-    };
     void show(int64_t plantID, QImage picture, const FrameView& frame);
     void showInWindow(Plant& plant, QImage picture, const FrameView& frame);
     void retire(Plant& plant);

@@ -27,18 +27,14 @@
 #include "garden/garden_view.h"
 #include "garden/garden_window.h"
 #include "garden/gardener_bubble.h"
+#include "garden/uncovered_parts.h"
 #include "panels/panel_stage.h"
-#include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
 #include "platform/settings.h"
 #include "platform/showing_desktop.h"
 #include "pots/pot_image.h"
 #include "pots/pot_wear_stage.h"
-#include "render/camera3d.h"
-#include "render/gpu_shared.h"
-#include "render/plant3d_renderer.h"
-#include "render/tree_renderer.h"
 
 namespace verdany {
 namespace {
@@ -64,6 +60,10 @@ bool climbs(const Plant& plant) {
     return plant.shown.view.species.habit.as<IvyHabit>() != nullptr;
 }
 
+// How long the zoom stays unchanged before the plants are drawn at it: longer than the gaps between the
+// notches of a wheel turned on, or the steps of a pinch.
+constexpr int kZoomSettleMs = 150;
+
 std::optional<Rect> intersected(const Rect& a, const Rect& b) {
     const double x0 = std::max(a.minX(), b.minX());
     const double y0 = std::max(a.minY(), b.minY());
@@ -82,6 +82,9 @@ Garden::Garden(Services services)
       gardenerBubble_(std::make_unique<GardenerBubble>(*this)),
       hideLeaves_(services_.settings.get(gardenHideLeaves)) {
     drags_.addTarget(window_->view, &window_->view->drops());
+    zoomSettle_.setSingleShot(true);
+    zoomSettle_.setInterval(kZoomSettleMs);
+    QObject::connect(&zoomSettle_, &QTimer::timeout, window_.get(), [this] { zoomSettled(); });
 }
 
 Garden::~Garden() {
@@ -154,6 +157,7 @@ void Garden::begin() {
 void Garden::end() {
     if (services_.confirm.waiting()) services_.confirm.cancel();
     gardenerBubble_->hide();
+    zoomSettle_.stop();
     clickMonitor_.reset();
     pointerMonitor_.reset();
     clickStart_.reset();
@@ -252,9 +256,15 @@ void Garden::layout(Plant& plant, bool transaction) {
             l.container->setPosition({k.x, k.y});
             l.container->setTransform(
                 LayerTransform::translation(z * plant.dragOffset.x, z * plant.dragOffset.y));
-            l.frame->setFrame({0, 0, k.width, k.height});
             l.frame->setContentsScale(s);
             l.modelRect = {(k.x - pan.x) / z, (k.y - pan.y) / z, k.width / z, k.height / z};
+            // A picture drawn at another zoom is stretched over what it shows until the zoom settles.
+            const Rect& d = l.drawnRect;
+            if (!d.isNull() && l.drawnScale != s * z) {
+                l.frame->setFrame({pan.x + z * d.x - k.x, pan.y + z * d.y - k.y, z * d.width, z * d.height});
+            } else {
+                l.frame->setFrame({0, 0, k.width, k.height});
+            }
             l.pot->setBounds({l.modelRect.x, l.modelRect.y, l.modelRect.width, l.modelRect.height});
             l.pot->setPosition({0, 0});
             l.pot->setTransform(LayerTransform::scale(z, z));
@@ -393,61 +403,101 @@ void Garden::clearUndo() {
 
 void Garden::viewChanged() {
     layoutAll();
+    // While the zoom moves the pictures only follow it; they are drawn at the zoom it settles at.
+    if (view().zoom() != viewZoom_) {
+        viewZoom_ = view().zoom();
+        zoomSettle_.start();
+    }
+    if (zoomSettle_.isActive()) return;
+    for (const auto& plant : services_.desk.plants()) {
+        if (!drawUncovered(*plant)) draw(*plant);
+    }
+}
+
+void Garden::zoomSettled() {
     for (const auto& plant : services_.desk.plants()) draw(*plant);
 }
 
 void Garden::draw(Plant& plant) {
     GardenPlantLayers* l = layers(plant);
-    if (!l || l->container->hidden() || l->modelRect.isNull()) return;
+    if (!l) return;
+    // Whatever asks for the whole plant changed what it shows, so nothing drawn before is kept.
+    l->drawnRect = Rect::null();
+    if (l->container->hidden() || l->modelRect.isNull()) return;
     const auto t0 = std::chrono::steady_clock::now();
-    GpuShared* shared = GpuShared::shared();
-    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
-    if (!commands) return;
-    const double s = pixelScale();
-    const double z = view().zoom();
-    const Rect frame = {0, 0, l->frame->bounds().width(), l->frame->bounds().height()};
-    const int w = std::max(1, static_cast<int>(std::lround(s * frame.width)));
-    const int h = std::max(1, static_cast<int>(std::lround(s * frame.height)));
-    if (!l->target || l->target->width() != w || l->target->height() != h) {
-        GpuTextureDesc desc;
-        desc.width = w;
-        desc.height = h;
-        desc.renderTarget = true;
-        l->target = GpuTexture::make(desc);
-        if (!l->target) return;
-    }
     // A turning plant's round pot follows its live angle frame by frame.
     if (plant.shown.liveYaw) updatePot(plant, *l);
-    const double now = services_.clock();
-    const double p = plant.shown.clock.progress(now);
-    const double pxPerPt = s * z;
-    if (services_.windows.active3D(plant)) {
-        const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
-        const Camera3D camera =
-            Camera3D::screen(l->modelRect, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
-        plant.shown.renderer3->encode(*commands, *l->target, camera, pxPerPt, p);
-    } else if (plant.shown.renderer) {
-        const double slowPerCycle = services_.windows.options().slowPerCycle;
-        std::optional<double> slow;
-        if (slowPerCycle > 0) slow = std::floor(p * slowPerCycle) / slowPerCycle;
-        plant.shown.renderer->encode(*commands, *l->target,
-                                     {.view = l->modelRect,
-                                      .pxPerPt = pxPerPt,
-                                      .progress = p,
-                                      .slowProgress = slow,
-                                      .slowSteps = slowPerCycle,
-                                      .now = now,
-                                      .ground = plant.shown.base.y - plant.pot().height});
-    } else {
-        return;
-    }
-    commands->commit();
-    QImage picture = l->target->readImage();
-    if (picture.isNull()) return;
+    const double s = pixelScale();
+    const double pxPerPt = s * view().zoom();
+    std::optional<std::pair<QImage, double>> drawn = drawPart(plant, l->modelRect, pxPerPt, l->target);
+    if (!drawn) return;
+    auto& [picture, progress] = *drawn;
     picture.setDevicePixelRatio(s);
     l->frame->setContents(std::move(picture));
-    services_.windows.drewAt(plant, p);
-    lastDrawMs_ = millisecondsSince(t0);
+    // Drawn at the zoom of the view, the picture covers the plant's part of it again, no longer
+    // where the layout stretched the one drawn at the zoom before.
+    l->frame->setFrame(l->container->bounds());
+    l->drawnRect = l->modelRect;
+    l->drawnScale = pxPerPt;
+    l->drawnProgress = progress;
+    services_.windows.drewAt(plant, progress);
+    countDraw(t0);
+}
+
+std::optional<std::pair<QImage, double>> Garden::drawPart(Plant& plant, const Rect& part, double pxPerPt,
+                                                          std::shared_ptr<GpuTexture>& target) {
+    const std::optional<PlantWindows::EncodedFrame> encoded =
+        services_.windows.encodeFrame(plant, {part, pxPerPt}, target);
+    if (!encoded || !encoded->drawn) return std::nullopt;
+    QImage picture = target->readImage();
+    if (picture.isNull()) return std::nullopt;
+    return std::pair{std::move(picture), encoded->progress};
+}
+
+bool Garden::drawUncovered(Plant& plant) {
+    GardenPlantLayers* l = layers(plant);
+    if (!l || l->container->hidden() || l->modelRect.isNull() || l->drawnRect.isNull()) return false;
+    const double s = pixelScale();
+    const double pxPerPt = s * view().zoom();
+    const QImage& before = l->frame->contents();
+    // A plant that grows or turns meanwhile is drawn whole, so that its parts show one moment.
+    if (pxPerPt != l->drawnScale || before.isNull() || before.depth() != 32 || plant.shown.liveYaw ||
+        plant.shown.clock.progress(services_.clock()) != l->drawnProgress)
+        return false;
+    // Where the picture drawn before lands in the new one, in whole pixels (rows run down from the top).
+    const double dx = (l->drawnRect.minX() - l->modelRect.minX()) * pxPerPt;
+    const double dy = (l->modelRect.maxY() - l->drawnRect.maxY()) * pxPerPt;
+    if (std::abs(dx - std::round(dx)) > 1e-3 || std::abs(dy - std::round(dy)) > 1e-3) return false;
+    const QSize size(std::max(1, static_cast<int>(std::lround(l->modelRect.width * pxPerPt))),
+                     std::max(1, static_cast<int>(std::lround(l->modelRect.height * pxPerPt))));
+    const QPoint at(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+    const std::vector<QRect> parts = uncoveredParts(size, QRect(at, before.size()));
+    int64_t uncovered = 0;
+    for (const QRect& part : parts) uncovered += int64_t{part.width()} * part.height();
+    // Past half the picture, one pass over the whole costs less than the pieces.
+    if (2 * uncovered > int64_t{size.width()} * size.height()) return false;
+
+    const auto t0 = std::chrono::steady_clock::now();
+    QImage picture(size, before.format());
+    if (picture.isNull()) return false;
+    copyPixels(before, picture, at);
+    for (const QRect& part : parts) {
+        const Rect area{l->modelRect.minX() + part.left() / pxPerPt,
+                        l->modelRect.maxY() - (part.top() + part.height()) / pxPerPt, part.width() / pxPerPt,
+                        part.height() / pxPerPt};
+        std::optional<std::pair<QImage, double>> drawn = drawPart(plant, area, pxPerPt, l->uncoveredTarget);
+        if (!drawn || drawn->first.format() != picture.format()) return false;
+        copyPixels(drawn->first, picture, part.topLeft());
+    }
+    picture.setDevicePixelRatio(s);
+    l->frame->setContents(std::move(picture));
+    l->drawnRect = l->modelRect;
+    countDraw(t0);
+    return true;
+}
+
+void Garden::countDraw(std::chrono::steady_clock::time_point start) {
+    lastDrawMs_ = millisecondsSince(start);
     drawMsTotal_ += lastDrawMs_;
     ++draws_;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include <QImage>
+#include <QTimer>
 
 #include "desktop/empty_pot.h"
 #include "desktop/garden_hooks.h"
@@ -27,6 +32,7 @@ class DesktopScreen;
 class GardenPlantLayers;
 class GardenView;
 class GardenWindow;
+class GpuTexture;
 class GardenerBubble;
 class ConfirmBubble;
 class Lati;
@@ -120,8 +126,12 @@ public:
     void remove(Plant& plant) override;
     // The plant's pot picture in the garden, after its pot was lifted, put back or turned.
     void refreshPot(const Plant& plant);
-    // The view zoomed or panned: every plant laid out and drawn again.
+    // The view zoomed or panned: every plant laid out again. After a pan what a plant's picture still
+    // shows moves with it and only what the pan uncovered is drawn; while the zoom changes the
+    // pictures are stretched with it, and drawn anew once it has stayed unchanged a moment.
     void viewChanged();
+    // Whether the zoom changed and the plants are not yet drawn at it.
+    bool zoomSettling() const { return zoomSettle_.isActive(); }
 
     void select(Tool tool);
     // Puts a thing from a shelf into the user's hand, placed with the next click in the garden.
@@ -166,6 +176,15 @@ private:
     void restack();
     double pixelScale() const;
     void updatePot(const Plant& plant, GardenPlantLayers& layers);
+    // The plant's part under `view` (model points) drawn at `pxPerPt` into `target` and read back, with
+    // the progress it was drawn at; none without the GPU or a renderer of the plant.
+    std::optional<std::pair<QImage, double>> drawPart(Plant& plant, const Rect& view, double pxPerPt,
+                                                      std::shared_ptr<GpuTexture>& target);
+    // After a pan at the same zoom: the plant's picture moved with the pan and only what it uncovered
+    // drawn; false when what the picture shows cannot be kept and the plant is to be drawn whole.
+    bool drawUncovered(Plant& plant);
+    void countDraw(std::chrono::steady_clock::time_point start);
+    void zoomSettled();
     // Whether a point of the screen lies on the garden view rather than on a panel floating over it.
     bool onGarden(QPoint global) const;
 
@@ -187,6 +206,9 @@ private:
     bool othersHidden_ = false;
     bool hideDone_ = false;
     std::vector<uint32_t> appsToRestore_;
+    // The zoom the view had at its last change, and the wait for it to settle.
+    double viewZoom_ = 1;
+    QTimer zoomSettle_;
     double lastDrawMs_ = 0;
     double drawMsTotal_ = 0;
     int64_t draws_ = 0;

@@ -28,10 +28,17 @@ public:
     // The pot picture inside `pot`, placed in model points.
     const std::shared_ptr<Layer> potPicture;
     PotWearLayers wear;
-    // What the GPU draws the plant into before it is read back.
+    // What the GPU draws the plant into before it is read back, and the parts a pan uncovers.
     std::shared_ptr<GpuTexture> target;
+    std::shared_ptr<GpuTexture> uncoveredTarget;
     // The part of the plant's rectangle the frame shows now, model points; null before the first layout.
     Rect modelRect = Rect::null();
+    // What the frame's picture holds: the model rectangle it was drawn for, at which pixels per point
+    // and which progress of the plant. A pan keeps what it still shows; null once the plant is to be
+    // drawn whole again.
+    Rect drawnRect = Rect::null();
+    double drawnScale = 0;
+    double drawnProgress = -1;
 };
 
 }  // namespace verdany

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,6 +15,8 @@
 #include "desktop/empty_pot_windows.h"
 #include "desktop/history_queue.h"
 #include "desktop/lati.h"
+#include "desktop/plant_shown.h"
+#include "desktop/tree_window.h"
 #include "garden/garden.h"
 #include "garden/garden_cutting.h"
 #include "garden/garden_drops.h"
@@ -27,6 +30,7 @@
 #include "garden/hand_tool.h"
 #include "garden/holding.h"
 #include "platform/layer.h"
+#include "platform/layer_painting.h"
 #include "platform/localization.h"
 #include "pots/broken_leaks.h"
 #include "pots/broken_pot.h"
@@ -540,6 +544,146 @@ TEST_F(HandTest, BareGroundPansOnlyWhenZoomedIn) {
     EXPECT_EQ(v.pan(), (Point{pan.x - 20, pan.y})) << "the garden follows the pointer on screen";
     release({at.x - 10, at.y});
     EXPECT_FALSE(v.hand().drag());
+}
+
+// Pixels of two pictures of one size that differ by more than a rounding in any channel.
+int64_t differingPixels(const QImage& a, const QImage& b) {
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(HandTest, TheZoomDrawsOnceSettledAndAPanShowsWhatADrawingOfTheWholeWould) {
+    auto plant = addPlant(1);
+    for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    ASSERT_TRUE(settle());
+    GardenView& v = view();
+    Garden& g = *mode->garden();
+    const Rect rect = plant->shown.viewRect;
+    const int64_t before = g.draws();
+    // Zoomed far in about the plant's middle, the screen cuts the plant on its left and at the top.
+    v.setZoom(8, {rect.x + rect.width / 2, rect.y + rect.height / 2});
+    EXPECT_TRUE(g.zoomSettling());
+    EXPECT_EQ(g.draws(), before) << "nothing is drawn while the zoom may still move";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    EXPECT_GT(g.draws(), before) << "drawn at the zoom it settled at";
+
+    const GardenPlantLayers& l = *g.layers(*plant);
+    const Rect shown = l.modelRect;
+    v.panBy({20, 10});
+    ASSERT_LT(l.modelRect.minX(), shown.minX()) << "the pan uncovered more of the plant on the left";
+    const QImage panned = l.frame->contents();
+    g.draw(*plant);
+    const QImage whole = l.frame->contents();
+    ASSERT_EQ(panned.size(), whole.size());
+    ASSERT_FALSE(whole.isNull());
+    int64_t opaque = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) opaque += qAlpha(whole.pixel(x, y)) > 0 ? 1 : 0;
+    ASSERT_GT(opaque, 1000) << "the plant is in the picture";
+    EXPECT_LE(differingPixels(panned, whole), opaque / 1000)
+        << "what the pan kept and what it drew fit together as one picture of the plant";
+}
+
+// The plants of the garden with their pots, as the view paints them.
+QImage plantsPicture(GardenView& v) {
+    QImage picture(v.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(0, v.height());
+    painter.scale(1, -1);
+    paintLayer(painter, *v.plantsLayer(), {});
+    return picture;
+}
+
+TEST_F(HandTest, ZoomedBackOutThePlantsLookAsTheyWereDrawnBeforeTheZoom) {
+    auto plant = addPlant(1);
+    for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    ASSERT_TRUE(settle());
+    GardenView& v = view();
+    Garden& g = *mode->garden();
+    g.draw(*plant);
+    const QImage fresh = plantsPicture(v);
+    int64_t opaque = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x) opaque += qAlpha(fresh.pixel(x, y)) > 0 ? 1 : 0;
+    ASSERT_GT(opaque, 1000) << "the plant is in the picture";
+
+    const Rect rect = plant->shown.viewRect;
+    v.setZoom(2, {rect.x + rect.width / 2, rect.y + rect.height / 2});
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    QTest::keyClick(&v, Qt::Key_0);
+    ASSERT_EQ(v.zoom(), 1);
+    ASSERT_TRUE(g.zoomSettling()) << "the picture drawn zoomed in is stretched back meanwhile";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !g.zoomSettling(); }, 10));
+    EXPECT_LE(differingPixels(plantsPicture(v), fresh), opaque / 1000)
+        << "once the zoom settled the plant is drawn over the whole of its pot as before";
+}
+
+// Whether every window of the plant on the desktop shows its pot whole, under the plant's base; and
+// whether one window of it is there at all.
+struct PotsOnTheDesktop {
+    bool underTheBase = true;
+    bool shown = false;
+};
+PotsOnTheDesktop potsOnTheDesktop(const Plant& plant) {
+    PotsOnTheDesktop seen;
+    const PlantShown& shown = plant.shown;
+    for (const TreeWindow* window : {shown.window.get(), shown.retiring.get()}) {
+        if (!window || !window->isVisible()) continue;
+        seen.shown = true;
+        const PotWearLayers& wear = window->view->wear();
+        const Rect& pot = wear.frame();
+        const QRect inside = window->view->rect();
+        const Rect origin = window == shown.window.get() ? shown.windowRect : Rect::null();
+        if (wear.contents().isNull() || origin.isNull() || pot.minX() < 0 || pot.minY() < 0 ||
+            pot.maxX() > inside.width() || pot.maxY() > inside.height() ||
+            std::abs(pot.minX() + pot.width / 2 - (shown.base.x - origin.x)) > 1)
+            seen.underTheBase = false;
+    }
+    return seen;
+}
+
+TEST_F(HandTest, AfterTheGardenEveryPlantWindowShowsItsPotUnderItsPlant) {
+    auto moved = shownPlant();
+    auto still = shownPlant({500, 0});
+    GardenView& v = view();
+    const Point from = potPoint(*moved);
+    dragFrom(from, {from.x + 200, from.y});
+    finish(moved);
+    desk.select(moved->id);
+    QTest::keyClick(&v, Qt::Key_Right);
+    v.setZoom(2, {from.x, from.y});
+    QTest::keyClick(&v, Qt::Key_0);
+    lati->flush();
+    ASSERT_TRUE(settle());
+
+    mode->endEditing();
+    for (const auto& plant : {moved, still}) {
+        SCOPED_TRACE(plant->shownName());
+        EXPECT_TRUE(potsOnTheDesktop(*plant).underTheBase)
+            << "a window drawn before the plant moved stays away until its new picture comes";
+    }
+    ASSERT_TRUE(settle());
+    // The window it replaces goes once the new one has painted.
+    EXPECT_TRUE(test::processEventsUntil([&] { return !moved->shown.retiring; }, 10));
+    for (const auto& plant : {moved, still}) {
+        SCOPED_TRACE(plant->shownName());
+        const PotsOnTheDesktop seen = potsOnTheDesktop(*plant);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.underTheBase);
+        EXPECT_EQ(plant->shown.windowRect, plant->shown.viewRect) << "its window is made for where it stands";
+    }
 }
 
 TEST_F(HandTest, ArrowKeysTurnTheSelectedSolidPlantBy15Degrees) {

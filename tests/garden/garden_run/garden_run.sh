@@ -3,7 +3,8 @@
 # the desktop, a click on the tray icon opens the garden, the pointer hovers a trunk, wheel notches zoom
 # in, "0" zooms out, the first plant is dragged 200 points to the right by its pot with the Move tool and
 # turned with the arrow keys, and Escape leaves. Passes when the garden opened and closed, the clock was
-# hidden while it was open and shown again afterwards, the plant's move was logged and its turn rebuilt. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
+# hidden while it was open and shown again afterwards with both plant windows, the plant's move was logged
+# and its turn rebuilt. Screenshots (shot-*.png) and the log (verdany.log) stay in the output folder.
 #
 #     garden_run.sh <verdany> <verdany_grown_plant> <output folder>
 set -euo pipefail
@@ -83,6 +84,8 @@ if [ "$status" -eq 0 ]; then
   xdotool key Escape
   wait_for "giardinaggio: fine" 30 || status=1
   x_session_until 30 clock_shown || { echo "garden_run: the clock is $(clock_state) after the garden" >&2; status=1; }
+  # Each plant window comes back on the desktop with its first picture drawn after the garden.
+  for plant in "Latifoglia del Nord 1" "Prunus 2"; do x_session_wait_window "$plant" 60 || status=1; done
   import -window root "$out/shot-8-after.png"
 fi
 kill -TERM "$app"
