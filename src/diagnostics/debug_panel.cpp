@@ -40,6 +40,12 @@ QString text(const std::string& value) {
 // The level bars show a fraction in a thousand steps.
 constexpr int barSteps = 1000;
 
+// A wrapping text takes the height of all its lines at the column's width.
+void fitText(QLabel* label, const std::string& value) {
+    label->setText(text(value));
+    label->setFixedHeight(label->heightForWidth(DebugPanel::columnWidth));
+}
+
 void setLevel(QProgressBar* bar, double level) {
     bar->setValue(static_cast<int>(std::lround(sliderValue(level, 0, 1) * barSteps)));
 }
@@ -71,6 +77,8 @@ DebugPanel::DebugPanel(Services services)
     column_ = build();
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The keyboard moves between the controls, never onto the scroll area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
@@ -212,19 +220,22 @@ void DebugPanel::refreshValues(bool force) {
         sideSlider_->setValue(sideDegrees(services_.turning.angle(*chosen)));
         showValue(sideSlider_);
         autoCareBox_->setChecked(info.automatic);
-        plantText_->setText(text(info.text));
+        fitText(plantText_, info.text);
     }
 
     std::string lines;
     for (const auto& plant : desk.plants()) {
         const PlantInfo& info = plant->info();
         if (!lines.empty()) lines += "\n";
-        lines += cFormat("%s: %lld nodi, copre %.0f %%, libertà %.2f, acqua %.0f %%", plant->shownName().c_str(),
-                         static_cast<long long>(info.alive), sliderValue(info.coverage, 0, 1) * 100,
-                         std::isfinite(info.crowding) ? info.crowding : 0.0, sliderValue(info.water, 0, 1) * 100);
+        lines +=
+            cFormat("%s: %lld nodi, copre %.0f %%, libertà %.2f, acqua %.0f %%", plant->shownName().c_str(),
+                    static_cast<long long>(info.alive), sliderValue(info.coverage, 0, 1) * 100,
+                    std::isfinite(info.crowding) ? info.crowding : 0.0, sliderValue(info.water, 0, 1) * 100);
     }
-    allText_->setText(text(lines));
-    iconStatus_->setText(text(services_.light.iconStatus()));
+    fitText(allText_, lines);
+    fitText(iconStatus_, services_.light.iconStatus());
+    // The wrapping texts may have grown by lines: the column takes its new height in the scroll area.
+    column_->adjustSize();
     refreshLive();
 }
 

@@ -78,7 +78,8 @@ void DebugPanel::set3D(bool on) {
         for (const auto& plant : services_.desk.plants()) {
             if (!drawnIn3D(*plant)) continue;
             const double progress = passageProgress(plant->shown.clock, services_.clock());
-            services_.scenes.modify(plant, {.passage = flatPassage(progress, services_.jobs.count())}, nullptr);
+            services_.scenes.modify(plant, {.passage = flatPassage(progress, services_.jobs.count())},
+                                    nullptr);
         }
     }
     windows.redrawAll();
@@ -106,10 +107,11 @@ void DebugPanel::resetDefaults() {
     log("pannello di debug: ripristina default");
     services_.time.setSpeed(PaletteSpeed::all().front().index);
     light.setPlantSize(defaultSize);
-    if (settings.get(Prefs::foreignShade) != defaultShade || settings.get(Prefs::foreignSpace) != defaultSpace ||
-        settings.get(Prefs::quota) != defaultQuota)
+    if (settings.get(Prefs::foreignShade) != defaultShade ||
+        settings.get(Prefs::foreignSpace) != defaultSpace || settings.get(Prefs::quota) != defaultQuota)
         light.setShared(defaultShade, defaultSpace, defaultQuota);
-    if (settings.get(Prefs::iconLight) != defaultIconLight || settings.get(DesktopLight::sunSetting) != "above") {
+    if (settings.get(Prefs::iconLight) != defaultIconLight ||
+        settings.get(DesktopLight::sunSetting) != "above") {
         settings.set(Prefs::iconLight, defaultIconLight);
         settings.set(DesktopLight::sunSetting, std::string("above"));
         light.changedLight("luce: icone 0.25, sole sopra ogni pianta");

@@ -140,10 +140,12 @@ void DebugPanel::buildPlant(QWidget* column) {
     add(column, heading("Pianta scelta"));
     popup(plantPopup_, {}, -1, [this](int64_t index) { choosePlant(index); });
     add(column, row("Pianta", {plantPopup_}));
-    add(column, row("Acqua", {waterBar_, new ActionButton("Innaffia", [this] { services_.care.care(true); })}));
+    add(column,
+        row("Acqua", {waterBar_, new ActionButton("Innaffia", [this] { services_.care.care(true); })}));
     add(column,
         row("Concime", {nutrientBar_, new ActionButton("Concima", [this] { services_.care.care(false); })}));
-    thirstSlider_ = slider(0, 1, chosen ? chosen->info().thirst : 0, [this](double value) { setThirst(value); });
+    thirstSlider_ =
+        slider(0, 1, chosen ? chosen->info().thirst : 0, [this](double value) { setThirst(value); });
     add(column, row("Sete", {valued(thirstSlider_)}));
     add(column, row("Fioritura", {new ActionButton("Fiorisce", [this] { services_.flowers.bloomNow(); }),
                                   new ActionButton("Petalo", [this] {
@@ -173,11 +175,13 @@ void DebugPanel::buildPlant(QWidget* column) {
 void DebugPanel::buildCare(QWidget* column) {
     const std::shared_ptr<Plant> chosen = selected();
     add(column, heading("Cura"));
-    autoCareBox_ = checkbox("Cura automatica, tutte (innaffia e concima da sola)",
-                            chosen && chosen->info().automatic, [this](bool on) { services_.care.setAutoCare(on); });
+    autoCareBox_ =
+        checkbox("Cura automatica, tutte (innaffia e concima da sola)", chosen && chosen->info().automatic,
+                 [this](bool on) { services_.care.setAutoCare(on); });
     add(column, autoCareBox_);
     severitySlider_ = slider(0, 1, chosen ? chosen->info().severity : 0, [this](double value) {
-        services_.care.setCareAll(cFormat("severità %.2f", value), [value](Care& care) { care.severity = value; });
+        services_.care.setCareAll(cFormat("severità %.2f", value),
+                                  [value](Care& care) { care.severity = value; });
     });
     add(column, row("Severità", {valued(severitySlider_)}));
     add(column, separator());
@@ -186,20 +190,20 @@ void DebugPanel::buildCare(QWidget* column) {
 void DebugPanel::build3D(QWidget* column) {
     const DrawingOptions& drawing = services_.windows.options();
     add(column, heading("Piante 3D"));
-    add(column, checkbox("Disegno 3D vero sulla Scrivania e nel giardinaggio\n(no = proiezione 2D)", drawing.use3D,
-                         [this](bool on) { set3D(on); }));
+    add(column, checkbox("Disegno 3D vero sulla Scrivania e nel giardinaggio\n(no = proiezione 2D)",
+                         drawing.use3D, [this](bool on) { set3D(on); }));
     sideSlider_ = slider(0, 360, 0, [this](double degrees) {
         if (const std::shared_ptr<Plant> plant = selected())
             services_.turning.set(plant, degrees * std::numbers::pi / 180, {.smooth = false});
     });
     add(column, row("Lato", {valued(sideSlider_)}));
-    add(column, row("Ombra 3D", {valued(slider(0.5, 8, services_.windows.solidShade(),
-                                               [this](double value) {
-                                                   services_.windows.setSolidShade(value);
-                                                   log(cFormat("ombra 3D %.2f (dal prossimo ciclo)", value));
-                                               }))}));
-    add(column, row("Fondo scuro", {valued(slider(0, 0.6, drawing.depthShade,
-                                                  [this](double value) { setDepthShade(value); }))}));
+    add(column, row("Ombra 3D", {valued(slider(0.5, 8, services_.windows.solidShade(), [this](double value) {
+                        services_.windows.setSolidShade(value);
+                        log(cFormat("ombra 3D %.2f (dal prossimo ciclo)", value));
+                    }))}));
+    add(column,
+        row("Fondo scuro",
+            {valued(slider(0, 0.6, drawing.depthShade, [this](double value) { setDepthShade(value); }))}));
     add(column, row("Ombra visiva", {valued(slider(0, 1, drawing.visualShade, [this](double value) {
                         services_.windows.setVisualShade(value);
                         for (const auto& plant : services_.desk.plants()) services_.windows.draw(*plant);
@@ -214,17 +218,21 @@ void DebugPanel::buildTogether(QWidget* column) {
           offeredIndex(Prefs::sizeOptions, settings.get(Prefs::plantSize), 2),
           [this](int64_t k) { services_.light.setPlantSize(Prefs::sizeOptions[size_t(k)]); });
     add(column, row("Taglia", {sizePopup_}));
-    add(column, row("Ombra altrui", {valued(slider(0, 1, settings.get(Prefs::foreignShade), [this](double value) {
-                        services_.light.setShared(value, std::nullopt, std::nullopt);
-                    }))}));
-    add(column, row("Spazio altrui", {valued(slider(0, 1, settings.get(Prefs::foreignSpace), [this](double value) {
-                        services_.light.setShared(std::nullopt, value, std::nullopt);
-                    }))}));
+    add(column,
+        row("Ombra altrui", {valued(slider(0, 1, settings.get(Prefs::foreignShade), [this](double value) {
+                services_.light.setShared(value, std::nullopt, std::nullopt);
+            }))}));
+    add(column,
+        row("Spazio altrui", {valued(slider(0, 1, settings.get(Prefs::foreignSpace), [this](double value) {
+                services_.light.setShared(std::nullopt, value, std::nullopt);
+            }))}));
     std::vector<std::string> quotas;
     for (double quota : Prefs::quotaOptions)
         quotas.push_back(quota == 0 ? "nessun limite" : cFormat("%.0f %% della Scrivania", quota * 100));
     popup(quotaPopup_, quotas, offeredIndex(Prefs::quotaOptions, settings.get(Prefs::quota), 2),
-          [this](int64_t k) { services_.light.setShared(std::nullopt, std::nullopt, Prefs::quotaOptions[size_t(k)]); });
+          [this](int64_t k) {
+              services_.light.setShared(std::nullopt, std::nullopt, Prefs::quotaOptions[size_t(k)]);
+          });
     add(column, row("Quota", {quotaPopup_}));
     add(column, allText_);
     add(column, separator());

@@ -57,14 +57,22 @@ private:
 
     std::string name(QWidget* view) const {
         const std::pair<QWidget*, const char*> named[] = {
-            {controls_.passage, "passage"},       {controls_.playButton, "play"},
-            {controls_.plantPopup, "plants"},     {controls_.speedPopup, "speeds"},
-            {controls_.sizePopup, "sizes"},       {controls_.sunPopup, "sun"},
-            {controls_.fpsPopup, "fps"},          {controls_.slowPopup, "slow"},
-            {controls_.quotaPopup, "quota"},      {controls_.waterBar, "water"},
-            {controls_.nutrientBar, "nutrients"}, {controls_.thirstSlider, "thirst"},
-            {controls_.severitySlider, "severity"}, {controls_.sideSlider, "side"},
-            {controls_.plantText, "plantText"},   {controls_.allText, "allText"},
+            {controls_.passage, "passage"},
+            {controls_.playButton, "play"},
+            {controls_.plantPopup, "plants"},
+            {controls_.speedPopup, "speeds"},
+            {controls_.sizePopup, "sizes"},
+            {controls_.sunPopup, "sun"},
+            {controls_.fpsPopup, "fps"},
+            {controls_.slowPopup, "slow"},
+            {controls_.quotaPopup, "quota"},
+            {controls_.waterBar, "water"},
+            {controls_.nutrientBar, "nutrients"},
+            {controls_.thirstSlider, "thirst"},
+            {controls_.severitySlider, "severity"},
+            {controls_.sideSlider, "side"},
+            {controls_.plantText, "plantText"},
+            {controls_.allText, "allText"},
             {controls_.iconStatus, "iconStatus"},
         };
         for (const auto& [control, title] : named)
@@ -141,8 +149,9 @@ QCheckBox* box(QWidget* column, const std::string& title) {
 // The slider in the row titled `title`.
 ValueSlider* sliderIn(const DebugPanel& panel, const std::string& title) {
     for (QWidget* row : rows(panel)) {
-        auto* label = row->layout() && row->layout()->count() ? qobject_cast<QLabel*>(row->layout()->itemAt(0)->widget())
-                                                              : nullptr;
+        auto* label = row->layout() && row->layout()->count()
+                          ? qobject_cast<QLabel*>(row->layout()->itemAt(0)->widget())
+                          : nullptr;
         if (!label || label->text().toStdString() != title) continue;
         if (auto* slider = row->findChild<ValueSlider*>()) return slider;
     }
@@ -196,7 +205,9 @@ protected:
 
     std::shared_ptr<Plant> add(Point base) {
         std::shared_ptr<Plant> plant;
-        run([&] { plant = owned(*delegate).loader.addPlant(Species::edera(), base, PotKind::standard(), 1.0); });
+        run([&] {
+            plant = owned(*delegate).loader.addPlant(Species::edera(), base, PotKind::standard(), 1.0);
+        });
         return plant;
     }
 
@@ -289,18 +300,20 @@ TEST_F(DebugPanelTest, TheRowsStandInTheirOrderWithTheirTexts) {
     std::vector<std::string> speeds;
     for (int64_t index : Speed::menuOrder()) speeds.push_back(Speed::at(index).label);
     EXPECT_EQ(items(controls.speedPopup), speeds);
-    EXPECT_EQ(items(controls.sizePopup), (std::vector<std::string>{"0.75 × schermo", "1.00 × schermo",
-                                                                   "1.25 × schermo", "1.50 × schermo",
-                                                                   "2.00 × schermo"}));
+    EXPECT_EQ(items(controls.sizePopup),
+              (std::vector<std::string>{"0.75 × schermo", "1.00 × schermo", "1.25 × schermo",
+                                        "1.50 × schermo", "2.00 × schermo"}));
     EXPECT_EQ(items(controls.quotaPopup),
               (std::vector<std::string>{"nessun limite", "30 % della Scrivania", "50 % della Scrivania",
                                         "70 % della Scrivania"}));
-    EXPECT_EQ(items(controls.sunPopup), (std::vector<std::string>{"Sopra ogni pianta", "Nessuno (luce dall'alto)"}));
+    EXPECT_EQ(items(controls.sunPopup),
+              (std::vector<std::string>{"Sopra ogni pianta", "Nessuno (luce dall'alto)"}));
     EXPECT_EQ(items(controls.fpsPopup),
-              (std::vector<std::string>{"al massimo 1 al secondo", "al massimo 2 al secondo", "al massimo 4 al secondo",
-                                        "senza tetto (1 per pixel)"}));
-    EXPECT_EQ(items(controls.slowPopup), (std::vector<std::string>{"4 scatti per ciclo", "12 scatti per ciclo",
-                                                                   "24 scatti per ciclo", "48 scatti per ciclo"}));
+              (std::vector<std::string>{"al massimo 1 al secondo", "al massimo 2 al secondo",
+                                        "al massimo 4 al secondo", "senza tetto (1 per pixel)"}));
+    EXPECT_EQ(items(controls.slowPopup),
+              (std::vector<std::string>{"4 scatti per ciclo", "12 scatti per ciclo", "24 scatti per ciclo",
+                                        "48 scatti per ciclo"}));
     // The defaults as the panel is built: no plant, the default size, quota, sun, cap and rhythm.
     EXPECT_EQ(controls.plantPopup->count(), 0);
     EXPECT_EQ(controls.sizePopup->currentIndex(), 2);
@@ -345,11 +358,12 @@ TEST_F(DebugPanelTest, AHiddenPanelRefreshesNothingAndTheNextShowingDoes) {
     ASSERT_EQ(panel.controls().plantPopup->count(), 1);
     const PlantInfo& info = plant->info();
     EXPECT_EQ(panel.controls().plantPopup->itemText(0).toStdString(),
-              plant->shownName() + " (passo " + std::to_string(info.cycle) + ", " + std::to_string(info.alive) +
-                  " nodi)");
+              plant->shownName() + " (passo " + std::to_string(info.cycle) + ", " +
+                  std::to_string(info.alive) + " nodi)");
     EXPECT_EQ(panel.controls().plantText->text().toStdString(), info.text);
     EXPECT_EQ(panel.controls().waterBar->value(), std::lround(info.water * 1000));
-    EXPECT_TRUE(panel.controls().allText->text().startsWith(QString::fromStdString(plant->shownName() + ": ")));
+    EXPECT_TRUE(
+        panel.controls().allText->text().startsWith(QString::fromStdString(plant->shownName() + ": ")));
 }
 
 TEST_F(DebugPanelTest, TheRefreshReadsOnlyWhatTheMainThreadHolds) {
@@ -467,7 +481,8 @@ TEST_F(DebugPanelTest, EachControlActsThroughTheOwnerOfItsValue) {
     EXPECT_TRUE(draw3D.load());
 
     // The guide starts when none runs.
-    EXPECT_NE(run([&] { press(column, "Rivedi la guida"); }).find("guida del primo avvio"), std::string::npos);
+    EXPECT_NE(run([&] { press(column, "Rivedi la guida"); }).find("guida del primo avvio"),
+              std::string::npos);
 }
 
 TEST_F(DebugPanelTest, ThirstTestsCountDaysByTheRiseAndKeepThemWithoutOne) {

@@ -43,9 +43,14 @@ TEST(DebugPanelValues, TheSideSliderShowsDegreesFrom0To360) {
         double degrees;
     };
     const Case cases[] = {
-        {"ahead", 0, 0},          {"a quarter back", -pi / 2, 270}, {"two and a quarter turns", 5 * pi / 2, 90},
-        {"half a turn", pi, 180}, {"minus half a turn", -pi, 180},  {"many turns", 2000 * pi + pi / 2, 90},
-        {"infinite", inf, 0},     {"not a number", nan, 0},
+        {"ahead", 0, 0},
+        {"a quarter back", -pi / 2, 270},
+        {"two and a quarter turns", 5 * pi / 2, 90},
+        {"half a turn", pi, 180},
+        {"minus half a turn", -pi, 180},
+        {"many turns", 2000 * pi + pi / 2, 90},
+        {"infinite", inf, 0},
+        {"not a number", nan, 0},
     };
     for (const Case& c : cases) EXPECT_NEAR(sideDegrees(c.angle), c.degrees, 1e-6) << c.name;
 }
