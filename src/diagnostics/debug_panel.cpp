@@ -157,7 +157,8 @@ QWidget* DebugPanel::valued(ValueSlider* slider) {
     digits.setPointSize(11);
     label->setFont(digits);
     label->setForegroundRole(QPalette::PlaceholderText);
-    label->setFixedWidth(34);
+    // 34 points, or what the widest value takes in this platform's fixed-pitch font, which can be wider.
+    label->setFixedWidth(std::max(34, label->fontMetrics().horizontalAdvance("000.00")));
     valueLabels_[slider] = label;
     showValue(slider);
     auto* stack = new QWidget;

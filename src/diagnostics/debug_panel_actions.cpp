@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_light.h"
-#include "desktop/garden_hooks.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant.h"
 #include "desktop/plant_care.h"
