@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/app_globals.h"
 #include "app/app_mover.h"
@@ -184,8 +185,16 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                   .saveIndex = [this] { saver_.saveIndex(); },
                   .rebuildMenu = [this] { rebuildMenu(); },
                   .scheduleFrame = [this] { frames_.schedule(); },
-                  // FIXME: open the developer panel.
-                  .showDebugPanel = [] { log("pannello di debug: non c'è ancora"); },
+                  .showDebugPanel = [this] { showPanel(); },
+                  .overDebugPanel =
+                      [this](QPoint global) {
+                          return panel_ && panel_->isVisible() && panel_->frameGeometry().contains(global);
+                      },
+                  .begun =
+                      [this] {
+                          placePanelLevel();
+                          refreshPanel();
+                      },
                   .hideDesktopPots = [this] { emptyPots_.hide(); },
                   .showDesktopPots = [this] { emptyPots_.showOnDesktop(); },
                   .settleTurns = [this] { turning_.flush(); },
@@ -327,8 +336,7 @@ AppDelegate::AppDelegate(Settings& settings, Effects effects)
                if (!screen_.screen()) return std::nullopt;
                return screen_.size();
            },
-           // FIXME: true while the developer panel shows.
-           .debugPanelShown = [] { return false; },
+           .debugPanelShown = [this] { return panel_ && panel_->isVisible(); },
            .iconPicture = themeIconPicture,
            .reveal = [this](const std::filesystem::path& file) { revealFile(file); },
            .share = [this](std::vector<std::filesystem::path> files,
@@ -350,12 +358,20 @@ AppDelegate::~AppDelegate() {
     time_.stop();
     frames_.stop();
     drainServingMainThread(work_);
+    // The panel goes before the owners it reads; closing it no longer concerns the time-lapse panel.
+    if (panel_) panel_->onShownChanged = nullptr;
+    panel_.reset();
 }
 
 void AppDelegate::wire() {
-    desk_.onPlantsChanged = [this] { rebuildMenu(); };
-    // FIXME: refresh the developer panel's values when the selection changes.
-    desk_.onSelectionChanged = [this] { refreshGarden(); };
+    desk_.onPlantsChanged = [this] {
+        rebuildMenu();
+        refreshPanel();
+    };
+    desk_.onSelectionChanged = [this] {
+        refreshGarden();
+        refreshPanel();
+    };
     // The pots' windows follow the desk wherever the pots come from: the launch, a screen change, the
     // garden.
     desk_.onEmptyPotsChanged = [this] {
@@ -369,9 +385,13 @@ void AppDelegate::wire() {
     scenes_.onEdited = [this] {
         rebuildMenu();
         refreshGarden();
+        refreshPanel();
         frames_.schedule();
     };
-    scenes_.onCardChanged = [this] { refreshGarden(); };
+    scenes_.onCardChanged = [this] {
+        refreshGarden();
+        refreshPanel();
+    };
     scenes_.onViewChanged = [this](Plant& plant) { flowers_.update(plant, {.initial = false}); };
     time_.onViewChanged = [this](Plant& plant) { flowers_.update(plant, {.initial = false}); };
     windows_.onWindowsOrdered = [this] { flowers_.standInFront(); };
@@ -379,10 +399,12 @@ void AppDelegate::wire() {
     time_.onSpeedChanged = [this] {
         if (GardenHooks* open = garden_.open()) open->refreshPalette();
         rebuildMenu();
+        refreshPanel();
     };
     time_.onCycleInstalled = [this] {
         rebuildMenu();
         refreshGarden();
+        refreshPanel();
     };
     time_.onScreenWoke = [this] { light_.screenChanged(); };
     statusMenu_.onCommand = [this](MenuCommand command) { runMenuCommand(command); };
@@ -403,10 +425,76 @@ void AppDelegate::wire() {
     });
     saver_.onFailuresChanged = [this] { saveWarning_.update(saver_.failures()); };
     light_.onEndGardening = [this] { gardening_.endEditing(); };
-    // FIXME: refresh the developer panel's icon status.
-    // FIXME: refresh the debug panel's values when the frame cap or the pixel density changes.
-    windows_.onFpsChanged = [this] { frames_.schedule(); };
-    windows_.onRetinaChanged = [this] { rebuildMenu(); };
+    light_.onIconStatusChanged = [this] { refreshPanel(); };
+    windows_.onFpsChanged = [this] {
+        frames_.schedule();
+        refreshPanel();
+    };
+    windows_.onRetinaChanged = [this] {
+        rebuildMenu();
+        refreshPanel();
+    };
+}
+
+void AppDelegate::refreshPanel() {
+    if (panel_) panel_->refreshValues(false);
+}
+
+std::unique_ptr<DebugPanel> AppDelegate::makePanel() {
+    auto panel = std::make_unique<DebugPanel>(
+        DebugPanel::Services{.desk = desk_,
+                             .time = time_,
+                             .windows = windows_,
+                             .scenes = scenes_,
+                             .light = light_,
+                             .care = care_,
+                             .flowers = flowers_,
+                             .leaves = leaves_,
+                             .turning = turning_,
+                             .garden = garden_,
+                             .jobs = jobs_,
+                             .settings = settings_,
+                             .clock = [this] { return now(); },
+                             .guideRunning = [this] { return guide_ != nullptr; },
+                             .startGuide = [this] { startGuide(); },
+                             .reopen = [this](QRect frame) { reopenPanel(frame); }});
+    panel->onShownChanged = [this] { timeLapse_.refreshExport(); };
+    return panel;
+}
+
+void AppDelegate::showPanel() {
+    if (!panel_) {
+        panel_ = makePanel();
+        if (QScreen* screen = screen_.screen()) panel_->move(screen->availableGeometry().topLeft());
+    }
+    placePanelLevel();
+    panel_->makeKeyAndOrderFront();
+    timeLapse_.refreshExport();
+}
+
+void AppDelegate::placePanelLevel() {
+    if (!panel_) return;
+    // A window transient for the garden's stands over it under the window manager, as the palette does.
+    Garden* open = gardening_.garden();
+    panel_->winId();
+    if (QWindow* handle = panel_->windowHandle())
+        handle->setTransientParent(open ? open->window().windowHandle() : nullptr);
+    if (open && panel_->isVisible()) panel_->raise();
+}
+
+void AppDelegate::reopenPanel(QRect frame) {
+    // The old panel runs the control that asked for this; it goes once that has returned.
+    QTimer::singleShot(0, this, [this, frame] {
+        if (panel_) {
+            std::unique_ptr<DebugPanel> old = std::move(panel_);
+            old->onShownChanged = nullptr;
+            old->close();
+            timeLapse_.refreshExport();
+            old.release()->deleteLater();
+        }
+        showPanel();
+        panel_->move(frame.topLeft());
+    });
 }
 
 void AppDelegate::refreshGarden() {

@@ -33,6 +33,7 @@
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
 #include "desktop/scene_updater.h"
+#include "diagnostics/debug_panel.h"
 #include "garden/gardening_mode.h"
 #include "gifts/gift_fly_away.h"
 #include "gifts/gift_panel.h"
@@ -110,6 +111,12 @@ public:
     // when the store is not plainly the application's own it deletes nothing and quits all the same.
     void deleteAllData();
 
+    // Shows the developer's debug panel, made on first use at the top left of the plants' screen; while
+    // the garden is open it stands over the garden.
+    void showPanel();
+    // The debug panel once made; none before.
+    DebugPanel* panel() const { return panel_.get(); }
+
 private:
     friend struct AppDelegateAccess;
 
@@ -181,6 +188,13 @@ private:
     void logLoadSummary();
     // The open garden's shelf of plants set aside shows the store anew.
     void reloadAsideShelf();
+    std::unique_ptr<DebugPanel> makePanel();
+    // The debug panel shows the values of its owners now; nothing while it is hidden.
+    void refreshPanel();
+    // While the garden is open the debug panel stands over its window, else by itself.
+    void placePanelLevel();
+    // The reset's reopening: the panel replaced by a new one at `frame`.
+    void reopenPanel(QRect frame);
 
     Settings& settings_;
     Effects effects_;
@@ -242,6 +256,8 @@ private:
     // until the main loop comes back, as it ends from within its own bubble or timer.
     std::unique_ptr<Guide> guide_;
     std::vector<std::unique_ptr<Guide>> retiredGuides_;
+    // The developer's debug panel, made when it is first shown and kept when it closes.
+    std::unique_ptr<DebugPanel> panel_;
 
     // Reads the desktop icons as soon as their light is turned on.
     Settings::Listening iconLightHeard_;

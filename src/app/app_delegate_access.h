@@ -16,6 +16,7 @@ struct AppDelegateAccess {
           screen(delegate.screen_),
           windows(delegate.windows_),
           time(delegate.time_),
+          light(delegate.light_),
           emptyPots(delegate.emptyPots_),
           saver(delegate.saver_),
           loader(delegate.loader_),
@@ -39,6 +40,7 @@ struct AppDelegateAccess {
     DesktopScreen& screen;
     PlantWindows& windows;
     PlantTime& time;
+    DesktopLight& light;
     EmptyPotWindows& emptyPots;
     PlantSaver& saver;
     PlantLoader& loader;

@@ -5,8 +5,8 @@
 
 namespace verdany {
 
-// How plant frames are drawn and paced. The switches that hide wood and leaves and choose 3D drawing are
-// the debug panel's and live as long as the process; the rest are settings.
+// How plant frames are drawn and paced. The switches that hide wood and leaves and choose 3D drawing, and
+// the shades, are the debug panel's and live as long as the process; the rest are settings.
 struct DrawingOptions {
     bool hideWood = false;
     bool hideLeaves = false;
@@ -17,6 +17,10 @@ struct DrawingOptions {
     double maxFps = 0;
     // How many times per cycle the still wood of a flat plant is drawn afresh; 0 never between cycles.
     double slowPerCycle = 12;
+    // The debug panel's shades: the depth darkening of solid species' leaves in the scenes built from now
+    // on, and the shade the 3D renderers show.
+    double depthShade = 0.25;
+    double visualShade = 0.6;
 
     // The options as the settings hold them, with the switches at their defaults.
     static DrawingOptions fromSettings(const Settings& settings);

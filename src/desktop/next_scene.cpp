@@ -9,10 +9,11 @@
 namespace verdany {
 
 NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
-                    const MeshDetail& detail) {
+                    const MeshDetail& detail, double depthShade) {
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
-    std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light, {.screen = detail.screen});
+    std::shared_ptr<const DrawState> next =
+        makeDrawState(view, growth.light, {.depthShade = depthShade, .screen = detail.screen});
 
     const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
     std::shared_ptr<const DrawState> old;

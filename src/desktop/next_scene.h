@@ -6,12 +6,12 @@
 
 #include "core/growth_model.h"
 #include "desktop/passage.h"
+#include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 #include "render/scene_data.h"
 
 namespace verdany {
 
-struct DrawState;
 struct PlantGrowth;
 
 // What a plant's next scene brings: the scene, the model as drawn and, for a solid species, its mesh,
@@ -28,9 +28,9 @@ using SceneRemap = std::function<std::shared_ptr<const DrawState>(const std::sha
 // The plant's next scene from its growing model and light field, animated from where `passage` says
 // (cycle and morph: the end of the last animation; keep and none: its start; reset: nothing), with
 // `remap` applied to that start state and, with `resize`, the scene's bounds grown over it; a solid
-// plant's mesh is cut as finely as `detail` says. Updates the flat and solid draw states in `growth`.
-// Work queue.
+// plant's mesh is cut as finely as `detail` says, its leaves darkened in depth by `depthShade`. Updates
+// the flat and solid draw states in `growth`. Work queue.
 NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
-                    const MeshDetail& detail = {});
+                    const MeshDetail& detail = {}, double depthShade = DrawStateTunables{}.depthShade);
 
 }  // namespace verdany

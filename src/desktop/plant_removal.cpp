@@ -32,7 +32,6 @@ void PlantRemoval::remove(Plant& plant) {
     services_.light.lightAfterRemoval();
     services_.saveIndex();
     log("pianta tolta dalla Scrivania: " + plant.shownName());
-    // FIXME: refresh the developer panel's values.
     if (garden) garden->refresh();
 }
 

@@ -229,7 +229,7 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
-                &work] {
+                depthShade = services_.windows.options().depthShade, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -256,8 +256,8 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         // side by side: the cycle waits for the largest, not for their sum.
         std::vector<std::optional<NextScene>> scenes(snapshot.size());
         parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
-            scenes[k].emplace(
-                nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false, detail));
+            scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
+                                        detail, depthShade));
         });
         auto results = std::make_shared<std::vector<CycleResult>>();
         for (size_t k = 0; k < snapshot.size(); ++k)

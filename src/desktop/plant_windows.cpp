@@ -385,6 +385,7 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
     if (!plant.shown.renderer3 || newRenderer) {
         shownOf(plant).renderer3 = Plant3DRenderer::make(plant.shown.view.species, plant.shown.view.form());
         if (!plant.shown.renderer3) return;
+        plant.shown.renderer3->setVisualShade(options_.visualShade);
     }
     plant.shown.renderer3->skipLeaves = leavesHidden();
     // Nothing on the desktop reads a mesh's vertices back, and a big plant's run to a hundred
@@ -433,6 +434,29 @@ void PlantWindows::setRender(std::optional<bool> wood, std::optional<bool> leave
 void PlantWindows::setUse3D(bool on) {
     options_.use3D = on;
     draw3D = on;
+    if (!on) return;
+    for (const auto& plant : desk_.plants()) {
+        const PlantShown& shown = plant->shown;
+        if (shown.renderer && shown.renderer3 && shown.renderer3->mesh()) shown.renderer->unload();
+    }
+}
+
+double PlantWindows::solidShade() const {
+    return GrowthModel::solidShade.load();
+}
+
+void PlantWindows::setSolidShade(double shade) {
+    GrowthModel::solidShade = shade;
+}
+
+void PlantWindows::setDepthShade(double shade) {
+    options_.depthShade = shade;
+}
+
+void PlantWindows::setVisualShade(double shade) {
+    options_.visualShade = shade;
+    for (const auto& plant : desk_.plants())
+        if (plant->shown.renderer3) plant->shown.renderer3->setVisualShade(shade);
 }
 
 void PlantWindows::setSlowSteps(double steps) {

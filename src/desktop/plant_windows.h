@@ -116,7 +116,17 @@ public:
 
     // The debug panel's switches that hide wood or leaves; an absent value is unchanged.
     void setRender(std::optional<bool> wood, std::optional<bool> leaves);
+    // True 3D drawing of solid plants, or their flat projection; switching it on unloads the flat
+    // renderer of every plant drawn in 3D, which releases its buffers and textures.
     void setUse3D(bool on);
+    // The strength with which solid species are shaded in 3D, the growth model's own tunable, which the
+    // next growth cycle takes.
+    double solidShade() const;
+    void setSolidShade(double shade);
+    // The depth darkening of the scenes built from now on.
+    void setDepthShade(double shade);
+    // The shade every 3D renderer shows from its next frame; nothing is drawn for it.
+    void setVisualShade(double shade);
     // Slow steps per cycle, stored in the settings.
     void setSlowSteps(double steps);
     // The cap on frames per second, 0 for the standard cap; stored, logged, and announced so that the

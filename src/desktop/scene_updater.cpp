@@ -29,7 +29,8 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     services_.work.async([this, alive = lifetime_.token(), job, plant, edit = std::move(edit),
                           change = std::move(change), screen = services_.screen.size(),
-                          top = services_.screen.topBar(), detail]() mutable {
+                          top = services_.screen.topBar(), detail,
+                          depthShade = services_.windows.options().depthShade]() mutable {
         const auto t0 = std::chrono::steady_clock::now();
         std::function<void()> completion = change ? change() : nullptr;
         const double changeMs = millisecondsSince(t0);
@@ -38,7 +39,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         if (edit.newRenderer)
             renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
         auto next = std::make_shared<NextScene>(
-            nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail));
+            nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail, depthShade));
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
 

@@ -15,9 +15,8 @@ namespace verdany {
 // different queues: the copy after every history write queued before it, the document off both queues.
 // The temporary copy is removed when the export ends, whatever happened.
 //
-// FIXME: the time-lapse panel's "Esporta storia…" button starts this through a hook that the
-// application wires, after its save sheet, with the frame times of the film the panel would make now;
-// it shows `error` in an alert and the written file in the file manager.
+// The time-lapse panel's "Esporta storia…", shown while the developer panel shows, starts it after its
+// save sheet with the frame times of the film the panel would make now.
 class DataHistoryExport {
 public:
     struct Request {

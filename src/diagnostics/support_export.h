@@ -16,10 +16,8 @@ namespace verdany {
 // files and, per stored plant, its state "pianta.json" and current snapshot "attuale.json.z". Plant
 // histories and thumbnails stay out, and so does anything else that lies in those folders.
 //
-// FIXME: the settings panel's "Esporta registro" button runs the export: it closes the open utility
-// panel, ends gardening mode or else saves every plant, waits for the work queue, then the history queue,
-// then the log file's flush, and calls `exportLog`; a failure shows the bubble "Non riesco a esportare il
-// registro" / "Riprova tra poco.", a success shows the archive selected in the file manager.
+// The settings panel's "Esporta registro" reaches it through the application's `LogExport`, which first
+// saves every plant and lets the queues and the log run out.
 class SupportExport {
 public:
     // Where the archive's files come from.

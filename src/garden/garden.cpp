@@ -566,8 +566,9 @@ void Garden::closeShelfOnClick(QEvent::Type type, QPoint global) {
 }
 
 void Garden::updatePointer() {
-    // FIXME: the debug panel counts too, once it exists.
-    view().setPointerOverPanel(palette_ && palette_->covers(QCursor::pos()));
+    const QPoint pointer = QCursor::pos();
+    view().setPointerOverPanel((palette_ && palette_->covers(pointer)) ||
+                               (services_.overDebugPanel && services_.overDebugPanel(pointer)));
     view().pouring().placeTool();
     view().updateCursor();
 }

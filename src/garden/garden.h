@@ -65,8 +65,10 @@ public:
         std::function<void()> endEditing;
         // Reverts the last garden action.
         std::function<void()> undo;
-        // Opens the developer panel.
+        // Opens the developer panel, and whether it covers a point of the screen (Qt's global pixels),
+        // where the pointer is over a panel rather than the garden.
         std::function<void()> showDebugPanel;
+        std::function<bool(QPoint global)> overDebugPanel;
         // Empties the undo stack after a growth cycle.
         std::function<void()> clearUndo;
         // Drops what the undo stack holds of a plant that left the desktop.

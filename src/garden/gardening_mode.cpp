@@ -113,6 +113,7 @@ void GardeningMode::startEditing() {
         .endEditing = [this] { endEditing(); },
         .undo = [this] { undo_.undoLast(); },
         .showDebugPanel = services_.showDebugPanel,
+        .overDebugPanel = services_.overDebugPanel,
         .clearUndo = [this] { undoStack_.clear(); },
         .forgetPlant = [this](int64_t plant) { undoStack_.dropPlant(plant); },
         .pots = pots_,
@@ -146,7 +147,7 @@ void GardeningMode::startEditing() {
     garden_->begin();
     services_.time.holdTime(stopsTime(garden_->view().tool()));
     services_.rebuildMenu();
-    // FIXME: raise the developer panel to the palette's level and refresh its values.
+    if (services_.begun) services_.begun();
     log("giardinaggio: inizio");
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QPoint>
+
 #include "desktop/empty_pot.h"
 #include "desktop/shared_light.h"
 #include "garden/garden_undo.h"
@@ -61,6 +63,9 @@ public:
         std::function<void()> rebuildMenu;
         std::function<void()> scheduleFrame;
         std::function<void()> showDebugPanel;
+        std::function<bool(QPoint global)> overDebugPanel;
+        // Runs once the garden has begun: the developer panel, when it shows, stands over the garden.
+        std::function<void()> begun;
         // The empty pots' desktop windows, hidden while the garden draws the pots and shown after it.
         std::function<void()> hideDesktopPots;
         std::function<void()> showDesktopPots;

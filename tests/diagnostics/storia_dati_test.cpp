@@ -291,3 +291,54 @@ TEST_F(RecordedHistory, TheExportCopiesOnlyFoldersAndRegularFiles) {
 
 }  // namespace
 }  // namespace verdany
+
+namespace verdany {
+namespace {
+
+// Every value of `key` anywhere in the document.
+void valuesOf(const ordered& json, const std::string& key, std::vector<ordered>& out) {
+    if (json.is_object()) {
+        for (const auto& [name, value] : json.items()) {
+            if (name == key) out.push_back(value);
+            valuesOf(value, key, out);
+        }
+    } else if (json.is_array()) {
+        for (const auto& value : json) valuesOf(value, key, out);
+    }
+}
+
+// A plant lying flat at the height of its base has no height for a cut's share of it: the shares are
+// written null, and the document stays JSON that any reader parses.
+TEST(StoriaDatiFlatPlant, ACutOfAPlantOfNoHeightWritesNullShares) {
+    GrowingPlant plant;
+    PlantFolder folder;
+    plant.grow(8);
+    folder.append(plant.model, HistoryKind::start);
+    for (Node& node : plant.model.nodes) node.pos.y = plant.model.base.y;
+    folder.append(plant.model, HistoryKind::beforeCut);
+    bool cut = false;
+    for (int64_t i = std::ssize(plant.model.nodes) - 1; i > 0 && !cut; --i) {
+        if (plant.model.nodes[size_t(i)].removed || plant.model.isProtected(i)) continue;
+        cut = plant.model.subtree(i).size() >= 2 && plant.model.cut(i, 0.5) > 0;
+    }
+    ASSERT_TRUE(cut);
+    folder.append(plant.model, HistoryKind::afterCut, "medio", CutTool::shears);
+
+    const std::string text = StoriaDati::make(folder.folder(), std::nullopt);
+    EXPECT_EQ(text.find("Infinity"), std::string::npos);
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
+    const ordered doc = ordered::parse(text);
+    std::vector<ordered> heights, spans;
+    valuesOf(doc, "quota_taglio_pct_altezza", heights);
+    valuesOf(doc, "ramo_da_a_pct_altezza", spans);
+    ASSERT_FALSE(heights.empty());
+    for (const ordered& value : heights) EXPECT_TRUE(value.is_null()) << value.dump();
+    ASSERT_FALSE(spans.empty());
+    for (const ordered& span : spans) {
+        ASSERT_TRUE(span.is_array()) << span.dump();
+        for (const ordered& share : span) EXPECT_TRUE(share.is_null()) << span.dump();
+    }
+}
+
+}  // namespace
+}  // namespace verdany
