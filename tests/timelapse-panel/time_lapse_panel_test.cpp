@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "timelapse-panel/music_shelf.h"
 #include "timelapse-panel/options_column.h"
+#include "timelapse-panel/save_dialog.h"
 #include "timelapse-panel/status_pane.h"
 #include "timelapse-panel/time_lapse_panel.h"
 #include "timelapse/history_fixture.h"
@@ -334,6 +335,18 @@ TEST_F(PanelOnAPlant, CreateProposesTheFilmInTheVideosFolder) {
     // Cancelling the dialog starts nothing.
     EXPECT_FALSE(panel->job());
     EXPECT_FALSE(panel->status());
+}
+
+TEST(SaveDialog, AFolderThatIsNotThereOpensTheNearestOneAboveIt) {
+    qtApp();
+    OwnHome home;
+    askSave(nullptr, home.path() / "Desktop" / "Verdany", "storia.json", "application/json", "La storia",
+            [](const fs::path&) {});
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (dialog = saveDialog()) != nullptr; }, 10));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.path().string());
+    dialog->reject();
+    ASSERT_TRUE(processEventsUntil([] { return saveDialog() == nullptr; }, 10));
 }
 
 TEST_F(PanelOnAPlant, AFilmRunsWhileThePanelIsClosedAndBringsItBackDone) {
