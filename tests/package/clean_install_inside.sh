@@ -42,7 +42,7 @@ mkdir -p "$XDG_RUNTIME_DIR" "$HOME/.config/Verdany" "$HOME/.config/autostart" &&
 # One cycle a second, so that the plant has leaves by the time of the screenshot.
 printf '{"speed": 7, "lastRunning": 7}\n' >"$HOME/.config/Verdany/impostazioni.json"
 log="$HOME/.local/state/Verdany/verdany.log"
-x_session_display 37
+x_session_display
 x_session_openbox "$out"
 x_session_tray
 lxpanel >"$out/lxpanel.log" 2>&1 &

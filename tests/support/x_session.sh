@@ -51,13 +51,17 @@ x_session_keep() {
 }
 
 x_session_display() {
-  local number="$1"
-  shift
-  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-  Xvfb ":$number" -screen 0 1920x1080x24 "$@" -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb finds a free display itself and writes its number to the file, so runs started side by side never
+  # take the same one; the number is written once the server accepts connections.
+  local number_file="$home/display-number"
+  : >"$number_file"
+  local fd
+  exec {fd}>"$number_file"
+  Xvfb -displayfd "$fd" -screen 0 1920x1080x24 "$@" -nolisten tcp >/dev/null 2>&1 &
   x_session_keep $!
-  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-  export DISPLAY=":$number"
+  exec {fd}>&-
+  x_session_until 60 test -s "$number_file" || { echo "$run_name: Xvfb never started" >&2; return 1; }
+  export DISPLAY=":$(head -1 "$number_file")"
 }
 
 x_session_openbox() {

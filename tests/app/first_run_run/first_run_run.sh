@@ -106,8 +106,8 @@ drag() {
 }
 # Starts the display's desktop: PCManFM's icons, then the window manager, the compositor and the tray.
 desktop() {
-  x_session_display "$1"
-  setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm-$2.log" 2>&1 &
+  x_session_display
+  setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm-$1.log" 2>&1 &
   x_session_keep $!
   x_session_until 30 xdotool search --onlyvisible --class pcmanfm ||
     { echo "first_run_run: PCManFM never showed its desktop" >&2; return 1; }
@@ -124,7 +124,7 @@ quit_app() {
 
 status=0
 new_home
-desktop 180 1
+desktop 1
 "$program" >"$out/stdout-1.log" 2>&1 &
 app=$!
 
@@ -228,7 +228,7 @@ home=""
 # The second run: a new home, its welcome skipped.
 if [ "$status" -eq 0 ]; then
   new_home
-  desktop 190 2
+  desktop 2
   "$program" >"$out/stdout-2.log" 2>&1 &
   app=$!
   wait_for "pulsante del fumetto Benvenuto in Verdany: Salta la guida a " 240 || status=1

@@ -34,7 +34,7 @@ printf '{"speed": 7, "lastRunning": 7, "luceIconeFinder": false}\n' > "$XDG_CONF
 # Young plants, so that the room freed lasts for the cycles after it.
 "$grow" "$store" latifoglia 10 0 2 >/dev/null
 
-x_session_display 160 -br
+x_session_display -br
 x_session_openbox "$out"
 x_session_compositor
 

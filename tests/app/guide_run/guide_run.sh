@@ -27,7 +27,7 @@ printf '{"speed": 6, "lastRunning": 6, "luceIconeFinder": false}\n' >"$XDG_CONFI
 "$grow" "$store" latifoglia 120 0 1 900 >/dev/null
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
-x_session_display 190
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray

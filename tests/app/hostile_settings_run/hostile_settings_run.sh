@@ -25,7 +25,7 @@ log="$XDG_STATE_HOME/Verdany/verdany.log"
 pristine="$home/pristine"
 "$grow" "$pristine" latifoglia 20 0 1 >/dev/null
 
-x_session_display 180 -br
+x_session_display -br
 x_session_openbox "$out"
 x_session_compositor
 

@@ -33,7 +33,7 @@ log="$XDG_STATE_HOME/Verdany/verdany.log"
 mkdir -p "$XDG_STATE_HOME/Verdany"
 expected=2
 
-x_session_display 170
+x_session_display
 x_session_openbox "$out"
 x_session_tray
 

@@ -32,7 +32,7 @@ printf '{"speed": 6, "lastRunning": 6, "luceIconeFinder": false}\n' >"$XDG_CONFI
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 entry="$XDG_CONFIG_HOME/autostart/verdany.desktop"
 
-x_session_display 170
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray
@@ -266,7 +266,7 @@ if [ "$status" -eq 0 ]; then
   xdotool key space
   wait_for "registro esportato: Verdany-registro-" 120 || status=1
   # The folder opens in whatever file manager the machine has, which shows a window named after it.
-  wait_for "file manager: " 60 || status=1
+  wait_for "mostra Verdany-registro-" 60 || status=1
   window_named Downloads 60 >/dev/null || true
   settled root 60 || status=1
   shot 8-exported

@@ -22,7 +22,7 @@ x_session_home
 # One cycle a second: the second start goes on from the cycle at which the first one quit.
 printf '{"speed": 7, "lastRunning": 7, "luceIconeFinder": false}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
 
-x_session_display 140 -br
+x_session_display -br
 xcompmgr >/dev/null 2>&1 &
 x_session_keep $!
 

@@ -48,7 +48,7 @@ CONF
 printf '{"speed": 7, "lastRunning": 7}\n' > "$XDG_CONFIG_HOME/Verdany/impostazioni.json"
 "$seed" "$XDG_DATA_HOME/Verdany" edera 940 170 7 >/dev/null
 
-x_session_display 120
+x_session_display
 # The compositor lets the translucent plant windows show the icons under them.
 xcompmgr >/dev/null 2>&1 &
 x_session_keep $!

@@ -30,7 +30,7 @@ printf '{"speed": 6, "lastRunning": 6, "luceIconeFinder": false}\n' >"$XDG_CONFI
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 panel_title="Verdany – Debug (più piante)"
 
-x_session_display 190
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray

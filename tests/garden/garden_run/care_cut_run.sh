@@ -24,7 +24,7 @@ printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazio
 "$grow" "$XDG_DATA_HOME/Verdany" prunus 120 0 1 1300 >/dev/null
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
-x_session_display 150
+x_session_display
 x_session_openbox "$out"
 x_session_tray
 

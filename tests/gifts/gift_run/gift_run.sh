@@ -108,7 +108,7 @@ ENTRY
 
 # A display of its own for `who`, with Openbox, the compositor and the tray.
 new_display() {
-  x_session_display "$2"
+  x_session_display
   displays[$1]="$DISPLAY"
   mkdir -p "$out/$1"
   x_session_openbox "$out/$1"
@@ -248,10 +248,10 @@ status=0
 # A with a grown broadleaf, B with a young one of its own.
 new_home a
 "$grow" "$XDG_DATA_HOME/Verdany" latifoglia 200 0 1 700 >/dev/null
-new_display a 170
+new_display a
 new_home b
 "$grow" "$XDG_DATA_HOME/Verdany" latifoglia 40 0 1 300 >/dev/null
-new_display b 180
+new_display b
 
 as_user a
 start_app || status=1

@@ -34,7 +34,7 @@ QT_QPA_PLATFORM=offscreen "$setup" pot medio 1000 170 >/dev/null 2>&1
 # The run's own log starts empty, so that the setup's lines are not taken for the run's.
 mv "$log" "$out/setup.log"
 
-x_session_display 160
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray

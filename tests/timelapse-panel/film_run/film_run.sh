@@ -42,7 +42,7 @@ x_session_until 10 test -S "$XDG_RUNTIME_DIR/bus" || { echo "film_run: no sessio
 x_session_keep $!
 x_session_until 10 grep -q ready "$out/file-manager.log" || { echo "film_run: no file manager" >&2; exit 1; }
 
-x_session_display 180
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray

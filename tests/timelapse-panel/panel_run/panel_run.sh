@@ -27,7 +27,7 @@ printf '{"speed": 6, "lastRunning": 6}\n' > "$XDG_CONFIG_HOME/Verdany/impostazio
 "$grow" "$store" latifoglia 200 0 1 700 >/dev/null
 log="$XDG_STATE_HOME/Verdany/verdany.log"
 
-x_session_display 170
+x_session_display
 x_session_openbox "$out"
 x_session_compositor
 x_session_tray
