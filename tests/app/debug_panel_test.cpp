@@ -24,6 +24,7 @@
 #include "desktop/speed.h"
 #include "diagnostics/debug_panel.h"
 #include "diagnostics/value_slider.h"
+#include "guide/guide.h"
 #include "platform/main_thread.h"
 #include "platform/settings.h"
 #include "render/plant3d_renderer.h"
@@ -480,9 +481,16 @@ TEST_F(DebugPanelTest, EachControlActsThroughTheOwnerOfItsValue) {
     run([&] { box(column, twoLines)->click(); });
     EXPECT_TRUE(draw3D.load());
 
-    // The guide starts when none runs.
-    EXPECT_NE(run([&] { press(column, "Rivedi la guida"); }).find("guida del primo avvio"),
+    // The guide starts when none runs (the first launch may have begun one), and no second one while it
+    // runs.
+    if (Guide* first = owned(*delegate).guide.get()) run([&] { first->finish(); });
+    EXPECT_NE(run([&] { press(column, "Rivedi la guida"); }).find("guida del primo avvio: inizio"),
               std::string::npos);
+    Guide* started = owned(*delegate).guide.get();
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(run([&] { press(column, "Rivedi la guida"); }).find("guida del primo avvio: inizio"),
+              std::string::npos);
+    EXPECT_EQ(owned(*delegate).guide.get(), started);
 }
 
 TEST_F(DebugPanelTest, ThirstTestsCountDaysByTheRiseAndKeepThemWithoutOne) {
