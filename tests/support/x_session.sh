@@ -27,9 +27,15 @@ session_pids=()
 app=""
 run_name="${run_name:-$(basename "$0" .sh)}"
 
+# Ends a process of the run only while it is still this shell's child: the number of one that ended long
+# ago may already belong to another run's program, as numbers come round quickly on a busy machine.
+x_session_kill() {
+  [ "$(ps -o ppid= -p "$1" 2>/dev/null | tr -d ' ')" = "$$" ] && kill "$1" 2>/dev/null || true
+}
+
 x_session_cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  for ((k = ${#session_pids[@]} - 1; k >= 0; k--)); do kill "${session_pids[k]}" 2>/dev/null || true; done
+  [ -n "$app" ] && x_session_kill "$app"
+  for ((k = ${#session_pids[@]} - 1; k >= 0; k--)); do x_session_kill "${session_pids[k]}"; done
   [ -n "${home:-}" ] && rm -rf "$home"
 }
 trap x_session_cleanup EXIT
@@ -58,6 +64,7 @@ x_session_display() {
   local fd
   exec {fd}>"$number_file"
   Xvfb -displayfd "$fd" -screen 0 1920x1080x24 "$@" -nolisten tcp >/dev/null 2>&1 &
+  x_session_xvfb=$!
   x_session_keep $!
   exec {fd}>&-
   x_session_until 60 test -s "$number_file" || { echo "$run_name: Xvfb never started" >&2; return 1; }
@@ -68,7 +75,12 @@ x_session_openbox() {
   openbox >"$1/openbox.log" 2>&1 &
   x_session_keep $!
   # A window manager names its check window on the root window once it manages the screen.
-  x_session_until 30 x_session_managed || { echo "$run_name: openbox never managed the screen" >&2; return 1; }
+  if ! x_session_until 30 x_session_managed; then
+    local server="running"
+    kill -0 "${x_session_xvfb:-0}" 2>/dev/null || server="gone"
+    echo "$run_name: openbox never managed the screen $DISPLAY (Xvfb $server)" >&2
+    return 1
+  fi
   # Every change of the window manager's show-desktop state, for wait_garden_front.
   xprop -root -spy _NET_SHOWING_DESKTOP >"$home/showing-desktop.txt" 2>&1 &
   x_session_keep $!
