@@ -57,18 +57,29 @@ x_session_keep() {
 }
 
 x_session_display() {
-  # Xvfb finds a free display itself and writes its number to the file, so runs started side by side never
-  # take the same one; the number is written once the server accepts connections.
-  local number_file="$home/display-number"
-  : >"$number_file"
-  local fd
-  exec {fd}>"$number_file"
-  Xvfb -displayfd "$fd" -screen 0 1920x1080x24 "$@" -nolisten tcp >/dev/null 2>&1 &
-  x_session_xvfb=$!
-  x_session_keep $!
-  exec {fd}>&-
-  x_session_until 60 test -s "$number_file" || { echo "$run_name: Xvfb never started" >&2; return 1; }
-  export DISPLAY=":$(head -1 "$number_file")"
+  # A display is this run's once Xvfb's lock file names its server: Xvfb makes that file atomically and gives
+  # up when another server holds the number, so runs started side by side try the next one.
+  local number=100 pid
+  while :; do
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+    Xvfb ":$number" -screen 0 1920x1080x24 "$@" -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do
+      kill -0 "$pid" 2>/dev/null || break
+      if [ -S "/tmp/.X11-unix/X$number" ] &&
+        [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$pid" ]; then
+        x_session_xvfb=$pid
+        x_session_keep "$pid"
+        export DISPLAY=":$number"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    number=$((number + 1))
+    [ "$number" -lt 400 ] || { echo "$run_name: no display for Xvfb" >&2; return 1; }
+  done
 }
 
 x_session_openbox() {
