@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A real run under Xvfb on a plant store that is a file system of its own, 3 MB in memory: two plants
+# A real run under Xvfb on a plant store that is a file system of its own, 16 MB in memory: two plants
 # grow a cycle a second, the store is filled to its last byte, the plants grow on while nothing can be
 # written, then the space is freed again. Passes when the user was told once, in a bubble, that the
 # plants cannot be saved (shot-full.png shows it), the log holds one failure line per plant rather than
@@ -24,7 +24,7 @@ export LANG=it_IT.UTF-8 LANGUAGE=it LC_ALL=
 x_session_home
 store="$XDG_DATA_HOME/Verdany"
 mkdir -p "$store"
-if ! mount -t tmpfs -o size=3m,mode=0700 verdany-piante "$store" 2>/dev/null; then
+if ! mount -t tmpfs -o size=16m,mode=0700 verdany-piante "$store" 2>/dev/null; then
   echo "full_disk_run: no tmpfs can be mounted here (it needs root): skipped" >&2
   exit 77
 fi
@@ -85,7 +85,7 @@ cp "$log" "$out/verdany-1.log"
 [ "$(count " non salvate")" -eq "$failed_saves" ] || fail "the save at quit failed: $(grep " piante salvate" "$log" | tail -1)"
 [ "$(count "messaggio: Le piante non si possono salvare")" -eq 1 ] || fail "the bubble came again at quit"
 shown="$(last_cycle)"
-find "$store" -type f | sort >"$out/store.txt"
+find "$store" -type f -printf "%s %p\n" | sort -k2 >"$out/store.txt"; df -k "$store" >>"$out/df.txt"
 grep -q -- "-rovinato-" "$out/store.txt" && fail "a damaged file was set aside"
 
 : >"$log"
