@@ -27,6 +27,7 @@
 #include "guide/guide.h"
 #include "platform/main_thread.h"
 #include "platform/settings.h"
+#include "quiet_delegate.h"
 #include "render/plant3d_renderer.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -34,9 +35,7 @@
 namespace verdany {
 namespace {
 
-AppDelegateAccess owned(AppDelegate& delegate) {
-    return AppDelegateAccess(delegate);
-}
+using test::owned;
 
 // What a view of the column shows, as a line: the texts of its labels, buttons and check boxes in their
 // order, the panel's named controls by name, sliders and their value labels as "slider" and "value".
@@ -168,15 +167,9 @@ protected:
         test::qtApp();
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         setLogSink(writeApplicationLog);
-        AppDelegate::Effects effects = AppDelegate::Effects::standard();
-        effects.showAlert = [](const std::string&, const std::string&) {};
-        effects.terminate = [] {};
-        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
-        owned(*delegate).loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
-            return true;
-        };
+        delegate = test::quietDelegate(settings);
         run([&] { delegate->applicationDidFinishLaunching(); });
+        test::endFirstRunGuide(*delegate);
     }
     void TearDown() override {
         GrowthModel::solidShade = 2.0;
@@ -188,20 +181,10 @@ protected:
     // returns what was logged meanwhile.
     template <class Body>
     std::string run(Body body) {
-        ::testing::internal::CaptureStdout();
-        body();
-        settle();
-        return ::testing::internal::GetCapturedStdout();
-    }
-
-    void settle() {
-        owned(*delegate).work.drain();
-        EXPECT_TRUE(test::processEventsUntil([&] { return owned(*delegate).jobs.count() == 0; }));
-        owned(*delegate).work.drain();
-        historyQueue().drain();
-        bool done = false;
-        onMainThread([&done] { done = true; });
-        EXPECT_TRUE(test::processEventsUntil([&] { return done; }));
+        return test::printed([&] {
+            body();
+            test::settle(*delegate);
+        });
     }
 
     std::shared_ptr<Plant> add(Point base) {
@@ -379,7 +362,7 @@ TEST_F(DebugPanelTest, TheRefreshReadsOnlyWhatTheMainThreadHolds) {
     panel.refreshLive();
     gate.unlock();
     EXPECT_EQ(panel.controls().plantPopup->count(), 1);
-    settle();
+    test::settle(*delegate);
 }
 
 TEST_F(DebugPanelTest, EachControlActsThroughTheOwnerOfItsValue) {
@@ -548,7 +531,7 @@ TEST_F(DebugPanelTest, TheResetRestoresEveryTuningValueInANewPanelWhereTheOldSto
     const QPoint stood = old.pos();
     const std::string logged = run([&] { press(old.column(), "Ripristina default"); });
     ASSERT_TRUE(test::processEventsUntil([&] { return delegate->panel() && delegate->panel() != &old; }));
-    settle();
+    test::settle(*delegate);
 
     EXPECT_NE(logged.find("pannello di debug: ripristina default"), std::string::npos);
     EXPECT_NE(logged.find("luce: icone 0.25, sole sopra ogni pianta"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "guide/guide.h"
 #include "platform/settings.h"
 #include "pots/pot_kind.h"
+#include "quiet_delegate.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -25,9 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AppDelegateAccess owned(AppDelegate& delegate) {
-    return AppDelegateAccess(delegate);
-}
+using test::owned;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -43,31 +42,8 @@ protected:
         setLogSink(writeApplicationLog);
     }
 
-    std::unique_ptr<AppDelegate> make() {
-        AppDelegate::Effects effects = AppDelegate::Effects::standard();
-        effects.showAlert = [](const std::string&, const std::string&) {};
-        effects.terminate = [] {};
-        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        auto delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
-        owned(*delegate).loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
-            return true;
-        };
-        return delegate;
-    }
-
-    // Lets the main thread install what the queues hand back and waits for both queues, no cycle
-    // starting meanwhile.
-    void settle(AppDelegate& delegate) {
-        const double held = owned(delegate).time.holdUntil();
-        owned(delegate).time.holdCyclesUntil(std::numeric_limits<double>::infinity());
-        owned(delegate).work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil([&] {
-            return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0;
-        }));
-        owned(delegate).time.holdCyclesUntil(held);
-        owned(delegate).work.drain();
-        historyQueue().drain();
-    }
+    std::unique_ptr<AppDelegate> make() { return test::quietDelegate(settings); }
+    void settle(AppDelegate& delegate) { test::settleWithCyclesHeld(delegate); }
 
     // A first launch, until its guide has begun.
     Guide& launchFirst(AppDelegate& delegate) {
@@ -80,9 +56,7 @@ protected:
 
     template <class Body>
     std::string logged(Body body) {
-        ::testing::internal::CaptureStdout();
-        body();
-        return ::testing::internal::GetCapturedStdout();
+        return test::printed(body);
     }
 
     verdany::test::TempDir dir_;

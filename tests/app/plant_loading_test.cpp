@@ -19,6 +19,7 @@
 #include "desktop/plant_history.h"
 #include "desktop/save_failures.h"
 #include "platform/settings.h"
+#include "quiet_delegate.h"
 #include "store/history_codec.h"
 #include "store/history_file.h"
 #include "store/history_reader.h"
@@ -43,9 +44,7 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-AppDelegateAccess owned(AppDelegate& delegate) {
-    return AppDelegateAccess(delegate);
-}
+using test::owned;
 
 class PlantLoadingTest : public ::testing::Test {
 protected:
@@ -62,14 +61,7 @@ protected:
 
     // A delegate whose alerts and quit are dropped; `renderers` says whether plants get renderers.
     std::unique_ptr<AppDelegate> make(bool renderers = true) {
-        AppDelegate::Effects effects = AppDelegate::Effects::standard();
-        effects.showAlert = [](const std::string&, const std::string&) {};
-        effects.terminate = [] {};
-        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        auto delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
-        owned(*delegate).loader.makeRenderer =
-            [renderers](const GrowthModel&, std::shared_ptr<TreeRenderer>&) { return renderers; };
-        return delegate;
+        return test::quietDelegate(settings, renderers);
     }
 
     // Runs `body`, lets the main thread install what the queues hand back, waits for both queues and
@@ -84,17 +76,7 @@ protected:
 
     // While frames are read back, a plant's short first cycle may come due; a cycle it would start then is
     // held back, so that what a test sees is what its launch or quit did.
-    void settle(AppDelegate& delegate) {
-        const double held = owned(delegate).time.holdUntil();
-        owned(delegate).time.holdCyclesUntil(std::numeric_limits<double>::infinity());
-        owned(delegate).work.drain();
-        EXPECT_TRUE(verdany::test::processEventsUntil([&] {
-            return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0;
-        }));
-        owned(delegate).time.holdCyclesUntil(held);
-        owned(delegate).work.drain();
-        historyQueue().drain();
-    }
+    void settle(AppDelegate& delegate) { test::settleWithCyclesHeld(delegate); }
 
     std::string launch(AppDelegate& delegate) {
         return run(delegate, [&] { delegate.applicationDidFinishLaunching(); });

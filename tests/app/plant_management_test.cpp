@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "app/app_delegate.h"
-#include "app/app_delegate_access.h"
 #include "app/app_globals.h"
 #include "app/application_log.h"
 #include "base/log.h"
@@ -21,6 +20,7 @@
 #include "panels/floating_panel.h"
 #include "platform/main_thread.h"
 #include "platform/settings.h"
+#include "quiet_delegate.h"
 #include "store/history_file.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -30,9 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AppDelegateAccess owned(AppDelegate& delegate) {
-    return AppDelegateAccess(delegate);
-}
+using test::owned;
 
 class PlantManagementTest : public ::testing::Test {
 protected:
@@ -41,21 +39,9 @@ protected:
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         setLogSink(writeApplicationLog);
         // A first run: the launch plants nothing of its own.
-        AppDelegate::Effects effects = AppDelegate::Effects::standard();
-        effects.showAlert = [](const std::string&, const std::string&) {};
-        effects.terminate = [] {};
-        effects.probeGpu = [] { return GpuProbe{true, "prova", "4.5", ""}; };
-        delegate = std::make_unique<AppDelegate>(settings, std::move(effects));
-        owned(*delegate).loader.makeRenderer = [](const GrowthModel&, std::shared_ptr<TreeRenderer>&) {
-            return true;
-        };
+        delegate = test::quietDelegate(settings);
         run([&] { delegate->applicationDidFinishLaunching(); });
-        // A first run's guide comes a second later; it is ended at once, so that its tick and its
-        // natural speed leave the cases alone.
-        if (delegate->firstRun()) {
-            EXPECT_TRUE(test::processEventsUntil([&] { return owned(*delegate).guide != nullptr; }));
-            if (owned(*delegate).guide) run([&] { owned(*delegate).guide->finish(); });
-        }
+        test::endFirstRunGuide(*delegate);
     }
     void TearDown() override {
         run([&] { delegate->applicationWillTerminate(); });
@@ -68,17 +54,10 @@ protected:
     // returns what was logged meanwhile.
     template <class Body>
     std::string run(Body body) {
-        ::testing::internal::CaptureStdout();
-        body();
-        owned(*delegate).work.drain();
-        EXPECT_TRUE(test::processEventsUntil([&] { return owned(*delegate).jobs.count() == 0; }));
-        owned(*delegate).work.drain();
-        historyQueue().drain();
-        // Quiet edits hand their cards back without counting as jobs; this marker runs after them.
-        bool done = false;
-        onMainThread([&done] { done = true; });
-        EXPECT_TRUE(test::processEventsUntil([&] { return done; }));
-        return ::testing::internal::GetCapturedStdout();
+        return test::printed([&] {
+            body();
+            test::settle(*delegate);
+        });
     }
 
     std::shared_ptr<Plant> add(Point base, std::optional<double> severity) {
