@@ -39,9 +39,8 @@ void settleWithCyclesHeld(AppDelegate& delegate) {
     const double held = owned(delegate).time.holdUntil();
     owned(delegate).time.holdCyclesUntil(std::numeric_limits<double>::infinity());
     owned(delegate).work.drain();
-    EXPECT_TRUE(processEventsUntil([&] {
-        return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0;
-    }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return owned(delegate).jobs.count() == 0 && owned(delegate).windows.framesInFlight() == 0; }));
     owned(delegate).time.holdCyclesUntil(held);
     owned(delegate).work.drain();
     historyQueue().drain();
