@@ -15,8 +15,10 @@ function(verdany_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# verdany_test(NAME <target> LINKS <deps...>)
-# One GoogleTest executable from every source in the calling folder, registered with CTest.
+# verdany_test(NAME <target> LINKS <deps...> [ENV <variable=value...>])
+# One GoogleTest executable from every source in the calling folder, registered with CTest as one test
+# per suite: the cases of a suite share one process, since a sanitized program's start, its Qt and
+# its software OpenGL cost more than most cases; suites still run side by side.
 function(verdany_test)
   cmake_parse_arguments(ARG "" "NAME" "LINKS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -26,7 +28,16 @@ function(verdany_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VERDANY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VERDANY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suite_settings.cmake)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
+  file(WRITE ${settings} "set(suite_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+                         "set(suite_environment [==[${ARG_ENV}]==])\n")
+  add_custom_command(TARGET ${ARG_NAME} POST_BUILD BYPRODUCTS ${suites}
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${ARG_NAME}> -D OUTPUT=${suites} -D SETTINGS=${settings}
+            -P ${PROJECT_SOURCE_DIR}/cmake/suite_tests.cmake
+    VERBATIM)
+  # CTest reads the suites once the program has been built and listed them.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
 endfunction()
 
 # verdany_bench(NAME <target> SOURCES <files...> LINKS <deps...>)
