@@ -322,6 +322,26 @@ TEST_F(TreeRendererTest, AStillSceneIsDrawnOnceAndShowsExactlyItsSnapshot) {
     EXPECT_EQ(r->steppedWood() + r->steppedLeaves() + r->framedWood() + r->framedLeaves(), 0);
 }
 
+// The garden draws a plant whole and then only the strips a pan uncovers, each in a target of its own:
+// each strip shows what the whole frame shows there.
+TEST_F(TreeRendererTest, AStripOfTheViewShowsWhatTheWholeFrameShowsThere) {
+    auto r = renderer(defaultArt());
+    const SceneData scene = syntheticPlant(60, 100, 3, 1, 7);
+    r->load(scene);
+    const Rect view{0, 0, 120, 120};
+    const double pxPerPt = 1.5;
+    const QImage whole = frame(*r, view, pxPerPt, 0.4, 0.4);
+    const Rect strips[] = {{0, 0, 120, 20}, {100, 0, 20, 120}, {0, 100, 120, 20}};
+    for (const Rect& strip : strips) {
+        SCOPED_TRACE(::testing::Message() << "strip at " << strip.x << ", " << strip.y);
+        const QImage part = frame(*r, strip, pxPerPt, 0.4, 0.4);
+        ASSERT_EQ(part.size(), QSize(int(strip.width * pxPerPt), int(strip.height * pxPerPt)));
+        const int left = int(strip.x * pxPerPt);
+        const int top = int((view.height - strip.maxY()) * pxPerPt);
+        EXPECT_EQ(maxDifference(part, whole.copy(left, top, part.width(), part.height())), 0);
+    }
+}
+
 TEST_F(TreeRendererTest, WithoutWoodOrWithWoodHiddenOnlyTheLeavesAreDrawnInOnePass) {
     auto r = renderer(defaultArt());
     SceneData leavesOnly;
