@@ -109,7 +109,7 @@ void TreeRenderer::load(const SceneData& scene) {
                    [](const LeafInst& l) { return changes(l); });
     fading_ = stepping_ = moving_ = {};
     fadeThreshold_ = splitThreshold_ = -1;
-    sceneValid_ = fadeValid_ = false;
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
 void TreeRenderer::unload() {
@@ -130,7 +130,7 @@ void TreeRenderer::dropCache() {
     scene_.reset();
     order_.reset();
     from_ = to_ = {};
-    sceneValid_ = fadeValid_ = false;
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
 void TreeRenderer::splitAt(double fade, double move) {
@@ -158,7 +158,7 @@ void TreeRenderer::splitAt(double fade, double move) {
     split(woodMove_, woodChanges_, &Split::wood);
     split(leafMove_, leafChanges_, &Split::leaves);
     fadeChanges_ = fadeChanges;
-    sceneValid_ = fadeValid_ = false;
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
 TreeRenderer::Uniforms TreeRenderer::uniforms(const Rect& view, double pxPerPt, double progress, double slow,
@@ -224,11 +224,11 @@ bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
     char key[160];
     std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, frame.view.x, frame.view.y,
                   frame.view.width, frame.view.height, frame.pxPerPt);
-    if (scene_ != nullptr && order_ != nullptr && to_.color != nullptr && cacheKey_ == key) return true;
+    if (scene_ != nullptr && order_ != nullptr && cacheKey_ == key) return true;
     dropCache();
     scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
     order_ = makeTarget(GpuPixelFormat::r32f, w, h);
-    if (scene_ == nullptr || order_ == nullptr || !makePicture(to_, w, h)) {
+    if (scene_ == nullptr || order_ == nullptr) {
         dropCache();
         return false;
     }
@@ -237,32 +237,32 @@ bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
     return true;
 }
 
-void TreeRenderer::drawFading(GpuCommandBuffer& commands, const Uniforms& real) {
-    // A part that is the same at both ends of the cycle needs only its end picture.
-    if (!fadeChanges_) {
-        from_ = {};
-    } else if (!makePicture(from_, scene_->width(), scene_->height())) {
-        from_ = {};
-        return;
+bool TreeRenderer::drawEnd(GpuCommandBuffer& commands, const Uniforms& real, Picture& picture, float t) {
+    if (!makePicture(picture, scene_->width(), scene_->height())) {
+        picture = {};
+        return false;
     }
-    for (Picture* picture : {&from_, &to_}) {
-        if (picture->color == nullptr) continue;
-        GpuRenderPass fadePass{picture->color.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
-        fadePass.largest = picture->order.get();
-        auto pass = GpuRenderEncoder::make(commands, fadePass);
-        if (pass == nullptr) return;
-        const float t = picture == &from_ ? 0.0f : 1.0f;
-        Uniforms at = real;
-        at.u[1][1] = at.u[4][3] = t;
-        drawWood(*pass, at, woodBuf_.get(), fading_.wood);
-        drawLeaves(*pass, at, leafBuf_.get(), fading_.leaves);
-        pass->endEncoding();
-        ++fadePasses_;
-    }
-    fadeValid_ = true;
+    GpuRenderPass endPass{picture.color.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
+    endPass.largest = picture.order.get();
+    auto pass = GpuRenderEncoder::make(commands, endPass);
+    if (pass == nullptr) return false;
+    Uniforms at = real;
+    at.u[1][1] = at.u[4][3] = t;
+    drawWood(*pass, at, woodBuf_.get(), fading_.wood);
+    drawLeaves(*pass, at, leafBuf_.get(), fading_.leaves);
+    pass->endEncoding();
+    ++fadePasses_;
+    return true;
 }
 
 void TreeRenderer::drawStep(GpuCommandBuffer& commands, const Uniforms& real, double slow) {
+    // The end pictures are drawn when a step first needs them: the start only while the part that fades
+    // changes and the cycle has not reached its end.
+    const bool fades = fadeChanges_ && slow < 1;
+    if (!toValid_) toValid_ = drawEnd(commands, real, to_, 1);
+    if (fades && !fromValid_) fromValid_ = drawEnd(commands, real, from_, 0);
+    if (!toValid_) return;
+
     GpuRenderPass stepPass{scene_.get(), GpuLoadAction::dontCare, {0, 0, 0, 0}};
     stepPass.largest = order_.get();
     auto pass = GpuRenderEncoder::make(commands, stepPass);
@@ -270,9 +270,10 @@ void TreeRenderer::drawStep(GpuCommandBuffer& commands, const Uniforms& real, do
     // Everything that changes little follows the slow rhythm, whatever its timing flag.
     Uniforms still = real;
     still.u[1][1] = still.u[4][3] = static_cast<float>(slow);
-    const Picture& from = from_.color != nullptr ? from_ : to_;
+    const bool fromStart = fades && fromValid_;
+    const Picture& from = fromStart ? from_ : to_;
     Uniforms fade = still;
-    if (from_.color == nullptr) fade.u[4][3] = 1;
+    if (!fromStart) fade.u[4][3] = 1;
     pass->setBytes(1, &fade, sizeof fade);
     pass->setPipeline(*m_.fadePipe);
     pass->setTexture(0, *from.color);
@@ -289,6 +290,12 @@ void TreeRenderer::drawStep(GpuCommandBuffer& commands, const Uniforms& real, do
     sceneValid_ = true;
     lastSlow_ = slow;
     ++cachePasses_;
+    // The cached picture now holds the cycle's end, which stays until the next scene: a plant at rest
+    // keeps no more than it did before it moved. A cycle played again draws its ends anew.
+    if (slow >= 1) {
+        from_ = to_ = {};
+        fromValid_ = toValid_ = false;
+    }
 }
 
 void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Frame& frame) {
@@ -313,10 +320,6 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
         if (!makeCache(target.width(), target.height(), frame)) return;
         const double move = frameMove(frame.pxPerPt, frame.slowSteps);
         splitAt(fadeMove(frame.pxPerPt, frame.slowSteps), move);
-        if (!fadeValid_) {
-            drawFading(commands, real);
-            sceneValid_ = false;
-        }
         if (!sceneValid_ || slow != lastSlow_) drawStep(commands, real, slow);
 
         // The cached picture, then what moves, wherever nothing later in the drawing order covers it.

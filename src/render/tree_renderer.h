@@ -149,7 +149,7 @@ private:
     void splitAt(double fade, double move);
     bool makeCache(int w, int h, const Frame& frame);
     bool makePicture(Picture& picture, int w, int h) const;
-    void drawFading(GpuCommandBuffer& commands, const Uniforms& real);
+    bool drawEnd(GpuCommandBuffer& commands, const Uniforms& real, Picture& picture, float t);
     void drawStep(GpuCommandBuffer& commands, const Uniforms& real, double slow);
     void drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks) const;
     void drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks) const;
@@ -158,11 +158,12 @@ private:
     GpuShared& m_;
     std::shared_ptr<GpuTexture> scene_;  // the cached picture
     std::shared_ptr<GpuTexture> order_;  // per pixel, the place in the drawing order of what covers it
-    Picture from_;                       // the part that fades at the start of the cycle
+    Picture from_;                       // the part that fades at the start of the cycle, while needed
     Picture to_;                         // and at its end
     std::string cacheKey_;
     bool sceneValid_ = false;
-    bool fadeValid_ = false;    // `from_` and `to_` show the loaded scene at the current split
+    bool fromValid_ = false;    // `from_` shows the loaded scene at the current split
+    bool toValid_ = false;      // and so does `to_`
     bool fadeChanges_ = false;  // the part that fades differs between the start and the end of the cycle
     double lastSlow_ = -1;
     GpuShared::SpeciesTextures tex_;

@@ -281,13 +281,15 @@ TEST_F(TreeRendererTest, WhatChangesByUnderAPixelIsDrawnTwiceACycleAndFadedBetwe
     EXPECT_EQ(r->fadePasses(), 2) << "the still part at the start and at the end of the cycle";
     EXPECT_EQ(r->cachePasses(), 5) << "a fade and what steps, at each slow step";
 
+    frame(*r, view, 1, 0.5, 0.5);
+    EXPECT_EQ(r->fadePasses(), 4) << "a cycle played again draws both ends again";
     r->load(scene);
     frame(*r, view, 1, 0.1, 0.1);
-    EXPECT_EQ(r->fadePasses(), 4) << "a new scene draws both ends again";
+    EXPECT_EQ(r->fadePasses(), 6) << "a new scene draws both ends again";
     frame(*r, Rect{0, 0, 60, 60}, 2, 0.1, 0.1);
     EXPECT_EQ(r->steppedWood(), 1) << "at two pixels a point, 4 points are 8 pixels";
     EXPECT_EQ(r->framedWood(), 0);
-    EXPECT_EQ(r->fadePasses(), 6) << "a new view draws both ends again";
+    EXPECT_EQ(r->fadePasses(), 8) << "a new view draws both ends again";
 }
 
 // A plant that does not change in its cycle, as one just loaded, is drawn once for the cycle and each of
@@ -535,6 +537,9 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
     r->load(scene);
     frame(*r, {0, 0, 50, 50}, 1, 0.5);
     EXPECT_EQ(r->gpuBytes().texture, 3 * 50u * 50u * 8u) << "a still part whose light changes has two ends";
+    frame(*r, {0, 0, 50, 50}, 1, 1);
+    EXPECT_EQ(r->gpuBytes().texture, 50u * 50u * 8u)
+        << "at the end of its cycle only the cached picture stays";
     r->unload();
     bytes = r->gpuBytes();
     EXPECT_EQ(bytes.buffers + bytes.full + bytes.texture, 0u);
