@@ -99,6 +99,7 @@ std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, const PlantShaderS
         {&shared->woodPipeS, {"woodVS/woodFS", source.woodVS, source.woodFS, GpuBlend::premultiplied}},
         {&shared->leafPipe, {"leafVS/leafFS", source.leafVS, source.leafFS, GpuBlend::premultiplied}},
         {&shared->copyPipe, {"copyVS/copyFS", source.copyVS, source.copyFS, GpuBlend::off}},
+        {&shared->fadePipe, {"copyVS/fadeFS", source.copyVS, source.fadeFS, GpuBlend::off}},
     };
     for (const Pipe& pipe : pipes) {
         *pipe.slot = GpuPipeline::make(pipe.desc, error);

@@ -50,7 +50,7 @@ struct SpeciesArt {
 };
 
 // Everything the plants of the process draw with that does not belong to one plant: the OpenGL device,
-// the three 2D pipelines, two samplers and the GPU textures of each species.
+// the four 2D pipelines, two samplers and the GPU textures of each species.
 class GpuShared {
 public:
     // The GPU textures of one species; any of them may be absent.
@@ -100,6 +100,7 @@ public:
     std::shared_ptr<GpuPipeline> woodPipeS;     // woodVS + woodFS, blended
     std::shared_ptr<GpuPipeline> leafPipe;      // leafVS + leafFS, blended
     std::shared_ptr<GpuPipeline> copyPipe;      // copyVS + copyFS
+    std::shared_ptr<GpuPipeline> fadePipe;      // copyVS + fadeFS, writing the drawing order too
     std::shared_ptr<GpuSampler> repeatSampler;  // linear, mipmapped, repeating, anisotropy up to 4
     std::shared_ptr<GpuSampler> clampSampler;   // the same, clamped to the edge
 

@@ -21,6 +21,11 @@ double frameMove(double pxPerPt, double slowSteps) {
     return std::max(double(fastMove), slowSteps / pxPerPt);
 }
 
+double fadeMove(double pxPerPt, double slowSteps) {
+    if (!(pxPerPt > 0) || !std::isfinite(1 / pxPerPt)) return 0;
+    return std::min(1 / pxPerPt, frameMove(pxPerPt, slowSteps));
+}
+
 void markChanges(SceneData& scene) {
     // NaN moves compare false and so count as still, as they would anywhere else in the drawing.
     for (WoodInst& w : scene.wood) w.color.w = movement(w) > fastMove ? 1.0f : 0.0f;

@@ -382,6 +382,25 @@ out vec4 result;
 void main() { result = texelFetch(picture, ivec2(gl_FragCoord.xy), 0); }
 )";
 
+// The part of the plant that changes by under a pixel in a cycle, faded from its picture at the start of
+// the cycle (units 0 and 2, colour and drawing order) to the one at its end (units 1 and 3) by u[4].w.
+// Such a part changes its colour and light linearly and its edges by under a pixel, which a fade of the
+// two pictures shows as drawing it at each fraction would.
+const char* const fadeFS = R"(
+layout(binding = 0) uniform sampler2D fromPicture;
+layout(binding = 1) uniform sampler2D toPicture;
+layout(binding = 2) uniform sampler2D fromOrder;
+layout(binding = 3) uniform sampler2D toOrder;
+layout(location = 0) out vec4 result;
+layout(location = 1) out float order;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    float w = u[4].w;
+    result = mix(texelFetch(fromPicture, at, 0), texelFetch(toPicture, at, 0), w);
+    order = w < 0.5 ? texelFetch(fromOrder, at, 0).r : texelFetch(toOrder, at, 0).r;
+}
+)";
+
 std::string stage(const char* body) {
     return std::string(prelude) + luminosity + edgeNoise + body;
 }
@@ -402,7 +421,8 @@ const char* plantShaderEdgeNoise() {
 
 const PlantShaderSource& plantShaderSource() {
     static const PlantShaderSource source{pickingStage(woodVS), stage(woodFS), pickingStage(leafVS),
-                                          stage(leafFS),        stage(copyVS), stage(copyFS)};
+                                          stage(leafFS),        stage(copyVS), stage(copyFS),
+                                          stage(fadeFS)};
     return source;
 }
 

@@ -4,7 +4,8 @@
 
 namespace verdany {
 
-// The 2D shader program: the stages of the wood, leaf and copy pipelines, each a complete GLSL source.
+// The 2D shader program: the stages of the wood, leaf, copy and fade pipelines, each a complete GLSL
+// source (the fade pipeline draws with the copy's vertex stage).
 // Instance records come from storage buffer 0 (the sprite table from 2, a list of picked instances from
 // 3), the six uniform vectors `u` from uniform block 1; pictures from texture units 0 and 1. Wood and
 // leaves write their colour to output 0 and their place in the drawing order to output 1.
@@ -15,6 +16,7 @@ struct PlantShaderSource {
     std::string leafFS;
     std::string copyVS;
     std::string copyFS;
+    std::string fadeFS;
 };
 
 const PlantShaderSource& plantShaderSource();

@@ -31,6 +31,11 @@ float movement(const LeafInst& l);
 // pixels per point, and never less than `fastMove` (also without slow steps).
 double frameMove(double pxPerPt, double slowSteps);
 
+// The change over a cycle, in points, up to which a piece of the cached picture is drawn only at the
+// start and at the end of the cycle and faded between the two: a pixel at `pxPerPt` pixels per point,
+// and never more than `frameMove`; 0 for a pixel size that is no positive number.
+double fadeMove(double pxPerPt, double slowSteps);
+
 // Seconds since 1 January 2001 at the first call, fixed from then on; renderers subtract it from the
 // times they pass to the shaders so that 32-bit floats keep their precision.
 double appEpoch();

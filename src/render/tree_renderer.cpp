@@ -27,6 +27,17 @@ size_t lengthOf(const std::shared_ptr<GpuBuffer>& buffer) {
     return buffer != nullptr ? buffer->length() : 0;
 }
 
+// Whether any lane the shaders interpolate differs between the start and the end of the cycle.
+bool changes(const WoodInst& w) {
+    return w.ab0 != w.ab1 || w.r.x != w.r.z || w.r.y != w.r.w || w.arc.x != w.arc.z || w.arc.y != w.arc.w ||
+           w.ex.x != w.ex.y || w.ex.z != w.ex.w || w.color.x != w.color.y;
+}
+
+bool changes(const LeafInst& l) {
+    return l.p.x != l.p.z || l.p.y != l.p.w || l.ang.x != l.ang.y || l.ang.z != l.ang.w ||
+           l.tilt.x != l.tilt.y || l.tilt.z != l.tilt.w || l.c0 != l.c1 || l.fall.z != l.fall.w;
+}
+
 std::shared_ptr<GpuTexture> makeTarget(GpuPixelFormat format, int w, int h) {
     GpuTextureDesc desc;
     desc.format = format;
@@ -90,9 +101,15 @@ void TreeRenderer::load(const SceneData& scene) {
     leafMove_.resize(scene.leaves.size());
     std::transform(scene.leaves.begin(), scene.leaves.end(), leafMove_.begin(),
                    [](const LeafInst& l) { return movement(l); });
-    still_ = moving_ = {};
-    splitThreshold_ = -1;
-    sceneValid_ = false;
+    woodChanges_.resize(scene.wood.size());
+    std::transform(scene.wood.begin(), scene.wood.end(), woodChanges_.begin(),
+                   [](const WoodInst& w) { return changes(w); });
+    leafChanges_.resize(scene.leaves.size());
+    std::transform(scene.leaves.begin(), scene.leaves.end(), leafChanges_.begin(),
+                   [](const LeafInst& l) { return changes(l); });
+    fading_ = stepping_ = moving_ = {};
+    fadeThreshold_ = splitThreshold_ = -1;
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
 void TreeRenderer::unload() {
@@ -101,8 +118,10 @@ void TreeRenderer::unload() {
     woodCount_ = leafCount_ = 0;
     std::vector<float>().swap(woodMove_);
     std::vector<float>().swap(leafMove_);
-    still_ = moving_ = {};
-    splitThreshold_ = -1;
+    std::vector<bool>().swap(woodChanges_);
+    std::vector<bool>().swap(leafChanges_);
+    fading_ = stepping_ = moving_ = {};
+    fadeThreshold_ = splitThreshold_ = -1;
     hasRibbons_ = false;
     dropCache();
 }
@@ -110,26 +129,36 @@ void TreeRenderer::unload() {
 void TreeRenderer::dropCache() {
     scene_.reset();
     order_.reset();
-    sceneValid_ = false;
+    from_ = to_ = {};
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
-void TreeRenderer::splitAt(double threshold) {
-    if (threshold == splitThreshold_) return;
-    splitThreshold_ = threshold;
-    // The pieces that change more than `threshold` in the cycle are drawn at every frame, the rest go
-    // into the cached picture. A part that is whole needs no list.
-    auto split = [threshold](const std::vector<float>& moves, Picks& still, Picks& moving) {
-        std::vector<uint32_t> stillList;
-        std::vector<uint32_t> movingList;
+void TreeRenderer::splitAt(double fade, double move) {
+    if (fade == fadeThreshold_ && move == splitThreshold_) return;
+    fadeThreshold_ = fade;
+    splitThreshold_ = move;
+    // The pieces that change more than `move` in the cycle are drawn at every frame, those that change
+    // more than `fade` at every slow step, the rest only at the start and the end of the cycle. A part
+    // that is whole needs no list.
+    bool fadeChanges = false;
+    auto split = [&](const std::vector<float>& moves, const std::vector<bool>& changed, Picks Split::*part) {
+        std::vector<uint32_t> lists[3];
         for (size_t i = 0; i < moves.size(); ++i) {
-            (double(moves[i]) > threshold ? movingList : stillList).push_back(static_cast<uint32_t>(i));
+            const double m = double(moves[i]);
+            const int which = m > move ? 2 : m > fade ? 1 : 0;
+            lists[which].push_back(static_cast<uint32_t>(i));
+            fadeChanges = fadeChanges || (which == 0 && changed[i]);
         }
-        still = {movingList.empty() ? nullptr : GpuBuffer::of(stillList), countOf(stillList.size())};
-        moving = {stillList.empty() ? nullptr : GpuBuffer::of(movingList), countOf(movingList.size())};
+        Split* splits[3] = {&fading_, &stepping_, &moving_};
+        for (int k = 0; k < 3; ++k) {
+            const bool whole = lists[k].size() == moves.size();
+            splits[k]->*part = {whole ? nullptr : GpuBuffer::of(lists[k]), countOf(lists[k].size())};
+        }
     };
-    split(woodMove_, still_.wood, moving_.wood);
-    split(leafMove_, still_.leaves, moving_.leaves);
-    sceneValid_ = false;
+    split(woodMove_, woodChanges_, &Split::wood);
+    split(leafMove_, leafChanges_, &Split::leaves);
+    fadeChanges_ = fadeChanges;
+    sceneValid_ = fromValid_ = toValid_ = false;
 }
 
 TreeRenderer::Uniforms TreeRenderer::uniforms(const Rect& view, double pxPerPt, double progress, double slow,
@@ -184,14 +213,21 @@ void TreeRenderer::drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffe
     pass.drawTriangleStrip(4, static_cast<int>(picks.count));
 }
 
+bool TreeRenderer::makePicture(Picture& picture, int w, int h) const {
+    if (picture.color != nullptr && picture.order != nullptr) return true;
+    picture.color = makeTarget(GpuPixelFormat::rgba8, w, h);
+    picture.order = makeTarget(GpuPixelFormat::r32f, w, h);
+    return picture.color != nullptr && picture.order != nullptr;
+}
+
 bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
     char key[160];
     std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, frame.view.x, frame.view.y,
                   frame.view.width, frame.view.height, frame.pxPerPt);
     if (scene_ != nullptr && order_ != nullptr && cacheKey_ == key) return true;
+    dropCache();
     scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
     order_ = makeTarget(GpuPixelFormat::r32f, w, h);
-    sceneValid_ = false;
     if (scene_ == nullptr || order_ == nullptr) {
         dropCache();
         return false;
@@ -199,6 +235,67 @@ bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
     ++cachePicturesMade_;
     cacheKey_ = key;
     return true;
+}
+
+bool TreeRenderer::drawEnd(GpuCommandBuffer& commands, const Uniforms& real, Picture& picture, float t) {
+    if (!makePicture(picture, scene_->width(), scene_->height())) {
+        picture = {};
+        return false;
+    }
+    GpuRenderPass endPass{picture.color.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
+    endPass.largest = picture.order.get();
+    auto pass = GpuRenderEncoder::make(commands, endPass);
+    if (pass == nullptr) return false;
+    Uniforms at = real;
+    at.u[1][1] = at.u[4][3] = t;
+    drawWood(*pass, at, woodBuf_.get(), fading_.wood);
+    drawLeaves(*pass, at, leafBuf_.get(), fading_.leaves);
+    pass->endEncoding();
+    ++fadePasses_;
+    return true;
+}
+
+void TreeRenderer::drawStep(GpuCommandBuffer& commands, const Uniforms& real, double slow) {
+    // The end pictures are drawn when a step first needs them: the start only while the part that fades
+    // changes and the cycle has not reached its end.
+    const bool fades = fadeChanges_ && slow < 1;
+    if (!toValid_) toValid_ = drawEnd(commands, real, to_, 1);
+    if (fades && !fromValid_) fromValid_ = drawEnd(commands, real, from_, 0);
+    if (!toValid_) return;
+
+    GpuRenderPass stepPass{scene_.get(), GpuLoadAction::dontCare, {0, 0, 0, 0}};
+    stepPass.largest = order_.get();
+    auto pass = GpuRenderEncoder::make(commands, stepPass);
+    if (pass == nullptr) return;
+    // Everything that changes little follows the slow rhythm, whatever its timing flag.
+    Uniforms still = real;
+    still.u[1][1] = still.u[4][3] = static_cast<float>(slow);
+    const bool fromStart = fades && fromValid_;
+    const Picture& from = fromStart ? from_ : to_;
+    Uniforms fade = still;
+    if (!fromStart) fade.u[4][3] = 1;
+    pass->setBytes(1, &fade, sizeof fade);
+    pass->setPipeline(*m_.fadePipe);
+    pass->setTexture(0, *from.color);
+    pass->setTexture(1, *to_.color);
+    pass->setTexture(2, *from.order);
+    pass->setTexture(3, *to_.order);
+    pass->drawTriangles(3);
+    // What steps goes over the fade wherever nothing later in the drawing order covers it.
+    still.u[5][3] = 1;
+    pass->setTexture(2, *(fade.u[4][3] < 0.5f ? from.order : to_.order));
+    drawWood(*pass, still, woodBuf_.get(), stepping_.wood);
+    drawLeaves(*pass, still, leafBuf_.get(), stepping_.leaves);
+    pass->endEncoding();
+    sceneValid_ = true;
+    lastSlow_ = slow;
+    ++cachePasses_;
+    // The cached picture now holds the cycle's end, which stays until the next scene: a plant at rest
+    // keeps no more than it did before it moved. A cycle played again draws its ends anew.
+    if (slow >= 1) {
+        from_ = to_ = {};
+        fromValid_ = toValid_ = false;
+    }
 }
 
 void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Frame& frame) {
@@ -221,24 +318,9 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
         drawLeaves(*pass, real, leafBuf_.get(), allLeaves);
     } else {
         if (!makeCache(target.width(), target.height(), frame)) return;
-        splitAt(frameMove(frame.pxPerPt, frame.slowSteps));
-
-        if (!sceneValid_ || slow != lastSlow_) {
-            GpuRenderPass cachePass{scene_.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
-            cachePass.largest = order_.get();
-            auto cache = GpuRenderEncoder::make(commands, cachePass);
-            if (cache != nullptr) {
-                // Everything that changes little follows the slow rhythm, whatever its timing flag.
-                Uniforms still = real;
-                still.u[1][1] = static_cast<float>(slow);
-                drawWood(*cache, still, woodBuf_.get(), still_.wood);
-                drawLeaves(*cache, still, leafBuf_.get(), still_.leaves);
-                cache->endEncoding();
-                sceneValid_ = true;
-                lastSlow_ = slow;
-                ++cachePasses_;
-            }
-        }
+        const double move = frameMove(frame.pxPerPt, frame.slowSteps);
+        splitAt(fadeMove(frame.pxPerPt, frame.slowSteps), move);
+        if (!sceneValid_ || slow != lastSlow_) drawStep(commands, real, slow);
 
         // The cached picture, then what moves, wherever nothing later in the drawing order covers it.
         pass = GpuRenderEncoder::make(commands, {&target, GpuLoadAction::dontCare, {0, 0, 0, 0}});
@@ -287,9 +369,10 @@ std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& vi
 TreeRenderer::GpuBytes TreeRenderer::gpuBytes() const {
     GpuBytes bytes;
     bytes.full = lengthOf(woodBuf_) + lengthOf(leafBuf_);
-    bytes.buffers = bytes.full + lengthOf(still_.wood.list) + lengthOf(still_.leaves.list) +
-                    lengthOf(moving_.wood.list) + lengthOf(moving_.leaves.list);
-    for (const auto* picture : {&scene_, &order_})
+    bytes.buffers = bytes.full;
+    for (const Split* split : {&fading_, &stepping_, &moving_})
+        bytes.buffers += lengthOf(split->wood.list) + lengthOf(split->leaves.list);
+    for (const auto* picture : {&scene_, &order_, &from_.color, &from_.order, &to_.color, &to_.order})
         if (*picture != nullptr) bytes.texture += (*picture)->allocatedBytes();
     return bytes;
 }

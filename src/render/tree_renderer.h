@@ -37,8 +37,11 @@ private:
 
 // Draws one flat plant. Each cycle it is loaded with the scene of the cycle; each frame it draws the scene
 // at the cycle's fraction, the GPU interpolating every instance. What changes by at most a pixel between
-// two slow steps is kept in a cached picture drawn anew at each slow step; only what moves more is drawn
-// at every frame, over the cached picture and under whatever comes later in the drawing order.
+// two slow steps is kept in a cached picture brought to each slow step; only what moves more is drawn at
+// every frame, over the cached picture and under whatever comes later in the drawing order. Most of a
+// plant moves by less than a pixel in a whole cycle: that part is drawn twice a cycle, at its start and
+// end states, and the cached picture fades between the two, so that a slow step redraws only the wood
+// and leaves that move by more than a pixel.
 class TreeRenderer {
 public:
     // What the kit of the species contributes to the drawing.
@@ -106,14 +109,18 @@ public:
     bool skipLeaves = false;  // draw no leaves, rosette leaves included
 
     // For the tests and the debug report: the cached picture, whether it is valid, how often it was
-    // drawn and how often a new one was made, and how many wood pieces and leaves the last frame drew
-    // over it.
+    // drawn and how often a new one was made, how often a picture of the part that fades was drawn, how
+    // many wood pieces and leaves the last frame drew over it and how many the cached picture drew at
+    // its slow step over the fade.
     const GpuTexture* cachedPicture() const { return scene_.get(); }
     bool cacheValid() const { return sceneValid_; }
     int64_t cachePasses() const { return cachePasses_; }
     int64_t cachePicturesMade() const { return cachePicturesMade_; }
+    int64_t fadePasses() const { return fadePasses_; }
     int64_t framedWood() const { return moving_.wood.count; }
     int64_t framedLeaves() const { return moving_.leaves.count; }
+    int64_t steppedWood() const { return stepping_.wood.count; }
+    int64_t steppedLeaves() const { return stepping_.leaves.count; }
 
 private:
     TreeRenderer(GpuShared& shared, const Look& look, KitValues kit, GpuShared::SpeciesTextures textures);
@@ -132,10 +139,18 @@ private:
         Picks wood;
         Picks leaves;
     };
+    // A picture and the drawing order of what covers each of its pixels.
+    struct Picture {
+        std::shared_ptr<GpuTexture> color;
+        std::shared_ptr<GpuTexture> order;
+    };
     Uniforms uniforms(const Rect& view, double pxPerPt, double progress, double slow, double time,
                       double ground) const;
-    void splitAt(double threshold);
+    void splitAt(double fade, double move);
     bool makeCache(int w, int h, const Frame& frame);
+    bool makePicture(Picture& picture, int w, int h) const;
+    bool drawEnd(GpuCommandBuffer& commands, const Uniforms& real, Picture& picture, float t);
+    void drawStep(GpuCommandBuffer& commands, const Uniforms& real, double slow);
     void drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks) const;
     void drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks) const;
     bool drawsLeaves() const;
@@ -143,8 +158,13 @@ private:
     GpuShared& m_;
     std::shared_ptr<GpuTexture> scene_;  // the cached picture
     std::shared_ptr<GpuTexture> order_;  // per pixel, the place in the drawing order of what covers it
+    Picture from_;                       // the part that fades at the start of the cycle, while needed
+    Picture to_;                         // and at its end
     std::string cacheKey_;
     bool sceneValid_ = false;
+    bool fromValid_ = false;    // `from_` shows the loaded scene at the current split
+    bool toValid_ = false;      // and so does `to_`
+    bool fadeChanges_ = false;  // the part that fades differs between the start and the end of the cycle
     double lastSlow_ = -1;
     GpuShared::SpeciesTextures tex_;
     std::shared_ptr<GpuTexture> plainBark_;  // stands in for a missing bark picture
@@ -154,8 +174,14 @@ private:
     int64_t leafCount_ = 0;
     std::vector<float> woodMove_;  // how far each wood piece and each leaf changes in the cycle
     std::vector<float> leafMove_;
-    double splitThreshold_ = -1;  // the change that parts `still_` from `moving_`; below 0 not yet parted
-    Split still_;
+    std::vector<bool> woodChanges_;  // whether each wood piece and each leaf differs at all in the cycle
+    std::vector<bool> leafChanges_;
+    // The changes that part `fading_` from `stepping_` and `stepping_` from `moving_`; below 0 not yet
+    // parted.
+    double fadeThreshold_ = -1;
+    double splitThreshold_ = -1;
+    Split fading_;
+    Split stepping_;
     Split moving_;
     bool hasRibbons_ = false;  // the scene holds rosette leaves, which are leaves drawn by the wood stage
     Look look_;
@@ -163,6 +189,7 @@ private:
     std::shared_ptr<GPUStats> stats_;
     int64_t cachePasses_ = 0;
     int64_t cachePicturesMade_ = 0;
+    int64_t fadePasses_ = 0;
 };
 
 }  // namespace verdany

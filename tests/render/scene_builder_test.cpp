@@ -368,5 +368,28 @@ TEST(SceneTest, FrameMoveIsAPixelPerSlowStepAndNeverBelowFastMove) {
     for (const Row& row : rows) EXPECT_DOUBLE_EQ(frameMove(row.pxPerPt, row.steps), row.want) << row.name;
 }
 
+// What moves by at most a pixel in a whole cycle is faded from its start to its end picture.
+TEST(SceneTest, FadeMoveIsAPixelAndNeverAboveFrameMove) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        double pxPerPt;
+        double steps;
+        double want;
+    };
+    const Row rows[] = {
+        {"one pixel per point", 1, 12, 1},
+        {"a double-density screen", 2, 12, 0.5},
+        {"a view zoomed out", 0.5, 12, 2},
+        {"a view zoomed out, half a step a cycle", 0.5, 0.5, 1.5},
+        {"no slow steps, zoomed out", 0.25, 0, 1.5},
+        {"no pixels", 0, 12, 0},
+        {"a pixel size that is no number", std::nan(""), 12, 0},
+        {"pixels too small to count", 1e-320, 12, 0},
+        {"endless steps", 1, inf, 1},
+    };
+    for (const Row& row : rows) EXPECT_DOUBLE_EQ(fadeMove(row.pxPerPt, row.steps), row.want) << row.name;
+}
+
 }  // namespace
 }  // namespace verdany

@@ -233,6 +233,117 @@ TEST_F(TreeRendererTest, TheCacheIsRedrawnForANewSlowFractionAndRemadeForANewFra
     EXPECT_EQ(r->gpuBytes().texture, 0u);
 }
 
+// Most of a plant changes by under a pixel in a cycle: that part is drawn at the start and the end of
+// the cycle and faded between the two, what moves a few pixels is drawn at each slow step over the fade,
+// and what moves more at each frame; every frame still looks like the whole scene drawn at its fraction.
+TEST_F(TreeRendererTest, WhatChangesByUnderAPixelIsDrawnTwiceACycleAndFadedBetween) {
+    auto r = renderer(defaultArt());
+    SceneData scene;
+    WoodInst darkening = stillWood({10, 10}, {10, 90}, 3);  // only its light changes
+    darkening.ex.y = 0.05f;
+    scene.wood.push_back(darkening);
+    scene.wood.push_back(stillWood({30, 10}, {30, 90}, 3));              // the same all through the cycle
+    scene.wood.push_back(movingWood({50, 10}, {50, 60}, 2, {4, 0}));     // a few pixels: at each slow step
+    scene.wood.push_back(movingWood({52, 90}, {60, 110}, 1, {0.5, 0}));  // under a pixel: faded
+    scene.leaves.push_back(movingLeaf({70, 20}, 0.3, 12, {16, 40}));     // every frame
+    WoodInst fadingOut = stillWood({90, 10}, {90, 70}, 3);
+    fadingOut.ex.w = 0;
+    scene.wood.push_back(fadingOut);
+    markScene(scene);
+    r->load(scene);
+
+    const Rect view{0, 0, 120, 120};
+    for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        SCOPED_TRACE(::testing::Message() << "at " << p);
+        const QImage drawn = frame(*r, view, 1, p, p);
+        EXPECT_EQ(r->steppedWood(), 1);
+        EXPECT_EQ(r->framedLeaves(), 1);
+        const auto whole = r->image(scene, view, 1, p, 0);
+        ASSERT_TRUE(whole.has_value());
+        // Light and opacity change linearly, so their fade differs from a drawing by its rounding alone;
+        // the antialiased edge of the piece that moves half a point is faded, not moved, and so is off by
+        // at most a quarter of its coverage while it is on its way.
+        int offColour = 0;
+        int offEdge = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const auto a = px(drawn, x, y);
+                const auto b = px(*whole, x, y);
+                int d = 0;
+                for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(a[c] - b[c]));
+                const bool onTheEdge = x >= 49 && x <= 63 && y <= 120 - 87 && y >= 120 - 113;
+                int& worst = onTheEdge ? offEdge : offColour;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(offColour, 2);
+        EXPECT_LE(offEdge, 64);
+    }
+    EXPECT_EQ(r->fadePasses(), 2) << "the still part at the start and at the end of the cycle";
+    EXPECT_EQ(r->cachePasses(), 5) << "a fade and what steps, at each slow step";
+
+    frame(*r, view, 1, 0.5, 0.5);
+    EXPECT_EQ(r->fadePasses(), 4) << "a cycle played again draws both ends again";
+    r->load(scene);
+    frame(*r, view, 1, 0.1, 0.1);
+    EXPECT_EQ(r->fadePasses(), 6) << "a new scene draws both ends again";
+    frame(*r, Rect{0, 0, 60, 60}, 2, 0.1, 0.1);
+    EXPECT_EQ(r->steppedWood(), 1) << "at two pixels a point, 4 points are 8 pixels";
+    EXPECT_EQ(r->framedWood(), 0);
+    EXPECT_EQ(r->fadePasses(), 8) << "a new view draws both ends again";
+}
+
+// A plant that does not change in its cycle, as one just loaded, is drawn once for the cycle and each of
+// its frames is the whole scene drawn at once, to the bit.
+TEST_F(TreeRendererTest, AStillSceneIsDrawnOnceAndShowsExactlyItsSnapshot) {
+    auto r = renderer(defaultArt());
+    SceneData scene = syntheticPlant(60, 100, 3, 1, 5);
+    for (WoodInst& w : scene.wood) {
+        w.ab0 = w.ab1;
+        w.r = f4(w.r.z, w.r.w, w.r.z, w.r.w);
+        w.arc = f4(w.arc.z, w.arc.w, w.arc.z, w.arc.w);
+        w.ex = f4(w.ex.y, w.ex.y, w.ex.w, w.ex.w);
+        w.color.x = w.color.y;
+    }
+    for (LeafInst& l : scene.leaves) {
+        l.p = f4(l.p.z, l.p.w, l.p.z, l.p.w);
+        l.ang = f4(l.ang.y, l.ang.y, l.ang.w, l.ang.w);
+        l.tilt = f4(l.tilt.y, l.tilt.y, l.tilt.w, l.tilt.w);
+        l.c0 = l.c1;
+        l.fall.z = l.fall.w;
+    }
+    markScene(scene);
+    r->load(scene);
+    const Rect view{0, 0, 120, 120};
+    const auto whole = r->image(scene, view, 1.5, 1, 0);
+    ASSERT_TRUE(whole.has_value());
+    for (double p : {0.5, 1.0}) {
+        const QImage drawn = frame(*r, view, 1.5, p, p);
+        EXPECT_EQ(maxDifference(drawn, *whole), 0) << "at " << p;
+    }
+    EXPECT_EQ(r->fadePasses(), 1);
+    EXPECT_EQ(r->steppedWood() + r->steppedLeaves() + r->framedWood() + r->framedLeaves(), 0);
+}
+
+// The garden draws a plant whole and then only the strips a pan uncovers, each in a target of its own:
+// each strip shows what the whole frame shows there.
+TEST_F(TreeRendererTest, AStripOfTheViewShowsWhatTheWholeFrameShowsThere) {
+    auto r = renderer(defaultArt());
+    const SceneData scene = syntheticPlant(60, 100, 3, 1, 7);
+    r->load(scene);
+    const Rect view{0, 0, 120, 120};
+    const double pxPerPt = 1.5;
+    const QImage whole = frame(*r, view, pxPerPt, 0.4, 0.4);
+    const Rect strips[] = {{0, 0, 120, 20}, {100, 0, 20, 120}, {0, 100, 120, 20}};
+    for (const Rect& strip : strips) {
+        SCOPED_TRACE(::testing::Message() << "strip at " << strip.x << ", " << strip.y);
+        const QImage part = frame(*r, strip, pxPerPt, 0.4, 0.4);
+        ASSERT_EQ(part.size(), QSize(int(strip.width * pxPerPt), int(strip.height * pxPerPt)));
+        const int left = int(strip.x * pxPerPt);
+        const int top = int((view.height - strip.maxY()) * pxPerPt);
+        EXPECT_EQ(maxDifference(part, whole.copy(left, top, part.width(), part.height())), 0);
+    }
+}
+
 TEST_F(TreeRendererTest, WithoutWoodOrWithWoodHiddenOnlyTheLeavesAreDrawnInOnePass) {
     auto r = renderer(defaultArt());
     SceneData leavesOnly;
@@ -420,7 +531,15 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
     frame(*r, {0, 0, 50, 50}, 1, 0.5);
     bytes = r->gpuBytes();
     EXPECT_EQ(bytes.buffers, bytes.full + 2 * sizeof(uint32_t)) << "one moving and one still piece";
-    EXPECT_EQ(bytes.texture, 50u * 50u * 8u) << "the picture and its drawing order";
+    EXPECT_EQ(bytes.texture, 2 * 50u * 50u * 8u)
+        << "the cached picture and the still part's end picture, each with its drawing order";
+    scene.wood[1].ex.y = 0.2f;
+    r->load(scene);
+    frame(*r, {0, 0, 50, 50}, 1, 0.5);
+    EXPECT_EQ(r->gpuBytes().texture, 3 * 50u * 50u * 8u) << "a still part whose light changes has two ends";
+    frame(*r, {0, 0, 50, 50}, 1, 1);
+    EXPECT_EQ(r->gpuBytes().texture, 50u * 50u * 8u)
+        << "at the end of its cycle only the cached picture stays";
     r->unload();
     bytes = r->gpuBytes();
     EXPECT_EQ(bytes.buffers + bytes.full + bytes.texture, 0u);
