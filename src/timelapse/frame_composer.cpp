@@ -112,7 +112,8 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
     for (const ToolShot& shot : scene.shots) shot.draw(*ctx, written, fps, sprites_);
     if (overlay_) ctx->drawImage(QRectF(0, 0, double(art_.W), double(art_.H)), *overlay_);
     if (o.clock) art_.drawClock(*ctx, scene.face);
-    return ctx->makeImage();
+    // The context owns its pixels and ends here, so the frame takes them over rather than a copy.
+    return ctx->image();
 }
 
 }  // namespace verdany

@@ -23,8 +23,9 @@ std::shared_ptr<const DrawState> flatWithout(const DrawState& state, const Found
 
 }  // namespace
 
-StatesAhead::StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
-                         const TimeLapsePlan& plan, const Pace& pace, const Framing& framing)
+StatesAhead::StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits,
+                         const TimeLapseOptions& options, const TimeLapsePlan& plan, const Pace& pace,
+                         const Framing& framing)
     : limits_(limits),
       options_(options),
       plan_(plan),
