@@ -93,6 +93,11 @@ void drawPlantAndPot(BitmapContext& ctx, const TimeLapseArt& art, const Framing&
 
 QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
                               FilmScene& scene) const {
+    advance(scene);
+    return paint(plant, record, pot, scene);
+}
+
+void FrameComposer::advance(FilmScene& scene) const {
     const TimeLapseOptions& o = art_.o;
     const int64_t fps = o.fps;
     const int64_t written = scene.written;
@@ -102,7 +107,13 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
         return s.leaveAt && *s.leaveAt + s.exitTime < double(written - s.start) / double(fps);
     });
     advanceClock(scene.face, scene.growing, fps);
+}
 
+QImage FrameComposer::paint(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
+                            const FilmScene& scene) const {
+    const TimeLapseOptions& o = art_.o;
+    const int64_t fps = o.fps;
+    const int64_t written = scene.written;
     auto ctx = sRGBContext(int(art_.W), int(art_.H), false);
     if (!ctx) return plant;
     ctx->save();

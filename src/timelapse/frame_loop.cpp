@@ -73,6 +73,7 @@ int64_t FrameLoop::run(const FilmProgress& progress, const FilmCancelled& cancel
         if (progress) progress(scene_.written, total_);
     }
     endHold();
+    if (composed_) composed_->finish();
     if (progress) progress(scene_.written, scene_.written);
     logLine();
     return scene_.written;
@@ -104,6 +105,7 @@ void FrameLoop::start() {
         plan_.last ? PotKind::find(plan_.last->pot).value_or(PotKind::standard()) : PotKind::standard();
     sprites_ = std::make_unique<ToolSprites>(std::max(12.0, framing_.scale * 0.5 * lastPot.width));
     composer_ = std::make_unique<FrameComposer>(art_, framing_, *sprites_);
+    composed_ = std::make_unique<ComposedFrames>(*composer_, sinks_);
     cutShots_ = std::make_unique<CutShots>(plan_, pace_, framing_, sprites_->size, fps_);
     yaw_ = FilmYaw{.side = options_.side,
                    .today = plan_.last ? plan_.last->model.viewAngle : 0,
@@ -274,7 +276,7 @@ void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
         const double f = growth.morphs ? double(l) / double(shown.frames) : 1;
         scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
         if (const auto image = growthFrame(growth, model, growth.scene, f, shown.ground))
-            write(composer_->compose(*image, *shown.record, shown.pot, scene_));
+            compose(*image, shown.record, shown.pot);
         if (l < shown.frames) checkCancelled();
     }
     if (growth.solid) {
@@ -330,7 +332,7 @@ void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneCh
             image = flatRenderer(state.record->model).image(*kept, framing_.view, framing_.scale, 1, ground);
         }
         if (!kept || !image) continue;
-        write(composer_->compose(*image, *state.record, state.pot, scene_));
+        compose(*image, state.record, state.pot);
     }
 }
 
@@ -350,7 +352,7 @@ void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
         scene_.potAngle = y;
         if (changed || !image || options_.side.kind == TimeLapseOptions::Side::Kind::orbit)
             if (auto next = renderSolid(y, 1)) image = std::move(next);
-        if (image) write(composer_->compose(*image, *state.record, state.pot, scene_));
+        if (image) compose(*image, state.record, state.pot);
     }
 }
 
@@ -404,7 +406,7 @@ void FrameLoop::endHold() {
                              record.model.base.y - last_->pot.height);
     }
     if (!image) return;
-    std::optional<QImage> still;
+    bool still = false;
     const int64_t n = roundedFrames(options_.holdEndSeconds * double(fps_));
     for (int64_t i = 0; i < n; ++i) {
         checkCancelled();
@@ -419,12 +421,12 @@ void FrameLoop::endHold() {
         });
         const bool quiet = scene_.pieces.empty() && scene_.shots.empty();
         if (!orbiting && quiet && still) {
-            write(*still);
+            ++scene_.written;
+            composed_->repeat();
             continue;
         }
-        QImage frame = composer_->compose(*image, record, last_->pot, scene_);
-        if (quiet) still = frame;
-        write(frame);
+        compose(*image, last_->record, last_->pot);
+        still = quiet;
     }
 }
 
@@ -469,9 +471,11 @@ void FrameLoop::shade(GrowthModel& model) {
     shadeFilmState(light_, framing_.screen, model);
 }
 
-void FrameLoop::write(const QImage& frame) {
+void FrameLoop::compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record,
+                        const PotKind& pot) {
+    composer_->advance(scene_);
+    composed_->add({.plant = plant, .record = std::move(record), .pot = pot, .scene = scene_});
     ++scene_.written;
-    for (FrameSink* sink : sinks_) sink->add(frame);
 }
 
 void FrameLoop::checkCancelled() const {

@@ -22,6 +22,7 @@
 #include "render/tree_renderer.h"
 #include "store/history_reader.h"
 #include "store/history_record.h"
+#include "timelapse/composed_frames.h"
 #include "timelapse/cut_shots.h"
 #include "timelapse/film_callbacks.h"
 #include "timelapse/film_limits.h"
@@ -43,9 +44,9 @@ namespace verdany {
 // Draws the frames of one film and hands each to every sink: the opening still of the first state,
 // then every shown state grown from the one drawn before over the frames the pace gives it, flat or
 // as a 3D mesh seen from the chosen side; the tools at work in the pauses before cuts and repottings,
-// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Draws on the
-// caller's thread, which gets a GPU context of its own, while the states are read and built ahead
-// (`StatesAhead`); made for one run.
+// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Draws the plant on
+// the caller's thread, which gets a GPU context of its own, while the states are read and built ahead
+// (`StatesAhead`) and the frames composed behind (`ComposedFrames`); made for one run.
 class FrameLoop {
 public:
     FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
@@ -117,7 +118,8 @@ private:
     double yaw(double previous, double angle, double f) const;
     void dropFlat(const GrowthModel& before, const FoundCut& cut, double ground);
     void dropSolid(const GrowthModel& before, const FoundCut& cut, double ground, double previousAngle);
-    void write(const QImage& frame);
+    // The next frame, composed of `plant` and the scene as it stands, on the composing thread.
+    void compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record, const PotKind& pot);
     void checkCancelled() const;
 
     const TimeLapsePlant& plant_;
@@ -135,6 +137,7 @@ private:
     TimeLapseArt art_;
     std::unique_ptr<ToolSprites> sprites_;
     std::unique_ptr<FrameComposer> composer_;
+    std::unique_ptr<ComposedFrames> composed_;
     std::unique_ptr<CutShots> cutShots_;
     FilmYaw yaw_;
     FilmScene scene_;
