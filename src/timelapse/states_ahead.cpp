@@ -15,6 +15,8 @@ namespace {
 
 // Records passed over wait beside the shown states up to this many, since each holds a whole model.
 constexpr size_t kPassedOverAhead = 8;
+// Records read beyond the shown states waiting: enough that reading never holds up the meshes.
+constexpr size_t kRecordsAhead = 2;
 
 // A flat drawing without the piece of a cut.
 std::shared_ptr<const DrawState> flatWithout(const DrawState& state, const FoundCut& cut) {
@@ -32,9 +34,7 @@ StatesAhead::StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits,
       pace_(pace),
       framing_(framing),
       depth_(limits.statesAhead),
-      reader_(HistoryFile::all(plant.folder), limits.reading()) {
-    const std::vector<HistoryFile>& all = reader_.files();
-    for (size_t i = 0; i < all.size(); ++i) positions_.emplace(all[i].seq, i);
+      records_(plant, limits, plan, framing, depth_ > 0 ? depth_ + kRecordsAhead : 0) {
     if (depth_ > 0) thread_ = std::thread([this] { work(); });
 }
 
@@ -101,10 +101,10 @@ void StatesAhead::work() {
 // opening still; of the others an after-cut state always, a before-cut state never, and a day when its
 // share of frames reaches a whole one.
 std::optional<StatesAhead::State> StatesAhead::make() {
-    if (position_ >= plan_.files.size()) return std::nullopt;
-    State state{.position = position_};
-    const HistoryFile& file = plan_.files[position_++];
-    state.record = read(file);
+    std::optional<std::shared_ptr<HistoryRecord>> record = records_.next();
+    if (!record) return std::nullopt;
+    State state{.position = position_++, .record = std::move(*record)};
+    const HistoryFile& file = plan_.files[state.position];
     if (!state.record) return state;
     if ((lastShown_ && file.kind == HistoryKind::beforeCut) || !(state.frames = framesFor(file))) {
         previous_ = state.record;
@@ -116,25 +116,6 @@ std::optional<StatesAhead::State> StatesAhead::make() {
     lastShown_ = state.record;
     previous_ = state.record;
     return state;
-}
-
-// The record of `file`, moved so that the plant stands still in the frame; none when it cannot be read
-// or holds more internodes than a film takes.
-std::shared_ptr<HistoryRecord> StatesAhead::read(const HistoryFile& file) {
-    const auto position = positions_.find(file.seq);
-    if (position == positions_.end()) return nullptr;
-    std::shared_ptr<HistoryRecord> record;
-    try {
-        record = std::make_shared<HistoryRecord>(reader_.read(position->second));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    if (record->model.nodes.size() > limits_.recordNodes) return nullptr;
-    if (framing_.base) {
-        const Point base = record->model.base;
-        record->model.translate({framing_.base->x - base.x, framing_.base->y - base.y});
-    }
-    return record;
 }
 
 // The frames of a state: the opening still for the first, a cut's frames, or the days' share with the

@@ -16,12 +16,12 @@
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 #include "render/scene_data.h"
-#include "store/history_reader.h"
 #include "store/history_record.h"
 #include "timelapse/film_limits.h"
 #include "timelapse/found_cut.h"
 #include "timelapse/framing.h"
 #include "timelapse/pace.h"
+#include "timelapse/records_ahead.h"
 #include "timelapse/time_lapse_options.h"
 #include "timelapse/time_lapse_plan.h"
 #include "timelapse/time_lapse_plant.h"
@@ -32,7 +32,8 @@ namespace verdany {
 // each shown state's frames, and its mesh (solid) or its drawing and scene (flat) grown from the state
 // shown before. A film spends most of its processor time here rather than on its frames, so with
 // `FilmLimits::statesAhead` above 0 this runs on a thread of its own that many shown states ahead of
-// the frames; with 0, each state is made when it is asked for. Either way the states are the same.
+// the frames, with the records read on another (`RecordsAhead`); with 0, each state is made when it is
+// asked for. Either way the states are the same.
 // Asked from one thread; records and drawings handed out are never touched again by this class but to
 // be read, as the state before a cut.
 class StatesAhead {
@@ -89,7 +90,6 @@ public:
 private:
     // The stages of one file.
     std::optional<State> make();
-    std::shared_ptr<HistoryRecord> read(const HistoryFile& file);
     std::optional<int64_t> framesFor(const HistoryFile& file);
     Growth prepareGrowth(const State& state);
     // The thread's loop.
@@ -103,9 +103,8 @@ private:
     const size_t depth_;
 
     // Owned by whoever makes the states: the thread, or the caller without one.
-    HistoryReader reader_;
-    std::map<int64_t, size_t> positions_;  // sequence number → position in the reader's list
-    size_t position_ = 0;                  // the next file of the plan
+    RecordsAhead records_;
+    size_t position_ = 0;  // the next file of the plan
     double carry_ = 0;
     std::optional<LightField> light_;
     std::shared_ptr<HistoryRecord> previous_;          // the state read last, shown or not
