@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         scene.growing = true;
         scene.face.rate = 2;
-        FallingPiece piece{.image = QImage(12, 12, QImage::Format_RGBA8888_Premultiplied), .box = {40, 80, 12, 12}};
+        FallingPiece piece{.image = QImage(12, 12, QImage::Format_RGBA8888_Premultiplied),
+                           .box = {40, 80, 12, 12}};
         piece.image.fill(QColor(20, 160, 40));
         for (int k = 0; k < 30; ++k) {
             piece.track.positions.push_back({46, 90 - 2.0 * k});
