@@ -8,13 +8,17 @@
 
 namespace verdany {
 
-// What reading a history for a film may cost per record. A film may be made of a received gift, which
-// is other people's data, so the defaults sit far below what the store itself accepts, yet several
-// times a plant grown for a thousand days (some 29,000 internodes in 25 MB of JSON).
+// What reading a history for a film may cost per record, and how far ahead of the frames it reads. A
+// film may be made of a received gift, which is other people's data, so the defaults sit far below
+// what the store itself accepts, yet several times a plant grown for a thousand days (some 29,000
+// internodes in 25 MB of JSON).
 struct FilmLimits {
     size_t recordBytes = 128u * 1024 * 1024;  // decompressed
     size_t recordValues = 12'000'000;         // JSON values of one file's text
     size_t recordNodes = 150'000;             // internodes of one state
+    // Shown states read and built ahead of the frames on a thread of their own, each holding its
+    // model and mesh; 0 makes each on the drawing thread when it is drawn.
+    size_t statesAhead = 2;
 
     HistoryReadLimits reading() const { return {.unzipped = recordBytes, .values = recordValues}; }
     // Throws `HistoryDelta::Corrupt` for a record tree whose model has more internodes than allowed.

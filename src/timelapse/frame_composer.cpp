@@ -93,6 +93,11 @@ void drawPlantAndPot(BitmapContext& ctx, const TimeLapseArt& art, const Framing&
 
 QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
                               FilmScene& scene) const {
+    advance(scene);
+    return paint(plant, record, pot, scene);
+}
+
+void FrameComposer::advance(FilmScene& scene) const {
     const TimeLapseOptions& o = art_.o;
     const int64_t fps = o.fps;
     const int64_t written = scene.written;
@@ -102,7 +107,13 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
         return s.leaveAt && *s.leaveAt + s.exitTime < double(written - s.start) / double(fps);
     });
     advanceClock(scene.face, scene.growing, fps);
+}
 
+QImage FrameComposer::paint(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
+                            const FilmScene& scene) const {
+    const TimeLapseOptions& o = art_.o;
+    const int64_t fps = o.fps;
+    const int64_t written = scene.written;
     auto ctx = sRGBContext(int(art_.W), int(art_.H), false);
     if (!ctx) return plant;
     ctx->save();
@@ -112,7 +123,8 @@ QImage FrameComposer::compose(const QImage& plant, const HistoryRecord& record, 
     for (const ToolShot& shot : scene.shots) shot.draw(*ctx, written, fps, sprites_);
     if (overlay_) ctx->drawImage(QRectF(0, 0, double(art_.W), double(art_.H)), *overlay_);
     if (o.clock) art_.drawClock(*ctx, scene.face);
-    return ctx->makeImage();
+    // The context owns its pixels and ends here, so the frame takes them over rather than a copy.
+    return ctx->image();
 }
 
 }  // namespace verdany

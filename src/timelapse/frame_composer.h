@@ -28,6 +28,12 @@ public:
     // a canvas the plant picture is the frame.
     QImage compose(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
                    FilmScene& scene) const;
+    // The two halves of `compose`: the scene made ready for its next frame, in frame order, then that
+    // frame drawn from the scene as it was made ready, which may happen later and on another thread as
+    // long as frames are drawn one at a time and in order (the sprites and the pot are made once).
+    void advance(FilmScene& scene) const;
+    QImage paint(const QImage& plant, const HistoryRecord& record, const PotKind& pot,
+                 const FilmScene& scene) const;
 
     // The clock's run for one frame: 3 hours a second when fast (above 4 cycles a second), else half
     // the rate; only while growing.

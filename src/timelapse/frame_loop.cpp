@@ -11,6 +11,7 @@
 #include "render/drawn_model.h"
 #include "render/scene_builder.h"
 #include "timelapse/backdrop.h"
+#include "timelapse/film_light.h"
 #include "timelapse/film_rounding.h"
 #include "timelapse/found_cut.h"
 #include "timelapse/time_lapse_error.h"
@@ -41,49 +42,38 @@ bool isCare(const EventKind& kind, ToolKind tool) {
 
 FrameLoop::FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
                      const TimeLapsePlan& plan, std::span<FrameSink* const> sinks)
-    : plant_(plant),
-      limits_(limits),
-      options_(options),
-      plan_(plan),
-      sinks_(sinks),
-      reader_(HistoryFile::all(plant.folder), limits.reading()) {
-    const std::vector<HistoryFile>& all = reader_.files();
-    for (size_t i = 0; i < all.size(); ++i) positions_.emplace(all[i].seq, i);
-}
+    : plant_(plant), limits_(limits), options_(options), plan_(plan), sinks_(sinks) {}
 
 FrameLoop::~FrameLoop() = default;
 
 int64_t FrameLoop::run(const FilmProgress& progress, const FilmCancelled& cancelled) {
     cancelled_ = &cancelled;
     start();
-    for (size_t position = 0; position < plan_.files.size(); ++position) {
-        const HistoryFile& file = plan_.files[position];
+    while (true) {
         checkCancelled();
-        std::shared_ptr<HistoryRecord> record = read(file);
+        std::optional<StatesAhead::State> state = ahead_->next();
+        if (!state) break;
+        const std::shared_ptr<HistoryRecord>& record = state->record;
         if (!record) continue;
         if (options_.tools && options_.careTools && notFirst_) noteCareEvents(record->model);
-        if (last_ && file.kind == HistoryKind::beforeCut) {
-            skipped(std::move(record));
+        if (!state->growth) {
+            skipped(*record);
             continue;
         }
-        const std::optional<int64_t> frames = framesFor(file);
-        if (!frames) {
-            skipped(std::move(record));
-            continue;
-        }
-        Shown shown{.file = file,
-                    .position = position,
+        Shown shown{.file = plan_.files[state->position],
+                    .position = state->position,
                     .record = record,
-                    .before = file.kind == HistoryKind::afterCut ? previous_ : nullptr,
+                    .before = state->before,
                     .pot = PotKind::find(record->pot).value_or(PotKind::standard()),
-                    .frames = *frames};
-        drawState(shown);
+                    .frames = *state->frames};
+        drawState(shown, *state->growth);
         scene_.growing = false;
         last_ = Drawn{record, shown.pot};
-        skipped(record);
+        skipped(*record);
         if (progress) progress(scene_.written, total_);
     }
     endHold();
+    if (composed_) composed_->finish();
     if (progress) progress(scene_.written, scene_.written);
     logLine();
     return scene_.written;
@@ -115,6 +105,7 @@ void FrameLoop::start() {
         plan_.last ? PotKind::find(plan_.last->pot).value_or(PotKind::standard()) : PotKind::standard();
     sprites_ = std::make_unique<ToolSprites>(std::max(12.0, framing_.scale * 0.5 * lastPot.width));
     composer_ = std::make_unique<FrameComposer>(art_, framing_, *sprites_);
+    composed_ = std::make_unique<ComposedFrames>(*composer_, sinks_);
     cutShots_ = std::make_unique<CutShots>(plan_, pace_, framing_, sprites_->size, fps_);
     yaw_ = FilmYaw{.side = options_.side,
                    .today = plan_.last ? plan_.last->model.viewAngle : 0,
@@ -124,25 +115,7 @@ void FrameLoop::start() {
                    .hours = 10.166666666666666,
                    .state = TimeLapseArt::ClockFace::State::paused,
                    .rate = pace_.perCycle > 0 ? fps / pace_.perCycle : 0};
-}
-
-// The record of `file`, moved so that the plant stands still in the frame; none when it cannot be read
-// or holds more internodes than a film takes.
-std::shared_ptr<HistoryRecord> FrameLoop::read(const HistoryFile& file) {
-    const auto position = positions_.find(file.seq);
-    if (position == positions_.end()) return nullptr;
-    std::shared_ptr<HistoryRecord> record;
-    try {
-        record = std::make_shared<HistoryRecord>(reader_.read(position->second));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    if (record->model.nodes.size() > limits_.recordNodes) return nullptr;
-    if (framing_.base) {
-        const Point base = record->model.base;
-        record->model.translate({framing_.base->x - base.x, framing_.base->y - base.y});
-    }
-    return record;
+    ahead_ = std::make_unique<StatesAhead>(plant_, limits_, options_, plan_, pace_, framing_);
 }
 
 // Waterings and feedings recorded since the state read before wait for the next drawn state.
@@ -152,41 +125,27 @@ void FrameLoop::noteCareEvents(const GrowthModel& model) {
             if (isCare(model.events[i].kind, kind)) pendingCare_.insert(kind);
 }
 
-// The frames of a state: the opening still for the first, a cut's frames, or the days' share with the
-// fraction carried on; none when a day's share has not yet reached a whole frame.
-std::optional<int64_t> FrameLoop::framesFor(const HistoryFile& file) {
-    if (!last_) return options_.holdStart();
-    if (file.kind == HistoryKind::afterCut) return pace_.perCut;
-    const auto span = plan_.spans.find(file.seq);
-    const double x = carry_ + pace_.perCycle * double(span != plan_.spans.end() ? span->second : 1);
-    const double n = std::trunc(x);
-    carry_ = x - n;
-    if (n <= 0) return std::nullopt;
-    return roundedFrames(n);
-}
-
 // A state read and passed over: its events count as seen and it is the state before the next one.
-void FrameLoop::skipped(std::shared_ptr<HistoryRecord> record) {
-    eventsSeen_ = record->model.events.size();
+void FrameLoop::skipped(const HistoryRecord& record) {
+    eventsSeen_ = record.model.events.size();
     notFirst_ = true;
-    previous_ = std::move(record);
 }
 
-void FrameLoop::drawState(Shown& shown) {
+// A shown state's frames; its record comes shaded and its growth made ahead.
+void FrameLoop::drawState(Shown& shown, const Growth& growth) {
     GrowthModel& model = shown.record->model;
     if (last_ && pace_.pauses.contains(shown.file.seq))
         if (const auto pause = plan_.pauses.find(shown.file.seq); pause != plan_.pauses.end())
             shown.tool = pause->second.tool;
-    if (drawsSolid(model))
+    if (growth.solid)
         solidRenderer(model);
     else
         flatRenderer(model);
-    shade(model);
+    if (!light_) light_.emplace(filmLight(framing_.screen, model));
     sendParkedAway(shown.tool);
     shown.ground = model.base.y - shown.pot.height;
     if (last_) careShots(model, shown.pot);
     pendingCare_.clear();
-    const Growth growth = prepareGrowth(shown);
     if (shown.tool == ToolKind::shovel && growth.morphs) shovelPause(growth);
     if (shown.before && growth.morphs) cutPause(shown, growth);
     growFrames(shown, growth);
@@ -235,36 +194,6 @@ void FrameLoop::careShots(const GrowthModel& model, const PotKind& pot) {
         scene_.shots.push_back(std::move(shot));
         lastCare_[kind] = scene_.written;
     }
-}
-
-// The drawing of a state, and of the state before it without the pieces cut off between them. A film
-// draws all its states one way, so the drawing before exists whenever a state was drawn before.
-FrameLoop::Growth FrameLoop::prepareGrowth(const Shown& shown) {
-    const GrowthModel& model = shown.record->model;
-    Growth growth{.solid = drawsSolid(model)};
-    growth.morphs = growth.solid ? previousMesh_ != nullptr : previousState_ != nullptr;
-    if (shown.before && growth.morphs) growth.cuts = findCuts(shown.before->model, model);
-    if (growth.solid) {
-        growth.previousAngle = last_ ? last_->record->model.viewAngle : model.viewAngle;
-        std::optional<Plant3DPast> past;
-        if (previousMesh_) {
-            past = previousMesh_->past;
-            if (shown.before) {
-                std::set<int64_t> ids, bare;
-                for (const FoundCut& cut : growth.cuts) {
-                    ids.insert(cut.ids.begin(), cut.ids.end());
-                    bare.insert(cut.rootID);
-                }
-                past = past->without(ids, bare);
-            }
-        }
-        growth.mesh = builtMesh(model, past ? &*past : nullptr);
-    } else {
-        growth.state = makeDrawState(drawnModel(model), *light_);
-        growth.old = previousState_;
-        for (const FoundCut& cut : growth.cuts) growth.old = flatWithout(*growth.old, cut);
-    }
-    return growth;
 }
 
 // The state before held still while the shovel digs round the pot.
@@ -339,19 +268,15 @@ void FrameLoop::holdCuts(int64_t n, const Drawn& pause, double ground, const Gro
 // The state's own frames: the plant grown from the state before, or standing still when it is the first.
 void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
     const GrowthModel& model = shown.record->model;
-    std::optional<SceneData> scene;
-    if (growth.solid)
-        solid_->setMesh(growth.mesh);
-    else
-        scene = buildScene(growth.old.get(), *growth.state);
+    if (growth.solid) solid_->setMesh(growth.mesh);
     scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
     const int64_t lastDays = last_ ? last_->record->model.days : model.days;
     checkCancelled();
     for (int64_t l = 1; l <= shown.frames; ++l) {
         const double f = growth.morphs ? double(l) / double(shown.frames) : 1;
         scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
-        if (const auto image = growthFrame(growth, model, scene, f, shown.ground))
-            write(composer_->compose(*image, *shown.record, shown.pot, scene_));
+        if (const auto image = growthFrame(growth, model, growth.scene, f, shown.ground))
+            compose(*image, shown.record, shown.pot);
         if (l < shown.frames) checkCancelled();
     }
     if (growth.solid) {
@@ -390,7 +315,7 @@ void FrameLoop::dropPiece(const Growth& growth, const GrowthModel& before, const
 
 std::shared_ptr<const Plant3DMesh> FrameLoop::builtMesh(const GrowthModel& model, const Plant3DPast* past) {
     const auto started = std::chrono::steady_clock::now();
-    auto mesh = std::make_shared<const Plant3DMesh>(model, &*light_, past, false);
+    auto mesh = StatesAhead::mesh(model, *light_, past);
     ++stats_.meshes;
     stats_.meshMs += mesh->buildMs > 0 ? mesh->buildMs : millisecondsSince(started);
     return mesh;
@@ -407,7 +332,7 @@ void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneCh
             image = flatRenderer(state.record->model).image(*kept, framing_.view, framing_.scale, 1, ground);
         }
         if (!kept || !image) continue;
-        write(composer_->compose(*image, *state.record, state.pot, scene_));
+        compose(*image, state.record, state.pot);
     }
 }
 
@@ -427,7 +352,7 @@ void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
         scene_.potAngle = y;
         if (changed || !image || options_.side.kind == TimeLapseOptions::Side::Kind::orbit)
             if (auto next = renderSolid(y, 1)) image = std::move(next);
-        if (image) write(composer_->compose(*image, *state.record, state.pot, scene_));
+        if (image) compose(*image, state.record, state.pot);
     }
 }
 
@@ -481,7 +406,7 @@ void FrameLoop::endHold() {
                              record.model.base.y - last_->pot.height);
     }
     if (!image) return;
-    std::optional<QImage> still;
+    bool still = false;
     const int64_t n = roundedFrames(options_.holdEndSeconds * double(fps_));
     for (int64_t i = 0; i < n; ++i) {
         checkCancelled();
@@ -496,12 +421,12 @@ void FrameLoop::endHold() {
         });
         const bool quiet = scene_.pieces.empty() && scene_.shots.empty();
         if (!orbiting && quiet && still) {
-            write(*still);
+            ++scene_.written;
+            composed_->repeat();
             continue;
         }
-        QImage frame = composer_->compose(*image, record, last_->pot, scene_);
-        if (quiet) still = frame;
-        write(frame);
+        compose(*image, last_->record, last_->pot);
+        still = quiet;
     }
 }
 
@@ -513,16 +438,14 @@ void FrameLoop::logLine() const {
     if (options_.tools)
         line += cFormat("; attrezzi a tempo fermo: %d di %d (durata %.0f %%)", int(pace_.pauses.size()),
                         int(plan_.pauses.size()), pace_.toolScale * 100);
-    if (stats_.meshes > 0)
+    const StatesAhead::Statistics built = ahead_ ? ahead_->statistics() : StatesAhead::Statistics{};
+    const int64_t meshes = stats_.meshes + built.meshes;
+    const double meshMs = stats_.meshMs + built.meshMs;
+    if (meshes > 0)
         line += cFormat("; 3D: %d mesh in %.0f ms (%.1f l'una), %d disegni in %.0f ms (%.1f l'uno)",
-                        int(stats_.meshes), stats_.meshMs, stats_.meshMs / double(stats_.meshes),
-                        int(stats_.renders), stats_.renderMs,
+                        int(meshes), meshMs, meshMs / double(meshes), int(stats_.renders), stats_.renderMs,
                         stats_.renderMs / double(std::max<int64_t>(stats_.renders, 1)));
     log(line);
-}
-
-bool FrameLoop::drawsSolid(const GrowthModel& model) const {
-    return model.solid() && !options_.flat2D;
 }
 
 TreeRenderer& FrameLoop::flatRenderer(const GrowthModel& model) {
@@ -544,17 +467,15 @@ Plant3DRenderer& FrameLoop::solidRenderer(const GrowthModel& model) {
     return *solid_;
 }
 
-// The light of one state: the sun high above the plant, no icons.
 void FrameLoop::shade(GrowthModel& model) {
-    if (!light_) light_.emplace(framing_.screen, 8 * model.scale);
-    light_->sun = Point{model.base.x, framing_.screen.height - 60};
-    light_->setAmbient(model.base.y, {}, 0.25, 24, 0);
-    model.castShadow(*light_, std::nullopt, true);
+    shadeFilmState(light_, framing_.screen, model);
 }
 
-void FrameLoop::write(const QImage& frame) {
+void FrameLoop::compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record,
+                        const PotKind& pot) {
+    composer_->advance(scene_);
+    composed_->add({.plant = plant, .record = std::move(record), .pot = pot, .scene = scene_});
     ++scene_.written;
-    for (FrameSink* sink : sinks_) sink->add(frame);
 }
 
 void FrameLoop::checkCancelled() const {

@@ -22,6 +22,7 @@
 #include "render/tree_renderer.h"
 #include "store/history_reader.h"
 #include "store/history_record.h"
+#include "timelapse/composed_frames.h"
 #include "timelapse/cut_shots.h"
 #include "timelapse/film_callbacks.h"
 #include "timelapse/film_limits.h"
@@ -31,6 +32,7 @@
 #include "timelapse/frame_sink.h"
 #include "timelapse/framing.h"
 #include "timelapse/pace.h"
+#include "timelapse/states_ahead.h"
 #include "timelapse/time_lapse_art.h"
 #include "timelapse/time_lapse_options.h"
 #include "timelapse/time_lapse_plan.h"
@@ -42,8 +44,9 @@ namespace verdany {
 // Draws the frames of one film and hands each to every sink: the opening still of the first state,
 // then every shown state grown from the one drawn before over the frames the pace gives it, flat or
 // as a 3D mesh seen from the chosen side; the tools at work in the pauses before cuts and repottings,
-// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Runs synchronously
-// on the caller's thread, which gets a GPU context of its own; made for one run.
+// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Draws the plant on
+// the caller's thread, which gets a GPU context of its own, while the states are read and built ahead
+// (`StatesAhead`) and the frames composed behind (`ComposedFrames`); made for one run.
 class FrameLoop {
 public:
     FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
@@ -76,34 +79,21 @@ private:
         double ground = 0;
         int64_t frames = 0;
     };
-    // What a state's frames are drawn from: flat, its drawing and the one of the state before without
-    // the cut pieces; solid, its mesh (made to morph from the mesh before) and the angle before.
-    struct Growth {
-        bool solid = false;
-        bool morphs = false;         // whether the state before was drawn, so that this one grows from it
-        std::vector<FoundCut> cuts;  // the pieces cut from the state before
-        std::shared_ptr<const DrawState> state;
-        std::shared_ptr<const DrawState> old;
-        std::shared_ptr<const Plant3DMesh> mesh;
-        double previousAngle = 0;
-    };
+    using Growth = StatesAhead::Growth;
     using SceneChange = std::function<std::optional<SceneData>(int64_t)>;
     using MeshChange = std::function<std::shared_ptr<const Plant3DMesh>(int64_t)>;
 
     // The stages of a film.
     void start();
-    std::shared_ptr<HistoryRecord> read(const HistoryFile& file);
     void noteCareEvents(const GrowthModel& model);
-    std::optional<int64_t> framesFor(const HistoryFile& file);
-    void skipped(std::shared_ptr<HistoryRecord> record);
-    void drawState(Shown& shown);
+    void skipped(const HistoryRecord& record);
+    void drawState(Shown& shown, const Growth& growth);
     void sendParkedAway(std::optional<ToolKind> tool);
     void careShots(const GrowthModel& model, const PotKind& pot);
     void endHold();
     void logLine() const;
 
     // The steps of drawing a state, flat or solid alike.
-    Growth prepareGrowth(const Shown& shown);
     void shovelPause(const Growth& growth);
     void cutPause(const Shown& shown, const Growth& growth);
     void holdCuts(int64_t n, const Drawn& pause, double ground, const Growth& growth,
@@ -117,7 +107,6 @@ private:
     std::shared_ptr<const Plant3DMesh> builtMesh(const GrowthModel& model, const Plant3DPast* past);
 
     // Renderers and light.
-    bool drawsSolid(const GrowthModel& model) const;
     TreeRenderer& flatRenderer(const GrowthModel& model);
     Plant3DRenderer& solidRenderer(const GrowthModel& model);
     void shade(GrowthModel& model);
@@ -129,7 +118,8 @@ private:
     double yaw(double previous, double angle, double f) const;
     void dropFlat(const GrowthModel& before, const FoundCut& cut, double ground);
     void dropSolid(const GrowthModel& before, const FoundCut& cut, double ground, double previousAngle);
-    void write(const QImage& frame);
+    // The next frame, composed of `plant` and the scene as it stands, on the composing thread.
+    void compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record, const PotKind& pot);
     void checkCancelled() const;
 
     const TimeLapsePlant& plant_;
@@ -147,17 +137,16 @@ private:
     TimeLapseArt art_;
     std::unique_ptr<ToolSprites> sprites_;
     std::unique_ptr<FrameComposer> composer_;
+    std::unique_ptr<ComposedFrames> composed_;
     std::unique_ptr<CutShots> cutShots_;
     FilmYaw yaw_;
     FilmScene scene_;
     int64_t total_ = 0;
-    double carry_ = 0;
     std::set<ToolKind> pendingCare_;
     std::map<ToolKind, int64_t> lastCare_;
 
-    HistoryReader reader_;
-    std::map<int64_t, size_t> positions_;  // sequence number → position in the reader's list
-    std::optional<LightField> light_;
+    std::unique_ptr<StatesAhead> ahead_;
+    std::optional<LightField> light_;  // of the pieces cut, shaded with the state before each cut
     std::string flatSpecies_;
     std::unique_ptr<TreeRenderer> flat_;
     std::string solidSpecies_;
@@ -165,7 +154,6 @@ private:
     std::unique_ptr<Plant3DRenderer> pieces_;
 
     std::optional<Drawn> last_;                        // the state drawn last
-    std::shared_ptr<HistoryRecord> previous_;          // the state read last, drawn or not
     std::shared_ptr<const DrawState> previousState_;   // flat drawing of the state drawn last
     std::shared_ptr<const Plant3DMesh> previousMesh_;  // mesh of the state drawn last
     size_t eventsSeen_ = 0;

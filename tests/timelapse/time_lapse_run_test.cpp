@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+
+#include <QCryptographicHash>
 
 #include "base/log.h"
 #include "history_fixture.h"
@@ -38,6 +41,22 @@ public:
 
 private:
     std::function<void()> onFinish_;
+};
+
+// A sink that keeps a digest of every frame's pixels; `count` may be read on any thread.
+class DigestSink final : public FrameSink {
+public:
+    void add(const QImage& frame) override {
+        digests.push_back(QCryptographicHash::hash(QByteArrayView(frame.constBits(), frame.sizeInBytes()),
+                                                   QCryptographicHash::Sha256));
+        ++count;
+    }
+    void finish() override {}
+    void cancel() noexcept override { cancelled = true; }
+
+    std::vector<QByteArray> digests;
+    std::atomic<int64_t> count = 0;
+    bool cancelled = false;
 };
 
 // A broadleaf's first days as the application records them: a start, a day at a time, a cut with the
@@ -168,6 +187,42 @@ TEST_F(FilmedPlant, EveryDecorationAndWateringKeepTheFilmsLength) {
                   0),
               0u)
         << lines[0];
+}
+
+// States read and built ahead on a thread of their own make the very frames of states made one by one
+// on the drawing thread, through the cut and its falling pieces, flat and solid; a film cancelled while
+// states wait ahead stops as soon as it is asked to.
+TEST_F(FilmedPlant, StatesMadeAheadMakeTheSameFilm) {
+    struct Case {
+        const char* name;
+        bool flat;
+    };
+    for (const Case& c : {Case{"solid", false}, Case{"flat", true}}) {
+        SCOPED_TRACE(c.name);
+        TimeLapseOptions o = options;
+        o.flat2D = c.flat;
+        const auto film = [&](size_t ahead, int64_t cancelAfter) {
+            const TimeLapseMaker maker(folder.plant(), {.statesAhead = ahead});
+            const TimeLapsePlan plan = maker.prepare(o, {}, {});
+            DigestSink sink;
+            FrameSink* sinks[] = {&sink};
+            try {
+                maker.run(o, plan, sinks, {}, [&] { return sink.count >= cancelAfter; });
+            } catch (const TimeLapseError& error) {
+                EXPECT_EQ(error.kind(), TimeLapseError::Kind::cancelled);
+                EXPECT_TRUE(sink.cancelled);
+            }
+            return sink.digests;
+        };
+        const std::vector<QByteArray> inline_ = film(0, INT64_MAX);
+        ASSERT_GT(inline_.size(), 10u);
+        EXPECT_EQ(film(2, INT64_MAX), inline_);
+        // Frames already queued for the sink may still reach it.
+        const std::vector<QByteArray> cancelled = film(2, 3);
+        ASSERT_GE(cancelled.size(), 3u);
+        ASSERT_LT(cancelled.size(), inline_.size());
+        EXPECT_TRUE(std::equal(cancelled.begin(), cancelled.end(), inline_.begin()));
+    }
 }
 
 TEST_F(FilmedPlant, AnEmptyPlanWritesNothingAndSaysSo) {

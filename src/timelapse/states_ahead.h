@@ -1,0 +1,126 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/light_field.h"
+#include "render/draw_state.h"
+#include "render/plant3d_mesh.h"
+#include "render/scene_data.h"
+#include "store/history_record.h"
+#include "timelapse/film_limits.h"
+#include "timelapse/found_cut.h"
+#include "timelapse/framing.h"
+#include "timelapse/pace.h"
+#include "timelapse/records_ahead.h"
+#include "timelapse/time_lapse_options.h"
+#include "timelapse/time_lapse_plan.h"
+#include "timelapse/time_lapse_plant.h"
+
+namespace verdany {
+
+// The states of a film read in the plan's order and, for those the film shows, made ready to draw:
+// each shown state's frames, and its mesh (solid) or its drawing and scene (flat) grown from the state
+// shown before. A film spends most of its processor time here rather than on its frames, so with
+// `FilmLimits::statesAhead` above 0 this runs on a thread of its own that many shown states ahead of
+// the frames, with the records read on another (`RecordsAhead`); with 0, each state is made when it is
+// asked for. Either way the states are the same.
+// Asked from one thread; records and drawings handed out are never touched again by this class but to
+// be read, as the state before a cut.
+class StatesAhead {
+public:
+    // What a shown state's frames are drawn from: flat, its drawing and the one of the state before
+    // without the cut pieces, and the scene between them; solid, its mesh (made to morph from the mesh
+    // before) and the angle before.
+    struct Growth {
+        bool solid = false;
+        bool morphs = false;         // whether a state was shown before, so that this one grows from it
+        std::vector<FoundCut> cuts;  // the pieces cut from the state before
+        std::shared_ptr<const DrawState> state;
+        std::shared_ptr<const DrawState> old;
+        std::optional<SceneData> scene;
+        std::shared_ptr<const Plant3DMesh> mesh;
+        double previousAngle = 0;
+    };
+    // One file of the plan as read.
+    struct State {
+        size_t position = 0;  // in the plan's files
+        // Moved to where the film holds the plant and, when shown, shaded; none when it cannot be
+        // read or holds more internodes than a film takes.
+        std::shared_ptr<HistoryRecord> record;
+        std::shared_ptr<HistoryRecord> before;  // the state read before a state after a cut
+        std::optional<int64_t> frames;          // of a shown state
+        std::optional<Growth> growth;           // of a shown state
+    };
+    // Milliseconds spent on the meshes.
+    struct Statistics {
+        int64_t meshes = 0;
+        double meshMs = 0;
+    };
+
+    StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
+                const TimeLapsePlan& plan, const Pace& pace, const Framing& framing);
+    // Stops the thread; a state being made is finished first.
+    ~StatesAhead();
+
+    StatesAhead(const StatesAhead&) = delete;
+    StatesAhead& operator=(const StatesAhead&) = delete;
+
+    // The next file of the plan; none after the last. Waits for the thread; throws what making the
+    // state threw.
+    std::optional<State> next();
+    // The meshes made so far.
+    Statistics statistics() const;
+
+    // Whether a film with `options` draws `model` as a 3D mesh.
+    static bool drawsSolid(const GrowthModel& model, const TimeLapseOptions& options);
+    // A state's mesh in `light`, morphing from `past` when there is one.
+    static std::shared_ptr<const Plant3DMesh> mesh(const GrowthModel& model, const LightField& light,
+                                                   const Plant3DPast* past);
+
+private:
+    // The stages of one file.
+    std::optional<State> make();
+    std::optional<int64_t> framesFor(const HistoryFile& file);
+    Growth prepareGrowth(const State& state);
+    // The thread's loop.
+    void work();
+
+    const FilmLimits& limits_;
+    const TimeLapseOptions& options_;
+    const TimeLapsePlan& plan_;
+    const Pace& pace_;
+    const Framing& framing_;
+    const size_t depth_;
+
+    // Owned by whoever makes the states: the thread, or the caller without one.
+    RecordsAhead records_;
+    size_t position_ = 0;  // the next file of the plan
+    double carry_ = 0;
+    std::optional<LightField> light_;
+    std::shared_ptr<HistoryRecord> previous_;          // the state read last, shown or not
+    std::shared_ptr<HistoryRecord> lastShown_;         // the state shown last
+    std::shared_ptr<const DrawState> previousState_;   // flat drawing of the state shown last
+    std::shared_ptr<const Plant3DMesh> previousMesh_;  // mesh of the state shown last
+
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<State> ready_;
+    size_t shownReady_ = 0;  // shown states in `ready_`
+    bool ended_ = false;     // every file made, or making one threw
+    bool stopping_ = false;
+    std::exception_ptr error_;
+    Statistics stats_;
+    std::thread thread_;
+};
+
+}  // namespace verdany
