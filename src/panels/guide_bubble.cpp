@@ -83,7 +83,7 @@ void GuideBubble::show(const std::string& title, const std::string& text, std::v
                      .spacingAfter = 6,
                      .lineSpacing = 2}});
     label->setPreferredMaxWidth(m.textWidth);
-    const double labelHeight = std::ceil(label->heightForWidth(m.textWidth));
+    const double labelHeight = std::ceil(label->textHeight(m.textWidth));
 
     // The buttons, the first the default one and large unless the bubble is compact.
     actions_.clear();

@@ -42,7 +42,7 @@ double PanelRow::lineHeight() const {
 
 int PanelRow::heightForWidth(int width) const {
     const double wraps = std::min<double>(width, kExplanationWidth);
-    return static_cast<int>(std::ceil(lineHeight() + kGap + explanation_->heightForWidth(wraps)));
+    return static_cast<int>(std::ceil(lineHeight() + kGap + explanation_->textHeight(wraps)));
 }
 
 QSize PanelRow::sizeHint() const {
@@ -64,7 +64,7 @@ void PanelRow::place() {
     control_->move(w - control_->width(), static_cast<int>(std::round((line - control_->height()) / 2)));
     const double wraps = std::min<double>(w, kExplanationWidth);
     explanation_->setGeometry(0, static_cast<int>(line + kGap), static_cast<int>(std::ceil(wraps)),
-                              static_cast<int>(std::ceil(explanation_->heightForWidth(wraps))));
+                              static_cast<int>(std::ceil(explanation_->textHeight(wraps))));
 }
 
 }  // namespace verdany

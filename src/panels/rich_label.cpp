@@ -65,10 +65,10 @@ void RichLabel::setRuns(const std::vector<TextRun>& runs) {
 QSizeF RichLabel::fittingSize() const {
     document_.setTextWidth(preferredMaxWidth_ > 0 ? preferredMaxWidth_ : -1);
     const double width = document_.idealWidth();
-    return {width, heightForWidth(width)};
+    return {width, textHeight(width)};
 }
 
-double RichLabel::heightForWidth(double width) const {
+double RichLabel::textHeight(double width) const {
     // A hair of room, so that a line exactly as wide as the widest one does not wrap again.
     document_.setTextWidth(width + 0.5);
     return document_.size().height();

@@ -44,7 +44,7 @@ public:
     // The text wrapped at the preferred maximum width: as wide as its widest line, as tall as its lines.
     QSizeF fittingSize() const;
     // Its height when it is `width` wide.
-    double heightForWidth(double width) const;
+    double textHeight(double width) const;
     QString plainText() const { return document_.toPlainText(); }
 
 protected:
