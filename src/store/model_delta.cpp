@@ -765,6 +765,23 @@ private:
         while (kept < sources.size() && kept < x.size() && sources[kept] == static_cast<int64_t>(kept) &&
                uses[kept] == 1)
             ++kept;
+        // A list that dropped nodes (a compacted plant drops thousands from near its start) keeps the
+        // rest in their order: they move up in place, and any new nodes come after them.
+        size_t moved = kept;
+        int64_t last = static_cast<int64_t>(kept) - 1;
+        while (moved < sources.size() && sources[moved] > last &&
+               uses[static_cast<size_t>(sources[moved])] == 1)
+            last = sources[moved++];
+        if (std::all_of(sources.begin() + static_cast<std::ptrdiff_t>(moved), sources.end(),
+                        [](int64_t source) { return source < 0; })) {
+            // Each node moves up from a place above its new one, which no node has taken yet.
+            for (size_t i = kept; i < moved; ++i) x[i] = std::move(x[static_cast<size_t>(sources[i])]);
+            x.resize(moved);
+            for (size_t i = moved; i < sources.size(); ++i)
+                x.push_back(std::move(additions[static_cast<size_t>(~sources[i])]));
+            r_.seek(end);
+            return;
+        }
         std::vector<Node> rest;
         rest.reserve(sources.size() - kept);
         for (size_t i = kept; i < sources.size(); ++i) {

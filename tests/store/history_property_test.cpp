@@ -397,6 +397,17 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     thinned.nodes = nodes;
     check(base, thinned, "every third node gone and one changed");
     check(thinned, base, "and back");
+    GrowthModel compacted = GrowthModel::copying(base);
+    nodes = compacted.nodes.toVector();
+    nodes.erase(nodes.begin() + 3, nodes.begin() + 40);
+    nodes[100].width = 12;
+    compacted.nodes = nodes;
+    for (int64_t k = 0; k < 3; ++k) {
+        Node fresh = compacted.nodes.back();
+        fresh.id = compacted.nextID++;
+        compacted.nodes.push_back(fresh);
+    }
+    check(base, compacted, "a stretch gone near the start, one changed and three new at the end");
     GrowthModel twice = GrowthModel::copying(base);
     twice.nodes.push_back(twice.nodes[4]);
     check(base, twice, "a duplicate id, by index", false);
