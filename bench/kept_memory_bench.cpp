@@ -167,20 +167,34 @@ void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
     renderedMesh(state, false);
 }
 
-// The history writer after two records of the plant, as a plant's history keeps it between cycles.
+// A history writer in `dir` after two records of the plant, as a plant's history keeps it between
+// cycles.
+std::shared_ptr<void> writtenTwice(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto writer = std::make_shared<HistoryWriter>(dir);
+    GrowthModel own = GrowthModel::copying(grownPlant().model);
+    own.nodes.unshare();
+    // The second record is a delta, as every record after a launch is.
+    writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
+    writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
+    return writer;
+}
+
+// The writer of the first plant a thread writes: what it keeps and the buffers the thread keeps for
+// the texts of its appends.
 void BM_KeptHistoryWriter(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("verdany-bench-kept-" + std::to_string(::getpid()));
-    keptBytes(state, [&] {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        auto writer = std::make_shared<HistoryWriter>(dir);
-        GrowthModel own = GrowthModel::copying(grownPlant().model);
-        own.nodes.unshare();
-        // The second record is written from the first one's text, as every record after a launch is.
-        writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
-        writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
-        return std::shared_ptr<void>(writer);
-    });
+    keptBytes(state, [&] { return writtenTwice(dir); });
+    fs::remove_all(dir);
+}
+
+// The writer of one more plant on a thread that has written one of its size: what each plant of a
+// desktop adds, since the thread's buffers serve them all.
+void BM_KeptHistoryWriterOfAnotherPlant(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("verdany-bench-kept-" + std::to_string(::getpid()));
+    writtenTwice(dir / "first");
+    keptBytes(state, [&] { return writtenTwice(dir / "second"); });
     fs::remove_all(dir);
 }
 
@@ -194,6 +208,7 @@ BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptHistoryWriterOfAnotherPlant)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany

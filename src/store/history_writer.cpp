@@ -31,16 +31,26 @@ void HistoryWriter::countSinceFull() {
 
 namespace {
 
-// A text buffer kept by the thread between appends, so that a big plant's texts land on memory already
-// in use rather than on fresh pages, each a fault. One that grew past 64 MiB is let go after the append.
-class TextBuffer {
+// Room for a text expected to be about `expected` bytes: a little more, so that a plant grown since
+// the last one still fits without the text being copied to a larger block.
+std::string textRoom(size_t expected) {
+    std::string text;
+    if (expected > 0) text.reserve(expected + expected / 16 + 4096);
+    return text;
+}
+
+// The snapshot's text, in a buffer the thread keeps between appends: a long-lived plant's snapshot
+// runs to tens of megabytes, and fresh pages for it cost a fault each, more than writing it does. One
+// buffer serves every plant the thread writes, rather than one text kept for each; one that grew past
+// 64 MiB is let go after the append.
+class SnapshotBuffer {
 public:
-    TextBuffer() : text(kept()) { text.clear(); }
-    ~TextBuffer() {
+    SnapshotBuffer() : text(kept()) { text.clear(); }
+    ~SnapshotBuffer() {
         if (text.capacity() > (size_t{64} << 20)) std::string().swap(text);
     }
-    TextBuffer(const TextBuffer&) = delete;
-    TextBuffer& operator=(const TextBuffer&) = delete;
+    SnapshotBuffer(const SnapshotBuffer&) = delete;
+    SnapshotBuffer& operator=(const SnapshotBuffer&) = delete;
 
     std::string& text;
 
@@ -89,10 +99,9 @@ void HistoryWriter::recoverBase() {
     }
 }
 
-std::string HistoryWriter::zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model,
-                                        bool delta) const {
-    TextBuffer textBuffer;
-    std::string& text = textBuffer.text;
+HistoryWriter::Zipped HistoryWriter::zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model,
+                                                  bool delta, size_t expected) const {
+    std::string text = textRoom(expected);
     if (!delta) {
         HistoryCodec::writeFull(text, head, model);
     } else if (base_->model) {
@@ -100,7 +109,7 @@ std::string HistoryWriter::zippedRecord(const HistoryCodec::Head& head, const Gr
     } else {
         text = treeDeltaRecord(head, base_->seq, base_->tree, model);
     }
-    return HistoryCodec::zip(text);
+    return Zipped{HistoryCodec::zip(text), text.size()};
 }
 
 HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
@@ -113,17 +122,23 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
     // The history record of a big plant is made and compressed on a thread of its own while the snapshot
     // is: the two are independent, and each takes tens of milliseconds. Only reads of `model` and of the
     // base are shared. A small plant's record costs less than starting a thread.
-    std::future<std::string> record;
+    std::future<Zipped> record;
     if (recorded) {
         if (!base_ && !files_.empty() && files_.back().kind != HistoryKind::saved && mayWriteDelta())
             recoverBase();
         delta = base_ && !files_.empty() && base_->seq == files_.back().seq && mayWriteDelta();
+        const size_t expected = delta ? deltaText_ : fullText_;
         record = std::async(
             std::ssize(model.nodes) >= kRecordThreadNodes ? std::launch::async : std::launch::deferred,
-            [this, &head, &model, delta] { return zippedRecord(head, model, delta); });
+            [this, &head, &model, delta, expected] { return zippedRecord(head, model, delta, expected); });
     }
 
-    const std::string current = HistoryCodec::zip(snapshot_.write(head, model));
+    std::string current;
+    {
+        SnapshotBuffer snapshot;
+        HistoryCodec::writeSnapshot(snapshot.text, head, model);
+        current = HistoryCodec::zip(snapshot.text);
+    }
     // A link standing in for the plant folder or "storia" would carry the writes out of the store.
     file_io::requireRealFolder(folder_);
     file_io::writeAtomically(HistoryFile::currentURL(folder_), current);
@@ -131,7 +146,9 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
     if (kind == HistoryKind::saved) return Written{newest, 0, static_cast<int64_t>(current.size()), false};
     if (!recorded) throw HistoryDelta::Corrupt("storia: numero fuori dai limiti");
     const int64_t seq = newest + 1;
-    const std::string zipped = record.get();
+    const Zipped made = record.get();
+    (delta ? deltaText_ : fullText_) = made.textBytes;
+    const std::string& zipped = made.bytes;
 
     const fs::path dir = HistoryFile::dir(folder_);
     file_io::requireRealFolder(dir);

@@ -15,13 +15,14 @@
 #include "store/history_file.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
-#include "store/snapshot_text.h"
 
 namespace verdany {
 
 // Appends the records of one plant's history and finds its newest readable state. It keeps the model of
 // the newest history file, so that a normal append reads no file, and writes every record straight from
-// the models. Used by one thread at a time.
+// the models. Between appends it keeps nothing else of a plant's size: a long-lived plant's snapshot text
+// runs to tens of megabytes, and writing it afresh costs little more than copying it from the last one,
+// since a growing plant changes most of its internodes a day. Used by one thread at a time.
 class HistoryWriter {
 public:
     // A full record is written at least once every this many files.
@@ -70,8 +71,14 @@ private:
     };
 
     void recoverBase();
-    // The compressed history record of `model`: a delta against the base, or full.
-    std::string zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model, bool delta) const;
+    // The compressed history record of `model`, a delta against the base or full, and the size of its
+    // text; the text is made in room for `expected` bytes.
+    struct Zipped {
+        std::string bytes;
+        size_t textBytes = 0;
+    };
+    Zipped zippedRecord(const HistoryCodec::Head& head, const GrowthModel& model, bool delta,
+                        size_t expected) const;
 
     bool mayWriteDelta() const { return sinceFull_ + 1 <= fullEvery - 1; }
     void countSinceFull();
@@ -80,8 +87,10 @@ private:
     std::vector<HistoryFile> files_;
     std::optional<Base> base_;
     int64_t sinceFull_ = 0;
-    // The last snapshot's text, from which the next one copies what has not changed.
-    SnapshotText snapshot_;
+    // The sizes of the last records' texts, so that the next ones are made in room of about their size
+    // at once rather than grown by copying: a full record's and a delta's.
+    size_t fullText_ = 0;
+    size_t deltaText_ = 0;
 };
 
 }  // namespace verdany

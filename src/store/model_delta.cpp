@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -121,14 +122,17 @@ public:
         for (size_t i = 0; i < nodes.size(); ++i) byID_.emplace(nodes[i].id, i);
     }
 
-    std::optional<size_t> of(int64_t id) {
+    // The place of `id`. Lists are mostly walked in order: the place after the last one found in the
+    // same `walk` is tried first. A delta's changes come in the order of their keys' texts, in which
+    // the ids of each number of digits ascend: it walks once for each number of digits.
+    std::optional<size_t> of(int64_t id, size_t walk = 0) {
         if (!ascending_) {
             const auto found = byID_.find(id);
             if (found == byID_.end()) return std::nullopt;
             return found->second;
         }
-        // Lists are mostly walked in order: try the place after the last one found first.
-        if (next_ < nodes_.size() && nodes_[next_].id == id) return next_++;
+        size_t& next = next_[std::min(walk, next_.size() - 1)];
+        if (next < nodes_.size() && nodes_[next].id == id) return next++;
         size_t low = 0, high = nodes_.size();
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
@@ -139,14 +143,14 @@ public:
             }
         }
         if (low == nodes_.size() || nodes_[low].id != id) return std::nullopt;
-        next_ = low + 1;
+        next = low + 1;
         return low;
     }
 
 private:
     const NodeList& nodes_;
     bool ascending_;
-    size_t next_ = 0;
+    std::array<size_t, 21> next_{};
     std::unordered_map<int64_t, size_t> byID_;
 };
 
@@ -462,6 +466,39 @@ bool sameNodes(const NodeList& a, const NodeList& b) {
 
 // ---- applying ----
 
+// Whether a key read is the literal `text`, compared at its known length: a delta asks this of nearly
+// every key it holds, and a comparison of unknown length is a call.
+template <size_t N>
+bool is(std::string_view key, const char (&text)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), text, N - 1) == 0;
+}
+
+// Which elements of a list a delta has changed. A short list's marks are one word rather than an
+// allocation: every changed node has a list of buds.
+class Marks {
+public:
+    explicit Marks(size_t count) {
+        if (count > 64) many_.assign(count, false);
+    }
+
+    // Marks element `i`, below the count; false when it was marked already.
+    bool mark(size_t i) {
+        if (many_.empty()) {
+            const uint64_t bit = uint64_t{1} << i;
+            if (few_ & bit) return false;
+            few_ |= bit;
+            return true;
+        }
+        if (many_[i]) return false;
+        many_[i] = true;
+        return true;
+    }
+
+private:
+    uint64_t few_ = 0;
+    std::vector<bool> many_;
+};
+
 class DeltaReader {
 public:
     explicit DeltaReader(StoredReader& reader) : r_(reader) {}
@@ -471,7 +508,7 @@ public:
     void apply(T& x) {
         r_.expect('{');
         const std::string_view first = r_.readKey();
-        if (first == "=") {
+        if (is(first, "=")) {
             r_.value(x);
         } else if constexpr (isPoint<T>) {
             reals(realsOf(x), first);
@@ -492,10 +529,10 @@ public:
         r_.expect('}');
     }
 
-    // Keys are compared at their known lengths: every member of every changed node is asked.
+    // Every member of every changed node is asked whether it is the key read ahead.
     template <size_t N, class T>
     void operator()(const char (&key)[N], T& x) {
-        if (!pending_ || *pending_ != std::string_view(key, N - 1)) return;
+        if (!pendingIs(key)) return;
         pending_.reset();
         if constexpr (isOptional<T>) {
             if (x) {
@@ -510,7 +547,7 @@ public:
     }
     template <size_t N>
     void unlessZero(const char (&key)[N], double& x) {
-        if (!pending_ || *pending_ != std::string_view(key, N - 1)) return;
+        if (!pendingIs(key)) return;
         pending_.reset();
         replacement(x);
         // The form leaves a zero out; a tree that holds one is not the form.
@@ -519,11 +556,16 @@ public:
     }
 
 private:
+    template <size_t N>
+    bool pendingIs(const char (&key)[N]) const {
+        return pending_ && is(*pending_, key);
+    }
+
     // A value that was absent: only a replacement makes one.
     template <class T>
     void replacement(T& x) {
         r_.expect('{');
-        if (r_.readKey() != "=") StoredReader::unusual();
+        if (!is(r_.readKey(), "=")) StoredReader::unusual();
         r_.value(x);
         r_.expect('}');
     }
@@ -548,7 +590,7 @@ private:
     template <class T>
     void record(T& x, std::string_view key) {
         std::vector<std::string> removed;
-        if (key == "-") {
+        if (is(key, "-")) {
             r_.expect('[');
             if (!r_.take(']')) {
                 do {
@@ -559,7 +601,7 @@ private:
             r_.expect(',');
             key = r_.readKey();
         }
-        if (key != "o") StoredReader::unusual();
+        if (!is(key, "o")) StoredReader::unusual();
         r_.expect('{');
         if (!r_.take('}')) {
             pending_ = r_.readKey();
@@ -576,7 +618,7 @@ private:
 
     template <size_t N, class R>
     void reals(const std::array<R, N>& x, std::string_view key) {
-        if (key != "a") StoredReader::unusual();
+        if (!is(key, "a")) StoredReader::unusual();
         r_.expect('{');
         if (!r_.take('}')) {
             do {
@@ -587,7 +629,7 @@ private:
             r_.expect('}');
         }
         r_.expect(',');
-        if (r_.readKey() != "n" || r_.integer() != static_cast<int64_t>(N)) StoredReader::unusual();
+        if (!is(r_.readKey(), "n") || r_.integer() != static_cast<int64_t>(N)) StoredReader::unusual();
     }
 
     struct Member {
@@ -599,9 +641,9 @@ private:
     // gains is read once the length is known, in ascending order.
     template <class L>
     void list(L& x, std::string_view key) {
-        if (key != "a") StoredReader::unusual();
+        if (!is(key, "a")) StoredReader::unusual();
         std::vector<Member> grown;
-        std::vector<bool> changed(x.size(), false);
+        Marks changed(x.size());
         size_t count = 0;
         int64_t largest = -1;
         r_.expect('{');
@@ -613,8 +655,7 @@ private:
                 ++count;
                 if (static_cast<size_t>(i) < x.size()) {
                     // The JSON reader keeps the last of two equal keys; this reader has no such rule.
-                    if (changed[static_cast<size_t>(i)]) StoredReader::unusual();
-                    changed[static_cast<size_t>(i)] = true;
+                    if (!changed.mark(static_cast<size_t>(i))) StoredReader::unusual();
                     apply(x[static_cast<size_t>(i)]);
                 } else {
                     grown.push_back({i, r_.offset()});
@@ -624,7 +665,7 @@ private:
             r_.expect('}');
         }
         r_.expect(',');
-        if (r_.readKey() != "n") StoredReader::unusual();
+        if (!is(r_.readKey(), "n")) StoredReader::unusual();
         const int64_t n = r_.integer();
         const size_t end = r_.offset();
         if (n < 0 || largest >= n || static_cast<int64_t>(x.size() + count) < n) StoredReader::unusual();
@@ -649,7 +690,8 @@ private:
         r_.expect('{');
         if (r_.take('}')) return;
         do {
-            const auto at = positions.of(StoredReader::decimalKey(r_.readKey()));
+            const std::string_view key = r_.readKey();
+            const auto at = positions.of(StoredReader::decimalKey(key), key.size());
             // The JSON reader keeps the last of two equal keys; this reader has no such rule.
             if (!at || changed[*at]) StoredReader::unusual();
             changed[*at] = true;
@@ -660,7 +702,7 @@ private:
 
     void nodes(NodeList& x, std::string_view key) {
         std::vector<Node> additions;
-        if (key == "+") {
+        if (is(key, "+")) {
             r_.expect('[');
             if (!r_.take(']')) {
                 do {
@@ -673,12 +715,12 @@ private:
         }
         const Ids ids = idsOf(x);
         if (!ids.distinct) StoredReader::unusual();
-        if (key == "c") {
+        if (is(key, "c")) {
             change(x, ids.ascending);
             r_.expect(',');
             key = r_.readKey();
         }
-        if (key != "ids") StoredReader::unusual();
+        if (!is(key, "ids")) StoredReader::unusual();
         std::vector<std::pair<int64_t, int64_t>> runs;
         r_.expect('[');
         if (!r_.take(']')) {
@@ -723,6 +765,23 @@ private:
         while (kept < sources.size() && kept < x.size() && sources[kept] == static_cast<int64_t>(kept) &&
                uses[kept] == 1)
             ++kept;
+        // A list that dropped nodes (a compacted plant drops thousands from near its start) keeps the
+        // rest in their order: they move up in place, and any new nodes come after them.
+        size_t moved = kept;
+        int64_t last = static_cast<int64_t>(kept) - 1;
+        while (moved < sources.size() && sources[moved] > last &&
+               uses[static_cast<size_t>(sources[moved])] == 1)
+            last = sources[moved++];
+        if (std::all_of(sources.begin() + static_cast<std::ptrdiff_t>(moved), sources.end(),
+                        [](int64_t source) { return source < 0; })) {
+            // Each node moves up from a place above its new one, which no node has taken yet.
+            for (size_t i = kept; i < moved; ++i) x[i] = std::move(x[static_cast<size_t>(sources[i])]);
+            x.resize(moved);
+            for (size_t i = moved; i < sources.size(); ++i)
+                x.push_back(std::move(additions[static_cast<size_t>(~sources[i])]));
+            r_.seek(end);
+            return;
+        }
         std::vector<Node> rest;
         rest.reserve(sources.size() - kept);
         for (size_t i = kept; i < sources.size(); ++i) {

@@ -397,6 +397,17 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     thinned.nodes = nodes;
     check(base, thinned, "every third node gone and one changed");
     check(thinned, base, "and back");
+    GrowthModel compacted = GrowthModel::copying(base);
+    nodes = compacted.nodes.toVector();
+    nodes.erase(nodes.begin() + 3, nodes.begin() + 40);
+    nodes[100].width = 12;
+    compacted.nodes = nodes;
+    for (int64_t k = 0; k < 3; ++k) {
+        Node fresh = compacted.nodes.back();
+        fresh.id = compacted.nextID++;
+        compacted.nodes.push_back(fresh);
+    }
+    check(base, compacted, "a stretch gone near the start, one changed and three new at the end");
     GrowthModel twice = GrowthModel::copying(base);
     twice.nodes.push_back(twice.nodes[4]);
     check(base, twice, "a duplicate id, by index", false);
@@ -409,26 +420,35 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     for (size_t i = 0; i < 120; ++i)
         numbers.events.push_back({int64_t(i), EventKind::water(), std::nullopt, 0.5});
     check(base, numbers, "list keys past ten and a hundred");
+    // The changes of a node list come in the order of their keys' texts, which interleaves the ids of
+    // one, two, three and four digits.
+    const GrowthModel wide = test_support::makeModel(1500, 3);
+    GrowthModel thicker = GrowthModel::copying(wide);
+    for (size_t i = 0; i < thicker.nodes.size(); ++i)
+        if (i % 7 != 3 && i != 999) thicker.nodes[i].width += 0.5;
+    check(wide, thicker, "nearly every node changed, ids of one to four digits");
 }
 
 // The JSON reader keeps the last of two equal keys, the stored model's reader has no such rule: a delta
-// that changes one node or one list element twice is left to the trees.
-TEST(HistoryPropertyTest, AChangeNamedTwiceIsLeftToTheTrees) {
+// that changes one node or one list element twice is left to the trees. With `events` events, of which
+// the second and the last change.
+void expectAChangeNamedTwiceLeftToTheTrees(int64_t events) {
     GrowthModel old = test_support::makeModel(300, 3);
-    for (int64_t i = 0; i < 3; ++i) old.events.push_back({i, EventKind::water(), std::nullopt, 0.5});
+    for (int64_t i = 0; i < events; ++i) old.events.push_back({i, EventKind::water(), std::nullopt, 0.5});
     GrowthModel now = GrowthModel::copying(old);
     now.events[1].value = 0.25;
+    now.events.back().value = 0.75;
     now.nodes[4].width += 1;
     now.nodes[5].width += 1;
     std::string text;
     ASSERT_TRUE(ModelDelta::write(text, old, now));
     const json delta = json::parse(text);
-    // `object`'s text in `text` with its first member written twice.
-    auto twice = [&](const json& object) {
+    // `object`'s text in `text` with its member `key`, else its first, written twice.
+    auto twice = [&](const json& object, const std::string& key = "") {
         const std::string once = object.dump();
-        const auto first = object.begin();
+        const auto member = key.empty() ? object.begin() : object.find(key);
         const std::string doubled =
-            "{" + json(first.key()).dump() + ":" + first.value().dump() + "," + once.substr(1);
+            "{" + json(member.key()).dump() + ":" + member.value().dump() + "," + once.substr(1);
         std::string out = text;
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos);
@@ -450,6 +470,15 @@ TEST(HistoryPropertyTest, AChangeNamedTwiceIsLeftToTheTrees) {
     EXPECT_TRUE(applies(text));
     EXPECT_FALSE(applies(twice(delta["o"]["nodes"]["c"])));
     EXPECT_FALSE(applies(twice(delta["o"]["events"]["a"])));
+    EXPECT_FALSE(applies(twice(delta["o"]["events"]["a"], std::to_string(events - 1))));
+}
+
+TEST(HistoryPropertyTest, AChangeNamedTwiceIsLeftToTheTrees) {
+    // The reader marks the elements of a list it changed in one word up to 64 of them, in a vector past.
+    for (const int64_t events : {3, 64, 65, 200}) {
+        SCOPED_TRACE(events);
+        expectAChangeNamedTwiceLeftToTheTrees(events);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,34 @@ TEST_F(HistoryWriterTest, ABigPlantsRecordsReadBackExactly) {
         EXPECT_EQ(reader.read(i).model.nodes.size(), 9000u + i);
     }
     EXPECT_EQ(HistoryFile::readCurrent(folder()).model.encode(), json::parse(appended_.back()));
+}
+
+// The writers of a desktop's plants share their thread's buffers: a big plant's snapshot, a small one's
+// after it and the big one's again are each their own model's text, and so is every record.
+TEST_F(HistoryWriterTest, WritersOfPlantsOfEverySizeOnOneThreadWriteOnlyTheirOwnTexts) {
+    struct Plant {
+        fs::path folder;
+        GrowthModel model;
+        std::unique_ptr<HistoryWriter> writer;
+    };
+    std::vector<Plant> plants;
+    plants.push_back({dir_.path() / "big", test_support::makeModel(9000, 1), nullptr});
+    plants.push_back({dir_.path() / "small", test_support::makeModel(40, 2), nullptr});
+    plants.push_back({dir_.path() / "middling", test_support::makeModel(2000, 3), nullptr});
+    for (Plant& p : plants) p.writer = std::make_unique<HistoryWriter>(p.folder);
+    for (int round = 0; round < 3; ++round) {
+        for (Plant& p : plants) {
+            SCOPED_TRACE(p.folder.filename().string() + " round " + std::to_string(round));
+            const auto written = p.writer->append(round == 0 ? HistoryKind::start : HistoryKind::cycle,
+                                                  p.model, "medio", std::nullopt, 700000000.25 + round);
+            EXPECT_EQ(written.delta, round > 0);
+            const std::string text = p.model.encode().dump();
+            EXPECT_EQ(HistoryFile::readCurrent(p.folder).model.encode().dump(), text);
+            EXPECT_EQ(HistoryReader(p.folder).tree(static_cast<size_t>(round))["model"],
+                      HistoryDelta::rounded(json::parse(text)));
+            test_support::advance(p.model);
+        }
+    }
 }
 
 TEST_F(HistoryWriterTest, AnUnchangedCycleStoresOnlyTheCounter) {
