@@ -246,8 +246,8 @@ void OptionsColumn::build(QWidget* view) {
     y -= 22;
     sideControl_ = segmented({"Attuale", "Scegli lato", "Con rotazione", "Giro lento"}, 11);
     const char* tips[] = {"Lato attuale: la pianta non ruota, si vede solo dal lato di oggi",
-                          "Scegli lato: giri la pianta solo per il video, che verrà tutto da quel lato (la "
-                          "pianta vera non cambia)",
+                          ("Scegli lato: giri la pianta solo per il video, che verrà tutto da quel lato (la "
+                           "pianta vera non cambia)"),
                           "Con rotazione: segue le rotazioni fatte alla pianta nel giardinaggio",
                           "Giro lento: la cinepresa gira piano attorno alla pianta mentre cresce"};
     for (int i = 0; i < 4; ++i) sideControl_->setToolTipOf(i, localized(tips[i]));
