@@ -28,6 +28,14 @@ std::string numbered(size_t position, const std::string& title) {
     return std::to_string(position + 1) + ". " + title;
 }
 
+// The link that opens chapter `position`, built by appending: g++ 12 at -O3 takes a literal plus a
+// temporary string for an overlapping copy and warns.
+std::string chapterLink(size_t position) {
+    std::string link = "c";
+    link += std::to_string(position);
+    return link;
+}
+
 void append(std::vector<TextRun>& to, std::vector<TextRun> runs) {
     for (TextRun& run : runs) to.push_back(std::move(run));
 }
@@ -37,7 +45,7 @@ void append(std::vector<TextRun>& to, std::vector<TextRun> runs) {
 GuidePage GuidePages::index(const std::vector<GuideChapter>& book) {
     GuidePage page;
     for (size_t i = 0; i < book.size(); ++i) {
-        page.text.push_back(line(numbered(i, book[i].title), 13, i == 0 ? 0 : 10, "c" + std::to_string(i)));
+        page.text.push_back(line(numbered(i, book[i].title), 13, i == 0 ? 0 : 10, chapterLink(i)));
         // The introduction, trimmed as the light Markdown trims, set smaller and fainter than a section.
         append(page.text, guideMarkdown(book[i].intro, {.size = 11, .color = secondaryLabelColor()}));
     }
@@ -59,8 +67,7 @@ GuidePage GuidePages::chapter(const std::vector<GuideChapter>& book, size_t n,
         append(page.text, guideMarkdown(section.text, body));
     }
     if (n + 1 < book.size())
-        page.text.push_back(
-            line(numbered(n + 1, book[n + 1].title) + " ›", 12, 14, "c" + std::to_string(n + 1)));
+        page.text.push_back(line(numbered(n + 1, book[n + 1].title) + " ›", 12, 14, chapterLink(n + 1)));
     return page;
 }
 
