@@ -88,6 +88,20 @@ void BM_KeptByNextScene(benchmark::State& state) {
     });
 }
 
+// The first scene of a plant as a launch builds it: both ends of the animation are the new states.
+void BM_KeptByFirstScene(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        auto growth = std::make_shared<PlantGrowth>(
+            PlantGrowth{GrowthModel::copying(g.model), g.light, nullptr, nullptr, nullptr, nullptr});
+        auto next =
+            std::make_shared<NextScene>(nextScene(*growth, Passage::reset(), nullptr, false, kDetail));
+        return std::shared_ptr<void>(
+            std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
+                                                                                                  next));
+    });
+}
+
 void BM_KeptModelCopy(benchmark::State& state) {
     keptBytes(state, [] {
         auto copy = std::make_shared<GrowthModel>(GrowthModel::copying(grownPlant().model));
@@ -190,6 +204,7 @@ BENCHMARK(BM_KeptPast3D)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
