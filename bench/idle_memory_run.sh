@@ -61,11 +61,19 @@ printf 'settled: VmRSS %d MB, VmHWM %d MB\n' $(($(status_kb VmRSS) / 1024)) $(($
 # window opens half a minute later.
 sleep 30
 cpu_start="$(cpu)"
+opened="$(date '+%Y-%m-%d %H:%M:%S')"
 sleep "$idle"
 cpu_end="$(cpu)"
+closed="$(date -d '+31 seconds' '+%Y-%m-%d %H:%M:%S')"
 printf 'idle %s s: %.2f s CPU, %.3f %%; VmRSS %d MB, VmHWM %d MB\n' "$idle" \
   "$(echo "$cpu_end - $cpu_start" | bc)" "$(echo "($cpu_end - $cpu_start) * 100 / $idle" | bc -l)" \
   $(($(status_kb VmRSS) / 1024)) $(($(status_kb VmHWM) / 1024))
+# The frames drawn meanwhile, which make the bursts of an idle plant's CPU: the reports every 30 s count
+# them, the one after the window's end included.
+sleep 31
+frames="$(awk -v from="$opened" -v to="$closed" '{ stamp = $1 " " $2 }
+  stamp > from && stamp <= to && $4 == "30" && $7 == "piante," { n += $8 } END { print n + 0 }' "$log")"
+echo "frames drawn in the idle window: $frames"
 cp "$log" "$work/verdany.log"
 kill -TERM "$app"
 wait "$app" || true
