@@ -48,8 +48,7 @@ PlantGrowth& grownPlant() {
         model.care.automatic = true;
         LightField light(kScreen, 8);
         for (int64_t c = 0; c < kDays - 1; ++c) model.step(light);
-        auto* g =
-            new PlantGrowth{std::move(model), std::move(light), nullptr, nullptr, std::nullopt, std::nullopt};
+        auto* g = new PlantGrowth{std::move(model), std::move(light), nullptr, nullptr, nullptr, nullptr};
         nextScene(*g, Passage::reset(), nullptr, false, kDetail);
         g->model.step(g->light);
         return g;
@@ -83,6 +82,20 @@ void BM_KeptByNextScene(benchmark::State& state) {
             GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3});
         auto next =
             std::make_shared<NextScene>(nextScene(*growth, Passage::cycle(1), nullptr, false, kDetail));
+        return std::shared_ptr<void>(
+            std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
+                                                                                                  next));
+    });
+}
+
+// The first scene of a plant as a launch builds it: both ends of the animation are the new states.
+void BM_KeptByFirstScene(benchmark::State& state) {
+    keptBytes(state, [] {
+        PlantGrowth& g = grownPlant();
+        auto growth = std::make_shared<PlantGrowth>(
+            PlantGrowth{GrowthModel::copying(g.model), g.light, nullptr, nullptr, nullptr, nullptr});
+        auto next =
+            std::make_shared<NextScene>(nextScene(*growth, Passage::reset(), nullptr, false, kDetail));
         return std::shared_ptr<void>(
             std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
                                                                                                   next));
@@ -205,6 +218,7 @@ BENCHMARK(BM_KeptPast3D)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -37,8 +37,7 @@ const PlantGrowth& grownPlant() {
         model.care.automatic = true;
         LightField light(kScreen, 8);
         for (int64_t c = 0; c < kCycles; ++c) model.step(light);
-        auto* g =
-            new PlantGrowth{std::move(model), std::move(light), nullptr, nullptr, std::nullopt, std::nullopt};
+        auto* g = new PlantGrowth{std::move(model), std::move(light), nullptr, nullptr, nullptr, nullptr};
         nextScene(*g, Passage::reset(), nullptr, false);
         return g;
     }();

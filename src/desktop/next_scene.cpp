@@ -17,17 +17,16 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
 
     const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
     std::shared_ptr<const DrawState> old;
-    // The 3D start is read where it lies: a big plant's past runs to many megabytes.
-    const std::optional<Plant3DPast>* old3 = nullptr;
+    const Plant3DPast* old3 = nullptr;
     switch (kind) {
         case Passage::Kind::cycle:
         case Passage::Kind::morph:
             old = growth.drawn;
-            old3 = &growth.drawn3;
+            old3 = growth.drawn3.get();
             break;
         case Passage::Kind::keep:
             old = growth.prevDrawn;
-            old3 = &growth.prevDrawn3;
+            old3 = growth.prevDrawn3.get();
             break;
         case Passage::Kind::reset:
             break;
@@ -38,11 +37,10 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     if (resize && old) result.scene.bounds = result.scene.bounds.united(old->bounds);
 
     if (model.solid()) {
-        const Plant3DPast* from = old3 && *old3 ? &**old3 : nullptr;
-        auto mesh = std::make_shared<Plant3DMesh>(model, &growth.light, from, false, detail);
+        auto mesh = std::make_shared<Plant3DMesh>(model, &growth.light, old3, false, detail);
         // The past moves into the plant's state, and the mesh goes on without it: nothing that draws
         // the mesh reads it.
-        Plant3DPast past = std::move(mesh->past);
+        auto past = std::make_shared<const Plant3DPast>(std::move(mesh->past));
         mesh->past = {};
         switch (kind) {
             case Passage::Kind::cycle:

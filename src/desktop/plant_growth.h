@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "core/growth_model.h"
 #include "core/light_field.h"
@@ -13,14 +12,16 @@ struct DrawState;
 
 // What the work queue owns of a plant while it lives: the model that grows, its light field, and the
 // end and the start state of the current animation, flat and solid. Touched only by jobs on the work
-// queue; the main thread sees its results through the scene and the view model it is handed.
+// queue; the main thread sees its results through the scene and the view model it is handed. The states
+// are shared, not copied, where the end and the start are the same one: a big plant's run to many
+// megabytes each.
 struct PlantGrowth {
     GrowthModel model;
     LightField light;
     std::shared_ptr<const DrawState> drawn;
     std::shared_ptr<const DrawState> prevDrawn;
-    std::optional<Plant3DPast> drawn3;
-    std::optional<Plant3DPast> prevDrawn3;
+    std::shared_ptr<const Plant3DPast> drawn3;
+    std::shared_ptr<const Plant3DPast> prevDrawn3;
 };
 
 }  // namespace verdany

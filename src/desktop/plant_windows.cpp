@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/garden_hooks.h"
+#include "desktop/history_queue.h"
 #include "desktop/plant.h"
 #include "platform/desktop_coordinates.h"
 #include "platform/desktop_window.h"
@@ -32,6 +34,14 @@
 
 namespace verdany {
 namespace {
+
+// Returns the heap's free pages to the system. One trim at a time: under the sanitizers' allocator the
+// first trim sets up glibc's own arenas unguarded, and two at once on the work and history queues crash.
+void trimHeap() {
+    static std::mutex turn;
+    const std::lock_guard lock(turn);
+    malloc_trim(0);
+}
 
 // Plant windows grow in steps of this many points, so that they are not resized at every cycle.
 constexpr double kWindowGrid = 64;
@@ -401,7 +411,10 @@ void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> ren
 }
 
 void PlantWindows::releaseFreedMemory() {
-    work_.async([] { malloc_trim(0); });
+    work_.async(trimHeap);
+    // A cycle's history records are written on their own queue while its scenes are installed; what
+    // their writing frees goes back once they are written.
+    historyQueue().async(trimHeap);
 }
 
 void PlantWindows::draw(Plant& plant) {

@@ -142,7 +142,8 @@ public:
     // The pixel density of the windows changed.
     std::function<void()> onRetinaChanged;
 
-    // Returns freed heap memory to the system, on the work queue after the jobs queued there.
+    // Returns freed heap memory to the system, on the work queue and on the history queue after the
+    // jobs queued there.
     void releaseFreedMemory();
 
 private:

@@ -59,8 +59,9 @@ struct ChannelOptions {
     int maxConnections = 16;
     int idleMs = 2000;      // without a first byte
     int deadlineMs = 5000;  // without a whole request
-    // How often the copy checks that it still listens; Qt closes a server whose accept fails.
-    int watchMs = 2000;
+    // How often the copy checks that it still listens; Qt closes a server whose accept fails. Seldom:
+    // every check wakes an idle process, and descriptors run out only in a process that is failing.
+    int watchMs = 30000;
 };
 
 struct ForwardOptions {

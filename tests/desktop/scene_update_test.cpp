@@ -32,11 +32,11 @@ TEST_F(SceneUpdateTest, EachPassageStartsTheAnimationWhereItSays) {
     EXPECT_EQ(plant->growth.prevDrawn, first);
 
     // Only a solid species keeps a 3D past.
-    EXPECT_EQ(plant->growth.drawn3.has_value(), plant->growth.model.solid());
+    EXPECT_EQ(plant->growth.drawn3 != nullptr, plant->growth.model.solid());
     auto ivy = test::plantIn(dir_ / "ivy", 9);
     ivy->growth.model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
-    ivy->growth.drawn3 = Plant3DPast{};
-    ivy->growth.prevDrawn3 = Plant3DPast{};
+    ivy->growth.drawn3 = std::make_shared<const Plant3DPast>();
+    ivy->growth.prevDrawn3 = ivy->growth.drawn3;
     NextScene next = nextScene(ivy->growth, Passage::cycle(10), nullptr, false);
     EXPECT_FALSE(ivy->growth.drawn3);
     EXPECT_FALSE(ivy->growth.prevDrawn3);
@@ -49,16 +49,17 @@ TEST_F(SceneUpdateTest, ASolidPlantGetsAMeshAtEveryScene) {
     if (!plant->growth.model.solid()) GTEST_SKIP() << "the broadleaf is drawn flat";
     NextScene first = nextScene(plant->growth, Passage::reset(), nullptr, false);
     ASSERT_TRUE(first.mesh);
+    // A reset starts and ends at the same past, kept once.
     EXPECT_EQ(plant->growth.prevDrawn3, plant->growth.drawn3);
     plant->growth.model.step(plant->growth.light);
-    const Plant3DPast before = *plant->growth.drawn3;
+    const std::shared_ptr<const Plant3DPast> before = plant->growth.drawn3;
     NextScene second = nextScene(plant->growth, Passage::cycle(10), nullptr, false);
     ASSERT_TRUE(second.mesh);
     EXPECT_GE(second.scene.maxMove, second.mesh->maxMove);
     // The new past moved into the plant's state; the cycle's start is the last one.
-    EXPECT_EQ(plant->growth.drawn3,
-              Plant3DMesh(plant->growth.model, &plant->growth.light, &before, false).past);
-    EXPECT_NE(plant->growth.drawn3, before);
+    EXPECT_EQ(*plant->growth.drawn3,
+              Plant3DMesh(plant->growth.model, &plant->growth.light, before.get(), false).past);
+    EXPECT_NE(*plant->growth.drawn3, *before);
     EXPECT_EQ(plant->growth.prevDrawn3, before);
     EXPECT_TRUE(second.mesh->past.axes.empty());
 }
