@@ -124,7 +124,7 @@ void DebugPanel::buildTime(QWidget* column) {
     std::vector<QWidget*> steps;
     for (const auto& [title, cycles] : std::initializer_list<std::pair<const char*, int64_t>>{
              {"+1 ciclo", 1}, {"+7", 7}, {"+30", 30}, {"+60", 60}, {"+120", 120}})
-        steps.push_back(new ActionButton(title, [this, cycles] { services_.time.advance(cycles); }));
+        steps.push_back(new ActionButton(title, [this, n = cycles] { services_.time.advance(n); }));
     add(column, row("", steps));
 
     add(column, row("", {new ActionButton("Sblocca Turbo", [this] {
