@@ -110,7 +110,8 @@ TEST(NodeListTest, AssignmentAndMovesKeepEveryChunkCounted) {
     EXPECT_EQ(moved[0].id, 42);
     a = std::move(moved);
     EXPECT_EQ(a.size(), 130u);
-    b = b;
+    const NodeList& same = b;
+    b = same;  // assigned to itself
     EXPECT_EQ(ids(b), ids(numberedList(130)));
     b.assign(3, numbered(5));
     EXPECT_EQ(ids(b), (std::vector<int64_t>{5, 5, 5}));
