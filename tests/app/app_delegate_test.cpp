@@ -331,7 +331,8 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheDesktopAndItsRowsReachTheirActions) {
          {std::tuple{"Informazioni su Verdany", AppPanelKind::about, "Informazioni su Verdany"},
           std::tuple{"Impostazioni…", AppPanelKind::settings, "Impostazioni"},
           std::tuple{"Crediti", AppPanelKind::credits, "Crediti"}}) {
-        out = printed([&] { row(menu, title)->trigger(); });
+        QAction* const chosen = row(menu, title);
+        out = printed([&] { chosen->trigger(); });
         EXPECT_EQ(panels.kind(), kind) << title;
         EXPECT_TRUE(panels.panel()->isVisible()) << title;
         EXPECT_NE(out.find(std::string(" pannello: ") + logged + "\n"), std::string::npos) << out;
