@@ -500,6 +500,8 @@ TEST_F(AppDelegateTest, QuittingBeforeThePlantsWereLoadedWaitsForNothing) {
         release = true;
     }
     released.notify_all();
+    // The held task reads the flag above once more as it wakes; it ends before they go out of scope.
+    owned(*delegate).work.drain();
 }
 
 }  // namespace
