@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -144,6 +145,32 @@ void BM_EncodeFrame3D(benchmark::State& state) {
         image->save(QString::fromStdString((here / "plant3d_bench.png").string()));
     if (auto image = GpuShared::readImage(*target); image && !failed)
         image->save(QString::fromStdString((here / "plant3d_bench_frame.png").string()));
+    // Half way through the cycle, the whole mesh drawn (left) beside the frame the renderer draws (right),
+    // its still part faded between the cycle's ends, and their difference eight times over (third).
+    auto commands = shared->makeCommandBuffer();
+    renderer->encode(*commands, *target, camera, 2, 0.5);
+    commands->commit();
+    commands->waitUntilCompleted();
+    const auto drawn = GpuShared::readImage(*target);
+    const auto whole = renderer->frameImage(camera, {500, 500}, 2, 0.5);
+    if (drawn && whole && !failed) {
+        const QImage a = whole->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage b = drawn->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage side(a.width() * 3, a.height(), QImage::Format_ARGB32_Premultiplied);
+        side.fill(Qt::white);
+        for (int y = 0; y < a.height() && y < b.height(); ++y)
+            for (int x = 0; x < a.width() && x < b.width(); ++x) {
+                const QRgb pa = a.pixel(x, y);
+                const QRgb pb = b.pixel(x, y);
+                side.setPixel(x, y, pa);
+                side.setPixel(a.width() + x, y, pb);
+                auto d = [](int u, int v) { return std::min(255, 8 * std::abs(u - v)); };
+                const int most = std::max({d(qRed(pa), qRed(pb)), d(qGreen(pa), qGreen(pb)),
+                                           d(qBlue(pa), qBlue(pb)), d(qAlpha(pa), qAlpha(pb))});
+                side.setPixel(2 * a.width() + x, y, qRgb(255, 255 - most, 255 - most));
+            }
+        side.save(QString::fromStdString((here / "plant3d_bench_faded.png").string()));
+    }
 }
 BENCHMARK(BM_EncodeFrame3D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 

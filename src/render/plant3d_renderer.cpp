@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QColorSpace>
 
@@ -17,6 +18,7 @@
 #include "render/looks.h"
 #include "render/photo_kit.h"
 #include "render/plant3d_shader_source.h"
+#include "render/plant3d_split.h"
 #include "render/snapshot_side.h"
 #include "render/thirst.h"
 
@@ -27,7 +29,9 @@ struct Plant3DRenderer::Pipes {
     std::shared_ptr<GpuPipeline> woodPipe;
     std::shared_ptr<GpuPipeline> leafPipe;       // coverage from alpha, for multisample targets
     std::shared_ptr<GpuPipeline> leafBlendPipe;  // alpha blended, for targets of one sample
+    std::shared_ptr<GpuPipeline> fadePipe;       // the still part's two ends faded, with their depth
     GpuDepthState depth{GpuCompare::less, true};
+    GpuDepthState cover{GpuCompare::always, true};
 
     // nullptr without the shared GPU state or when a stage does not build (then logged).
     static const Pipes* shared() {
@@ -46,7 +50,12 @@ struct Plant3DRenderer::Pipes {
                                                          source.leaf3BlendedFS, GpuBlend::premultiplied},
                                                         &error);
             }
-            if (made->woodPipe == nullptr || made->leafPipe == nullptr || made->leafBlendPipe == nullptr) {
+            if (made->leafBlendPipe != nullptr) {
+                made->fadePipe =
+                    GpuPipeline::make({"fill3VS/fade3FS", source.fill3VS, source.fade3FS}, &error);
+            }
+            if (made->woodPipe == nullptr || made->leafPipe == nullptr || made->leafBlendPipe == nullptr ||
+                made->fadePipe == nullptr) {
                 log("errore negli shader 3D: " + error);
                 return nullptr;
             }
@@ -73,6 +82,10 @@ std::shared_ptr<GpuTexture> renderTarget(GpuPixelFormat format, int w, int h, in
 
 Float4 rgbw(const RGB& c, double w) {
     return {float(c.r), float(c.g), float(c.b), float(w)};
+}
+
+bool sameSize(const std::shared_ptr<GpuTexture>& texture, const GpuTexture& like) {
+    return texture != nullptr && texture->width() == like.width() && texture->height() == like.height();
 }
 
 }  // namespace
@@ -137,6 +150,7 @@ void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
     leafBuf_ = mesh_ ? GpuBuffer::of(mesh_->leaves) : nullptr;
     woodIndexCount_ = mesh_ ? std::ssize(mesh_->woodIndices) : 0;
     leafCount_ = mesh_ ? std::ssize(mesh_->leaves) : 0;
+    split(mesh_.get());
 }
 
 void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
@@ -145,7 +159,26 @@ void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
     leafBuf_ = GpuBuffer::of(mesh.leaves);
     woodIndexCount_ = std::ssize(mesh.woodIndices);
     leafCount_ = std::ssize(mesh.leaves);
+    split(&mesh);
     mesh_ = mesh.measures();
+}
+
+void Plant3DRenderer::split(const Plant3DMesh* mesh) {
+    still_ = moving_ = {};
+    parted_ = endsValid_ = false;
+    // Only a software rasterizer shades the fragments on the processor; a GPU draws the whole mesh.
+    if (mesh == nullptr || samples_ != 1) return;
+    const Plant3DSplit parts = Plant3DSplit::of(*mesh, splitMove_);
+    stillPieces_ = parts.still.pieces();
+    movingPieces_ = parts.moving.pieces();
+    auto upload = [](const Plant3DSplit::Part& from) {
+        return Part{GpuBuffer::of(from.woodIndices), std::ssize(from.woodIndices), from.ribbonsFrom,
+                    GpuBuffer::of(from.leaves), std::ssize(from.leaves)};
+    };
+    still_ = upload(parts.still);
+    moving_ = upload(parts.moving);
+    partedAt_ = splitMove_;
+    parted_ = true;
 }
 
 U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
@@ -177,7 +210,8 @@ U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, doub
 }
 
 bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture* samples,
-                           GpuTexture& depth, const Camera3D& camera, double pxPerPt, double progress) {
+                           GpuTexture& depth, const Camera3D& camera, double pxPerPt, double progress,
+                           int64_t* shaded) const {
     GpuRenderPass desc{samples != nullptr ? samples : &target, GpuLoadAction::clear, {0, 0, 0, 0}};
     desc.depth = &depth;
     desc.clearDepth = 1;
@@ -190,32 +224,123 @@ bool Plant3DRenderer::draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTe
     pass->setDepthState(shared_.depth);
     pass->setFrontFacing(GpuWinding::counterClockwise);
     pass->setBytes(1, &u, sizeof u);
-
-    const GpuTexture* bark = tex_.bark != nullptr ? tex_.bark.get() : plainBark_.get();
-    const int64_t woodCount =
-        skipLeaves ? std::min(mesh_->ribbonIndices.lower, woodIndexCount_) : woodIndexCount_;
-    if (woodVB_ != nullptr && woodIB_ != nullptr && woodCount > 0 && bark != nullptr) {
-        pass->setPipeline(*shared_.woodPipe);
-        pass->setCullMode(GpuCullMode::back);
-        pass->setStorageBuffer(0, *woodVB_);
-        pass->setTexture(0, *bark);
-        pass->setSampler(0, *m_.repeatSampler);
-        pass->drawIndexedTriangles(*woodIB_, static_cast<int>(woodCount));
-    }
-    if (leafBuf_ != nullptr && leafCount_ > 0 && !skipLeaves && tex_.leaves != nullptr &&
-        tex_.spriteInfo != nullptr) {
-        pass->setPipeline(samples != nullptr ? *shared_.leafPipe : *shared_.leafBlendPipe);
-        pass->setCullMode(GpuCullMode::none);
-        pass->setStorageBuffer(0, *leafBuf_);
-        pass->setStorageBuffer(2, *tex_.spriteInfo);
-        pass->setTexture(0, *tex_.leaves);
-        pass->setTexture(1, tex_.edges != nullptr ? *tex_.edges : *tex_.leaves);
-        pass->setSampler(0, *m_.clampSampler);
-        pass->setSampler(1, *m_.clampSampler);
-        pass->drawTriangleStrip(4, static_cast<int>(leafCount_));
-    }
+    const Part whole{woodIB_, woodIndexCount_, std::min(mesh_->ribbonIndices.lower, woodIndexCount_), nullptr,
+                     leafCount_};
+    const int64_t pieces = drawPart(*pass, u, whole, samples != nullptr);
+    if (shaded != nullptr) *shaded = pieces;
     pass->endEncoding();
     return true;
+}
+
+int64_t Plant3DRenderer::drawPart(GpuRenderEncoder& pass, U3 u, const Part& part, bool multisample) const {
+    int64_t pieces = 0;
+    const GpuTexture* bark = tex_.bark != nullptr ? tex_.bark.get() : plainBark_.get();
+    const int64_t woodCount = skipLeaves ? part.ribbonsFrom : part.woodCount;
+    if (woodVB_ != nullptr && part.wood != nullptr && woodCount > 0 && bark != nullptr) {
+        pass.setPipeline(*shared_.woodPipe);
+        pass.setCullMode(GpuCullMode::back);
+        pass.setStorageBuffer(0, *woodVB_);
+        pass.setTexture(0, *bark);
+        pass.setSampler(0, *m_.repeatSampler);
+        pass.drawIndexedTriangles(*part.wood, static_cast<int>(woodCount));
+        pieces += woodCount / 3;
+    }
+    if (leafBuf_ != nullptr && part.leafCount > 0 && !skipLeaves && tex_.leaves != nullptr &&
+        tex_.spriteInfo != nullptr) {
+        pass.setPipeline(multisample ? *shared_.leafPipe : *shared_.leafBlendPipe);
+        pass.setCullMode(GpuCullMode::none);
+        if (part.leaves != nullptr) {
+            u.screen.z = 1;
+            pass.setBytes(1, &u, sizeof u);
+            pass.setStorageBuffer(3, *part.leaves);
+        }
+        pass.setStorageBuffer(0, *leafBuf_);
+        pass.setStorageBuffer(2, *tex_.spriteInfo);
+        pass.setTexture(0, *tex_.leaves);
+        pass.setTexture(1, tex_.edges != nullptr ? *tex_.edges : *tex_.leaves);
+        pass.setSampler(0, *m_.clampSampler);
+        pass.setSampler(1, *m_.clampSampler);
+        pass.drawTriangleStrip(4, static_cast<int>(part.leafCount));
+        pieces += part.leafCount;
+    }
+    return pieces;
+}
+
+bool Plant3DRenderer::fades(const Camera3D& camera, double pxPerPt, double progress) {
+    if (samples_ != 1 || mesh_ == nullptr || !(progress > 0 && progress < 1)) return false;
+    const double pixel = 1 / (pxPerPt * camera.zoom);
+    if (!(pixel > 0) || !std::isfinite(pixel)) return false;
+    splitMove_ = pixel;
+    // Parts made for a smaller pixel are only more careful; when most of the plant moves, fading its
+    // ends costs more than drawing it whole.
+    return parted_ && partedAt_ <= pixel && stillPieces_ > 0 && stillPieces_ >= movingPieces_;
+}
+
+bool Plant3DRenderer::drawEnd(GpuCommandBuffer& commands, End& end, const U3& u) {
+    GpuRenderPass desc{end.color.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
+    desc.depth = depth_.get();
+    desc.clearDepth = 1;
+    desc.largest = end.nearness.get();
+    auto pass = GpuRenderEncoder::make(commands, desc);
+    if (pass == nullptr) return false;
+    pass->setDepthState(shared_.depth);
+    pass->setFrontFacing(GpuWinding::counterClockwise);
+    pass->setBytes(1, &u, sizeof u);
+    drawPart(*pass, u, still_, false);
+    pass->endEncoding();
+    return true;
+}
+
+bool Plant3DRenderer::drawFaded(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera,
+                                double pxPerPt, double progress) {
+    const int w = target.width();
+    const int h = target.height();
+    const U3 start = uniforms(camera, w, h, pxPerPt, 0, false);
+    const bool sameSight = std::memcmp(&start, &endsKey_, sizeof start) == 0 && endsSkipLeaves_ == skipLeaves;
+    if (!endsValid_ || !sameSight || !sameSize(from_.color, target)) {
+        endsValid_ = false;
+        for (End* end : {&from_, &to_}) {
+            if (sameSize(end->color, target) && end->nearness != nullptr) continue;
+            end->color = renderTarget(GpuPixelFormat::rgba8, w, h, 1);
+            end->nearness = renderTarget(GpuPixelFormat::r32f, w, h, 1);
+            if (end->color == nullptr || end->nearness == nullptr) {
+                dropEnds();
+                return false;
+            }
+        }
+        if (!drawEnd(commands, from_, start) ||
+            !drawEnd(commands, to_, uniforms(camera, w, h, pxPerPt, 1, false)))
+            return false;
+        endsValid_ = true;
+        endsKey_ = start;
+        endsSkipLeaves_ = skipLeaves;
+        ++endPasses_;
+    }
+
+    GpuRenderPass desc{&target, GpuLoadAction::dontCare, {0, 0, 0, 0}};
+    desc.depth = depth_.get();
+    desc.clearDepth = 1;
+    auto pass = GpuRenderEncoder::make(commands, desc);
+    if (pass == nullptr) return false;
+    const U3 u = uniforms(camera, w, h, pxPerPt, progress, false);
+    pass->setBytes(1, &u, sizeof u);
+    pass->setPipeline(*shared_.fadePipe);
+    pass->setDepthState(shared_.cover);
+    pass->setTexture(0, *from_.color);
+    pass->setTexture(1, *to_.color);
+    pass->setTexture(2, *from_.nearness);
+    pass->setTexture(3, *to_.nearness);
+    pass->drawTriangles(3);
+    pass->setDepthState(shared_.depth);
+    pass->setFrontFacing(GpuWinding::counterClockwise);
+    framedPieces_ = drawPart(*pass, u, moving_, false);
+    pass->endEncoding();
+    return true;
+}
+
+void Plant3DRenderer::dropEnds() {
+    from_ = to_ = {};
+    endsValid_ = false;
 }
 
 bool Plant3DRenderer::makeTargets(int w, int h) {
@@ -233,7 +358,14 @@ bool Plant3DRenderer::makeTargets(int w, int h) {
 void Plant3DRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera,
                              double pxPerPt, double progress) {
     if (!makeTargets(target.width(), target.height())) return;
-    if (!draw(commands, target, msColor_.get(), *depth_, camera, pxPerPt, progress)) return;
+    framedPieces_ = 0;
+    const bool faded =
+        fades(camera, pxPerPt, progress) && drawFaded(commands, target, camera, pxPerPt, progress);
+    if (!faded && !draw(commands, target, msColor_.get(), *depth_, camera, pxPerPt, progress, &framedPieces_))
+        return;
+    // The frame at the end of the cycle stays until the next mesh: a plant at rest keeps no more than it
+    // did before it moved. A cycle played again draws its ends anew.
+    if (progress >= 1) dropEnds();
     commands.addCompletedHandler([stats = stats_](const GpuCommandBuffer& done) {
         stats->add(done.gpuEndTime() - done.gpuStartTime());
     });

@@ -19,8 +19,10 @@
 
 namespace verdany {
 
+class GpuBuffer;
 class GpuCommandBuffer;
 class GpuDevice;
+class GpuRenderEncoder;
 class GrowthModel;
 class GpuTexture;
 
@@ -37,7 +39,8 @@ struct U3 {
     Float4 misc;       // bark tint, diffuse light, morph fraction 0 to 1, visual shade
     Float4 twigTip;    // green twig colour at the tips, width up to which a twig is green
     Float4 twigDeep;   // deeper twig colour, width from which it is bark; all 0 without twigs
-    Float4 screen;     // pixels per model point, least width of wood on screen in pixels, 0, 0
+    Float4 screen;     // pixels per model point, least width of wood on screen in pixels, leaves picked
+                       // from the list of storage buffer 3 (1) or all drawn (0), 0
 };
 static_assert(sizeof(U3) == 176);
 static_assert(offsetof(U3, light) == 64 && offsetof(U3, misc) == 112 && offsetof(U3, twigDeep) == 144 &&
@@ -46,7 +49,10 @@ static_assert(offsetof(U3, light) == 64 && offsetof(U3, misc) == 112 && offsetof
 // Draws one solid plant as a 3D mesh with depth, morphing from the previous mesh to the current one by
 // the fraction of the cycle. Snapshots, and frames on a GPU, take four samples per pixel; frames on a
 // software rasterizer, for which each sample costs processor time, take one, and only the leaves' coverage
-// smooths their edges. Frames come on the main thread; snapshots may be taken on any thread with a context.
+// smooths their edges. There most of a plant moves by less than a pixel in a whole cycle: frames on the way
+// through a cycle draw that part only at the cycle's two ends, fade between the two pictures and shade
+// only what moves more at every frame; the frames at the ends draw the whole mesh. Frames come on the main
+// thread; snapshots may be taken on any thread with a context.
 class Plant3DRenderer {
 public:
     using KitValues = TreeRenderer::KitValues;
@@ -119,16 +125,46 @@ public:
 
     bool skipLeaves = false;  // draw no leaves: no instances and no ribbon leaves
 
+    // For the tests and the debug report: how often the still part was drawn at the cycle's ends, and
+    // how many triangles and leaves the last frame shaded.
+    int64_t endPasses() const { return endPasses_; }
+    int64_t framedPieces() const { return framedPieces_; }
+
 private:
     struct Pipes;
     Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
                     GpuShared::SpeciesTextures textures, int samples, double visualShade);
+    // Some of the mesh's triangles and leaves: index and instance lists, or all of them (no lists).
+    struct Part {
+        std::shared_ptr<GpuBuffer> wood;    // indices, three per triangle
+        int64_t woodCount = 0;              // indices
+        int64_t ribbonsFrom = 0;            // indices before the ribbon leaves'
+        std::shared_ptr<GpuBuffer> leaves;  // instance numbers; none for every instance
+        int64_t leafCount = 0;
+    };
+    // The still part at one end of the cycle and the nearness (1 - depth) of what covers each pixel.
+    struct End {
+        std::shared_ptr<GpuTexture> color;
+        std::shared_ptr<GpuTexture> nearness;
+    };
     U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
                 bool multisample) const;
     bool makeTargets(int width, int height);
     // One frame into `target`, through the multisample colour `samples` when there is one, without stats.
+    // With `shaded`, the triangles and leaves drawn go there.
     bool draw(GpuCommandBuffer& commands, GpuTexture& target, GpuTexture* samples, GpuTexture& depth,
-              const Camera3D& camera, double pxPerPt, double progress);
+              const Camera3D& camera, double pxPerPt, double progress, int64_t* shaded = nullptr) const;
+    // Draws `part` at the uniforms `u`; returns how many triangles and leaves it drew.
+    int64_t drawPart(GpuRenderEncoder& pass, U3 u, const Part& part, bool multisample) const;
+    // Parts the triangles and leaves of the mesh that comes (none: no mesh) at `splitMove_` for the
+    // frames of a software rasterizer; the ends drawn for the mesh before no longer hold.
+    void split(const Plant3DMesh* mesh);
+    bool fades(const Camera3D& camera, double pxPerPt, double progress);
+    // A frame on the way through the cycle: the faded ends of the still part, then what moves.
+    bool drawFaded(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera, double pxPerPt,
+                   double progress);
+    bool drawEnd(GpuCommandBuffer& commands, End& end, const U3& u);
+    void dropEnds();
 
     GpuShared& m_;
     const Pipes& shared_;
@@ -148,6 +184,22 @@ private:
     std::shared_ptr<GpuTexture> frameTarget_;  // the resolved colour of `frameImage`
     QImage framePixels_;                       // what `frameImage` read back last
     std::shared_ptr<const Plant3DMesh> mesh_;
+    // The parts of the current mesh, made when it came for a pixel of `partedAt_` points; the next mesh is
+    // parted for a pixel of the last frame, `splitMove_`.
+    Part still_;
+    Part moving_;
+    bool parted_ = false;
+    double partedAt_ = 0;
+    double splitMove_ = 1;
+    int64_t stillPieces_ = 0;
+    int64_t movingPieces_ = 0;
+    End from_;
+    End to_;
+    bool endsValid_ = false;
+    U3 endsKey_{};  // the uniforms at the start of the cycle the ends were drawn with
+    bool endsSkipLeaves_ = false;
+    int64_t endPasses_ = 0;
+    int64_t framedPieces_ = 0;
     mutable std::mutex gpuLock_;
     double lastGPUms_ = 0;
     std::shared_ptr<GPUStats> stats_;

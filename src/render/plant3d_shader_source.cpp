@@ -16,7 +16,7 @@ layout(std140, binding = 1) uniform U3 {
     vec4 misc;       // bark tint, diffuse, morph fraction, visual shade
     vec4 twigTip;    // twig colour at the tips, width up to which a twig is green
     vec4 twigDeep;   // deeper twig colour, width from which it is bark; all 0 without twigs
-    vec4 screen;     // pixels per model point, least width of wood on screen in pixels
+    vec4 screen;     // pixels per model point, least width of wood on screen in pixels, leaves picked
 };
 
 struct Wood3Vertex { vec4 p; vec4 n; vec4 uv; vec4 c; vec4 f; };
@@ -68,7 +68,8 @@ in Wood3Varying {
     float width;
 } v;
 
-out vec4 result;
+layout(location = 0) out vec4 result;
+layout(location = 1) out float nearness;
 
 void main() {
     // Sampled before any branch, while the derivatives are defined everywhere.
@@ -107,12 +108,15 @@ void main() {
         colour = body * lit;
     }
     result = vec4(min(colour, vec3(1.0)), 1.0);
+    nearness = 1.0 - gl_FragCoord.z;
 }
 )";
 
 const char* const leaf3VS = R"(
 layout(std430, binding = 0) readonly buffer Leaves { Leaf3Inst leaves[]; };
 layout(std430, binding = 2) readonly buffer Sprites { vec4 sprites[]; };
+// With screen.z set, the instances drawn are those this list names.
+layout(std430, binding = 3) readonly buffer Picks { uint picks[]; };
 
 out Leaf3Varying {
     vec2 uv;
@@ -129,7 +133,7 @@ vec2 turn(vec2 p, float angle) {
 }
 
 void main() {
-    Leaf3Inst l = leaves[gl_InstanceID];
+    Leaf3Inst l = leaves[screen.z > 0.5 ? int(picks[gl_InstanceID]) : gl_InstanceID];
     float t = misc.z;
     // An index beyond the table would read past the buffer; it falls back to the last picture.
     int count = sprites.length() / 2;
@@ -164,7 +168,8 @@ in Leaf3Varying {
     flat vec2 extent;
 } v;
 
-out vec4 result;
+layout(location = 0) out vec4 result;
+layout(location = 1) out float nearness;
 
 void main() {
     vec3 at = vec3(v.uv, v.info.y);
@@ -193,6 +198,33 @@ void main() {
 #else
     result = vec4(rgb, a);
 #endif
+    nearness = 1.0 - gl_FragCoord.z;
+}
+)";
+
+const char* const fill3VS = R"(
+void main() {
+    int id = gl_VertexID;
+    vec2 p = vec2(float(2 * (id & 1)), float(id & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The part of the plant that moves by under a pixel in a cycle, faded from its picture at the start of
+// the cycle (units 0 and 2, colour and nearness) to the one at its end (units 1 and 3) by the morph
+// fraction. Its depth is the nearer of the two, so that what moves stays behind it wherever it stood at
+// either end.
+const char* const fade3FS = R"(
+layout(binding = 0) uniform sampler2D fromPicture;
+layout(binding = 1) uniform sampler2D toPicture;
+layout(binding = 2) uniform sampler2D fromNearness;
+layout(binding = 3) uniform sampler2D toNearness;
+out vec4 result;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    result = mix(texelFetch(fromPicture, at, 0), texelFetch(toPicture, at, 0), misc.z);
+    float near = max(texelFetch(fromNearness, at, 0).r, texelFetch(toNearness, at, 0).r);
+    gl_FragDepth = 1.0 - near;
 }
 )";
 
@@ -203,8 +235,13 @@ std::string stage(const char* body, const char* defines = "") {
 }  // namespace
 
 const Plant3DShaderSource& plant3DShaderSource() {
-    static const Plant3DShaderSource source{stage(wood3VS), stage(wood3FS), stage(leaf3VS), stage(leaf3FS),
-                                            stage(leaf3FS, "#define BLENDED_EDGES 1\n")};
+    static const Plant3DShaderSource source{stage(wood3VS),
+                                            stage(wood3FS),
+                                            stage(leaf3VS),
+                                            stage(leaf3FS),
+                                            stage(leaf3FS, "#define BLENDED_EDGES 1\n"),
+                                            stage(fill3VS),
+                                            stage(fade3FS)};
     return source;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -103,6 +106,32 @@ TEST(Camera3D, FramingNeverZoomsBelowAHundredth) {
     }
 }
 
+// The pixels of `a` with a channel outside the range that channel takes in the 3 x 3 pixels about the
+// same place in `b`, by more than `tolerance`: what a picture moved by under a pixel never shows.
+int64_t beyondNeighbours(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int64_t beyond = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const std::array<int, 4> at = px(a, x, y);
+            std::array<int, 4> low{255, 255, 255, 255};
+            std::array<int, 4> high{0, 0, 0, 0};
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, b.height() - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, b.width() - 1); ++u) {
+                    const std::array<int, 4> near = px(b, u, v);
+                    for (size_t c = 0; c < 4; ++c) {
+                        low[c] = std::min(low[c], near[c]);
+                        high[c] = std::max(high[c], near[c]);
+                    }
+                }
+            bool out = false;
+            for (size_t c = 0; c < 4; ++c)
+                out = out || at[c] < low[c] - tolerance || at[c] > high[c] + tolerance;
+            beyond += out ? 1 : 0;
+        }
+    return beyond;
+}
+
 class Plant3DRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,6 +165,60 @@ protected:
         const auto image = renderer->image(Camera3D::screen(view, {50, 10, 0}, yaw), {100, 100}, 1, progress);
         EXPECT_TRUE(image.has_value());
         return image.value_or(QImage());
+    }
+
+    // A trunk, seen from the front, with leaves; `branched`, also with a leafy branch behind it and one in
+    // front of it, each across it.
+    static GrowthModel crossed(bool branched) {
+        GrowthModel m = solidPlant(test::plainSpecies(true), {50, 10});
+        chain(m, std::nullopt, {50, 10, 0}, 5, 14, 0, 12);
+        std::vector<int64_t> nodes{0, 1, 2, 3, 4};
+        if (branched) {
+            nodes.push_back(add3(m, 1, {75, 30, -15}, {25, 34, -15}, true, 5));
+            nodes.push_back(add3(m, 3, {25, 55, 15}, {75, 50, 15}, true, 5));
+        }
+        for (const int64_t i : nodes) m.nodes[size_t(i)].leafUntil = 100;
+        return m;
+    }
+
+    // The mesh of the cycle in which the trunk, standing as it was, grows its two branches.
+    static std::shared_ptr<const Plant3DMesh> crossing() {
+        const auto old = mesh(crossed(false));
+        GrowthModel later = crossed(true);
+        later.cycle += 1;
+        return mesh(later, &old->past);
+    }
+
+    // One frame of `r` into a new target of `size` pixels at one pixel per point.
+    QImage frame(Plant3DRenderer& r, const Camera3D& camera, double progress, QSize size = {100, 100},
+                 double pxPerPt = 1) {
+        GpuTextureDesc desc;
+        desc.width = size.width();
+        desc.height = size.height();
+        desc.renderTarget = true;
+        auto target = GpuTexture::make(desc);
+        auto commands = shared->makeCommandBuffer();
+        EXPECT_TRUE(target && commands);
+        if (!target || !commands) return {};
+        r.encode(*commands, *target, camera, pxPerPt, progress);
+        commands->commit();
+        commands->waitUntilCompleted();
+        return GpuShared::readImage(*target).value_or(QImage());
+    }
+
+    // The same frame drawn from the whole mesh.
+    QImage whole(Plant3DRenderer& r, const Camera3D& camera, double progress, QSize size = {100, 100}) {
+        return r.frameImage(camera, {double(size.width()), double(size.height())}, 1, progress)
+            .value_or(QImage());
+    }
+
+    // A renderer like the fixture's with `samples` per pixel of a frame.
+    std::unique_ptr<Plant3DRenderer> another(int samples) const {
+        SpeciesArt art;
+        art.bark = solidBark(QColor(90, 70, 50));
+        art.sprites.push_back(solidSprite(40, 20, QColor(40, 160, 60)));
+        return Plant3DRenderer::make(shared, testLook(), {20, 0}, GpuShared::makeTextures(art),
+                                     {.samples = samples});
     }
 
     GpuShared* shared = nullptr;
@@ -377,6 +460,121 @@ TEST_F(Plant3DRendererTest, RenderersForTheSpeciesComeFromItsKit) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(100, 100));
     EXPECT_EQ(qAlpha(image->pixel(50, 70)), 255);
+}
+
+// The still part's ends hold for one sight of one mesh: whatever changes the picture, or a cycle played
+// again, draws them anew, and the frame still shows the whole mesh as it is now.
+TEST_F(Plant3DRendererTest, TheStillPartsEndsAreDrawnAgainForAnotherSight) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const auto crossingMesh = crossing();
+    const Camera3D front = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    struct Sight {
+        Camera3D camera;
+        QSize size{100, 100};
+    };
+    const struct {
+        const char* name;
+        std::function<void(Plant3DRenderer&, Sight&)> change;
+        bool anew;
+    } rows[] = {
+        {"the same sight", [](Plant3DRenderer&, Sight&) {}, false},
+        {"turned", [](Plant3DRenderer&, Sight& sight) { sight.camera.yaw = 0.4; }, true},
+        {"another shade", [](Plant3DRenderer& r, Sight&) { r.setVisualShade(0.1); }, true},
+        {"leaves hidden", [](Plant3DRenderer& r, Sight&) { r.skipLeaves = true; }, true},
+        {"a wider frame",
+         [](Plant3DRenderer&, Sight& sight) {
+             sight.size = {130, 100};
+         },
+         true},
+        {"the next mesh", [&](Plant3DRenderer& r, Sight&) { r.setMesh(crossingMesh); }, true},
+        {"the cycle played again", [this](Plant3DRenderer& r, Sight& sight) { frame(r, sight.camera, 1); },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> r = another(1);
+        ASSERT_NE(r, nullptr);
+        r->setMesh(crossingMesh);
+        Sight sight{front};
+        frame(*r, sight.camera, 0.3);
+        ASSERT_EQ(r->endPasses(), 1);
+        row.change(*r, sight);
+        const QImage faded = frame(*r, sight.camera, 0.6, sight.size);
+        EXPECT_EQ(r->endPasses(), row.anew ? 2 : 1);
+        EXPECT_EQ(beyondNeighbours(faded, whole(*r, sight.camera, 0.6, sight.size), 8), 0);
+    }
+}
+
+// Only frames on the way through a cycle fade, on a software rasterizer, when the still part is most of
+// the plant and was parted for a pixel no larger than the frame's: every other frame draws the whole mesh.
+TEST_F(Plant3DRendererTest, FramesFadeOnlyOnTheWayAndWhereMostOfThePlantIsStill) {
+    const auto crossingMesh = crossing();
+    GrowthModel thicker = crossed(false);
+    for (Node& n : thicker.nodes) n.width = 16;
+    thicker.cycle += 1;
+    const auto widening = mesh(thicker, &mesh(crossed(false))->past);
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    const bool software = shared->device->rendersInSoftware();
+    const struct {
+        const char* name;
+        int samples;
+        std::shared_ptr<const Plant3DMesh> mesh;
+        double progress;
+        double pxPerPt;
+        bool fades;
+    } rows[] = {
+        {"on the way", 1, crossingMesh, 0.5, 1, true},
+        {"at the cycle's start", 1, crossingMesh, 0, 1, false},
+        {"at the cycle's end", 1, crossingMesh, 1, 1, false},
+        {"a fraction that is no number", 1, crossingMesh, std::nan(""), 1, false},
+        {"four samples a pixel", 4, crossingMesh, 0.5, 1, false},
+        {"a trunk that widens moves most of the plant", 1, widening, 0.5, 1, false},
+        {"a pixel smaller than the mesh was parted for", 1, crossingMesh, 0.5, 2, false},
+        {"a pixel larger than it", 1, crossingMesh, 0.5, 0.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> r = another(row.samples);
+        ASSERT_NE(r, nullptr);
+        r->setMesh(row.mesh);
+        const QImage drawn = frame(*r, camera, row.progress, {100, 100}, row.pxPerPt);
+        EXPECT_EQ(r->endPasses() > 0, row.fades && software);
+        if (row.fades) continue;
+        const auto full =
+            r->frameImage(camera, {100 / row.pxPerPt, 100 / row.pxPerPt}, row.pxPerPt, row.progress);
+        ASSERT_TRUE(full.has_value());
+        EXPECT_EQ(drawn, *full) << "the whole mesh";
+    }
+    // A mesh that comes after a frame of a smaller pixel is parted for that pixel.
+    std::unique_ptr<Plant3DRenderer> r = another(1);
+    r->setMesh(crossingMesh);
+    frame(*r, camera, 0.5, {100, 100}, 2);
+    r->setMesh(crossingMesh);
+    frame(*r, camera, 0.5, {100, 100}, 2);
+    EXPECT_EQ(r->endPasses(), software ? 1 : 0);
+}
+
+// Most of a plant stands still in a cycle while the rest moves: on a software rasterizer frames on the
+// way draw the still trunk at the cycle's ends only and shade just the branches that move, behind and in
+// front of it as the whole mesh shows them; the frame at the cycle's end is the whole mesh's.
+TEST_F(Plant3DRendererTest, FramesOnTheWayShadeWhatMovesOverTheStillPartsFadedEnds) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const auto crossingMesh = crossing();
+    renderer->setMesh(crossingMesh);
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    const QImage end = frame(*renderer, camera, 1);
+    const int64_t everything = renderer->framedPieces();
+    EXPECT_EQ(end, whole(*renderer, camera, 1));
+    for (const double progress : {0.25, 0.5, 0.9}) {
+        SCOPED_TRACE(progress);
+        const QImage faded = frame(*renderer, camera, progress);
+        EXPECT_LT(renderer->framedPieces(), everything / 2);
+        const QImage full = whole(*renderer, camera, progress);
+        EXPECT_EQ(beyondNeighbours(faded, full, 8), 0);
+        EXPECT_GT(maxDifference(faded, end), 100) << "the branches are on their way";
+    }
+    EXPECT_EQ(renderer->endPasses(), 1) << "the still part's ends serve the whole cycle";
+    EXPECT_EQ(frame(*renderer, camera, 1), end);
 }
 
 }  // namespace
