@@ -90,5 +90,21 @@ void BM_DecodeModel(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
+// The consistency check that every decoded model and every record read from a history goes through, and
+// for comparison one walk that reads a single member of every node.
+void BM_CheckModel(benchmark::State& state) {
+    const GrowthModel& m = model(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(m.inconsistency());
+    label(state, m);
+}
+BENCHMARK(BM_CheckModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkModel(benchmark::State& state) {
+    const GrowthModel& m = model(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(m.alive());
+    label(state, m);
+}
+BENCHMARK(BM_WalkModel)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace verdany

@@ -5,6 +5,7 @@
 
 #include "core/json_coding.h"
 #include "core/model_json.h"
+#include "core/node_range.h"
 #include "core/stored_reader.h"
 #include "core/stored_text.h"
 
@@ -14,13 +15,10 @@ using nlohmann::json;
 
 namespace {
 
-// Bounds of what a plant can reach. Stored models also arrive from other gardens, so anything past
-// these is refused by the consistency check before it can size a grid or a loop.
-constexpr double kMaxCoordinate = 1e7;  // points; screens are a few thousand across
-constexpr double kMaxWidth = 1e5;       // points of internode or ring width
-constexpr double kMaxForce = 1e3;       // rosette bud force, normally around 1
+// Bounds of what a plant can reach: the model's own values share the node's (`NodeRange`).
+constexpr double kMaxCoordinate = NodeRange::maxCoordinate;
 constexpr double kMaxScale = 1e3;
-constexpr int64_t kMaxCount = int64_t{1} << 40;  // cycles, ids and step counters
+constexpr int64_t kMaxCount = NodeRange::maxCount;
 
 bool finite(double v) {
     return std::isfinite(v);
@@ -30,68 +28,6 @@ bool within(double v, double limit) {
 }
 bool within(Point p, double limit) {
     return within(p.x, limit) && within(p.y, limit);
-}
-bool within(const Vec3& v, double limit) {
-    return within(v.x, limit) && within(v.y, limit) && within(v.z, limit);
-}
-bool count(int64_t v) {
-    return v >= -kMaxCount && v <= kMaxCount;
-}
-bool count(const std::optional<int64_t>& v) {
-    return !v || count(*v);
-}
-template <class T, class F>
-bool absentOr(const std::optional<T>& v, F&& test) {
-    return !v || test(*v);
-}
-
-bool budInRange(const Bud& b) {
-    return finite(b.angle) && count(b.born) && finite(b.light) && finite(b.optimal) && finite(b.vigor) &&
-           absentOr(b.heading, [](const Vec3& h) { return within(h, kMaxCoordinate); }) && count(b.serial) &&
-           absentOr(b.force, [](double f) { return within(f, kMaxForce); });
-}
-
-bool ivyInRange(const IvyNode& v) {
-    auto coordinate = [](double x) { return within(x, kMaxCoordinate); };
-    auto place = [](Point p) { return within(p, kMaxCoordinate); };
-    return count(v.free) && count(v.count) && absentOr(v.wall, coordinate) && absentOr(v.on, place) &&
-           absentOr(v.skip, place) && count(v.limit);
-}
-
-bool yuccaLeafInRange(const YuccaLeaf& l) {
-    auto length = [](double x) { return within(x, kMaxCoordinate); };
-    return count(l.born) && l.k >= 0 && l.k <= kMaxCount && finite(l.azimuth) && length(l.length) &&
-           absentOr(l.width, [](double w) { return within(w, kMaxWidth); }) &&
-           absentOr(l.cutLength, length) && count(l.died) &&
-           absentOr(l.lag, [](double x) { return finite(x); });
-}
-
-bool yuccaRingInRange(const YuccaRing& r) {
-    return within(r.width, kMaxWidth) && count(r.gone) &&
-           absentOr(r.fused, [](double f) { return within(f, kMaxCoordinate); });
-}
-
-// The last test of each node: every number of the node and its parts is finite and within reach.
-bool nodeInRange(const Node& n) {
-    auto depth = [](double z) { return within(z, kMaxCoordinate); };
-    auto heading = [](const Vec3& h) { return within(h, kMaxCoordinate); };
-    if (!within(n.start, kMaxCoordinate) || !within(n.pos, kMaxCoordinate)) return false;
-    if (!finite(n.dir) || !finite(n.axisAngle)) return false;
-    if (!finite(n.width) || n.width < 0 || n.width > kMaxWidth) return false;
-    if (n.order < 0 || n.axisIndex < 0 || n.order > kMaxCount || n.axisIndex > kMaxCount) return false;
-    if (n.span && (*n.span < 1 || *n.span > kMaxCount)) return false;
-    if (!absentOr(n.z0, depth) || !absentOr(n.z, depth)) return false;
-    if (!absentOr(n.heading, heading) || !absentOr(n.axisHeading, heading)) return false;
-    if (!count(n.born) || !count(n.leafUntil) || !count(n.starving) || !count(n.crowded) ||
-        !count(n.spurUntil))
-        return false;
-    if (n.tip && !budInRange(*n.tip)) return false;
-    for (const Bud& b : n.buds)
-        if (!budInRange(b)) return false;
-    if (n.ivy && !ivyInRange(*n.ivy)) return false;
-    if (n.yuccaLeaf && !yuccaLeafInRange(*n.yuccaLeaf)) return false;
-    if (n.yuccaRing && !yuccaRingInRange(*n.yuccaRing)) return false;
-    return true;
 }
 
 }  // namespace
@@ -224,15 +160,18 @@ void GrowthModel::compactIfNeeded(bool force) {
     nodes.resize(kept);
 }
 
-std::optional<std::string> GrowthModel::inconsistency() const {
+bool GrowthModel::valuesInRange() const {
     if (cycle < 0 || days < 0 || !finite(paceCredit) || nextID < 0 || !(finite(scale) && scale > 0) ||
         !finite(base.x) || !finite(base.y) || !finite(roots) || !finite(rootReserve) || !finite(care.water) ||
         !finite(care.nutrients) || !finite(care.severity) || !finite(care.thirst))
-        return std::string("valori della pianta fuori dai limiti");
+        return false;
     // Beyond the finite tests: values no plant can reach, which would otherwise drive grids and loops.
-    if (cycle > kMaxCount || days > kMaxCount || nextID > kMaxCount || scale > kMaxScale ||
-        !within(base, kMaxCoordinate) || !within(paceCredit, kMaxCoordinate))
-        return std::string("valori della pianta fuori dai limiti");
+    return cycle <= kMaxCount && days <= kMaxCount && nextID <= kMaxCount && scale <= kMaxScale &&
+           within(base, kMaxCoordinate) && within(paceCredit, kMaxCoordinate);
+}
+
+std::optional<std::string> GrowthModel::inconsistency() const {
+    if (!valuesInRange()) return std::string("valori della pianta fuori dai limiti");
 
     // The nodes form a forest in list order: a parent stands before its children, and each child is
     // listed once, by its own parent. Walks over a subtree and sums from the tips rely on it; a child
@@ -251,17 +190,19 @@ std::optional<std::string> GrowthModel::inconsistency() const {
             return at(i) + ": padre " + std::to_string(*node.parent);
         if (const int64_t by = lister[static_cast<size_t>(i)]; by >= 0 && node.parent != by)
             return at(i) + ": figlio del nodo " + std::to_string(by) + " con un altro padre";
-        auto child = [&](int64_t c, const char* role) -> std::optional<std::string> {
-            auto what = [&] { return at(i) + ": " + role + " " + std::to_string(c); };
-            if (!(c > i && c < n)) return what();
-            if (lister[static_cast<size_t>(c)] >= 0) return what() + " già figlio di un altro nodo";
-            lister[static_cast<size_t>(c)] = i;
-            return std::nullopt;
+        // Lists `c` as a child of `i`, or tells why it cannot be one.
+        auto child = [&](int64_t c) {
+            const bool free = c > i && c < n && lister[static_cast<size_t>(c)] < 0;
+            if (free) lister[static_cast<size_t>(c)] = i;
+            return free;
         };
-        if (node.axisChild)
-            if (auto fault = child(*node.axisChild, "prosecuzione")) return fault;
+        auto childFault = [&](int64_t c, const char* role) {
+            std::string what = at(i) + ": " + role + " " + std::to_string(c);
+            return c > i && c < n ? what + " già figlio di un altro nodo" : what;
+        };
+        if (node.axisChild && !child(*node.axisChild)) return childFault(*node.axisChild, "prosecuzione");
         for (int64_t lateral : node.laterals)
-            if (auto fault = child(lateral, "laterale")) return fault;
+            if (!child(lateral)) return childFault(lateral, "laterale");
         if (node.id < 0 || node.id >= nextID) return at(i) + ": id " + std::to_string(node.id);
         if (!ids && node.id <= lastID) {
             ids.emplace();
@@ -269,8 +210,43 @@ std::optional<std::string> GrowthModel::inconsistency() const {
         }
         if (ids && !ids->insert(node.id).second) return at(i) + ": id " + std::to_string(node.id);
         lastID = node.id;
-        if (!nodeInRange(node)) return at(i) + ": valori fuori dai limiti";
+        if (!NodeRange::of(node)) return at(i) + ": valori fuori dai limiti";
         if (auto fault = habitFault(node)) return at(i) + ": " + *fault;
+    }
+    return std::nullopt;
+}
+
+bool GrowthModel::nodeConsistent(size_t i) const {
+    const auto n = static_cast<int64_t>(nodes.size());
+    const auto self = static_cast<int64_t>(i);
+    const Node& node = nodes[i];
+    if (node.parent && !(*node.parent >= 0 && *node.parent < self)) return false;
+    // Each child names this node as its parent, which makes this node its only lister; the children of
+    // one node are few, so that they are told apart pair by pair.
+    constexpr size_t kFewChildren = 8;
+    if (node.laterals.size() > kFewChildren) return false;
+    auto child = [&](int64_t c) { return c > self && c < n && nodes[static_cast<size_t>(c)].parent == self; };
+    if (node.axisChild && !child(*node.axisChild)) return false;
+    for (size_t k = 0; k < node.laterals.size(); ++k) {
+        const int64_t c = node.laterals[k];
+        if (!child(c) || node.axisChild == c) return false;
+        for (size_t j = 0; j < k; ++j)
+            if (node.laterals[j] == c) return false;
+    }
+    // Ids that ascend through the node's neighbours ascend along the whole list, the rest being unchanged.
+    if (node.id < 0 || node.id >= nextID) return false;
+    if (i > 0 && nodes[i - 1].id >= node.id) return false;
+    if (self + 1 < n && nodes[i + 1].id <= node.id) return false;
+    return NodeRange::of(node) && !habitFault(node);
+}
+
+std::optional<std::string> GrowthModel::inconsistencyAfter(std::span<const size_t> changed) const {
+    if (!valuesInRange()) return inconsistency();
+    for (const size_t i : changed) {
+        if (i >= nodes.size() || !nodeConsistent(i)) return inconsistency();
+        // The parent's habit reads this node, and its ties name it.
+        if (const auto& parent = nodes[i].parent; parent && !nodeConsistent(static_cast<size_t>(*parent)))
+            return inconsistency();
     }
     return std::nullopt;
 }
@@ -326,13 +302,21 @@ GrowthModel GrowthModel::blank() {
 }
 
 GrowthModel GrowthModel::fromStored(GrowthModel stored) {
+    return finishStored(std::move(stored), std::nullopt);
+}
+
+GrowthModel GrowthModel::fromStored(GrowthModel stored, std::span<const size_t> changed) {
+    return finishStored(std::move(stored), changed);
+}
+
+GrowthModel GrowthModel::finishStored(GrowthModel stored, std::optional<std::span<const size_t>> changed) {
     std::optional<Species> found = Species::preset(stored.species.id);
     if (!found) found = Species::presetNamed(stored.species.name);
     if (!found)
         throw DecodingError(DecodingError::Kind::dataCorrupted, "species",
                             "specie sconosciuta: " + stored.species.id);
     stored.species = std::move(*found);
-    if (auto fault = stored.inconsistency())
+    if (auto fault = changed ? stored.inconsistencyAfter(*changed) : stored.inconsistency())
         throw DecodingError(DecodingError::Kind::dataCorrupted, "nodes", "pianta incoerente: " + *fault);
     stored.compactIfNeeded(false);
     return stored;

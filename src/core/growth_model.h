@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,19 @@ public:
     // found by the stored id, else by the stored name, the consistency check and compaction. Throws
     // `DecodingError`.
     static GrowthModel fromStored(GrowthModel stored);
+    // The same for a stored model that passed the check once and has changed since as
+    // `inconsistencyAfter` allows: the check then looks at what `changed` names.
+    static GrowthModel fromStored(GrowthModel stored, std::span<const size_t> changed);
 
     // The first fault of the consistency check, or nothing.
     std::optional<std::string> inconsistency() const;
+    // The same for a model that passed the check, its ids ascending along the list, and has changed
+    // since only in its own values, in the nodes at the positions `changed` (altered or added at the
+    // end), and in members of other nodes that `NodeRange::member` finds in range, without `nextID`
+    // falling. Each node named and its parent are checked as the whole check checks them: a history
+    // changes nearly every node of a big plant a cycle, but in a member or two. Any doubt is settled by
+    // the whole check, which tells the fault.
+    std::optional<std::string> inconsistencyAfter(std::span<const size_t> changed) const;
 
     // Drops removed nodes when the list has grown wasteful, or always when `force` is set.
     void compactIfNeeded(bool force);
@@ -407,6 +418,13 @@ private:
 
     // The first thing about `node` that the habits could not handle, or nothing; its links are in range.
     std::optional<std::string> habitFault(const Node& node) const;
+    // The model's own values are within reach.
+    bool valuesInRange() const;
+    // Node `i` is tied to its parent and children, named by a fitting id and in range, as the whole
+    // check requires, given that the nodes it does not name passed it.
+    bool nodeConsistent(size_t i) const;
+    // `fromStored`, the check whole or of what changed.
+    static GrowthModel finishStored(GrowthModel stored, std::optional<std::span<const size_t>> changed);
 };
 
 }  // namespace verdany

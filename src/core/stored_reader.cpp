@@ -47,63 +47,109 @@ std::string_view StoredReader::readKey() {
     return text;
 }
 
-const char* StoredReader::numberEnd(bool& real) const {
+StoredReader::Number StoredReader::number() const {
+    Number n;
     const char* q = p_;
-    real = false;
-    if (q < end_ && *q == '-') ++q;
+    int count = 0;  // digits of the significand, leading zeros included
+    auto digits = [&] {
+        for (; q < end_ && digit(*q); ++q, ++count)
+            n.digits = n.digits * 10 + static_cast<uint64_t>(*q - '0');
+    };
+    if (q < end_ && *q == '-') {
+        n.negative = true;
+        ++q;
+    }
     if (q == end_ || !digit(*q)) unusual();
     if (*q == '0') {
         ++q;
+        ++count;
     } else {
-        while (q < end_ && digit(*q)) ++q;
+        digits();
     }
     if (q < end_ && *q == '.') {
-        real = true;
+        n.real = true;
         ++q;
         if (q == end_ || !digit(*q)) unusual();
-        while (q < end_ && digit(*q)) ++q;
+        const int whole = count;
+        digits();
+        n.power = whole - count;
     }
     if (q < end_ && (*q == 'e' || *q == 'E')) {
-        real = true;
+        n.real = true;
         ++q;
-        if (q < end_ && (*q == '+' || *q == '-')) ++q;
+        bool down = false;
+        if (q < end_ && (*q == '+' || *q == '-')) down = *q++ == '-';
         if (q == end_ || !digit(*q)) unusual();
-        while (q < end_ && digit(*q)) ++q;
+        int64_t exponent = 0;
+        for (; q < end_ && digit(*q); ++q) {
+            // Past this no double is within reach: the token is left to the library.
+            if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+        }
+        n.power += down ? -exponent : exponent;
     }
-    return q;
+    // Twenty digits may have wrapped the sum.
+    n.fits = count <= 19;
+    n.end = q;
+    return n;
 }
 
+namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int64_t kExactPower = 22;
+constexpr uint64_t kExactDigits = uint64_t{1} << 53;
+
+}  // namespace
+
 double StoredReader::real() {
-    bool isReal = false;
-    const char* end = numberEnd(isReal);
+    const Number n = number();
     // An integer where a real belongs, or `null`, is the general reader's to judge.
-    if (!isReal) unusual();
+    if (!n.real) unusual();
     double x = 0;
-    const auto result = std::from_chars(p_, end, x);
-    if (result.ec != std::errc() || result.ptr != end) unusual();
-    p_ = end;
+    // Digits and a power of ten that a double holds exactly give the correctly rounded value in one
+    // multiplication or division, the very value the library's reading gives; the stored reals are
+    // nearly all of this kind, and the library's reading costs several times as much.
+    if (n.fits && n.digits <= kExactDigits && n.power >= -kExactPower && n.power <= kExactPower) {
+        x = static_cast<double>(n.digits);
+        x = n.power < 0 ? x / kExactPowers[-n.power] : x * kExactPowers[n.power];
+        x = n.negative ? -x : x;
+    } else {
+        const auto result = std::from_chars(p_, n.end, x);
+        if (result.ec != std::errc() || result.ptr != n.end) unusual();
+    }
+    p_ = n.end;
     return x;
 }
 
 int64_t StoredReader::integer() {
-    bool isReal = false;
-    const char* end = numberEnd(isReal);
-    if (isReal || (*p_ == '-' && p_[1] == '0')) unusual();
+    const Number n = number();
+    if (n.real || (n.negative && n.digits == 0)) unusual();
     int64_t x = 0;
-    const auto result = std::from_chars(p_, end, x);
-    if (result.ec != std::errc() || result.ptr != end) unusual();
-    p_ = end;
+    // Eighteen digits never pass the range of the type.
+    if (n.fits && n.digits < uint64_t{1000000000000000000}) {
+        x = static_cast<int64_t>(n.digits);
+        x = n.negative ? -x : x;
+    } else {
+        const auto result = std::from_chars(p_, n.end, x);
+        if (result.ec != std::errc() || result.ptr != n.end) unusual();
+    }
+    p_ = n.end;
     return x;
 }
 
 uint64_t StoredReader::unsignedInteger() {
-    bool isReal = false;
-    const char* end = numberEnd(isReal);
-    if (isReal || *p_ == '-') unusual();
+    const Number n = number();
+    if (n.real || n.negative) unusual();
     uint64_t x = 0;
-    const auto result = std::from_chars(p_, end, x);
-    if (result.ec != std::errc() || result.ptr != end) unusual();
-    p_ = end;
+    if (n.fits) {
+        x = n.digits;
+    } else {
+        const auto result = std::from_chars(p_, n.end, x);
+        if (result.ec != std::errc() || result.ptr != n.end) unusual();
+    }
+    p_ = n.end;
     return x;
 }
 

@@ -149,8 +149,18 @@ public:
     void seek(size_t offset) { p_ = begin_ + offset; }
 
 private:
-    // The number token at the read position: its end, and whether it has a fraction or an exponent.
-    const char* numberEnd(bool& real) const;
+    // The number token at the read position, scanned once: its end, whether it has a fraction or an
+    // exponent, and its digits as an integer with the power of ten that scales them, where they fit.
+    struct Number {
+        const char* end = nullptr;
+        bool real = false;
+        bool negative = false;
+        // Whether `digits` and `power` hold the token: at most 19 digits and a modest exponent.
+        bool fits = true;
+        uint64_t digits = 0;
+        int64_t power = 0;
+    };
+    Number number() const;
 
     const char* begin_;
     const char* p_;

@@ -8,6 +8,7 @@
 #include "desktop/passage.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
+#include "render/plant3d_renderer.h"
 #include "render/scene_data.h"
 
 namespace verdany {
@@ -20,6 +21,8 @@ struct NextScene {
     SceneData scene;
     GrowthModel view;
     std::shared_ptr<const Plant3DMesh> mesh;
+    // The mesh uploaded on the thread that made the scene, by its caller; nullptr when it is not.
+    std::shared_ptr<const Plant3DRenderer::MeshBuffers> meshBuffers;
 };
 
 // A change applied to the state an animation starts from (a cut piece taken away, a move).

@@ -258,6 +258,8 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
             scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
                                         detail, depthShade));
+            // Uploaded here, the mesh is no work of the main thread's, which installs it.
+            if (scenes[k]->mesh) scenes[k]->meshBuffers = Plant3DRenderer::upload(*scenes[k]->mesh);
         });
         auto results = std::make_shared<std::vector<CycleResult>>();
         for (size_t k = 0; k < snapshot.size(); ++k)
@@ -297,7 +299,7 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
     for (size_t k = 0; k < plants.size(); ++k) {
         Plant& plant = *plants[k];
         CycleResult& result = results[k];
-        windows.setMesh3(plant, result.next.mesh, false);
+        windows.setMesh3(plant, result.next.mesh, false, result.next.meshBuffers.get());
         plant.setInfo(result.info);
         windows.showModel(plant, std::move(result.next.view));
         if (onViewChanged) onViewChanged(plant);

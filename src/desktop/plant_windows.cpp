@@ -387,7 +387,8 @@ bool PlantWindows::leavesHidden() const {
     return options_.hideLeaves || (garden && garden->hideLeaves());
 }
 
-void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer) {
+void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer,
+                            const Plant3DRenderer::MeshBuffers* uploaded) {
     if (!mesh) {
         shownOf(plant).renderer3.reset();
         return;
@@ -400,7 +401,11 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
     plant.shown.renderer3->skipLeaves = leavesHidden();
     // Nothing on the desktop reads a mesh's vertices back, and a big plant's run to a hundred
     // megabytes: they stay in the GPU buffers alone.
-    plant.shown.renderer3->uploadMesh(*mesh);
+    if (uploaded) {
+        plant.shown.renderer3->adoptMesh(*uploaded, *mesh);
+    } else {
+        plant.shown.renderer3->uploadMesh(*mesh);
+    }
 }
 
 void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {

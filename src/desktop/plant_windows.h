@@ -10,6 +10,7 @@
 #include "desktop/lifetime.h"
 #include "desktop/plant_clock.h"
 #include "desktop/tree_window.h"
+#include "render/plant3d_renderer.h"
 #include "render/scene_data.h"
 
 class QImage;
@@ -84,8 +85,10 @@ public:
     void takeDown(Plant& plant);
     // Hands the plant's 3D renderer its new mesh, making the renderer when there is none or when asked;
     // without a mesh the plant has no 3D renderer. The renderer keeps the mesh's vertices in its GPU
-    // buffers only: its `mesh()` holds the measures.
-    void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer);
+    // buffers only: its `mesh()` holds the measures. `uploaded`, the mesh's buffers made on the thread
+    // that built it, spares this thread the upload.
+    void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer,
+                  const Plant3DRenderer::MeshBuffers* uploaded = nullptr);
     // Makes `renderer` the plant's flat renderer with the drawing switches applied.
     void adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer);
     // Makes the plant's view cover `need`, on the grid; whether it changed. The window follows with the

@@ -40,6 +40,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
             renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
         auto next = std::make_shared<NextScene>(
             nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail, depthShade));
+        if (next->mesh) next->meshBuffers = Plant3DRenderer::upload(*next->mesh);
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
 
@@ -64,7 +65,7 @@ void SceneUpdater::install(const std::shared_ptr<Plant>& shared, NextScene& next
     Plant& plant = *shared;
     PlantWindows& windows = services_.windows;
     plant.dragOffset = {0, 0};
-    windows.setMesh3(plant, next.mesh, edit.newRenderer);
+    windows.setMesh3(plant, next.mesh, edit.newRenderer, next.meshBuffers.get());
     plant.setInfo(info);
     windows.showModel(plant, std::move(next.view));
     if (onViewChanged) onViewChanged(plant);

@@ -10,6 +10,7 @@
 #include "core/growth_model.h"
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_context.h"
 #include "platform/gpu_device.h"
 #include "platform/gpu_pipeline.h"
 #include "platform/gpu_render_encoder.h"
@@ -179,6 +180,28 @@ void Plant3DRenderer::split(const Plant3DMesh* mesh) {
     moving_ = upload(parts.moving);
     partedAt_ = splitMove_;
     parted_ = true;
+}
+
+std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::upload(const Plant3DMesh& mesh) {
+    GpuDevice* device = GpuDevice::shared();
+    GpuContext* context = device != nullptr ? device->context() : nullptr;
+    if (context == nullptr) return nullptr;
+    auto buffers = std::make_shared<MeshBuffers>(MeshBuffers{
+        GpuBuffer::of(mesh.woodVertices), GpuBuffer::of(mesh.woodIndices), GpuBuffer::of(mesh.leaves),
+        std::ssize(mesh.woodIndices), std::ssize(mesh.leaves), mesh.measures()});
+    // Another context sees the buffers' bytes once this one has finished writing them.
+    context->finish();
+    return buffers;
+}
+
+void Plant3DRenderer::adoptMesh(const MeshBuffers& buffers, const Plant3DMesh& mesh) {
+    woodVB_ = buffers.woodVertices;
+    woodIB_ = buffers.woodIndices;
+    leafBuf_ = buffers.leaves;
+    woodIndexCount_ = buffers.woodIndexCount;
+    leafCount_ = buffers.leafCount;
+    split(&mesh);
+    mesh_ = buffers.measures;
 }
 
 U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,

@@ -95,6 +95,24 @@ public:
     // Uploads `mesh` and keeps of it only its measures (`Plant3DMesh::measures`), so that its vertices
     // and instances are held once, in the GPU buffers: for an owner that never reads them back.
     void uploadMesh(const Plant3DMesh& mesh);
+
+    // A mesh uploaded on the thread that built it, for `adoptMesh` on the thread that draws. The
+    // software rasterizer zeroes and copies a big plant's hundred megabytes of mesh as it uploads it,
+    // which then costs the drawing thread nothing.
+    struct MeshBuffers {
+        std::shared_ptr<GpuBuffer> woodVertices;
+        std::shared_ptr<GpuBuffer> woodIndices;
+        std::shared_ptr<GpuBuffer> leaves;
+        int64_t woodIndexCount = 0;
+        int64_t leafCount = 0;
+        std::shared_ptr<const Plant3DMesh> measures;
+    };
+    // The buffers of `mesh`, finished on the calling thread's context so that any thread may draw them;
+    // nullptr without a GPU. Not for a thread whose context has frames in flight, which it waits for.
+    static std::shared_ptr<const MeshBuffers> upload(const Plant3DMesh& mesh);
+    // Draws the uploaded mesh from now on, as `uploadMesh` of `mesh`, the mesh they were made of, would;
+    // only the lists of what stays still and what moves are made here.
+    void adoptMesh(const MeshBuffers& buffers, const Plant3DMesh& mesh);
     const std::shared_ptr<const Plant3DMesh>& mesh() const { return mesh_; }
 
     // Encodes one frame into `target` (an rgba8 render target) seen by `camera`, at pixels per point

@@ -410,7 +410,8 @@ HistoryCodec::Head HistoryCodec::readFull(std::string_view text, GrowthModel& st
     return h;
 }
 
-HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, GrowthModel& stored) {
+HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, GrowthModel& stored,
+                                           ModelDelta::Changes* changes) {
     StoredReader r(text);
     r.expect('{');
     if (r.readKey() != "base" || r.integer() != base) StoredReader::unusual();
@@ -420,7 +421,8 @@ HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, 
         r, r.readKey(),
         [&](std::string_view key) {
             if (key != "delta") return false;
-            ModelDelta::apply(r, stored);
+            ModelDelta::Changes changed = ModelDelta::apply(r, stored);
+            if (changes) *changes = std::move(changed);
             applied = true;
             return true;
         },
@@ -429,15 +431,25 @@ HistoryCodec::Head HistoryCodec::readDelta(std::string_view text, int64_t base, 
     return h;
 }
 
-HistoryRecord HistoryCodec::fromStored(Head head, GrowthModel stored) {
-    HistoryRecord record{head.format,         std::move(head.kind),
-                         head.date,           head.cycle,
-                         std::move(head.pot), GrowthModel::fromStored(std::move(stored)),
-                         std::move(head.tool)};
+namespace {
+
+HistoryRecord recordOf(HistoryCodec::Head head, GrowthModel model) {
+    HistoryRecord record{head.format,         std::move(head.kind), head.date,           head.cycle,
+                         std::move(head.pot), std::move(model),     std::move(head.tool)};
     if (record.format > HistoryRecord::currentFormat)
         log("storia: formato " + std::to_string(record.format) + ", più nuovo di questa versione (" +
             std::to_string(HistoryRecord::currentFormat) + ")");
     return record;
+}
+
+}  // namespace
+
+HistoryRecord HistoryCodec::fromStored(Head head, GrowthModel stored) {
+    return recordOf(std::move(head), GrowthModel::fromStored(std::move(stored)));
+}
+
+HistoryRecord HistoryCodec::fromStored(Head head, GrowthModel stored, std::span<const size_t> changed) {
+    return recordOf(std::move(head), GrowthModel::fromStored(std::move(stored), changed));
 }
 
 }  // namespace verdany

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "core/growth_model.h"
 #include "store/history_kind.h"
 #include "store/history_record.h"
+#include "store/model_delta.h"
 
 namespace verdany {
 
@@ -68,12 +70,17 @@ struct HistoryCodec {
     // A full record or a snapshot read into `stored`, a blank model; or a delta record on the file
     // `base` applied to `stored`, the stored model of that file. Only the form the writers above give
     // is read: any other throws `StoredReader::Unusual`, and `stored` is then spoilt.
+    // `changes`, when given, is told what the delta changed of the nodes.
     static Head readFull(std::string_view text, GrowthModel& stored);
-    static Head readDelta(std::string_view text, int64_t base, GrowthModel& stored);
+    static Head readDelta(std::string_view text, int64_t base, GrowthModel& stored,
+                          ModelDelta::Changes* changes = nullptr);
 
     // The record of a head and a stored model, the model made as `decode` makes it. Throws
     // `DecodingError`; a record of a newer format is logged and returned.
     static HistoryRecord fromStored(Head head, GrowthModel stored);
+    // The same for a stored model that passed the check and changed since only as `changed` says
+    // (`GrowthModel::inconsistencyAfter`).
+    static HistoryRecord fromStored(Head head, GrowthModel stored, std::span<const size_t> changed);
 };
 
 }  // namespace verdany

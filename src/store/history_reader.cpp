@@ -88,7 +88,12 @@ bool HistoryReader::storedAt(size_t a) {
         try {
             blaming(k, [&] {
                 const std::string text = storedText(files_[k]);
-                stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model);
+                ModelDelta::Changes changes;
+                stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model, &changes);
+                ModelDelta::Changes& unchecked = stored_->unchecked;
+                unchecked.whole = unchecked.whole || changes.whole;
+                if (!unchecked.whole)
+                    unchecked.nodes.insert(unchecked.nodes.end(), changes.nodes.begin(), changes.nodes.end());
             });
         } catch (const StoredReader::Unusual&) {
             // The trees read this chain instead and tell their own fault, if any.
@@ -124,8 +129,14 @@ HistoryRecord HistoryReader::read(size_t index) {
     const HistoryFile& file = files_[index];
     if (storedAt(index)) {
         HistoryRecord made = blaming(index, [&] {
-            return HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+            const ModelDelta::Changes& unchecked = stored_->unchecked;
+            if (unchecked.whole)
+                return HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model));
+            return HistoryCodec::fromStored(stored_->head, GrowthModel::copying(stored_->model),
+                                            unchecked.nodes);
         });
+        // The model passed the check: the next one need only look at what the next delta changes.
+        stored_->unchecked = {};
         // Only a following delta needs the stored model.
         if (index + 1 >= files_.size() || !files_[index + 1].delta) stored_.reset();
         return made;

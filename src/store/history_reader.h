@@ -79,6 +79,8 @@ private:
         size_t index;
         GrowthModel model;
         HistoryCodec::Head head;
+        // What changed of the model since it last passed the consistency check; all of it until then.
+        ModelDelta::Changes unchecked{.whole = true};
     };
 
     size_t indexOf(const HistoryFile& file) const;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/node_range.h"
 #include "core/stored_text.h"
 #include "store/history_delta.h"
 
@@ -510,6 +511,7 @@ public:
         const std::string_view first = r_.readKey();
         if (is(first, "=")) {
             r_.value(x);
+            if constexpr (std::is_same_v<T, NodeList> || std::is_same_v<T, Node>) changes_.whole = true;
         } else if constexpr (isPoint<T>) {
             reals(realsOf(x), first);
         } else if constexpr (StoredRecord<T>) {
@@ -534,6 +536,7 @@ public:
     void operator()(const char (&key)[N], T& x) {
         if (!pendingIs(key)) return;
         pending_.reset();
+        const bool ofNode = atNode_;
         if constexpr (isOptional<T>) {
             if (x) {
                 apply(*x);
@@ -543,8 +546,11 @@ public:
         } else {
             apply(x);
         }
+        if (ofNode) changedMember(std::string_view(key, N - 1), x);
         if (r_.take(',')) pending_ = r_.readKey();
     }
+
+    ModelDelta::Changes changes() && { return std::move(changes_); }
     template <size_t N>
     void unlessZero(const char (&key)[N], double& x) {
         if (!pendingIs(key)) return;
@@ -568,6 +574,22 @@ private:
         if (!is(r_.readKey(), "=")) StoredReader::unusual();
         r_.value(x);
         r_.expect('}');
+    }
+
+    // Notes a member of the node being changed for the check: the ties and what the parent's habit
+    // reads are checked with the node's neighbours, every other member by its range alone.
+    template <class T>
+    void changedMember(std::string_view key, const T& x) {
+        if (key == "id" || key == "parent") {
+            changes_.whole = true;
+        } else if (key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf") {
+            changes_.nodes.push_back(changing_);
+        } else if constexpr (requires { NodeRange::member(key, x); }) {
+            if (!NodeRange::member(key, x)) changes_.whole = true;
+        } else {
+            // A member without a range of its own is left to the whole check.
+            changes_.whole = true;
+        }
     }
 
     // Drops the member named `key` from a record; a required member cannot be dropped.
@@ -602,6 +624,8 @@ private:
             key = r_.readKey();
         }
         if (!is(key, "o")) StoredReader::unusual();
+        const bool outer = atNode_;
+        atNode_ = std::is_same_v<T, Node>;
         r_.expect('{');
         if (!r_.take('}')) {
             pending_ = r_.readKey();
@@ -610,9 +634,19 @@ private:
             if (pending_) StoredReader::unusual();
             r_.expect('}');
         }
+        atNode_ = outer;
         for (const std::string& name : removed) {
             Remove remove{name};
             Stored<T>::members(remove, x);
+        }
+        // A node that lost its parent leaves the parent's ties unchecked; any other loss is checked with
+        // the node's neighbours.
+        if (std::is_same_v<T, Node> && !removed.empty()) {
+            if (std::find(removed.begin(), removed.end(), "parent") != removed.end()) {
+                changes_.whole = true;
+            } else {
+                changes_.nodes.push_back(changing_);
+            }
         }
     }
 
@@ -695,6 +729,7 @@ private:
             // The JSON reader keeps the last of two equal keys; this reader has no such rule.
             if (!at || changed[*at]) StoredReader::unusual();
             changed[*at] = true;
+            changing_ = *at;
             apply(x[*at]);
         } while (r_.take(','));
         r_.expect('}');
@@ -715,6 +750,7 @@ private:
         }
         const Ids ids = idsOf(x);
         if (!ids.distinct) StoredReader::unusual();
+        if (!ids.ascending) changes_.whole = true;
         if (is(key, "c")) {
             change(x, ids.ascending);
             r_.expect(',');
@@ -774,6 +810,12 @@ private:
             last = sources[moved++];
         if (std::all_of(sources.begin() + static_cast<std::ptrdiff_t>(moved), sources.end(),
                         [](int64_t source) { return source < 0; })) {
+            // Nodes added at the end of a list that kept all the others are checked alone.
+            if (kept == x.size()) {
+                for (size_t i = kept; i < sources.size(); ++i) changes_.nodes.push_back(i);
+            } else {
+                changes_.whole = true;
+            }
             // Each node moves up from a place above its new one, which no node has taken yet.
             for (size_t i = kept; i < moved; ++i) x[i] = std::move(x[static_cast<size_t>(sources[i])]);
             x.resize(moved);
@@ -782,6 +824,7 @@ private:
             r_.seek(end);
             return;
         }
+        changes_.whole = true;
         std::vector<Node> rest;
         rest.reserve(sources.size() - kept);
         for (size_t i = kept; i < sources.size(); ++i) {
@@ -804,6 +847,9 @@ private:
 
     StoredReader& r_;
     std::optional<std::string_view> pending_;  // the key read ahead in the record being changed
+    ModelDelta::Changes changes_;
+    bool atNode_ = false;  // the record being changed is a node
+    size_t changing_ = 0;  // the position of the node being changed
 };
 
 }  // namespace
@@ -835,8 +881,14 @@ bool ModelDelta::write(std::string& out, const GrowthModel& old, const GrowthMod
     return true;
 }
 
-void ModelDelta::apply(StoredReader& reader, GrowthModel& stored) {
-    DeltaReader(reader).apply(stored);
+ModelDelta::Changes ModelDelta::apply(StoredReader& reader, GrowthModel& stored) {
+    const int64_t nextID = stored.nextID;
+    DeltaReader delta(reader);
+    delta.apply(stored);
+    ModelDelta::Changes changes = std::move(delta).changes();
+    // Ids at or past a lower `nextID` are faults anywhere in the list.
+    if (stored.nextID < nextID) changes.whole = true;
+    return changes;
 }
 
 }  // namespace verdany

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/stored_reader.h"
 
@@ -29,9 +31,19 @@ struct ModelDelta {
     // writer's error on a string that is not UTF-8.
     static bool write(std::string& out, const GrowthModel& old, const GrowthModel& now);
 
+    // What a delta changed of the nodes, for the consistency check of a model that passed it before
+    // (`GrowthModel::inconsistencyAfter`): the positions of the nodes it added or whose ties to other
+    // nodes, removal or rosette leaf it changed. `whole` when the list must be checked throughout: its
+    // order changed, a node left it, a node's id or parent changed or a node was replaced, its ids did
+    // not ascend, `nextID` fell, or a changed member is out of range.
+    struct Changes {
+        bool whole = false;
+        std::vector<size_t> nodes;
+    };
+
     // Reads one delta from `reader` and applies it to the stored form `stored`. A delta of another form,
     // or one that does not fit the model, throws `StoredReader::Unusual` and leaves `stored` spoilt.
-    static void apply(StoredReader& reader, GrowthModel& stored);
+    static Changes apply(StoredReader& reader, GrowthModel& stored);
 };
 
 }  // namespace verdany

@@ -39,13 +39,15 @@ TEST(ConsistencyTest, AWellFormedModelPasses) {
     EXPECT_EQ(test::everyRecordModel().inconsistency(), std::nullopt);
 }
 
-TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
-    struct Row {
-        const char* name;
-        std::function<void(GrowthModel&)> breakIt;
-        const char* message;
-    };
-    const std::vector<Row> rows{
+struct FaultRow {
+    const char* name;
+    std::function<void(GrowthModel&)> breakIt;
+    const char* message;
+};
+
+// Faults of a chain of six, each with the message of the first fault it makes.
+std::vector<FaultRow> faultRows() {
+    return {
         {"negative cycle", [](GrowthModel& m) { m.cycle = -1; }, "valori della pianta fuori dai limiti"},
         {"zero scale", [](GrowthModel& m) { m.scale = 0; }, "valori della pianta fuori dai limiti"},
         {"nan water", [](GrowthModel& m) { m.care.water = kNaN; }, "valori della pianta fuori dai limiti"},
@@ -112,10 +114,67 @@ TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
          },
          "nodo 2: padre 5"},
     };
-    for (const Row& row : rows) {
+}
+
+TEST(ConsistencyTest, ReportsTheFirstFaultWithItsMessage) {
+    for (const FaultRow& row : faultRows()) {
         GrowthModel m = chain(6);
         row.breakIt(m);
         EXPECT_EQ(m.inconsistency().value_or("(none)"), row.message) << row.name;
+    }
+}
+
+// The check of what changed, told that every node changed, finds every fault the whole check finds and
+// tells it the same; told of the one node that changed it finds the faults of that node and its ties.
+TEST(ConsistencyTest, TheCheckOfWhatChangedFindsWhatTheWholeCheckFinds) {
+    const std::vector<size_t> every{0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(chain(6).inconsistencyAfter(every), std::nullopt);
+    EXPECT_EQ(chain(6).inconsistencyAfter({}), std::nullopt);
+    for (const FaultRow& row : faultRows()) {
+        GrowthModel m = chain(6);
+        row.breakIt(m);
+        EXPECT_EQ(m.inconsistencyAfter(every).value_or("(none)"), row.message) << row.name;
+    }
+    struct Tie {
+        const char* name;
+        std::function<void(GrowthModel&)> breakIt;
+        std::vector<size_t> changed;
+    };
+    const Tie ties[] = {
+        {"a lateral whose parent is another node", [](GrowthModel& m) { m.nodes[1].laterals = {3}; }, {1}},
+        {"a new node whose parent lies ahead",
+         [](GrowthModel& m) {
+             Node n = m.nodes.back();
+             n.id = m.nextID++;
+             n.parent = 6;
+             n.axisChild.reset();
+             m.nodes.push_back(n);
+         },
+         {6}},
+        {"a new node with the id of its neighbour",
+         [](GrowthModel& m) {
+             Node n = m.nodes.back();
+             n.id = m.nodes.back().id;
+             n.parent = 5;
+             n.axisChild.reset();
+             m.nodes[5].axisChild = 6;
+             m.nodes.push_back(n);
+         },
+         {5, 6}},
+        // The parent reads the node that goes on its axis.
+        {"a leaf going on into a changed segment",
+         [](GrowthModel& m) {
+             for (size_t i = 1; i < 6; ++i) m.nodes[i].yuccaLeaf = YuccaLeaf{};
+             EXPECT_EQ(m.inconsistency(), std::nullopt);
+             m.nodes[3].yuccaLeaf.reset();
+         },
+         {3}},
+    };
+    for (const Tie& tie : ties) {
+        GrowthModel m = chain(6);
+        tie.breakIt(m);
+        ASSERT_NE(m.inconsistency(), std::nullopt) << tie.name;
+        EXPECT_EQ(m.inconsistencyAfter(tie.changed), m.inconsistency()) << tie.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_texture.h"
@@ -320,6 +321,25 @@ TEST_F(Plant3DRendererTest, AnUploadedMeshDrawsAsTheWholeOneAndKeepsOnlyItsMeasu
     EXPECT_EQ(kept.screenBounds(0.3), next->screenBounds(0.3));
     EXPECT_EQ(kept.center, next->center);
     EXPECT_EQ(kept.radius, next->radius);
+}
+
+// A mesh uploaded on a thread that has ended since, with its context, draws from those buffers as one
+// uploaded on the drawing thread does.
+TEST_F(Plant3DRendererTest, AMeshUploadedOnAnotherThreadDrawsAsOneUploadedHere) {
+    const auto next = mesh(plant(10.5));
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    renderer->uploadMesh(*next);
+    const auto here = renderer->image(camera, {100, 100}, 1, 0.5);
+    ASSERT_TRUE(here.has_value());
+    std::shared_ptr<const Plant3DRenderer::MeshBuffers> buffers;
+    std::thread([&] { buffers = Plant3DRenderer::upload(*next); }).join();
+    ASSERT_NE(buffers, nullptr);
+    renderer->setMesh(nullptr);
+    renderer->adoptMesh(*buffers, *next);
+    const auto there = renderer->image(camera, {100, 100}, 1, 0.5);
+    ASSERT_TRUE(there.has_value());
+    EXPECT_EQ(*there, *here);
+    EXPECT_TRUE(renderer->mesh()->woodVertices.empty() && renderer->mesh()->leaves.empty());
 }
 
 TEST_F(Plant3DRendererTest, ACameraLookingNowhereLooksAtTheMesh) {
