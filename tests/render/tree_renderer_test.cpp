@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "platform/gpu_texture.h"
@@ -588,17 +587,23 @@ TEST_F(TreeRendererTest, FilmFramesAreTheSnapshotsOfTheLoadedScene) {
         {"leaves moving over each other",
          {.wood = {movingWood({30, 10}, {30, 90}, 4, {30, 0})},
           .leaves = {movingLeaf({10, 40}, 0, 40, {40, 0}), movingLeaf({60, 45}, 0, 40, {-40, 0})}}});
+    // Two moments in one frame size, then another size, which makes the kept targets anew.
+    struct Frame {
+        Rect view;
+        double pxPerPt;
+        double progress;
+    };
+    const Frame frames[] = {
+        {{0, 0, 120, 120}, 1.5, 0.5}, {{0, 0, 120, 120}, 1.5, 1.0}, {{10, 0, 100, 110}, 1.0, 0.3}};
     auto r = renderer(art);
     for (Row& row : rows) {
         markScene(row.scene);
         r->load(row.scene);
-        for (const auto& [view, pxPerPt, progress] : {std::tuple{Rect{0, 0, 120, 120}, 1.5, 0.5},
-                                                      {Rect{0, 0, 120, 120}, 1.5, 1.0},
-                                                      {Rect{10, 0, 100, 110}, 1.0, 0.3}}) {
-            const auto snapshot = r->image(row.scene, view, pxPerPt, progress, 0);
-            const auto drawn = r->frameImage(view, pxPerPt, progress, 0);
+        for (const Frame& f : frames) {
+            const auto snapshot = r->image(row.scene, f.view, f.pxPerPt, f.progress, 0);
+            const auto drawn = r->frameImage(f.view, f.pxPerPt, f.progress, 0);
             ASSERT_TRUE(snapshot.has_value() && drawn.has_value()) << row.name;
-            EXPECT_EQ(maxDifference(*drawn, *snapshot), 0) << row.name << " at " << progress;
+            EXPECT_EQ(maxDifference(*drawn, *snapshot), 0) << row.name << " at " << f.progress;
         }
     }
 }
