@@ -100,6 +100,14 @@ std::unique_ptr<GpuShared> GpuShared::make(GpuDevice* device, const PlantShaderS
         {&shared->leafPipe, {"leafVS/leafFS", source.leafVS, source.leafFS, GpuBlend::premultiplied}},
         {&shared->copyPipe, {"copyVS/copyFS", source.copyVS, source.copyFS, GpuBlend::off}},
         {&shared->fadePipe, {"copyVS/fadeFS", source.copyVS, source.fadeFS, GpuBlend::off}},
+        {&shared->leafCoverPipe,
+         {"leafCoverVS/leafCoverFS", source.leafCoverVS, source.leafCoverFS, GpuBlend::premultiplied}},
+        {&shared->uncoveredWoodPipe,
+         {"uncoveredWoodVS/uncoveredWoodFS", source.uncoveredWoodVS, source.uncoveredWoodFS,
+          GpuBlend::premultiplied}},
+        {&shared->uncoveredLeafPipe,
+         {"uncoveredLeafVS/uncoveredLeafFS", source.uncoveredLeafVS, source.uncoveredLeafFS,
+          GpuBlend::premultiplied}},
     };
     for (const Pipe& pipe : pipes) {
         *pipe.slot = GpuPipeline::make(pipe.desc, error);

@@ -97,10 +97,15 @@ public:
     static std::optional<QImage> readImage(const GpuTexture& texture);
 
     GpuDevice* const device;
-    std::shared_ptr<GpuPipeline> woodPipeS;     // woodVS + woodFS, blended
-    std::shared_ptr<GpuPipeline> leafPipe;      // leafVS + leafFS, blended
-    std::shared_ptr<GpuPipeline> copyPipe;      // copyVS + copyFS
-    std::shared_ptr<GpuPipeline> fadePipe;      // copyVS + fadeFS, writing the drawing order too
+    std::shared_ptr<GpuPipeline> woodPipeS;  // woodVS + woodFS, blended
+    std::shared_ptr<GpuPipeline> leafPipe;   // leafVS + leafFS, blended
+    std::shared_ptr<GpuPipeline> copyPipe;   // copyVS + copyFS
+    std::shared_ptr<GpuPipeline> fadePipe;   // copyVS + fadeFS, writing the drawing order too
+    // A drawing that leaves unshaded what later leaves cover wholly: the leaves' depths first, then the
+    // wood and the leaves tested against them.
+    std::shared_ptr<GpuPipeline> leafCoverPipe;
+    std::shared_ptr<GpuPipeline> uncoveredWoodPipe;
+    std::shared_ptr<GpuPipeline> uncoveredLeafPipe;
     std::shared_ptr<GpuSampler> repeatSampler;  // linear, mipmapped, repeating, anisotropy up to 4
     std::shared_ptr<GpuSampler> clampSampler;   // the same, clamped to the edge
 

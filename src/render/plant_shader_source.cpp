@@ -81,6 +81,26 @@ layout(std430, binding = 3) readonly buffer Picks { uint picks[]; };
 int instance() { return u[5].z > 0.5 ? int(picks[gl_InstanceID]) : gl_InstanceID; }
 )";
 
+// The depths of wood and leaves. Drawn without a depth target, every piece lies at 0. Drawn over a
+// first pass that keeps per pixel the depth of the last leaf covering it wholly, leaf i marks itself at
+// 1 - (2i + 2) / 2^20 and is drawn at 1 - (2i + 3) / 2^20, all wood at 1 - 1 / 2^20: with a test of
+// "nearer than kept", what lies under a later whole leaf is never shaded. Each depth is exact in a float.
+const char* const flatDepths = R"(
+float woodDepth() { return 0.0; }
+float leafDepth(int i) { return 0.0; }
+)";
+const char* const coverDepths = R"(
+float leafDepth(int i) { return 1.0 - float(2 * i + 2) / 1048576.0; }
+)";
+const char* const uncoveredDepths = R"(
+float woodDepth() { return 1.0 - 1.0 / 1048576.0; }
+float leafDepth(int i) { return 1.0 - float(2 * i + 3) / 1048576.0; }
+)";
+// Fragments under a later whole leaf are dropped before they are shaded; nothing writes depth then.
+const char* const earlyTests = R"(
+layout(early_fragment_tests) in;
+)";
+
 const char* const woodVS = R"(
 layout(std430, binding = 0) readonly buffer Wood { WoodInst wood[]; };
 
@@ -132,7 +152,7 @@ void main() {
     v.color = w.color.rgb;
     v.collar = w.collar;
     v.order = float(min(i + 1, 8388607));
-    gl_Position = vec4(toClip(pos), 0.0, 1.0);
+    gl_Position = vec4(toClip(pos), woodDepth(), 1.0);
 }
 )";
 
@@ -329,7 +349,7 @@ void main() {
     v.extent = vec2(e0.x / e1.z, e0.y / e1.w);
     v.order = leafOrder + float(min(i, 8388607));
     // An invisible leaf collapses to a point outside the view and costs no fragments.
-    gl_Position = opacity > 0.0 ? vec4(toClip(p + q), 0.0, 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
+    gl_Position = opacity > 0.0 ? vec4(toClip(p + q), leafDepth(i), 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
 }
 )";
 
@@ -368,6 +388,29 @@ void main() {
 }
 )";
 
+// The first pass of a drawing that skips what later leaves cover: a leaf's pixels that it covers wholly
+// keep its depth; the colour stays as it was.
+const char* const leafCoverFS = R"(
+layout(binding = 0) uniform sampler2DArray pictures;
+
+in LeafVarying {
+    vec2 uv;
+    flat vec4 tint;
+    flat vec4 info;
+    flat vec2 extent;
+    flat float order;
+} v;
+
+layout(location = 0) out vec4 result;
+
+void main() {
+    vec4 c = texture(pictures, vec3(v.uv, v.info.y));
+    float a = c.a * v.info.x;
+    if (a < 1.0) discard;
+    result = vec4(0.0);
+}
+)";
+
 const char* const copyVS = R"(
 void main() {
     int id = gl_VertexID;
@@ -401,12 +444,12 @@ void main() {
 }
 )";
 
-std::string stage(const char* body) {
-    return std::string(prelude) + luminosity + edgeNoise + body;
+std::string stage(const char* body, const char* before = "") {
+    return std::string(prelude) + before + luminosity + edgeNoise + body;
 }
 
-std::string pickingStage(const char* body) {
-    return std::string(prelude) + luminosity + edgeNoise + picking + body;
+std::string pickingStage(const char* body, const char* depths) {
+    return std::string(prelude) + luminosity + edgeNoise + picking + depths + body;
 }
 
 }  // namespace
@@ -420,9 +463,21 @@ const char* plantShaderEdgeNoise() {
 }
 
 const PlantShaderSource& plantShaderSource() {
-    static const PlantShaderSource source{pickingStage(woodVS), stage(woodFS), pickingStage(leafVS),
-                                          stage(leafFS),        stage(copyVS), stage(copyFS),
-                                          stage(fadeFS)};
+    static const PlantShaderSource source{
+        .woodVS = pickingStage(woodVS, flatDepths),
+        .woodFS = stage(woodFS),
+        .leafVS = pickingStage(leafVS, flatDepths),
+        .leafFS = stage(leafFS),
+        .copyVS = stage(copyVS),
+        .copyFS = stage(copyFS),
+        .fadeFS = stage(fadeFS),
+        .leafCoverVS = pickingStage(leafVS, coverDepths),
+        .leafCoverFS = stage(leafCoverFS),
+        .uncoveredWoodVS = pickingStage(woodVS, uncoveredDepths),
+        .uncoveredWoodFS = stage(woodFS, earlyTests),
+        .uncoveredLeafVS = pickingStage(leafVS, uncoveredDepths),
+        .uncoveredLeafFS = stage(leafFS, earlyTests),
+    };
     return source;
 }
 

@@ -17,6 +17,14 @@ struct PlantShaderSource {
     std::string copyVS;
     std::string copyFS;
     std::string fadeFS;
+    // A drawing that skips what later leaves cover wholly: the leaves marking the pixels they cover,
+    // then the wood and the leaves drawn where nothing later covers them.
+    std::string leafCoverVS;
+    std::string leafCoverFS;
+    std::string uncoveredWoodVS;
+    std::string uncoveredWoodFS;
+    std::string uncoveredLeafVS;
+    std::string uncoveredLeafFS;
 };
 
 const PlantShaderSource& plantShaderSource();

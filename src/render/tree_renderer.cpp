@@ -8,6 +8,7 @@
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_context.h"
 #include "platform/gpu_device.h"
+#include "platform/gpu_pipeline.h"
 #include "platform/gpu_render_encoder.h"
 #include "platform/gpu_texture.h"
 #include "render/colors.h"
@@ -183,12 +184,12 @@ bool TreeRenderer::drawsLeaves() const {
     return !skipLeaves && tex_.leaves != nullptr && tex_.edges != nullptr && tex_.spriteInfo != nullptr;
 }
 
-void TreeRenderer::drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood,
-                            const Picks& picks) const {
+void TreeRenderer::drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks,
+                            const GpuPipeline* pipeline) const {
     const GpuTexture* bark = tex_.bark != nullptr ? tex_.bark.get() : plainBark_.get();
     if (wood == nullptr || picks.count <= 0 || bark == nullptr) return;
     u.u[5][2] = picks.list != nullptr ? 1 : 0;
-    pass.setPipeline(*m_.woodPipeS);
+    pass.setPipeline(pipeline != nullptr ? *pipeline : *m_.woodPipeS);
     pass.setBytes(1, &u, sizeof u);
     pass.setStorageBuffer(0, *wood);
     if (picks.list != nullptr) pass.setStorageBuffer(3, *picks.list);
@@ -197,11 +198,11 @@ void TreeRenderer::drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer*
     pass.drawTriangleStrip(4, static_cast<int>(picks.count));
 }
 
-void TreeRenderer::drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves,
-                              const Picks& picks) const {
+void TreeRenderer::drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks,
+                              const GpuPipeline* pipeline) const {
     if (leaves == nullptr || picks.count <= 0 || !drawsLeaves()) return;
     u.u[5][2] = picks.list != nullptr ? 1 : 0;
-    pass.setPipeline(*m_.leafPipe);
+    pass.setPipeline(pipeline != nullptr ? *pipeline : *m_.leafPipe);
     pass.setBytes(1, &u, sizeof u);
     pass.setStorageBuffer(0, *leaves);
     if (picks.list != nullptr) pass.setStorageBuffer(3, *picks.list);
@@ -364,6 +365,46 @@ std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& vi
     commands->commit();
     commands->waitUntilCompleted();
     return GpuShared::readImage(*color);
+}
+
+std::optional<QImage> TreeRenderer::frameImage(const Rect& view, double pxPerPt, double progress,
+                                               double ground) {
+    const int w = snapshotSide(view.width, pxPerPt);
+    const int h = snapshotSide(view.height, pxPerPt);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    if (frameColor_ == nullptr || frameDepth_ == nullptr || frameColor_->width() != w ||
+        frameColor_->height() != h) {
+        frameColor_ = makeTarget(GpuPixelFormat::rgba8, w, h);
+        frameDepth_ = makeTarget(GpuPixelFormat::depth32f, w, h);
+    }
+    auto commands = m_.makeCommandBuffer();
+    if (frameColor_ == nullptr || frameDepth_ == nullptr || commands == nullptr) return std::nullopt;
+
+    // Each leaf takes 2^-19 of depth down from 1: this many stay above 0.5, each depth exact in a float.
+    constexpr int64_t kUncoveredLeaves = int64_t(1) << 18;
+    const bool uncovered = drawsLeaves() && leafCount_ <= kUncoveredLeaves;
+    {
+        GpuRenderPass target{frameColor_.get(), GpuLoadAction::clear, {0, 0, 0, 0}};
+        if (uncovered) target.depth = frameDepth_.get();
+        auto pass = GpuRenderEncoder::make(*commands, target);
+        if (pass == nullptr) return std::nullopt;
+        const Uniforms u = uniforms(view, pxPerPt, progress, progress, 0, ground);
+        const Picks allWood{nullptr, woodCount_};
+        const Picks allLeaves{nullptr, leafCount_};
+        if (uncovered) {
+            pass->setDepthState({.compare = GpuCompare::less, .write = true});
+            drawLeaves(*pass, u, leafBuf_.get(), allLeaves, m_.leafCoverPipe.get());
+            pass->setDepthState({.compare = GpuCompare::less, .write = false});
+            drawWood(*pass, u, woodBuf_.get(), allWood, m_.uncoveredWoodPipe.get());
+            drawLeaves(*pass, u, leafBuf_.get(), allLeaves, m_.uncoveredLeafPipe.get());
+        } else {
+            drawWood(*pass, u, woodBuf_.get(), allWood);
+            drawLeaves(*pass, u, leafBuf_.get(), allLeaves);
+        }
+    }
+    commands->commit();
+    commands->waitUntilCompleted();
+    return GpuShared::readImage(*frameColor_);
 }
 
 TreeRenderer::GpuBytes TreeRenderer::gpuBytes() const {

@@ -19,6 +19,7 @@ namespace verdany {
 
 class GpuBuffer;
 class GpuCommandBuffer;
+class GpuPipeline;
 class GpuRenderEncoder;
 class GpuTexture;
 
@@ -101,6 +102,11 @@ public:
     std::optional<QImage> image(const SceneData& scene, const Rect& view, double pxPerPt, double progress,
                                 double ground) const;
 
+    // The loaded scene drawn alone at `progress`, as `image` draws it, into targets kept from one call
+    // to the next for frames of one size. Whatever a later leaf covers wholly is left unshaded, which
+    // changes no pixel: a film's plant is mostly leaves over leaves. Blocks until the GPU is done.
+    std::optional<QImage> frameImage(const Rect& view, double pxPerPt, double progress, double ground);
+
     GpuBytes gpuBytes() const;
     // Frames and GPU milliseconds since the last call.
     Stats takeStats();
@@ -151,8 +157,10 @@ private:
     bool makePicture(Picture& picture, int w, int h) const;
     bool drawEnd(GpuCommandBuffer& commands, const Uniforms& real, Picture& picture, float t);
     void drawStep(GpuCommandBuffer& commands, const Uniforms& real, double slow);
-    void drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks) const;
-    void drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks) const;
+    void drawWood(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* wood, const Picks& picks,
+                  const GpuPipeline* pipeline = nullptr) const;
+    void drawLeaves(GpuRenderEncoder& pass, Uniforms u, const GpuBuffer* leaves, const Picks& picks,
+                    const GpuPipeline* pipeline = nullptr) const;
     bool drawsLeaves() const;
 
     GpuShared& m_;
@@ -190,6 +198,9 @@ private:
     int64_t cachePasses_ = 0;
     int64_t cachePicturesMade_ = 0;
     int64_t fadePasses_ = 0;
+    // The targets of `frameImage`: its colour and the depths of what later leaves cover.
+    std::shared_ptr<GpuTexture> frameColor_;
+    std::shared_ptr<GpuTexture> frameDepth_;
 };
 
 }  // namespace verdany

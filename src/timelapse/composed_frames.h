@@ -1,11 +1,7 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -17,6 +13,7 @@
 #include "timelapse/film_scene.h"
 #include "timelapse/frame_composer.h"
 #include "timelapse/frame_sink.h"
+#include "timelapse/handover.h"
 
 namespace verdany {
 
@@ -55,13 +52,8 @@ private:
 
     const FrameComposer& composer_;
     std::span<FrameSink* const> sinks_;
-    size_t depth_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::optional<Frame>> waiting_;  // none: the frame before once more
-    bool busy_ = false;                         // a frame taken from the queue is being composed
-    bool stopping_ = false;
-    std::exception_ptr error_;
+    // None: the frame before once more. The frame being composed counts as waiting.
+    Handover<std::optional<Frame>> waiting_;
     QImage last_;  // the composing thread's own
     std::thread thread_;
 };

@@ -268,14 +268,17 @@ void FrameLoop::holdCuts(int64_t n, const Drawn& pause, double ground, const Gro
 // The state's own frames: the plant grown from the state before, or standing still when it is the first.
 void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
     const GrowthModel& model = shown.record->model;
-    if (growth.solid) solid_->setMesh(growth.mesh);
+    if (growth.solid)
+        solid_->setMesh(growth.mesh);
+    else
+        flat_->load(*growth.scene);
     scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
     const int64_t lastDays = last_ ? last_->record->model.days : model.days;
     checkCancelled();
     for (int64_t l = 1; l <= shown.frames; ++l) {
         const double f = growth.morphs ? double(l) / double(shown.frames) : 1;
         scene_.face.cycle = lastDays + static_cast<int64_t>(f * double(model.days - lastDays));
-        if (const auto image = growthFrame(growth, model, growth.scene, f, shown.ground))
+        if (const auto image = growthFrame(growth, model, f, shown.ground))
             compose(*image, shown.record, shown.pot);
         if (l < shown.frames) checkCancelled();
     }
@@ -289,9 +292,9 @@ void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
 }
 
 // One frame of a state's growth at `f`: flat from its scene, or solid seen from the side of the moment.
-std::optional<QImage> FrameLoop::growthFrame(const Growth& growth, const GrowthModel& model,
-                                             const std::optional<SceneData>& scene, double f, double ground) {
-    if (!growth.solid) return flat_->image(*scene, framing_.view, framing_.scale, f, ground);
+std::optional<QImage> FrameLoop::growthFrame(const Growth& growth, const GrowthModel& model, double f,
+                                             double ground) {
+    if (!growth.solid) return flat_->frameImage(framing_.view, framing_.scale, f, ground);
     const double y = yaw(growth.previousAngle, model.viewAngle, f);
     scene_.potAngle = y;
     return renderSolid(y, f);
@@ -329,7 +332,9 @@ void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneCh
         checkCancelled();
         if (std::optional<SceneData> next = scene(i)) {
             kept = std::move(next);
-            image = flatRenderer(state.record->model).image(*kept, framing_.view, framing_.scale, 1, ground);
+            TreeRenderer& renderer = flatRenderer(state.record->model);
+            renderer.load(*kept);
+            image = renderer.frameImage(framing_.view, framing_.scale, 1, ground);
         }
         if (!kept || !image) continue;
         compose(*image, state.record, state.pot);
@@ -402,8 +407,8 @@ void FrameLoop::endHold() {
         image = renderSolid(y, 1);
         orbiting = options_.side.kind == TimeLapseOptions::Side::Kind::orbit;
     } else if (previousState_ && flat_) {
-        image = flat_->image(buildScene(nullptr, *previousState_), framing_.view, framing_.scale, 1,
-                             record.model.base.y - last_->pot.height);
+        flat_->load(buildScene(nullptr, *previousState_));
+        image = flat_->frameImage(framing_.view, framing_.scale, 1, record.model.base.y - last_->pot.height);
     }
     if (!image) return;
     bool still = false;

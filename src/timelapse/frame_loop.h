@@ -100,8 +100,8 @@ private:
                   const std::function<std::vector<size_t>(int64_t)>& reached);
     void growFrames(const Shown& shown, const Growth& growth);
     // Where the two ways differ.
-    std::optional<QImage> growthFrame(const Growth& growth, const GrowthModel& model,
-                                      const std::optional<SceneData>& scene, double f, double ground);
+    std::optional<QImage> growthFrame(const Growth& growth, const GrowthModel& model, double f,
+                                      double ground);
     CutShots::Spot cutSpot(const Growth& growth, const GrowthModel& before) const;
     void dropPiece(const Growth& growth, const GrowthModel& before, const FoundCut& cut, double ground);
     std::shared_ptr<const Plant3DMesh> builtMesh(const GrowthModel& model, const Plant3DPast* past);

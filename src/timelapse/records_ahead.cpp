@@ -8,7 +8,8 @@ RecordsAhead::RecordsAhead(const TimeLapsePlant& plant, const FilmLimits& limits
       plan_(plan),
       framing_(framing),
       depth_(depth),
-      reader_(HistoryFile::all(plant.folder), limits.reading()) {
+      reader_(HistoryFile::all(plant.folder), limits.reading()),
+      ready_(Handover<std::shared_ptr<HistoryRecord>>::upTo(depth)) {
     const std::vector<HistoryFile>& all = reader_.files();
     for (size_t i = 0; i < all.size(); ++i) positions_.emplace(all[i].seq, i);
     if (depth_ > 0) thread_ = std::thread([this] { work(); });
@@ -16,51 +17,25 @@ RecordsAhead::RecordsAhead(const TimeLapsePlant& plant, const FilmLimits& limits
 
 RecordsAhead::~RecordsAhead() {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    ready_.stop();
     thread_.join();
 }
 
 std::optional<std::shared_ptr<HistoryRecord>> RecordsAhead::next() {
     if (!thread_.joinable()) return read();
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [&] { return !ready_.empty() || ended_; });
-    if (ready_.empty()) {
-        if (error_) std::rethrow_exception(error_);
-        return std::nullopt;
-    }
-    std::shared_ptr<HistoryRecord> record = std::move(ready_.front());
-    ready_.pop_front();
-    changed_.notify_all();
-    return record;
+    return ready_.take();
 }
 
 void RecordsAhead::work() {
     try {
-        while (true) {
-            {
-                std::unique_lock<std::mutex> guard(lock_);
-                changed_.wait(guard, [&] { return stopping_ || ready_.size() < depth_; });
-                if (stopping_) return;
-            }
+        while (ready_.waitForRoom()) {
             std::optional<std::shared_ptr<HistoryRecord>> record = read();
-            std::lock_guard<std::mutex> guard(lock_);
-            if (!record) {
-                ended_ = true;
-                changed_.notify_all();
-                return;
-            }
-            ready_.push_back(std::move(*record));
-            changed_.notify_all();
+            if (!record) break;
+            ready_.put(std::move(*record));
         }
+        ready_.end();
     } catch (...) {
-        std::lock_guard<std::mutex> guard(lock_);
-        error_ = std::current_exception();
-        ended_ = true;
-        changed_.notify_all();
+        ready_.end(std::current_exception());
     }
 }
 

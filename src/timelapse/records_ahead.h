@@ -1,13 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -15,6 +11,7 @@
 #include "store/history_record.h"
 #include "timelapse/film_limits.h"
 #include "timelapse/framing.h"
+#include "timelapse/handover.h"
 #include "timelapse/time_lapse_plan.h"
 #include "timelapse/time_lapse_plant.h"
 
@@ -50,12 +47,7 @@ private:
     std::map<int64_t, size_t> positions_;  // sequence number → position in the reader's list
     size_t position_ = 0;                  // the next file of the plan
 
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<HistoryRecord>> ready_;
-    bool ended_ = false;
-    bool stopping_ = false;
-    std::exception_ptr error_;
+    Handover<std::shared_ptr<HistoryRecord>> ready_;
     std::thread thread_;
 };
 

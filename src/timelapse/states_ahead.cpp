@@ -1,5 +1,6 @@
 #include "timelapse/states_ahead.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <unordered_set>
@@ -34,66 +35,41 @@ StatesAhead::StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits,
       pace_(pace),
       framing_(framing),
       depth_(limits.statesAhead),
-      records_(plant, limits, plan, framing, depth_ > 0 ? depth_ + kRecordsAhead : 0) {
+      records_(plant, limits, plan, framing, depth_ > 0 ? depth_ + kRecordsAhead : 0),
+      ready_([depth = depth_](const std::deque<State>& waiting, bool) {
+          const auto shown = std::count_if(waiting.begin(), waiting.end(),
+                                           [](const State& state) { return state.growth.has_value(); });
+          return size_t(shown) < depth && waiting.size() < depth + kPassedOverAhead;
+      }) {
     if (depth_ > 0) thread_ = std::thread([this] { work(); });
 }
 
 StatesAhead::~StatesAhead() {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    ready_.stop();
     thread_.join();
 }
 
 std::optional<StatesAhead::State> StatesAhead::next() {
     if (!thread_.joinable()) return make();
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [&] { return !ready_.empty() || ended_; });
-    if (ready_.empty()) {
-        if (error_) std::rethrow_exception(error_);
-        return std::nullopt;
-    }
-    State state = std::move(ready_.front());
-    ready_.pop_front();
-    if (state.growth) --shownReady_;
-    changed_.notify_all();
-    return state;
+    return ready_.take();
 }
 
 StatesAhead::Statistics StatesAhead::statistics() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(statsLock_);
     return stats_;
 }
 
 void StatesAhead::work() {
     try {
-        while (true) {
-            {
-                std::unique_lock<std::mutex> guard(lock_);
-                changed_.wait(guard, [&] {
-                    return stopping_ || (shownReady_ < depth_ && ready_.size() < depth_ + kPassedOverAhead);
-                });
-                if (stopping_) return;
-            }
+        while (ready_.waitForRoom()) {
             std::optional<State> state = make();
-            std::lock_guard<std::mutex> guard(lock_);
-            if (!state) {
-                ended_ = true;
-                changed_.notify_all();
-                return;
-            }
-            if (state->growth) ++shownReady_;
-            ready_.push_back(std::move(*state));
-            changed_.notify_all();
+            if (!state) break;
+            ready_.put(std::move(*state));
         }
+        ready_.end();
     } catch (...) {
-        std::lock_guard<std::mutex> guard(lock_);
-        error_ = std::current_exception();
-        ended_ = true;
-        changed_.notify_all();
+        ready_.end(std::current_exception());
     }
 }
 
@@ -157,7 +133,7 @@ StatesAhead::Growth StatesAhead::prepareGrowth(const State& shown) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         {
-            std::lock_guard<std::mutex> guard(lock_);
+            std::lock_guard<std::mutex> guard(statsLock_);
             ++stats_.meshes;
             stats_.meshMs += growth.mesh->buildMs > 0 ? growth.mesh->buildMs : ms;
         }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +18,7 @@
 #include "timelapse/film_limits.h"
 #include "timelapse/found_cut.h"
 #include "timelapse/framing.h"
+#include "timelapse/handover.h"
 #include "timelapse/pace.h"
 #include "timelapse/records_ahead.h"
 #include "timelapse/time_lapse_options.h"
@@ -112,13 +111,9 @@ private:
     std::shared_ptr<const DrawState> previousState_;   // flat drawing of the state shown last
     std::shared_ptr<const Plant3DMesh> previousMesh_;  // mesh of the state shown last
 
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<State> ready_;
-    size_t shownReady_ = 0;  // shown states in `ready_`
-    bool ended_ = false;     // every file made, or making one threw
-    bool stopping_ = false;
-    std::exception_ptr error_;
+    // Up to `depth_` shown states wait, and a few passed over beside them.
+    Handover<State> ready_;
+    mutable std::mutex statsLock_;
     Statistics stats_;
     std::thread thread_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "platform/gpu_texture.h"
 #include "render/render_fixtures.h"
@@ -545,6 +546,66 @@ TEST_F(TreeRendererTest, GpuBytesFollowLoadAndUnload) {
     EXPECT_EQ(bytes.buffers + bytes.full + bytes.texture, 0u);
     const QImage empty = frame(*r, {0, 0, 50, 50}, 1, 0.5);
     EXPECT_EQ(at(empty, {0, 0, 50, 50}, 1, 10.5, 20), clear) << "an unloaded renderer draws nothing";
+}
+
+// A film draws its frames from the loaded scene into targets it keeps, leaving unshaded whatever a later
+// leaf covers wholly: each frame is the snapshot of the scene, to the byte, whether leaves cover wood,
+// leaves cover leaves wholly or only in part, or faded leaves let what lies under them show.
+TEST_F(TreeRendererTest, FilmFramesAreTheSnapshotsOfTheLoadedScene) {
+    SpeciesArt art = defaultArt();
+    // A second picture, opaque in the middle and fading to nothing at its ends.
+    SpritePicture soft = solidSprite(40, 20, QColor(200, 180, 40));
+    for (int x = 0; x < 40; ++x) {
+        const int alpha = std::min(255, std::min(x, 39 - x) * 32);
+        for (int y = 0; y < 20; ++y)
+            soft.img.setPixelColor(x, y, QColor(qPremultiply(qRgba(200, 180, 40, alpha))));
+    }
+    art.sprites.push_back(soft);
+    auto faded = [](LeafInst leaf, double opacity) {
+        leaf.tilt = f4(1, 1, opacity, opacity);
+        return leaf;
+    };
+    auto thirsty = [](LeafInst leaf) {
+        leaf.fall.z = leaf.fall.w = 0.8f;
+        return leaf;
+    };
+    struct Row {
+        const char* name;
+        SceneData scene;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"a plant of many leaves", syntheticPlant(60, 100, 3, 1, 5)});
+    rows.push_back({"a whole leaf over wood and over a soft leaf",
+                    {.wood = {stillWood({40, 10}, {40, 90}, 6)},
+                     .leaves = {stillLeaf({20, 50}, 0, 40, 1), stillLeaf({25, 52}, 0, 40)}}});
+    rows.push_back(
+        {"soft and faded leaves over a whole one",
+         {.wood = {stillWood({40, 10}, {40, 90}, 6)},
+          .leaves = {stillLeaf({20, 50}, 0, 40), stillLeaf({22, 53}, 0, 40, 1),
+                     faded(stillLeaf({30, 48}, 0.4, 40), 0.5), thirsty(stillLeaf({15, 60}, -0.3, 40))}}});
+    rows.push_back(
+        {"leaves moving over each other",
+         {.wood = {movingWood({30, 10}, {30, 90}, 4, {30, 0})},
+          .leaves = {movingLeaf({10, 40}, 0, 40, {40, 0}), movingLeaf({60, 45}, 0, 40, {-40, 0})}}});
+    // Two moments in one frame size, then another size, which makes the kept targets anew.
+    struct Frame {
+        Rect view;
+        double pxPerPt;
+        double progress;
+    };
+    const Frame frames[] = {
+        {{0, 0, 120, 120}, 1.5, 0.5}, {{0, 0, 120, 120}, 1.5, 1.0}, {{10, 0, 100, 110}, 1.0, 0.3}};
+    auto r = renderer(art);
+    for (Row& row : rows) {
+        markScene(row.scene);
+        r->load(row.scene);
+        for (const Frame& f : frames) {
+            const auto snapshot = r->image(row.scene, f.view, f.pxPerPt, f.progress, 0);
+            const auto drawn = r->frameImage(f.view, f.pxPerPt, f.progress, 0);
+            ASSERT_TRUE(snapshot.has_value() && drawn.has_value()) << row.name;
+            EXPECT_EQ(maxDifference(*drawn, *snapshot), 0) << row.name << " at " << f.progress;
+        }
+    }
 }
 
 }  // namespace
