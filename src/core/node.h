@@ -33,11 +33,12 @@ struct Node {
     double width = 0;                  // diameter in points
     bool removed = false;              // cut or shed; kept until compaction
     bool stub = false;                 // left standing as a cut stub
+    // The flags sit together, so that the node has no padding between them.
+    std::optional<bool> outer;         // outer-leaf mark
+    std::optional<bool> sprout;        // first internode of a spur, resprout or old-wood shoot
     int64_t starving = 0;              // cycles counted by the shedding of shaded wood
     std::optional<int64_t> crowded;    // crowding counter
-    std::optional<bool> outer;         // outer-leaf mark
     std::optional<int64_t> span;       // internodes this one stands for after consolidation
-    std::optional<bool> sprout;        // first internode of a spur, resprout or old-wood shoot
     std::optional<int64_t> spurUntil;  // cycle until which it is a spur
     OptionalBox<IvyNode> ivy;          // the ivy habit's state
     std::optional<double> z0;          // depth of `start` for solid species
