@@ -70,13 +70,15 @@ public:
         return value;
     }
 
-    // An optional key: missing or null leaves `out` absent.
-    template <class T>
-    void optional(const char* key, std::optional<T>& out) const {
+    // An optional key: missing or null leaves `out` absent. `out` is a `std::optional` or an
+    // `OptionalBox`.
+    template <class O>
+    requires requires(O& o) { o.reset(); }
+    void optional(const char* key, O& out) const {
         out.reset();
         auto it = json_.find(key);
         if (it == json_.end() || it->is_null()) return;
-        T value{};
+        typename O::value_type value{};
         read(*it, join(path_, key), value);
         out = std::move(value);
     }

@@ -6,6 +6,7 @@
 
 #include "core/bud.h"
 #include "core/ivy.h"
+#include "core/optional_box.h"
 #include "core/point.h"
 #include "core/rosette.h"
 #include "core/vec3.h"
@@ -32,19 +33,20 @@ struct Node {
     double width = 0;                  // diameter in points
     bool removed = false;              // cut or shed; kept until compaction
     bool stub = false;                 // left standing as a cut stub
+    // The flags sit together, so that the node has no padding between them.
+    std::optional<bool> outer;         // outer-leaf mark
+    std::optional<bool> sprout;        // first internode of a spur, resprout or old-wood shoot
     int64_t starving = 0;              // cycles counted by the shedding of shaded wood
     std::optional<int64_t> crowded;    // crowding counter
-    std::optional<bool> outer;         // outer-leaf mark
     std::optional<int64_t> span;       // internodes this one stands for after consolidation
-    std::optional<bool> sprout;        // first internode of a spur, resprout or old-wood shoot
     std::optional<int64_t> spurUntil;  // cycle until which it is a spur
-    std::optional<IvyNode> ivy;
-    std::optional<double> z0;         // depth of `start` for solid species
-    std::optional<double> z;          // depth of `pos` for solid species
-    std::optional<Vec3> heading;      // 3D direction of the internode
-    std::optional<Vec3> axisHeading;  // 3D direction of its axis
-    std::optional<YuccaLeaf> yuccaLeaf;
-    std::optional<YuccaRing> yuccaRing;
+    OptionalBox<IvyNode> ivy;          // the ivy habit's state
+    std::optional<double> z0;          // depth of `start` for solid species
+    std::optional<double> z;           // depth of `pos` for solid species
+    std::optional<Vec3> heading;       // 3D direction of the internode
+    std::optional<Vec3> axisHeading;   // 3D direction of its axis
+    OptionalBox<YuccaLeaf> yuccaLeaf;  // a segment of a rosette leaf
+    OptionalBox<YuccaRing> yuccaRing;  // a ring of a rosette trunk
 
     int64_t spanCount() const { return span.value_or(1); }
 

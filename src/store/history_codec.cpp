@@ -50,8 +50,10 @@ constexpr int kIsalLevel = 1;
 constexpr int kLevel = 1;
 
 // Buffers kept by each thread between calls: output of this size lands on memory already in use
-// rather than on fresh pages, each a fault. One larger than this is let go after use.
-constexpr size_t kKeptBuffer = size_t{64} << 20;
+// rather than on fresh pages, each a fault. One that took more output than this is let go after use, so
+// that a thread which read a big plant's snapshot once, as the loading thread does at launch, does not
+// keep its pages for good.
+constexpr size_t kKeptBuffer = size_t{16} << 20;
 
 struct FreeCompressor {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -101,13 +103,29 @@ libdeflate_decompressor& decompressor() {
     return *kept;
 }
 
-std::string& buffer() {
-    thread_local std::string kept;
+// Output room that is never cleared: a page the codec does not write is never touched, so room to
+// spare, as an unzip's guess at its output needs, costs address space rather than memory.
+struct Scratch {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+
+    char* room(size_t wanted) {
+        if (size < wanted) {
+            bytes.reset();
+            bytes.reset(new char[wanted]);
+            size = wanted;
+        }
+        return bytes.get();
+    }
+};
+
+Scratch& buffer() {
+    thread_local Scratch kept;
     return kept;
 }
 
-void letGoIfLarge(std::string& kept) {
-    if (kept.size() > kKeptBuffer) std::string().swap(kept);
+void letGoIfLarge(Scratch& kept, size_t written) {
+    if (written > kKeptBuffer) kept = Scratch();
 }
 
 // zlib's streaming decompressor: slower, but it tells a truncated stream from a damaged one, and stops
@@ -118,36 +136,37 @@ std::string streamingUnzip(std::string_view bytes, size_t limit);
 
 std::string HistoryCodec::zip(std::string_view bytes) {
     libdeflate_compressor& c = compressor();
-    std::string& out = buffer();
+    Scratch& out = buffer();
     const size_t bound = libdeflate_deflate_compress_bound(&c, bytes.size());
-    if (out.size() < bound) out.resize(bound);
-    size_t size = isalZip(bytes, out.data(), bound);
-    if (size == 0) size = libdeflate_deflate_compress(&c, bytes.data(), bytes.size(), out.data(), bound);
+    char* room = out.room(bound);
+    size_t size = isalZip(bytes, room, bound);
+    if (size == 0) size = libdeflate_deflate_compress(&c, bytes.data(), bytes.size(), room, bound);
     if (size == 0) throw std::runtime_error("compressione non riuscita");
-    std::string zipped(out.data(), size);
-    letGoIfLarge(out);
+    std::string zipped(room, size);
+    letGoIfLarge(out, size);
     return zipped;
 }
 
 std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
     libdeflate_decompressor& d = decompressor();
-    std::string& out = buffer();
+    Scratch& out = buffer();
     // JSON shrinks to between a third and a sixth; the buffer grows when a stream needs more.
-    size_t room = std::min(limit, std::max({bytes.size() * 8, size_t{1} << 16, out.size()}));
+    size_t room = std::min(limit, std::max({bytes.size() * 8, size_t{1} << 16, out.size}));
     for (;;) {
-        if (out.size() < room) out.resize(room);
+        char* at = out.room(room);
         size_t read = 0, written = 0;
-        const libdeflate_result result = libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(),
-                                                                          out.data(), room, &read, &written);
+        const libdeflate_result result =
+            libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(), at, room, &read, &written);
         if (result == LIBDEFLATE_SUCCESS) {
-            std::string unzipped(out.data(), written);
-            letGoIfLarge(out);
+            std::string unzipped(at, written);
+            letGoIfLarge(out, written);
             return unzipped;
         }
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == limit) break;
         room = std::min(limit, room * 2);
     }
-    letGoIfLarge(out);
+    // How much of the room a failed stream wrote is not told.
+    letGoIfLarge(out, room);
     // A damaged stream, or one past the limit: the streaming decompressor says which.
     return streamingUnzip(bytes, limit);
 }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/node_range.h"
+#include "core/optional_box.h"
 #include "core/stored_text.h"
 #include "store/history_delta.h"
 
@@ -29,6 +30,8 @@ template <class T>
 inline constexpr bool isOptional = false;
 template <class T>
 inline constexpr bool isOptional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool isOptional<OptionalBox<T>> = true;
 
 template <class T>
 inline constexpr bool isPoint = std::is_same_v<T, Point> || std::is_same_v<T, Vec3>;

@@ -73,6 +73,8 @@ TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
         {"one byte", "x"},
         {"a record that compresses well", record},
         {"bytes that do not compress", noise},
+        // Output a thread does not keep room for, with more after it.
+        {"a longer run than a thread keeps room for", std::string(20'000'000, 'b')},
         {"a long run of one byte", std::string(5'000'000, 'a')},
     };
     for (const auto& c : cases) {
