@@ -124,15 +124,15 @@ bool yuccaRingInRange(const YuccaRing& r) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool rule(std::string_view, const std::optional<IvyNode>& x) {
+[[gnu::always_inline]] inline bool rule(std::string_view, const OptionalBox<IvyNode>& x) {
     return !x || ivyInRange(*x);
 }
 
-[[gnu::always_inline]] inline bool rule(std::string_view, const std::optional<YuccaLeaf>& x) {
+[[gnu::always_inline]] inline bool rule(std::string_view, const OptionalBox<YuccaLeaf>& x) {
     return !x || yuccaLeafInRange(*x);
 }
 
-[[gnu::always_inline]] inline bool rule(std::string_view, const std::optional<YuccaRing>& x) {
+[[gnu::always_inline]] inline bool rule(std::string_view, const OptionalBox<YuccaRing>& x) {
     return !x || yuccaRingInRange(*x);
 }
 
@@ -197,15 +197,15 @@ bool NodeRange::member(std::string_view key, const std::optional<bool>& x) {
     return rule(key, x);
 }
 
-bool NodeRange::member(std::string_view key, const std::optional<IvyNode>& x) {
+bool NodeRange::member(std::string_view key, const OptionalBox<IvyNode>& x) {
     return rule(key, x);
 }
 
-bool NodeRange::member(std::string_view key, const std::optional<YuccaLeaf>& x) {
+bool NodeRange::member(std::string_view key, const OptionalBox<YuccaLeaf>& x) {
     return rule(key, x);
 }
 
-bool NodeRange::member(std::string_view key, const std::optional<YuccaRing>& x) {
+bool NodeRange::member(std::string_view key, const OptionalBox<YuccaRing>& x) {
     return rule(key, x);
 }
 
