@@ -227,9 +227,10 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
     const Size shownOn = services_.screen.size();
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
+    const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
-                depthShade = services_.windows.options().depthShade, &work] {
+                depthShade = services_.windows.options().depthShade, solidMesh, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -257,7 +258,7 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         std::vector<std::optional<NextScene>> scenes(snapshot.size());
         parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
             scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
-                                        detail, depthShade));
+                                        detail, depthShade, solidMesh));
         });
         auto results = std::make_shared<std::vector<CycleResult>>();
         for (size_t k = 0; k < snapshot.size(); ++k)
