@@ -47,6 +47,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         onMainThread([this, alive, job, plant, edit = std::move(edit), renderer = std::move(renderer), next,
                       info = std::move(info), completion = std::move(completion), changeMs, sceneMs] {
             if (alive.expired()) return;
+            if (beforeInstall) beforeInstall();
             if (renderer) services_.windows.adoptRenderer(*plant, renderer);
             sceneMs_ = sceneMs;
             install(plant, *next, info, edit);
