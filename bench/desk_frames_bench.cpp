@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -114,6 +115,10 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
                         .clock = now});
         FrameTimer frames(desk, windows, time, garden, now);
         time.onClocksChanged = [&] { frames.schedule(); };
+        // When each cycle went in, to tell how far apart cycles come.
+        std::vector<double> installed;
+        time.onCycleInstalled = [&] { installed.push_back(now()); };
+        scenes.beforeInstall = [&] { time.installHeldCycle(); };
         scenes.onEdited = [&] { frames.schedule(); };
 
         for (int64_t i = 0; i < 3; ++i) {
@@ -172,6 +177,7 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
             replayOnce();
         }
         framesSoFar();
+        installed.clear();
         for (auto _ : state) {
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -188,6 +194,13 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
             // program gets; the processor time of a frame does not.
             state.counters["cpu_ms_per_frame"] =
                 1000 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / std::max(frames, 1.0);
+            if (installed.size() > 1) {
+                std::vector<double> gaps;
+                for (size_t k = 1; k < installed.size(); ++k) gaps.push_back(installed[k] - installed[k - 1]);
+                std::sort(gaps.begin(), gaps.end());
+                state.counters["cycle_gap_median_s"] = gaps[gaps.size() / 2];
+                state.counters["cycle_gap_max_s"] = gaps.back();
+            }
             double load = 0;
             if (getloadavg(&load, 1) == 1) state.counters["load_average"] = load;
         }

@@ -49,8 +49,9 @@ PlantGrowth copyOf(const PlantGrowth& g) {
 }
 
 // What a growth cycle asks of the work queue for one plant: its next scene after a cycle of growth, the
-// growth itself left out of the time.
-void BM_NextSceneEachCycle(benchmark::State& state) {
+// growth itself left out of the time; with the 3D mesh, as when plants are drawn in 3D, or without, as on
+// a flat desktop.
+void nextSceneEachCycle(benchmark::State& state, SolidMesh solidMesh) {
     PlantGrowth growth = copyOf(grownPlant());
     const MeshDetail detail{.ringPxPerPt = 1};
     int64_t nodes = 0;
@@ -58,13 +59,21 @@ void BM_NextSceneEachCycle(benchmark::State& state) {
         state.PauseTiming();
         growth.model.step(growth.light);
         state.ResumeTiming();
-        NextScene next = nextScene(growth, Passage::cycle(1), nullptr, false, detail);
+        NextScene next = nextScene(growth, Passage::cycle(1), nullptr, false, detail,
+                                   DrawStateTunables{}.depthShade, solidMesh);
         benchmark::DoNotOptimize(next.scene.wood.data());
         nodes = growth.model.alive();
     }
     state.counters["nodes"] = double(nodes);
 }
+void BM_NextSceneEachCycle(benchmark::State& state) {
+    nextSceneEachCycle(state, SolidMesh::made);
+}
+void BM_NextSceneEachCycleFlat(benchmark::State& state) {
+    nextSceneEachCycle(state, SolidMesh::none);
+}
 BENCHMARK(BM_NextSceneEachCycle)->Iterations(kMeasured)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextSceneEachCycleFlat)->Iterations(kMeasured)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // The parts of one next scene apart, on the plant a cycle older than it was drawn.
 struct Parts {

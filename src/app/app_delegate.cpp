@@ -382,6 +382,7 @@ void AppDelegate::wire() {
         restack();
         saver_.saveIndex();
     };
+    scenes_.beforeInstall = [this] { time_.installHeldCycle(); };
     scenes_.onEdited = [this] {
         rebuildMenu();
         refreshGarden();

@@ -46,7 +46,10 @@ std::vector<FramePlant> FrameTimer::framePlants() const {
 }
 
 double FrameTimer::wake(double now) const {
-    const CycleOutlook cycle{.canStart = time_.cyclesCanStart(), .holdUntil = time_.holdUntil()};
+    // The next cycle's work starts a little before the plants end their passages: the timer wakes for it.
+    const std::optional<double> startsAt = time_.cycleStartsAt(now);
+    const CycleOutlook cycle{.canStart = time_.cyclesCanStart() && startsAt.has_value(),
+                             .holdUntil = startsAt.value_or(time_.holdUntil())};
     return frameWake(framePlants(), policy(), cycle, now);
 }
 

@@ -9,7 +9,7 @@
 namespace verdany {
 
 NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
-                    const MeshDetail& detail, double depthShade) {
+                    const MeshDetail& detail, double depthShade, SolidMesh solidMesh) {
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
     std::shared_ptr<const DrawState> next =
@@ -36,7 +36,7 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     NextScene result{buildScene(old.get(), *next), std::move(view), nullptr};
     if (resize && old) result.scene.bounds = result.scene.bounds.united(old->bounds);
 
-    if (model.solid()) {
+    if (model.solid() && solidMesh == SolidMesh::made) {
         auto mesh = std::make_shared<Plant3DMesh>(model, &growth.light, old3, false, detail);
         // The past moves into the plant's state, and the mesh goes on without it: nothing that draws
         // the mesh reads it.

@@ -25,6 +25,10 @@ struct NextScene {
     std::shared_ptr<const Plant3DRenderer::MeshBuffers> meshBuffers;
 };
 
+// Whether a solid plant's next scene brings its mesh. The mesh is most of such a scene's cost, and only
+// plants drawn in 3D show it.
+enum class SolidMesh { made, none };
+
 // A change applied to the state an animation starts from (a cut piece taken away, a move).
 using SceneRemap = std::function<std::shared_ptr<const DrawState>(const std::shared_ptr<const DrawState>&)>;
 
@@ -32,8 +36,11 @@ using SceneRemap = std::function<std::shared_ptr<const DrawState>(const std::sha
 // (cycle and morph: the end of the last animation; keep and none: its start; reset: nothing), with
 // `remap` applied to that start state and, with `resize`, the scene's bounds grown over it; a solid
 // plant's mesh is cut as finely as `detail` says, its leaves darkened in depth by `depthShade`. Updates
-// the flat and solid draw states in `growth`. Work queue.
+// the flat and solid draw states in `growth`. Without a mesh the solid draw states are dropped: a mesh
+// made later from a stale past would animate from cycles ago, and one made from none stands still until
+// its next cycle. Work queue.
 NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
-                    const MeshDetail& detail = {}, double depthShade = DrawStateTunables{}.depthShade);
+                    const MeshDetail& detail = {}, double depthShade = DrawStateTunables{}.depthShade,
+                    SolidMesh solidMesh = SolidMesh::made);
 
 }  // namespace verdany

@@ -10,6 +10,7 @@
 #include "base/elapsed.h"
 #include "base/log.h"
 #include "base/parallel_for.h"
+#include "desktop/cycle_pacing.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/garden_hooks.h"
@@ -80,6 +81,8 @@ void PlantTime::setSpeed(int64_t index) {
         services_.windows.setClock(*plant, clock);
     }
 
+    // A held cycle follows the passages to their new ends, or goes in now that they stand still.
+    installHeldCycleWhenDue();
     if (speed().seconds > 0) {
         lastRunning_ = index;
         services_.settings.set(Prefs::lastRunning, index);
@@ -103,13 +106,24 @@ void PlantTime::startTurbo() {
     announce(onSpeedChanged);
 }
 
+std::optional<double> PlantTime::passagesEnd(double t) const {
+    std::vector<PlantClock> clocks;
+    for (const auto& plant : services_.desk.plants()) clocks.push_back(plant->shown.clock);
+    return verdany::passagesEnd(clocks, t);
+}
+
+std::optional<double> PlantTime::cycleStartsAt(double t) const {
+    const std::optional<double> end = passagesEnd(t);
+    if (!end) return std::nullopt;
+    return std::max(holdUntil_, *end - cycleLead(lastWorkSeconds_, speed().seconds));
+}
+
 void PlantTime::startCycleIfPlaying(bool /*force*/) {
     if (!cyclesCanStart()) return;
     const double t = now();
-    if (t < holdUntil_) return;
-    for (const auto& plant : services_.desk.plants()) {
-        if (plant->shown.clock.progress(t) < 1) return;
-    }
+    const std::optional<double> startsAt = cycleStartsAt(t);
+    if (!startsAt || t < *startsAt) return;
+    const double due = std::max(holdUntil_, *passagesEnd(t));
     if (services_.settings.get(Prefs::turboBack) >= 0) {
         const int64_t left = services_.settings.get(turboCyclesSetting);
         if (left < 1) {
@@ -121,7 +135,7 @@ void PlantTime::startCycleIfPlaying(bool /*force*/) {
         }
         services_.settings.set(turboCyclesSetting, left - 1);
     }
-    runCycles(1, Passage::cycle(speed().seconds));
+    runCycles(1, Passage::cycle(speed().seconds), due);
 }
 
 void PlantTime::advance(int64_t n) {
@@ -153,6 +167,8 @@ void PlantTime::holdTime(bool on) {
         services_.windows.setClock(*plant, clock);
     }
     log(on ? "tempo fermo (attrezzo di taglio)" : "il tempo scorre");
+    // The cutting tool works on what the plants show: a held cycle goes in first.
+    if (on) installHeldCycle();
     if (!on) startCycleIfPlaying(false);
     announce(onClocksChanged);
 }
@@ -218,18 +234,45 @@ void PlantTime::resumeFromScreen() {
     announce(onTimeResumed);
 }
 
-void PlantTime::runCycles(int64_t n, Passage passage) {
+void PlantTime::installHeldCycle() {
+    if (!held_) return;
+    const std::function<void()> install = std::move(held_->install);
+    held_.reset();
+    install();
+}
+
+void PlantTime::installHeldCycleWhenDue() {
+    if (!held_) return;
+    const double t = now();
+    // A cycle timed to the passages' end follows them where a change of speed moves it; passages that
+    // stand still end only when time runs again, and what the plants show waits no longer.
+    const std::optional<double> end = held_->due > 0 ? passagesEnd(t) : std::nullopt;
+    const double due = end ? std::max(held_->due, *end) : t;
+    if (stopped_ || due <= t) {
+        installHeldCycle();
+        return;
+    }
+    held_->due = due;
+    services_.after(due - t, [this, alive = lifetime_.token(), wake = ++heldWakes_] {
+        if (alive.expired() || wake != heldWakes_) return;
+        installHeldCycleWhenDue();
+    });
+}
+
+void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
     std::shared_ptr<PendingJobs::Job> job = services_.jobs.begin();
     const std::span<const std::shared_ptr<Plant>> onDesk = services_.desk.plants();
     std::vector<std::shared_ptr<Plant>> snapshot(onDesk.begin(), onDesk.end());
     for (const auto& plant : snapshot) plant->unsaved = true;
     SerialQueue& work = services_.work;
+    const double started = now();
     const Size shownOn = services_.screen.size();
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
+    const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
-                depthShade = services_.windows.options().depthShade, &work] {
+                depthShade = services_.windows.options().depthShade, solidMesh, started, installAt, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -257,7 +300,7 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         std::vector<std::optional<NextScene>> scenes(snapshot.size());
         parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
             scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
-                                        detail, depthShade));
+                                        detail, depthShade, solidMesh));
             // Uploaded here, the mesh is no work of the main thread's, which installs it.
             if (scenes[k]->mesh) scenes[k]->meshBuffers = Plant3DRenderer::upload(*scenes[k]->mesh);
         });
@@ -267,27 +310,35 @@ void PlantTime::runCycles(int64_t n, Passage passage) {
         const double sceneTotal = millisecondsSince(sceneStart);
 
         onMainThread([this, alive, job, snapshot, n, passage, results, modelMs, modelTotal, lightTotal,
-                      sceneTotal] {
+                      sceneTotal, started, installAt] {
             if (alive.expired()) return;
-            installCycle(snapshot, *results, passage);
-            sceneMs_ = sceneTotal;
-            job->end();
+            lastWorkSeconds_ = now() - started;
+            // Until the plants end their passages, the cycle's scenes wait here.
+            auto install = [this, job, snapshot, n, passage, results, modelMs, modelTotal, lightTotal,
+                            sceneTotal] {
+                installCycle(snapshot, *results, passage);
+                sceneMs_ = sceneTotal;
+                job->end();
 
-            int64_t cycle = 0;
-            std::string parts;
-            for (size_t k = 0; k < snapshot.size(); ++k) {
-                cycle = std::max(cycle, (*results)[k].info.cycle);
-                if (!parts.empty()) parts += ", ";
-                parts += cFormat("%s %lld nodi %.0f ms", snapshot[k]->shownName().c_str(),
-                                 static_cast<long long>((*results)[k].info.alive), modelMs[k]);
-            }
-            const std::string prefix = n == 1 ? "" : cFormat("+%lld cicli, ", static_cast<long long>(n));
-            log(cFormat("%spasso %lld, %lld piante: modelli %.0f ms, luce comune %.0f ms, scene %.0f ms; %s",
-                        prefix.c_str(), static_cast<long long>(cycle),
-                        static_cast<long long>(snapshot.size()), modelTotal, lightTotal, sceneTotal,
-                        parts.c_str()));
-            announce(onCycleInstalled);
-            announce(onClocksChanged);
+                int64_t cycle = 0;
+                std::string parts;
+                for (size_t k = 0; k < snapshot.size(); ++k) {
+                    cycle = std::max(cycle, (*results)[k].info.cycle);
+                    if (!parts.empty()) parts += ", ";
+                    parts += cFormat("%s %lld nodi %.0f ms", snapshot[k]->shownName().c_str(),
+                                     static_cast<long long>((*results)[k].info.alive), modelMs[k]);
+                }
+                const std::string prefix = n == 1 ? "" : cFormat("+%lld cicli, ", static_cast<long long>(n));
+                log(cFormat(
+                    "%spasso %lld, %lld piante: modelli %.0f ms, luce comune %.0f ms, scene %.0f ms; %s",
+                    prefix.c_str(), static_cast<long long>(cycle), static_cast<long long>(snapshot.size()),
+                    modelTotal, lightTotal, sceneTotal, parts.c_str()));
+                announce(onCycleInstalled);
+                announce(onClocksChanged);
+            };
+            installHeldCycle();
+            held_ = HeldCycle{.install = std::move(install), .due = installAt};
+            installHeldCycleWhenDue();
         });
     });
 }

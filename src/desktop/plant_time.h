@@ -11,6 +11,7 @@
 #include "desktop/passage.h"
 #include "desktop/plant_info.h"
 #include "desktop/speed.h"
+#include "platform/main_thread.h"
 #include "platform/setting.h"
 
 namespace verdany {
@@ -50,6 +51,8 @@ public:
         // Where the speed, the turbo and the cycle left at quit are kept.
         Settings& settings;
         std::function<double()> clock;
+        // Runs a job on the main thread some seconds of `clock` later.
+        std::function<void(double, std::function<void()>)> after = onMainThreadAfter;
     };
     explicit PlantTime(Services services);
 
@@ -62,8 +65,16 @@ public:
     void setSpeed(int64_t index);
     // Twenty cycles of 3 s, once every 86400 s of wall-clock time.
     void startTurbo();
-    // Starts the next growth cycle of all plants when it is due.
+    // Starts the next growth cycle of all plants when it is due: its work starts a little before the
+    // plants finish their passages, by as long as the last cycle's work took and a half again, and its
+    // scenes go in when the passages end, so that cycles keep their speed while the machine keeps up.
     void startCycleIfPlaying(bool force);
+    // When the work of the next growth cycle is due to start, as seen at `t`; none while a passage
+    // stands still short of its end. The frame timer wakes for it.
+    std::optional<double> cycleStartsAt(double t) const;
+    // A cycle whose scenes wait for the plants' passages to end goes in now: something else is about
+    // to change what the plants show, and must find the cycle in.
+    void installHeldCycle();
     // Developer step of n cycles at once, shown as one morph.
     void advance(int64_t n);
     // Holds plant time (a cutting tool in use) or releases it.
@@ -83,8 +94,10 @@ public:
     bool screenAsleep() const { return screenAsleep_; }
     // Since when the screen is off or the screen saver runs; none while the screen is on.
     std::optional<double> screenOffSince() const { return screenOffSince_; }
-    // n growth steps of every plant, on the work queue, installed on the main thread with `passage`.
-    void runCycles(int64_t n, Passage passage);
+    // n growth steps of every plant, on the work queue, installed on the main thread with `passage`
+    // once plant time reaches `installAt` (at once when it has), or earlier when something else is about
+    // to change what the plants show.
+    void runCycles(int64_t n, Passage passage, double installAt = 0);
     // Whether a cycle could start now but for the plants' progress and the hold.
     bool cyclesCanStart() const;
     // From the start of the quit no cycle starts.
@@ -115,6 +128,11 @@ private:
 
     void installCycle(const std::vector<std::shared_ptr<Plant>>& plants, std::vector<CycleResult>& results,
                       Passage passage);
+    // The end of the passages the plants on the desk show at `t`, as `passagesEnd` says. Callers read
+    // the clock once, which moves on between reads.
+    std::optional<double> passagesEnd(double t) const;
+    // Installs the held cycle once it is due, or asks to be woken when it will be.
+    void installHeldCycleWhenDue();
     void resumeFromScreen();
     void announce(const std::function<void()>& handler) const;
     double now() const { return services_.clock(); }
@@ -129,6 +147,16 @@ private:
     std::optional<double> screenOffSince_;
     bool stopped_ = false;
     double sceneMs_ = 0;
+    // Plant-time seconds the last cycle's work took, from its start to its scenes' hand-over.
+    double lastWorkSeconds_ = 0;
+    // A cycle whose scenes are ready, waiting for the plants to end their passages; the wake-ups asked
+    // for it, of which only the last counts.
+    struct HeldCycle {
+        std::function<void()> install;
+        double due = 0;
+    };
+    std::optional<HeldCycle> held_;
+    int64_t heldWakes_ = 0;
     Lifetime lifetime_;
 };
 

@@ -27,9 +27,10 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
     const Size shownOn = services_.screen.size();
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
+    const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
     services_.work.async([this, alive = lifetime_.token(), job, plant, edit = std::move(edit),
                           change = std::move(change), screen = services_.screen.size(),
-                          top = services_.screen.topBar(), detail,
+                          top = services_.screen.topBar(), detail, solidMesh,
                           depthShade = services_.windows.options().depthShade]() mutable {
         const auto t0 = std::chrono::steady_clock::now();
         std::function<void()> completion = change ? change() : nullptr;
@@ -39,7 +40,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         if (edit.newRenderer)
             renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
         auto next = std::make_shared<NextScene>(
-            nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail, depthShade));
+            nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail, depthShade, solidMesh));
         if (next->mesh) next->meshBuffers = Plant3DRenderer::upload(*next->mesh);
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
@@ -47,6 +48,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
         onMainThread([this, alive, job, plant, edit = std::move(edit), renderer = std::move(renderer), next,
                       info = std::move(info), completion = std::move(completion), changeMs, sceneMs] {
             if (alive.expired()) return;
+            if (beforeInstall) beforeInstall();
             if (renderer) services_.windows.adoptRenderer(*plant, renderer);
             sceneMs_ = sceneMs;
             install(plant, *next, info, edit);

@@ -60,6 +60,10 @@ public:
     // Milliseconds the scene of the last edit took.
     double sceneMs() const { return sceneMs_; }
 
+    // An edit's scene is about to be installed. A growth cycle whose scenes wait for the end of the
+    // plants' passages goes in before it: the edit's scene was made after the cycle's, and would be
+    // replaced by it otherwise.
+    std::function<void()> beforeInstall;
     // An edit's scene was installed and its completion ran.
     std::function<void()> onEdited;
     // A quiet edit changed a plant's card.

@@ -151,6 +151,8 @@ private:
     void startGuide();
     // The scene update of every desktop plant with the passage `reset`.
     void resetScenes();
+    // Solid plants drawn flat get their scene again, with its mesh, once 3D drawing is on.
+    void meshSolidPlants();
 
     std::shared_ptr<Plant> selected() const;
     int64_t speedPosition() const;

@@ -80,8 +80,19 @@ void DebugPanel::set3D(bool on) {
             services_.scenes.modify(plant, {.passage = flatPassage(progress, services_.jobs.count())},
                                     nullptr);
         }
+    } else {
+        meshSolidPlants();
     }
     windows.redrawAll();
+}
+
+void DebugPanel::meshSolidPlants() {
+    // Scenes made while drawing was flat bring no mesh: each solid plant gets its scene again, with one,
+    // on the passage it is in.
+    for (const auto& plant : services_.desk.plants()) {
+        if (!plant->shown.view.solid() || drawnIn3D(*plant)) continue;
+        services_.scenes.modify(plant, {.passage = Passage::keep()}, nullptr);
+    }
 }
 
 void DebugPanel::setDepthShade(double shade) {
@@ -118,6 +129,7 @@ void DebugPanel::resetDefaults() {
     if (!windows.options().use3D) {
         windows.setUse3D(true);
         log("disegno 3D vero: sì");
+        meshSolidPlants();
         windows.redrawAll();
     }
     windows.setSolidShade(defaultSolidShade);

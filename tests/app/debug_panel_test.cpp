@@ -508,6 +508,22 @@ TEST_F(DebugPanelTest, ACycleOfNoLengthShowsAFiniteLiveLine) {
     EXPECT_EQ(panel.controls().passage->text().toStdString(), "100 % di 0 s");
 }
 
+TEST_F(DebugPanelTest, ASolidPlantDrawnFlatKeepsNoMeshAndGetsOneWhen3DComesBack) {
+    std::shared_ptr<Plant> plant;
+    run([&] {
+        plant = owned(*delegate).loader.addPlant(Species::latifoglia(), {600, 10}, PotKind::standard(), 1.0);
+    });
+    PlantWindows& windows = owned(*delegate).windows;
+    if (!windows.active3D(*plant)) GTEST_SKIP() << "no plant drawn in 3D here";
+    QWidget* column = shown().column();
+    run([&] { box(column, twoLines)->click(); });
+    EXPECT_FALSE(plant->shown.renderer3) << "a flat desktop keeps no mesh";
+    run([&] { owned(*delegate).time.advance(1); });
+    EXPECT_FALSE(plant->shown.renderer3) << "nor do its cycles make one";
+    run([&] { box(column, twoLines)->click(); });
+    EXPECT_TRUE(windows.active3D(*plant));
+}
+
 TEST_F(DebugPanelTest, TheResetRestoresEveryTuningValueInANewPanelWhereTheOldStood) {
     const std::shared_ptr<Plant> plant = add({300, 10});
     DebugPanel& old = shown();

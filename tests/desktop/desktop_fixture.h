@@ -73,7 +73,7 @@ protected:
 
 public:
     std::function<double()> clock() {
-        return [this] { return t; };
+        return [this] { return t += drift; };
     }
 
     // The objects of desktop life made afresh over the same desk, as a new launch makes them.
@@ -92,7 +92,8 @@ public:
                                                                .work = work,
                                                                .jobs = jobs,
                                                                .settings = settings,
-                                                               .clock = clock()});
+                                                               .clock = clock(),
+                                                               .after = later()});
         frames = std::make_unique<FrameTimer>(desk, *windows, *time, garden, clock());
         flowers = std::make_unique<FlowerGround>(FlowerGround::Services{.desk = desk,
                                                                         .screen = screen,
@@ -111,6 +112,7 @@ public:
                                                                .after = later(),
                                                                .seed = 12});
         time->onClocksChanged = [this] { frames->schedule(); };
+        scenes->beforeInstall = [this] { time->installHeldCycle(); };
         scenes->onEdited = [this] { frames->schedule(); };
         scenes->onViewChanged = [this](Plant& plant) { flowers->update(plant, {.initial = false}); };
         time->onViewChanged = [this](Plant& plant) { flowers->update(plant, {.initial = false}); };
@@ -188,6 +190,8 @@ public:
     TempDir dir_;
     Settings settings{dir_ / "impostazioni.json"};
     double t = 800'000'000;
+    // How far the clock moves on at every read, as a real one does; none unless a test asks.
+    double drift = 0;
     std::shared_ptr<PendingJobs::Job> heldJob;
     SerialQueue work{"verdany.modello.prova"};
     PendingJobs jobs;

@@ -131,6 +131,17 @@ TEST_F(PlantTimeTest, ACycleStepsEveryPlantAndRestartsItsClock) {
     EXPECT_NE(out.find("Latifoglia 1 "), std::string::npos) << out;
 }
 
+TEST_F(PlantTimeTest, ACycleStartsOnAClockThatMovesOnBetweenReads) {
+    time->setSpeed(7);
+    auto plant = addPlant(1.0, 1);
+    drift = 1e-6;
+    time->startCycleIfPlaying(false);
+    EXPECT_EQ(jobs.count(), 1);
+    logged([&] { EXPECT_TRUE(settle()); });
+    drift = 0;
+    EXPECT_EQ(plant->shown.view.cycle, 1);
+}
+
 TEST_F(PlantTimeTest, ACycleClearsTheGardensUndo) {
     time->setSpeed(7);
     addPlant(1.0, 1);
@@ -330,6 +341,92 @@ TEST_F(PlantTimeTest, AnAdvanceRunsSeveralStepsAsOneMorphAndHoldsTheNextCycle) {
     EXPECT_EQ(plant->shown.clock.cycleDuration, 3);
     EXPECT_EQ(time->holdUntil(), end);
     EXPECT_NE(out.find("+7 cicli, passo 7, 1 piante: "), std::string::npos) << out;
+}
+
+// Plant time at a cycle a second after a first cycle whose work took 0.4 s of its clock, so that the
+// next cycle's work starts 0.6 s before the passage ends.
+class CycleAheadTest : public test::DesktopTest {
+protected:
+    std::shared_ptr<Plant> grownOnce() {
+        time->setSpeed(7);
+        auto plant = addPlant(1.0, 1);
+        logged([&] {
+            time->startCycleIfPlaying(false);
+            t += 0.4;
+            EXPECT_TRUE(settle());
+        });
+        return plant;
+    }
+
+    // Starts the next cycle and lets its work hand the scenes over, which then wait for the passage.
+    void startAhead() {
+        time->startCycleIfPlaying(false);
+        ASSERT_EQ(jobs.count(), 1);
+        work.drain();
+        ASSERT_TRUE(test::processEventsUntil([&] { return !laterJobs.empty(); }));
+    }
+};
+
+TEST_F(CycleAheadTest, TheWorkStartsAheadAndItsScenesGoInWhenThePassageEnds) {
+    auto plant = grownOnce();
+    const double passageStart = t;
+    ASSERT_EQ(plant->shown.view.cycle, 1);
+    ASSERT_TRUE(time->cycleStartsAt(t));
+    EXPECT_DOUBLE_EQ(*time->cycleStartsAt(t), passageStart + 0.4);
+
+    t = passageStart + 0.3;
+    time->startCycleIfPlaying(false);
+    EXPECT_EQ(jobs.count(), 0) << "too early for the work";
+
+    t = passageStart + 0.5;
+    logged([&] { startAhead(); });
+    EXPECT_EQ(plant->shown.view.cycle, 1) << "the passage runs on with the first cycle";
+    ASSERT_EQ(laterJobs.size(), size_t{1});
+    EXPECT_NEAR(laterJobs.front().delay, 0.5, 1e-9);
+
+    t = passageStart + 1;
+    logged([&] { runLater(); });
+    EXPECT_EQ(plant->shown.view.cycle, 2);
+    EXPECT_EQ(plant->shown.clock.cycleStart, passageStart + 1);
+    EXPECT_EQ(jobs.count(), 0);
+}
+
+TEST_F(CycleAheadTest, WhatChangesThePlantsWhileACycleWaitsFindsItIn) {
+    struct Row {
+        const char* name;
+        std::function<void(CycleAheadTest&, const std::shared_ptr<Plant>&)> change;
+        std::function<void(const Plant&)> check;
+    };
+    const std::vector<Row> rows = {
+        {"an edit, whose scene is not replaced by the cycle's",
+         [](CycleAheadTest& f, const std::shared_ptr<Plant>& plant) {
+             f.scenes->modify(plant, {.passage = Passage::morph(0.6)}, nullptr);
+         },
+         [](const Plant& plant) { EXPECT_EQ(plant.shown.clock.cycleDuration, 0.6); }},
+        {"held time", [](CycleAheadTest& f, const std::shared_ptr<Plant>&) { f.time->holdTime(true); },
+         [](const Plant& plant) { EXPECT_EQ(plant.shown.clock.frozenProgress, 0.0); }},
+        {"stopped time", [](CycleAheadTest& f, const std::shared_ptr<Plant>&) { f.time->setSpeed(0); },
+         [](const Plant&) {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dropDesktop();
+        desk.replaceAll({});
+        laterJobs.clear();
+        makeDesktop();
+        auto plant = grownOnce();
+        t += 0.5;
+        logged([&] { startAhead(); });
+        ASSERT_EQ(plant->shown.view.cycle, 1);
+        logged([&] {
+            row.change(*this, plant);
+            EXPECT_TRUE(settle());
+            runLater();
+        });
+        EXPECT_EQ(plant->shown.view.cycle, 2);
+        EXPECT_EQ(jobs.count(), 0);
+        row.check(*plant);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "desktop/desktop_fixture.h"
 #include "desktop/next_scene.h"
+#include "desktop/plant_growth.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 
@@ -62,6 +63,29 @@ TEST_F(SceneUpdateTest, ASolidPlantGetsAMeshAtEveryScene) {
     EXPECT_NE(*plant->growth.drawn3, *before);
     EXPECT_EQ(plant->growth.prevDrawn3, before);
     EXPECT_TRUE(second.mesh->past.axes.empty());
+}
+
+TEST_F(SceneUpdateTest, AFlatSceneOfASolidPlantHasNoMeshAndTheNextMeshStandsStill) {
+    auto plant = addPlant(1.0);
+    PlantGrowth& growth = plant->growth;
+    growth.model = GrowthModel(Species::latifoglia(), {300, 170}, 7, 1.0);
+    if (!growth.model.solid()) GTEST_SKIP() << "the broadleaf is drawn flat";
+    const double shade = DrawStateTunables{}.depthShade;
+    nextScene(growth, Passage::reset(), nullptr, false);
+    ASSERT_TRUE(growth.drawn3);
+    for (int i = 0; i < 2; ++i) growth.model.step(growth.light);
+    NextScene flat = nextScene(growth, Passage::cycle(10), nullptr, false, {}, shade, SolidMesh::none);
+    EXPECT_FALSE(flat.mesh);
+    EXPECT_FALSE(growth.drawn3);
+    EXPECT_FALSE(growth.prevDrawn3);
+    ASSERT_TRUE(growth.drawn);
+    EXPECT_GT(flat.scene.maxMove, 0);
+
+    // Once the plant is drawn in 3D again, its first mesh does not morph from the past of cycles ago.
+    NextScene solid = nextScene(growth, Passage::keep(), nullptr, false, {}, shade, SolidMesh::made);
+    ASSERT_TRUE(solid.mesh);
+    EXPECT_EQ(solid.mesh->maxMove, 0);
+    EXPECT_TRUE(growth.drawn3);
 }
 
 TEST_F(SceneUpdateTest, RemapMovesTheStartAndResizeCoversIt) {

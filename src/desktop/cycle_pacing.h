@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "desktop/plant_clock.h"
+
+namespace verdany {
+
+// When the next growth cycle of plants whose passages run on `clocks` is due: the latest end among the
+// passages still running at `now`, or `now` once every one has ended; none while a passage stands still
+// short of its end (time held or stopped).
+std::optional<double> passagesEnd(std::span<const PlantClock> clocks, double now);
+
+// How long before the passages end a cycle's work starts, so that its scenes are ready when the plants
+// finish the passage they show and cycles follow one another at their speed: half as long again as the
+// last cycle's work took, never more than three quarters of a cycle of `cycleSeconds`, so that the
+// growth ahead of what the plants show stays short of a cycle.
+double cycleLead(double lastWorkSeconds, double cycleSeconds);
+
+}  // namespace verdany
