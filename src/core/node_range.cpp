@@ -14,6 +14,10 @@ constexpr int64_t kMaxCount = NodeRange::maxCount;
 
 // The tests are written with `&` rather than `&&`: every record read from a history goes through them,
 // node by node, and tests without branches cost a fraction of a chain of jumps.
+#if defined(__clang__)
+// Clang takes each such `&` or `|` of two calls for a mistyped `&&` or `||`.
+#pragma clang diagnostic ignored "-Wbitwise-instead-of-logical"
+#endif
 bool finite(double v) {
     return std::isfinite(v);
 }

@@ -38,9 +38,9 @@ struct NodeRange {
     static bool member(std::string_view key, const std::vector<int64_t>& x);
     static bool member(std::string_view key, bool x);
     static bool member(std::string_view key, const std::optional<bool>& x);
-    static bool member(std::string_view key, const std::optional<IvyNode>& x);
-    static bool member(std::string_view key, const std::optional<YuccaLeaf>& x);
-    static bool member(std::string_view key, const std::optional<YuccaRing>& x);
+    static bool member(std::string_view key, const OptionalBox<IvyNode>& x);
+    static bool member(std::string_view key, const OptionalBox<YuccaLeaf>& x);
+    static bool member(std::string_view key, const OptionalBox<YuccaRing>& x);
 };
 
 }  // namespace verdany
