@@ -12,6 +12,7 @@
 
 namespace verdany {
 
+class GpuCommandBuffer;
 class GpuTexture;
 class Plant3DRenderer;
 class TreeRenderer;
@@ -22,6 +23,12 @@ struct PlantShown {
     // The flat renderer, and the 3D renderer of a solid plant.
     std::shared_ptr<TreeRenderer> renderer;
     std::shared_ptr<Plant3DRenderer> renderer3;
+    // A twin of the flat renderer holding the scene a growth cycle is about to install, with what its
+    // first frame needs drawn ahead; it takes the flat renderer's place when the cycle goes in.
+    std::shared_ptr<TreeRenderer> ahead;
+    // The commands drawing a still picture ahead of the plant's next frame, until the GPU has done them.
+    std::shared_ptr<GpuCommandBuffer> stills;
+    bool frameAfterStills = false;  // a frame follows as soon as the GPU has them
     // The installed scene without its instances, which live in the renderer's buffers.
     SceneData scene;
     std::optional<double> liveYaw;  // the side angle while the plant is turned

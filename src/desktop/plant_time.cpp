@@ -337,6 +337,10 @@ void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
                 announce(onClocksChanged);
             };
             installHeldCycle();
+            // While they wait, the plants' frames draw ahead what the new scenes' first frames need.
+            for (size_t k = 0; k < snapshot.size(); ++k)
+                if (services_.desk.contains(snapshot[k]))
+                    services_.windows.loadAhead(*snapshot[k], (*results)[k].next.scene);
             held_ = HeldCycle{.install = std::move(install), .due = installAt};
             installHeldCycleWhenDue();
         });

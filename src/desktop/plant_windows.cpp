@@ -21,6 +21,7 @@
 #include "platform/desktop_coordinates.h"
 #include "platform/desktop_window.h"
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_context.h"
 #include "platform/gpu_readback.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
@@ -99,6 +100,26 @@ void handOverLayers(TreeView& from, const Rect& fromRect, TreeView& to, const Re
     to.layers.root()->addSublayer(std::move(holder));
 }
 
+// Whether the GPU has finished `commands`, their handlers run.
+bool gpuDone(GpuCommandBuffer& commands) {
+    commands.context().poll();
+    return commands.isCompleted();
+}
+
+// A flat frame of the plant at `progress` of its passage, at the slow step that holds it.
+TreeRenderer::Frame flatFrame(const Plant& plant, const PlantWindows::FrameView& frame,
+                              const DrawingOptions& options, double t, double progress) {
+    std::optional<double> slow;
+    if (options.slowPerCycle > 0) slow = std::floor(progress * options.slowPerCycle) / options.slowPerCycle;
+    return {.view = frame.view,
+            .pxPerPt = frame.scale,
+            .progress = progress,
+            .slowProgress = slow,
+            .slowSteps = options.slowPerCycle,
+            .now = t,
+            .ground = plant.shown.base.y - plant.pot().height};
+}
+
 }  // namespace
 
 PlantWindows::PlantWindows(Desk& desk, const DesktopScreen& screen, GardenSlot& garden, SerialQueue& work,
@@ -117,13 +138,17 @@ PlantWindows::~PlantWindows() {
 }
 
 void PlantWindows::install(Plant& plant, SceneData scene) {
-    if (plant.shown.renderer) {
+    PlantShown& shown = shownOf(plant);
+    if (shown.renderer) {
         if (active3D(plant)) {
-            plant.shown.renderer->unload();
+            shown.renderer->unload();
+        } else if (shown.ahead) {
+            std::swap(shown.renderer, shown.ahead);
         } else {
-            plant.shown.renderer->load(scene);
+            shown.renderer->load(scene);
         }
     }
+    shown.ahead.reset();
     std::vector<WoodInst>().swap(scene.wood);
     std::vector<LeafInst>().swap(scene.leaves);
     shownOf(plant).scene = std::move(scene);
@@ -142,6 +167,14 @@ void PlantWindows::install(Plant& plant, SceneData scene) {
         layoutLayers(plant);
         drawFrame(plant);
     }
+}
+
+void PlantWindows::loadAhead(Plant& plant, const SceneData& scene) {
+    PlantShown& shown = shownOf(plant);
+    shown.ahead.reset();
+    if (!shown.renderer || active3D(plant)) return;
+    shown.ahead = shown.renderer->twin();
+    shown.ahead->load(scene);
 }
 
 PlantShown& PlantWindows::shownOf(Plant& plant) {
@@ -235,6 +268,7 @@ void PlantWindows::drawFrame(Plant& plant) {
         return;
     }
     const FrameView frame{plant.shown.viewRect, pixelScale()};
+    if (drawStillFirst(plant, frame)) return;
     const std::optional<EncodedFrame> encoded = encodeFrame(plant, frame, shownOf(plant).frameTarget);
     std::shared_ptr<GpuReadback> readback =
         encoded ? GpuReadback::after(*encoded->commands, plant.shown.frameTarget) : nullptr;
@@ -251,6 +285,64 @@ void PlantWindows::drawFrame(Plant& plant) {
             show(id, std::move(picture), frame);
         });
     });
+    drawAhead(plant, frame);
+}
+
+bool PlantWindows::drawStillFirst(Plant& plant, const FrameView& frame) {
+    PlantShown& shown = shownOf(plant);
+    // The next scene's pictures are drawn for the frames that follow its installation.
+    if (shown.stills && !shown.ahead) {
+        if (!gpuDone(*shown.stills)) {
+            drawWhenStillsDrawn(plant);
+            return true;
+        }
+        shown.stills.reset();
+    }
+    if (!shown.renderer || active3D(plant)) return false;
+    const int w = pixels(frame.view.width, frame.scale);
+    const int h = pixels(frame.view.height, frame.scale);
+    const double t = clock_();
+    const TreeRenderer::Frame flat = flatFrame(plant, frame, options_, t, shown.clock.progress(t));
+    if (!shown.renderer->needsStill(w, h, flat)) return false;
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (!commands || !shown.renderer->drawAhead(*commands, w, h, flat)) return false;
+    commands->commit();
+    shown.stills = std::move(commands);
+    drawWhenStillsDrawn(plant);
+    return true;
+}
+
+void PlantWindows::drawWhenStillsDrawn(Plant& plant) {
+    if (std::exchange(shownOf(plant).frameAfterStills, true)) return;
+    // The GPU tells of finished work only when asked.
+    constexpr double kPollSeconds = 0.004;
+    onMainThreadAfter(kPollSeconds, [this, alive = lifetime_.token(), id = plant.id] {
+        if (alive.expired()) return;
+        const std::shared_ptr<Plant> plant = desk_.plant(id);
+        if (!plant) return;
+        shownOf(*plant).frameAfterStills = false;
+        if (plant->shown.stills && !gpuDone(*plant->shown.stills)) {
+            drawWhenStillsDrawn(*plant);
+            return;
+        }
+        shownOf(*plant).stills.reset();
+        draw(*plant);
+    });
+}
+
+void PlantWindows::drawAhead(Plant& plant, const FrameView& frame) {
+    if (!plant.shown.ahead || active3D(plant)) return;
+    GpuShared* shared = GpuShared::shared();
+    std::shared_ptr<GpuCommandBuffer> commands = shared ? shared->makeCommandBuffer() : nullptr;
+    if (!commands) return;
+    // Its own commands, committed after the frame's, so that the frame's picture waits for none of it;
+    // the first frame of the scene waits for the last of them.
+    const bool drew = plant.shown.ahead->drawAhead(*commands, pixels(frame.view.width, frame.scale),
+                                                   pixels(frame.view.height, frame.scale),
+                                                   flatFrame(plant, frame, options_, clock_(), 0));
+    commands->commit();
+    if (drew) shownOf(plant).stills = std::move(commands);
 }
 
 std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
@@ -279,16 +371,7 @@ std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
         plant.shown.renderer3->encode(*commands, *target, camera, frame.scale, p);
         encoded.drawn = true;
     } else if (plant.shown.renderer) {
-        std::optional<double> slow;
-        if (options_.slowPerCycle > 0) slow = std::floor(p * options_.slowPerCycle) / options_.slowPerCycle;
-        plant.shown.renderer->encode(*commands, *target,
-                                     {.view = frame.view,
-                                      .pxPerPt = frame.scale,
-                                      .progress = p,
-                                      .slowProgress = slow,
-                                      .slowSteps = options_.slowPerCycle,
-                                      .now = t,
-                                      .ground = plant.shown.base.y - plant.pot().height});
+        plant.shown.renderer->encode(*commands, *target, flatFrame(plant, frame, options_, t, p));
         encoded.drawn = true;
     }
     commands->commit();
@@ -410,6 +493,7 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
 
 void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {
     shownOf(plant).renderer = std::move(renderer);
+    shownOf(plant).ahead.reset();
     if (!plant.shown.renderer) return;
     plant.shown.renderer->skipWood = options_.hideWood;
     plant.shown.renderer->skipLeaves = leavesHidden();
@@ -444,6 +528,11 @@ void PlantWindows::setRender(std::optional<bool> wood, std::optional<bool> leave
             plant->shown.renderer->skipLeaves = noLeaves;
             plant->shown.renderer->dropCache();
         }
+        if (plant->shown.ahead) {
+            plant->shown.ahead->skipWood = options_.hideWood;
+            plant->shown.ahead->skipLeaves = noLeaves;
+            plant->shown.ahead->dropCache();
+        }
         if (plant->shown.renderer3) plant->shown.renderer3->skipLeaves = noLeaves;
     }
     redrawAll();
@@ -455,7 +544,10 @@ void PlantWindows::setUse3D(bool on) {
     if (!on) return;
     for (const auto& plant : desk_.plants()) {
         const PlantShown& shown = plant->shown;
-        if (shown.renderer && shown.renderer3 && shown.renderer3->mesh()) shown.renderer->unload();
+        if (shown.renderer && shown.renderer3 && shown.renderer3->mesh()) {
+            shown.renderer->unload();
+            shownOf(*plant).ahead.reset();
+        }
     }
 }
 

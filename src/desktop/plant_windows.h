@@ -66,6 +66,11 @@ public:
     // Loads `scene` into the plant's renderer (or unloads it for a plant drawn in 3D), grows the
     // window to the scene and its pot, and draws the first frame.
     void install(Plant& plant, SceneData scene);
+    // `scene` is the next one to be installed for a flat plant (a growth cycle's, waiting for the
+    // passages to end): a twin of the plant's flat renderer takes it now, and each frame of the plant in
+    // its window draws ahead, after itself, one of the still pictures the scene's first frame would
+    // draw, so that its first frame only blends them. `install` puts the twin in the renderer's place.
+    void loadAhead(Plant& plant, const SceneData& scene);
     // The model the scene about to be installed shows, and the plant's base with it; a solid plant's
     // round pot turns to its angle.
     void showModel(Plant& plant, GrowthModel view);
@@ -153,6 +158,12 @@ private:
     void show(int64_t plantID, QImage picture, const FrameView& frame);
     void showInWindow(Plant& plant, QImage picture, const FrameView& frame);
     void retire(Plant& plant);
+    // After the plant's frame like `frame`, one still picture of its next scene.
+    void drawAhead(Plant& plant, const FrameView& frame);
+    // A frame like `frame` that would draw a still picture of the plant, and wait there for the GPU,
+    // draws that picture first on its own and follows once the GPU has drawn it; whether it waits.
+    bool drawStillFirst(Plant& plant, const FrameView& frame);
+    void drawWhenStillsDrawn(Plant& plant);
     // Takes a window off the screen without a trace, and destroys it a little later.
     void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;

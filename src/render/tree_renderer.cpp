@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/gpu_buffer.h"
 #include "platform/gpu_command_buffer.h"
@@ -48,6 +49,14 @@ std::shared_ptr<GpuTexture> makeTarget(GpuPixelFormat format, int w, int h) {
     return GpuTexture::make(desc);
 }
 
+// What the cached picture of a frame into a `w` x `h` target depends on besides the scene.
+std::string cacheKeyOf(int w, int h, const TreeRenderer::Frame& frame) {
+    char key[160];
+    std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, frame.view.x, frame.view.y,
+                  frame.view.width, frame.view.height, frame.pxPerPt);
+    return key;
+}
+
 }  // namespace
 
 void GPUStats::add(double seconds) {
@@ -88,6 +97,14 @@ TreeRenderer::TreeRenderer(GpuShared& shared, const Look& look, KitValues kit,
 }
 
 TreeRenderer::~TreeRenderer() = default;
+
+std::unique_ptr<TreeRenderer> TreeRenderer::twin() const {
+    std::unique_ptr<TreeRenderer> twin(new TreeRenderer(m_, look_, kit_, tex_));
+    twin->stats_ = stats_;
+    twin->skipWood = skipWood;
+    twin->skipLeaves = skipLeaves;
+    return twin;
+}
 
 void TreeRenderer::load(const SceneData& scene) {
     woodBuf_ = GpuBuffer::of(scene.wood);
@@ -222,9 +239,7 @@ bool TreeRenderer::makePicture(Picture& picture, int w, int h) const {
 }
 
 bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
-    char key[160];
-    std::snprintf(key, sizeof key, "%dx%d %.17g %.17g %.17g %.17g @%.17g", w, h, frame.view.x, frame.view.y,
-                  frame.view.width, frame.view.height, frame.pxPerPt);
+    std::string key = cacheKeyOf(w, h, frame);
     if (scene_ != nullptr && order_ != nullptr && cacheKey_ == key) return true;
     dropCache();
     scene_ = makeTarget(GpuPixelFormat::rgba8, w, h);
@@ -234,7 +249,7 @@ bool TreeRenderer::makeCache(int w, int h, const Frame& frame) {
         return false;
     }
     ++cachePicturesMade_;
-    cacheKey_ = key;
+    cacheKey_ = std::move(key);
     return true;
 }
 
@@ -342,6 +357,35 @@ void TreeRenderer::encode(GpuCommandBuffer& commands, GpuTexture& target, const 
     commands.addCompletedHandler([stats = stats_](const GpuCommandBuffer& done) {
         stats->add(done.gpuEndTime() - done.gpuStartTime());
     });
+}
+
+bool TreeRenderer::needsStill(int width, int height, const Frame& frame) const {
+    if (skipWood || woodBuf_ == nullptr) return false;
+    if (scene_ == nullptr || order_ == nullptr || cacheKey_ != cacheKeyOf(width, height, frame) ||
+        fadeMove(frame.pxPerPt, frame.slowSteps) != fadeThreshold_ ||
+        frameMove(frame.pxPerPt, frame.slowSteps) != splitThreshold_)
+        return true;
+    const double slow = frame.slowProgress.value_or(frame.progress);
+    if (sceneValid_ && slow == lastSlow_) return false;
+    return !toValid_ || (fadeChanges_ && slow < 1 && !fromValid_);
+}
+
+bool TreeRenderer::drawAhead(GpuCommandBuffer& commands, int width, int height, const Frame& frame) {
+    if (skipWood || woodBuf_ == nullptr || !makeCache(width, height, frame)) return false;
+    splitAt(fadeMove(frame.pxPerPt, frame.slowSteps), frameMove(frame.pxPerPt, frame.slowSteps));
+    const double slow = frame.slowProgress.value_or(frame.progress);
+    const Uniforms real =
+        uniforms(frame.view, frame.pxPerPt, frame.progress, slow, frame.now - appEpoch(), frame.ground);
+    // One picture a call: each is a whole drawing of most of the plant.
+    if (!toValid_) {
+        toValid_ = drawEnd(commands, real, to_, 1);
+        return true;
+    }
+    if (fadeChanges_ && slow < 1 && !fromValid_) {
+        fromValid_ = drawEnd(commands, real, from_, 0);
+        return true;
+    }
+    return false;
 }
 
 std::optional<QImage> TreeRenderer::image(const SceneData& scene, const Rect& view, double pxPerPt,

@@ -82,6 +82,11 @@ public:
     static std::unique_ptr<TreeRenderer> make(GpuShared* shared, const Look& look, KitValues kit,
                                               GpuShared::SpeciesTextures textures);
 
+    // A renderer with this one's look, kit, textures and switches and no scene, which shares its GPU
+    // time: it takes a scene ahead of its cycle and draws what that cycle's first frame needs, so that
+    // the two can change places when the cycle starts.
+    std::unique_ptr<TreeRenderer> twin() const;
+
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
     ~TreeRenderer();
@@ -96,6 +101,15 @@ public:
     // Records one frame into `target` (an rgba8 render target); the caller commits `commands`. Waits
     // for nothing: the cached picture and the frame are drawn by the GPU in the order recorded.
     void encode(GpuCommandBuffer& commands, GpuTexture& target, const Frame& frame);
+
+    // Whether a frame like `frame` into a `width` x `height` target would first draw a picture of the
+    // part that fades; a frame that samples such a picture waits until the GPU has drawn it.
+    bool needsStill(int width, int height, const Frame& frame) const;
+    // Draws ahead, for frames like `frame` into a `width` x `height` target, one of the pictures of the
+    // part that fades which such a frame would draw (the end, then the start), so that the frame finds
+    // it drawn; false when none is missing. Waits for nothing, and what it draws is exactly what that
+    // frame would have drawn.
+    bool drawAhead(GpuCommandBuffer& commands, int width, int height, const Frame& frame);
 
     // The scene drawn alone at `progress` into a new premultiplied image; none for an empty view or
     // when the GPU cannot make the picture. Blocks until the GPU is done; any thread with a context.

@@ -293,6 +293,64 @@ TEST_F(TreeRendererTest, WhatChangesByUnderAPixelIsDrawnTwiceACycleAndFadedBetwe
     EXPECT_EQ(r->fadePasses(), 8) << "a new view draws both ends again";
 }
 
+// A frame that would draw the still pictures of its plant finds them drawn ahead, by the renderer itself
+// or by a twin that took the scene before the cycle began, and shows exactly what it would have shown.
+TEST_F(TreeRendererTest, StillPicturesDrawnAheadGiveTheSameFrame) {
+    SceneData scene;
+    scene.wood.push_back(stillWood({30, 10}, {30, 90}, 3));
+    scene.wood.push_back(movingWood({50, 10}, {50, 60}, 2, {4, 0}));
+    scene.wood.push_back(movingWood({52, 90}, {60, 110}, 1, {0.5, 0}));
+    scene.leaves.push_back(movingLeaf({70, 20}, 0.3, 12, {16, 40}));
+    WoodInst fadingOut = stillWood({90, 10}, {90, 70}, 3);
+    fadingOut.ex.w = 0;
+    scene.wood.push_back(fadingOut);
+    markScene(scene);
+    const Rect view{0, 0, 120, 120};
+    const TreeRenderer::Frame at{.view = view,
+                                 .pxPerPt = 1,
+                                 .progress = 0.3,
+                                 .slowProgress = 0.25,
+                                 .slowSteps = 12,
+                                 .now = appEpoch()};
+
+    auto plain = renderer(defaultArt());
+    plain->load(scene);
+    const QImage want = frame(*plain, view, 1, 0.3, 0.25);
+
+    auto r = renderer(defaultArt());
+    std::unique_ptr<TreeRenderer> twin = r->twin();
+    struct Case {
+        const char* name;
+        TreeRenderer* drawer;
+        double aheadProgress;
+    };
+    for (const Case& row : {Case{"the renderer itself", r.get(), 0.3}, Case{"a twin", twin.get(), 0}}) {
+        SCOPED_TRACE(row.name);
+        TreeRenderer& drawer = *row.drawer;
+        drawer.load(scene);
+        EXPECT_TRUE(drawer.needsStill(120, 120, at));
+        TreeRenderer::Frame ahead = at;
+        ahead.progress = row.aheadProgress;
+        ahead.slowProgress = row.aheadProgress;
+        auto commands = shared->makeCommandBuffer();
+        int drawn = 0;
+        while (drawn < 3 && drawer.drawAhead(*commands, 120, 120, ahead)) ++drawn;
+        commands->commit();
+        commands->waitUntilCompleted();
+        EXPECT_EQ(drawn, 2) << "the end and the start, one a call";
+        EXPECT_FALSE(drawer.needsStill(120, 120, at));
+        const int64_t passes = drawer.fadePasses();
+        EXPECT_EQ(maxDifference(frame(drawer, view, 1, 0.3, 0.25), want), 0);
+        EXPECT_EQ(drawer.fadePasses(), passes) << "the frame only blends the pictures drawn ahead";
+        EXPECT_FALSE(drawer.needsStill(
+            120, 120, {.view = view, .pxPerPt = 1, .progress = 0.35, .slowProgress = 0.25, .slowSteps = 12}))
+            << "the same slow step draws nothing";
+        EXPECT_TRUE(drawer.needsStill(
+            60, 60, {.view = view, .pxPerPt = 0.5, .progress = 0.3, .slowProgress = 0.25, .slowSteps = 12}))
+            << "another pixel size draws the pictures anew";
+    }
+}
+
 // A plant that does not change in its cycle, as one just loaded, is drawn once for the cycle and each of
 // its frames is the whole scene drawn at once, to the bit.
 TEST_F(TreeRendererTest, AStillSceneIsDrawnOnceAndShowsExactlyItsSnapshot) {
