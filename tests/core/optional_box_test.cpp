@@ -47,7 +47,9 @@ TEST(OptionalBoxTest, AssignmentsFromEmptyAndFullEndAsStdOptionalDoes) {
             const std::optional<IvyNode>& expected = row.expected;
             EXPECT_EQ(box.has_value(), expected.has_value());
             EXPECT_EQ(std::optional<IvyNode>(box), expected);
-            if (expected) EXPECT_EQ(box, *expected);
+            if (expected) {
+                EXPECT_EQ(box, *expected);
+            }
             EXPECT_EQ(box == std::nullopt, !expected);
         }
     }
