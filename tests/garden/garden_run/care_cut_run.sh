@@ -14,7 +14,7 @@ for tool in Xvfb openbox xdotool import; do
   command -v "$tool" >/dev/null || { echo "care_cut_run: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 mkdir -p "$out"
-rm -f "$out"/care-*.png "$out"/history-*.txt "$out/verdany.log"
+rm -f "$out"/care-*.png "$out"/cards-*.png "$out"/history-*.txt "$out/verdany.log"
 
 . "$(dirname "$0")/../../support/x_session.sh"
 x_session_home
@@ -30,6 +30,9 @@ x_session_tray
 
 # Screen y of a model height (model y grows upwards from the bottom of the 1080-point screen).
 sy() { echo $((1080 - $1)); }
+# The plants' cards beside the palette, whose water bars rise while a pour goes in.
+cards() { import -window root -crop 200x190+1720+20 +repage "$1"; }
+cards_changed() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
 history_of() {
   for folder in "$XDG_DATA_HOME"/Verdany/*/; do
     [ -d "$folder/storia" ] || continue
@@ -48,19 +51,33 @@ if [ "$status" -eq 0 ]; then
   # The keys that choose the tools go to the garden's window once it stands active in front.
   wait_garden_front 30 || status=1
 
-  # Water: the drop held 120 points above the first plant's pot, pouring for three seconds.
+  # Water: the drop held 120 points above the first plant's pot, pouring for three seconds or until the
+  # cards show water going in. The pour moves its water by at most 50 ms a step, so on a loaded machine
+  # the stream falls in slow motion and a three-second press can end before any of it reached the pot;
+  # nothing goes in then, nothing is logged, and the drop is held again.
   xdotool key 2
   sleep 0.5
   xdotool mousemove 610 "$(sy 290)"
   sleep 0.3
-  xdotool mousedown 1
-  sleep 1.5
-  import -window root "$out/care-1-pouring.png"
-  sleep 1.5
-  xdotool mouseup 1
-  sleep 0.5
-  import -window root "$out/care-2-puddles.png"
-  wait_for "innaffiata +" 20 || status=1
+  cards "$out/cards-before.png"
+  watered=""
+  for try in 1 2 3; do
+    xdotool mousedown 1
+    sleep 1.5
+    [ "$try" = 1 ] && import -window root "$out/care-1-pouring.png"
+    sleep 1.5
+    for _ in $(seq 60); do
+      cards "$out/cards-now.png"
+      cards_changed "$out/cards-before.png" "$out/cards-now.png" && break
+      sleep 1
+    done
+    xdotool mouseup 1
+    sleep 0.5
+    [ "$try" = 1 ] && import -window root "$out/care-2-puddles.png"
+    wait_for "innaffiata +" 20 2>/dev/null && { watered=yes; break; }
+    echo "care_cut_run: no water went in on pour $try; pouring again" >&2
+  done
+  [ -n "$watered" ] || { echo "care_cut_run: the log never said \"innaffiata +\"" >&2; status=1; }
 
   # Scissors: up the first plant's trunk until a press cuts above its protected base.
   xdotool key 4
