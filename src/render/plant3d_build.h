@@ -34,7 +34,8 @@ inline Vec3 xyz(const Float4& f) {
 class Plant3DBuild {
 public:
     Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const LightField* light,
-                 const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail);
+                 const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail,
+                 bool summaryOnly = false);
 
     // The steps in the order of construction.
     void tubes();
@@ -103,6 +104,8 @@ public:
     std::unordered_set<int64_t> newAxes_;
     std::unordered_set<int64_t> newBuds_;
     Plant3DPast& out_;
+    // Only what the next mesh grows from: the wood's and ribbons' vertices and the buds' cones are left out.
+    bool summaryOnly_ = false;
 };
 
 }  // namespace verdany

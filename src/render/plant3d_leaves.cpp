@@ -323,6 +323,7 @@ void Plant3DBuild::ribbons() {
             }
         }
         out_.ribbons[n.id] = rows;
+        if (summaryOnly_) continue;
 
         // 11. and 12. Both faces, each with its own normals and turning.
         for (const double sign : {1.0, -1.0}) {

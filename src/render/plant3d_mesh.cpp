@@ -51,6 +51,27 @@ Plant3DMesh::Plant3DMesh(const GrowthModel& model, const LightField* light, cons
     buildMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
+Plant3DPast Plant3DMesh::pastOf(const GrowthModel& model, const LightField* light, bool shaped,
+                                const MeshDetail& detail) {
+    return pastOf(model, light, shaped, LeafCache::shared().kit(model.species), detail);
+}
+
+Plant3DPast Plant3DMesh::pastOf(const GrowthModel& model, const LightField* light, bool shaped,
+                                const PhotoKit& kit, const MeshDetail& detail) {
+    std::optional<GrowthModel> solid;
+    if (!shaped) solid.emplace(solidModel(model));
+    const GrowthModel& m = solid ? *solid : model;
+    Plant3DMesh mesh;
+    Plant3DBuild build(mesh, m, light, nullptr, kit, detail, true);
+    build.tubes();
+    build.buds();
+    if (!kit.leaves.empty()) build.leafInstances();
+    if (build.rosette_) build.ribbons();
+    if (!kit.leaves.empty() && !kit.flowers.empty()) build.flowers();
+    build.finish();
+    return std::move(mesh.past);
+}
+
 std::shared_ptr<const Plant3DMesh> Plant3DMesh::measures() const {
     std::shared_ptr<Plant3DMesh> lean(new Plant3DMesh());
     lean->ribbonIndices = ribbonIndices;
@@ -84,7 +105,8 @@ Rect Plant3DMesh::screenBounds(double angle) const {
 }
 
 Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const LightField* light,
-                           const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail)
+                           const Plant3DPast* past, const PhotoKit& kit, const MeshDetail& detail,
+                           bool summaryOnly)
     : mesh_(mesh),
       m_(model),
       light_(light),
@@ -105,7 +127,8 @@ Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const Li
                              model.species.shadowB, model.species.shadowDepth);
       }()),
       thirst_(Thirst::of(model.care)),
-      out_(mesh.past) {
+      out_(mesh.past),
+      summaryOnly_(summaryOnly) {
     stage_ = std::min(std::max(model.care.thirst * 3, 0.0), thirst_.maxStage);
     mesh.twigStage.to = stage_;
     mesh.twigStage.from = past != nullptr ? past->twigStage : stage_;
@@ -129,8 +152,10 @@ Plant3DBuild::Plant3DBuild(Plant3DMesh& mesh, const GrowthModel& model, const Li
         const size_t ring = n.width < 1.5 ? 5 : n.width < 6 ? 9 : 13;
         vertices += std::max<size_t>(12, 2 * ring + 7 * (n.buds.size() + (n.tip ? tipBuds : 0)));
     }
-    mesh.woodVertices.reserve(std::max(vertices, 12 * count));
-    mesh.woodIndices.reserve(std::max(5 * vertices, 48 * count));
+    if (!summaryOnly_) {
+        mesh.woodVertices.reserve(std::max(vertices, 12 * count));
+        mesh.woodIndices.reserve(std::max(5 * vertices, 48 * count));
+    }
     const double inf = std::numeric_limits<double>::infinity();
     mesh.boundsMin = {inf, inf, inf};
     mesh.boundsMax = {-inf, -inf, -inf};

@@ -44,6 +44,15 @@ public:
     Plant3DMesh(const GrowthModel& model, const LightField* light, const Plant3DPast* from, bool shaped,
                 const PhotoKit& kit, const MeshDetail& detail = {});
 
+    // What a mesh of `model` leaves for the next one to grow from (`past`), made without the mesh's
+    // vertices: a mesh's past depends on its own model, light and detail alone, never on what it grew
+    // from, so the next mesh need not wait for this one.
+    static Plant3DPast pastOf(const GrowthModel& model, const LightField* light, bool shaped,
+                              const MeshDetail& detail = {});
+    // The same with the given kit.
+    static Plant3DPast pastOf(const GrowthModel& model, const LightField* light, bool shaped,
+                              const PhotoKit& kit, const MeshDetail& detail = {});
+
     // Debug colouring of the mesh, switched on by the environment variable "RENDER3D_FALSI" (any value);
     // read once.
     static bool falsi();

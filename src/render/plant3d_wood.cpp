@@ -334,6 +334,7 @@ void Plant3DBuild::tubes() {
         }
         out_.axes[key] = std::move(summary);
         newAxes_.insert(key);
+        if (summaryOnly_) continue;
 
         // 9. and 10. Tangents and frames carried along the axis without twisting.
         std::vector<Vec3> T(S);
@@ -532,6 +533,7 @@ void Plant3DBuild::buds() {
         }
     }
 
+    if (summaryOnly_) return;
     for (const int64_t key : keys) {
         const Bud3& b = out_.buds[key];
         newBuds_.insert(key);

@@ -19,6 +19,10 @@ struct FilmLimits {
     // Shown states read and built ahead of the frames on a thread of their own, each holding its
     // model and mesh; 0 makes each on the drawing thread when it is drawn.
     size_t statesAhead = 2;
+    // Meshes of shown states built at once, each on a thread of its own, while states are made ahead;
+    // each holds its model and mesh until it is drawn. A mesh grows from the one before it only
+    // through what that one's state alone gives, so several are built side by side.
+    size_t meshesAtOnce = 3;
 
     HistoryReadLimits reading() const { return {.unzipped = recordBytes, .values = recordValues}; }
     // Throws `HistoryDelta::Corrupt` for a record tree whose model has more internodes than allowed.

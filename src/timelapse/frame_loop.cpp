@@ -268,7 +268,9 @@ void FrameLoop::holdCuts(int64_t n, const Drawn& pause, double ground, const Gro
 // The state's own frames: the plant grown from the state before, or standing still when it is the first.
 void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
     const GrowthModel& model = shown.record->model;
-    if (growth.solid)
+    if (growth.solid && growth.buffers)
+        solid_->adoptMesh(*growth.buffers, *growth.mesh);
+    else if (growth.solid)
         solid_->setMesh(growth.mesh);
     else
         flat_->load(*growth.scene);

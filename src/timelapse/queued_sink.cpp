@@ -1,81 +1,57 @@
 #include "timelapse/queued_sink.h"
 
 #include <algorithm>
-#include <utility>
+#include <exception>
+#include <optional>
 
 namespace verdany {
 
 QueuedSink::QueuedSink(FrameSink& sink, size_t depth)
-    : sink_(sink), depth_(std::max<size_t>(depth, 1)), thread_([this] { work(); }) {}
+    : sink_(sink),
+      frames_(Handover<QImage>::upTo(std::max<size_t>(depth, 1), true)),
+      thread_([this] { work(); }) {}
 
 QueuedSink::~QueuedSink() {
     cancel();
 }
 
 void QueuedSink::add(const QImage& frame) {
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [&] {
-        return waiting_.size() + (writing_ ? 1 : 0) < depth_ || error_ || state_ != State::running;
-    });
-    if (error_) std::rethrow_exception(error_);
-    if (state_ != State::running) return;
-    waiting_.push_back(frame);
-    changed_.notify_all();
+    if (frames_.waitForRoom()) frames_.put(frame);
 }
 
 void QueuedSink::finish() {
     if (done_) return;
-    stop(State::draining);
-    rethrow();
+    // The writer's failure is looked for before the end is put, which would take the failure's place;
+    // once every frame is written none can fail any more.
+    if (!frames_.waitTaken()) return;
+    frames_.end();
+    join();
     sink_.finish();
     done_ = true;
 }
 
 void QueuedSink::cancel() noexcept {
     if (done_) return;
-    stop(State::stopped);
+    frames_.stop();
+    join();
     done_ = true;
     sink_.cancel();
 }
 
 void QueuedSink::work() {
-    std::unique_lock<std::mutex> guard(lock_);
-    for (;;) {
-        changed_.wait(guard, [&] { return !waiting_.empty() || state_ != State::running; });
-        if (error_ || state_ == State::stopped || waiting_.empty()) return;
-        const QImage frame = std::move(waiting_.front());
-        waiting_.pop_front();
-        writing_ = true;
-        guard.unlock();
-        std::exception_ptr error;
+    while (std::optional<QImage> frame = frames_.take()) {
         try {
-            sink_.add(frame);
+            sink_.add(*frame);
         } catch (...) {
-            error = std::current_exception();
+            frames_.fail(std::current_exception());
+            return;
         }
-        guard.lock();
-        writing_ = false;
-        if (error) {
-            error_ = error;
-            waiting_.clear();
-        }
-        changed_.notify_all();
+        frames_.done();
     }
 }
 
-void QueuedSink::stop(State state) noexcept {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (state_ != State::stopped) state_ = state;
-        if (state == State::stopped) waiting_.clear();
-        changed_.notify_all();
-    }
+void QueuedSink::join() noexcept {
     if (thread_.joinable()) thread_.join();
-}
-
-void QueuedSink::rethrow() {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (error_) std::rethrow_exception(error_);
 }
 
 }  // namespace verdany

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <thread>
 
+#include <QImage>
+
 #include "timelapse/frame_sink.h"
+#include "timelapse/handover.h"
 
 namespace verdany {
 
 // A frame sink that hands its frames to another sink on a thread of its own, so that a film draws its
-// next frames while the last ones are encoded or written. At most `depth` frames wait; a film that
-// draws faster waits for the sink. The other sink is used by one thread at a time: the queue's thread
-// while frames flow, then the caller's in `finish` and `cancel`.
+// next frames while the last ones are encoded or written. At most `depth` frames wait, the one being
+// written among them; a film that draws faster waits for the sink. The other sink is used by one
+// thread at a time: the queue's thread while frames flow, then the caller's in `finish` and `cancel`.
 class QueuedSink final : public FrameSink {
 public:
     explicit QueuedSink(FrameSink& sink, size_t depth = 3);
@@ -35,21 +34,11 @@ public:
     void cancel() noexcept override;
 
 private:
-    enum class State { running, draining, stopped };
-
     void work();
-    // Ends the thread once it has written what `state` lets it; the caller holds no lock.
-    void stop(State state) noexcept;
-    void rethrow();
+    void join() noexcept;
 
     FrameSink& sink_;
-    size_t depth_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<QImage> waiting_;
-    bool writing_ = false;  // a frame taken from the queue is being written; it counts against the depth
-    std::exception_ptr error_;
-    State state_ = State::running;
+    Handover<QImage> frames_;
     bool done_ = false;  // finished or cancelled
     std::thread thread_;
 };

@@ -19,6 +19,10 @@ constexpr size_t kPassedOverAhead = 8;
 // Records read beyond the shown states waiting: enough that reading never holds up the meshes.
 constexpr size_t kRecordsAhead = 2;
 
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A flat drawing without the piece of a cut.
 std::shared_ptr<const DrawState> flatWithout(const DrawState& state, const FoundCut& cut) {
     return state.without(std::unordered_set<int64_t>(cut.ids.begin(), cut.ids.end()), cut.rootID);
@@ -36,11 +40,13 @@ StatesAhead::StatesAhead(const TimeLapsePlant& plant, const FilmLimits& limits,
       framing_(framing),
       depth_(limits.statesAhead),
       records_(plant, limits, plan, framing, depth_ > 0 ? depth_ + kRecordsAhead : 0),
-      ready_([depth = depth_](const std::deque<State>& waiting, bool) {
+      ready_([depth = depth_ + limits.meshesAtOnce](const std::deque<State>& waiting, bool) {
           const auto shown = std::count_if(waiting.begin(), waiting.end(),
                                            [](const State& state) { return state.growth.has_value(); });
           return size_t(shown) < depth && waiting.size() < depth + kPassedOverAhead;
       }) {
+    if (depth_ > 0 && limits.meshesAtOnce > 0)
+        meshThreads_ = std::make_unique<WorkThreads>(limits.meshesAtOnce);
     if (depth_ > 0) thread_ = std::thread([this] { work(); });
 }
 
@@ -52,7 +58,14 @@ StatesAhead::~StatesAhead() {
 
 std::optional<StatesAhead::State> StatesAhead::next() {
     if (!thread_.joinable()) return make();
-    return ready_.take();
+    std::optional<State> state = ready_.take();
+    if (state && state->building) {
+        Built built = state->building->get();
+        state->growth->mesh = std::move(built.mesh);
+        state->growth->buffers = std::move(built.buffers);
+        state->building.reset();
+    }
+    return state;
 }
 
 StatesAhead::Statistics StatesAhead::statistics() const {
@@ -109,36 +122,14 @@ std::optional<int64_t> StatesAhead::framesFor(const HistoryFile& file) {
 
 // The drawing of a state, and of the state before it without the pieces cut off between them. A film
 // draws all its states one way, so the drawing before exists whenever a state was shown before.
-StatesAhead::Growth StatesAhead::prepareGrowth(const State& shown) {
+StatesAhead::Growth StatesAhead::prepareGrowth(State& shown) {
     const GrowthModel& model = shown.record->model;
     Growth growth{.solid = drawsSolid(model, options_)};
-    growth.morphs = growth.solid ? previousMesh_ != nullptr : previousState_ != nullptr;
+    growth.morphs =
+        growth.solid ? previousMesh_ != nullptr || previousSolid_.has_value() : previousState_ != nullptr;
     if (shown.before && growth.morphs) growth.cuts = findCuts(shown.before->model, model);
     if (growth.solid) {
-        growth.previousAngle = lastShown_ ? lastShown_->model.viewAngle : model.viewAngle;
-        std::optional<Plant3DPast> past;
-        if (previousMesh_) {
-            past = previousMesh_->past;
-            if (shown.before) {
-                std::set<int64_t> ids, bare;
-                for (const FoundCut& cut : growth.cuts) {
-                    ids.insert(cut.ids.begin(), cut.ids.end());
-                    bare.insert(cut.rootID);
-                }
-                past = past->without(ids, bare);
-            }
-        }
-        const auto started = std::chrono::steady_clock::now();
-        growth.mesh = mesh(model, *light_, past ? &*past : nullptr);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        {
-            std::lock_guard<std::mutex> guard(statsLock_);
-            ++stats_.meshes;
-            stats_.meshMs += growth.mesh->buildMs > 0 ? growth.mesh->buildMs : ms;
-        }
-        previousMesh_ = growth.mesh;
-        previousState_.reset();
+        prepareMesh(shown, growth);
     } else {
         growth.state = makeDrawState(drawnModel(model), *light_);
         growth.old = previousState_;
@@ -146,8 +137,79 @@ StatesAhead::Growth StatesAhead::prepareGrowth(const State& shown) {
         growth.scene = buildScene(growth.old.get(), *growth.state);
         previousState_ = growth.state;
         previousMesh_.reset();
+        previousSolid_.reset();
     }
     return growth;
+}
+
+// A solid state's mesh grows from the one shown before, without the pieces cut between them. On a mesh
+// thread it waits there, in the light its state was shaded in, and is uploaded where it was built.
+void StatesAhead::prepareMesh(State& shown, Growth& growth) {
+    const GrowthModel& model = shown.record->model;
+    growth.previousAngle = lastShown_ ? lastShown_->model.viewAngle : model.viewAngle;
+    std::set<int64_t> ids, bare;
+    if (shown.before) {
+        for (const FoundCut& cut : growth.cuts) {
+            ids.insert(cut.ids.begin(), cut.ids.end());
+            bare.insert(cut.rootID);
+        }
+    }
+    if (meshThreads_) {
+        Solid solid{.record = shown.record, .light = std::make_shared<const LightField>(*light_)};
+        auto promise = std::make_shared<std::promise<Built>>();
+        solid.built = promise->get_future().share();
+        meshThreads_->run(
+            [promise, solid, before = previousSolid_, ids = std::move(ids), bare = std::move(bare), this] {
+                try {
+                    promise->set_value(buildMesh(solid, before, ids, bare, *this));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+        shown.building = solid.built;
+        previousSolid_ = std::move(solid);
+        previousMesh_.reset();
+        previousState_.reset();
+        return;
+    }
+    std::optional<Plant3DPast> past;
+    if (previousMesh_) {
+        past = previousMesh_->past;
+        if (shown.before) past = past->without(ids, bare);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    growth.mesh = mesh(model, *light_, past ? &*past : nullptr);
+    countMesh(*growth.mesh, millisecondsSince(started));
+    previousMesh_ = growth.mesh;
+    previousState_.reset();
+}
+
+// The past a mesh grows from depends on the state before alone, not on what that state's mesh grew
+// from: a mesh thread takes it from the mesh before when that one is built, else makes it of its own
+// from the state before rather than wait.
+StatesAhead::Built StatesAhead::buildMesh(const Solid& shown, const std::optional<Solid>& before,
+                                          const std::set<int64_t>& cut, const std::set<int64_t>& bare,
+                                          StatesAhead& owner) {
+    std::optional<Plant3DPast> past;
+    if (before) {
+        if (before->built.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            past = before->built.get().mesh->past;
+        else
+            past = Plant3DMesh::pastOf(before->record->model, &*before->light, false);
+        if (!cut.empty() || !bare.empty()) past = past->without(cut, bare);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    Built built;
+    built.mesh = mesh(shown.record->model, *shown.light, past ? &*past : nullptr);
+    owner.countMesh(*built.mesh, millisecondsSince(started));
+    built.buffers = Plant3DRenderer::upload(*built.mesh);
+    return built;
+}
+
+void StatesAhead::countMesh(const Plant3DMesh& built, double ms) {
+    std::lock_guard<std::mutex> guard(statsLock_);
+    ++stats_.meshes;
+    stats_.meshMs += built.buildMs > 0 ? built.buildMs : ms;
 }
 
 bool StatesAhead::drawsSolid(const GrowthModel& model, const TimeLapseOptions& options) {

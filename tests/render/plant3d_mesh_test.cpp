@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <numbers>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/species.h"
 #include "render/mesh_fixtures.h"
@@ -495,6 +498,110 @@ TEST(Plant3DMesh, ScreenBoundsTurnTheBoxAboutTheBase) {
     EXPECT_NEAR(side.x + side.width, 100 - mesh.boundsMin.z, 1e-9);
     EXPECT_EQ(mesh.screenBounds(), mesh.screenBounds(mesh.yaw));
 }
+
+// Three states of a plant in a row, as a film's meshes grow one from the other.
+struct ThreeStates {
+    const char* name;
+    std::function<std::vector<GrowthModel>()> states;
+    std::function<PhotoKit()> kit;
+};
+
+std::vector<GrowthModel> branchingStates() {
+    GrowthModel a = solidPlant();
+    const int64_t root = add3(a, std::nullopt, {0, 0, 0}, {0, 20, 0}, false, 3);
+    const int64_t side = add3(a, root, {0, 20, 0}, {10, 28, 0}, true, 1.5);
+    GrowthModel b = GrowthModel::copying(a);
+    const int64_t top = add3(b, root, {0, 20, 0}, {0, 30, 0}, false, 2);
+    add3(b, side, {10, 28, 0}, {18, 34, 4}, false, 1);
+    b.nodes[size_t(root)].width = 3.5;
+    GrowthModel c = GrowthModel::copying(b);
+    c.nodes[size_t(side)].leafUntil = c.cycle - 1;
+    add3(c, top, {0, 30, 0}, {-6, 40, 2}, true, 1);
+    ++c.cycle;
+    std::vector<GrowthModel> states;
+    states.push_back(std::move(a));
+    states.push_back(std::move(b));
+    states.push_back(std::move(c));
+    return states;
+}
+
+std::vector<GrowthModel> cutStates() {
+    std::vector<GrowthModel> states = branchingStates();
+    GrowthModel cut = GrowthModel::copying(states[1]);
+    // The second state's side branch (1) loses what grew on it (3).
+    cut.removeSubtree(3);
+    cut.nodes[1].stub = true;
+    states[2] = std::move(cut);
+    return states;
+}
+
+std::vector<GrowthModel> rosetteStates() {
+    std::vector<GrowthModel> states;
+    for (int rings = 1; rings <= 3; ++rings) states.push_back(rosettePlant(rings, 39 + rings));
+    return states;
+}
+
+std::vector<GrowthModel> floweringStates() {
+    Species prunus = Species::prunus();
+    prunus.bloom->open = 4;
+    GrowthModel m = solidPlant(prunus);
+    const int64_t n = add3(m, std::nullopt, {0, 0, 0}, {0, 20, 0}, false, 1);
+    BloomState bloom;
+    bloom.start = m.cycle - 3;
+    bloom.nodes = {m.nodes[size_t(n)].id};
+    m.bloom = bloom;
+    std::vector<GrowthModel> states;
+    for (int k = 0; k < 3; ++k) {
+        GrowthModel next = GrowthModel::copying(m);
+        next.cycle += 2 * k;
+        next.nodes[size_t(n)].leafUntil = next.cycle + 10;
+        states.push_back(std::move(next));
+    }
+    return states;
+}
+
+PhotoKit flowerKit() {
+    PhotoKit kit = plainKit(2);
+    kit.flowers = plainKit(5).leaves;
+    return kit;
+}
+
+class PastAlone : public ::testing::TestWithParam<ThreeStates> {};
+
+// A mesh's past is its own state's: made alone, without vertices, it grows the next mesh exactly as the
+// past of a mesh that itself grew from the one before, so that meshes of a row need not wait for each
+// other.
+TEST_P(PastAlone, GrowsTheNextMeshAsAMorphingMeshsPastDoes) {
+    const std::vector<GrowthModel> states = GetParam().states();
+    const PhotoKit kit = GetParam().kit();
+    const Plant3DMesh first = meshOf(states[0], nullptr, kit);
+    const Plant3DMesh second = meshOf(states[1], &first.past, kit);
+    ASSERT_GT(second.maxMove, 0) << "the second mesh morphs";
+    const Plant3DPast alone = Plant3DMesh::pastOf(states[1], nullptr, true, kit);
+    EXPECT_EQ(alone.axes, second.past.axes);
+    EXPECT_EQ(alone.buds, second.past.buds);
+    EXPECT_EQ(alone.ribbons, second.past.ribbons);
+    EXPECT_EQ(alone.alive, second.past.alive);
+    EXPECT_EQ(alone.parent, second.past.parent);
+    EXPECT_EQ(alone.stubs, second.past.stubs);
+    EXPECT_EQ(alone.leaves.size(), second.past.leaves.size());
+
+    const Plant3DMesh fromMorphing = meshOf(states[2], &second.past, kit);
+    const Plant3DMesh fromAlone = meshOf(states[2], &alone, kit);
+    EXPECT_GT(fromMorphing.woodVertices.size(), 0u);
+    EXPECT_TRUE(fromAlone.woodVertices == fromMorphing.woodVertices);
+    EXPECT_TRUE(fromAlone.woodIndices == fromMorphing.woodIndices);
+    EXPECT_TRUE(fromAlone.leaves == fromMorphing.leaves);
+    EXPECT_EQ(fromAlone.maxMove, fromMorphing.maxMove);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plant3DPast, PastAlone,
+                         ::testing::Values(ThreeStates{"branching", branchingStates,
+                                                       [] { return plainKit(2); }},
+                                           ThreeStates{"cutInTheLast", cutStates, [] { return plainKit(2); }},
+                                           ThreeStates{"rosette", rosetteStates, [] { return plainKit(2); }},
+                                           ThreeStates{"flowering", floweringStates, flowerKit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Plant3DPast, ProfilesInterpolateAndHoldTheirEnds) {
     Plant3DPast past;

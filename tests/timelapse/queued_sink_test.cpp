@@ -89,6 +89,23 @@ TEST(QueuedSink, AnErrorOfTheSinkReachesTheFilmAndStopsTheFramesAfterIt) {
     EXPECT_EQ(sink.events, std::vector<std::string>{"cancel"});
 }
 
+// The last frames fit in the queue, so only `finish` can hear that the sink failed on one of them;
+// it throws that error and leaves the other sink unfinished.
+TEST(QueuedSink, AnErrorOnTheLastFrameReachesTheFinish) {
+    GatedSink sink;
+    sink.failAt = 2;
+    QueuedSink queue(sink, 3);
+    queue.add(frameOfWidth(1));
+    queue.add(frameOfWidth(2));
+    EXPECT_THROW(queue.finish(), std::runtime_error);
+    EXPECT_EQ(sink.widths, std::vector<int>{1});
+    EXPECT_TRUE(sink.events.empty());
+    // A second try hears the same error.
+    EXPECT_THROW(queue.finish(), std::runtime_error);
+    queue.cancel();
+    EXPECT_EQ(sink.events, std::vector<std::string>{"cancel"});
+}
+
 TEST(QueuedSink, CancellingDropsTheWaitingFrames) {
     GatedSink sink;
     sink.setOpen(false);
