@@ -208,13 +208,12 @@ void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
 }
 
 // A history writer in `dir` after two records of the plant, as a plant's history keeps it between
-// cycles.
+// cycles: its base shares the nodes of the plant's model.
 std::shared_ptr<void> writtenTwice(const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto writer = std::make_shared<HistoryWriter>(dir);
     GrowthModel own = GrowthModel::copying(grownPlant().model);
-    own.nodes.unshare();
     // The second record is a delta, as every record after a launch is.
     writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
     writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
