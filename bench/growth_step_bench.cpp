@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,16 +41,23 @@ const GrowthModel& grown(const Species& species, int64_t days) {
 // One more day of the grown plant, on a fresh copy each time. The copy's pace credit is set so that
 // the day runs exactly one model cycle, and the copy owns its nodes, as the live model does: a copy
 // that shared them with the kept plant would copy them at its first write.
-void stepOnce(benchmark::State& state, const Species& species, int64_t days) {
+// With `shared`, a second copy shares the nodes, as the plant's history keeps its last record between
+// cycles: the step copies each chunk of nodes it writes.
+void stepOnce(benchmark::State& state, const Species& species, int64_t days, bool shared = false) {
     const GrowthModel& plant = grown(species, days);
     for (auto _ : state) {
         state.PauseTiming();
         GrowthModel m = GrowthModel::copying(plant);
         m.paceCredit = 1 - species.pace;
         m.nodes.unshare();
+        std::optional<GrowthModel> recorded;
+        if (shared) recorded.emplace(GrowthModel::copying(m));
         LightField light(kWindow, 8);
         state.ResumeTiming();
         benchmark::DoNotOptimize(m.step(light));
+        state.PauseTiming();
+        recorded.reset();
+        state.ResumeTiming();
     }
     state.counters["internodes"] = static_cast<double>(plant.alive());
     state.counters["cycle"] = static_cast<double>(plant.cycle);
@@ -73,6 +81,11 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(("BM_Step/" + s.id + "/" + std::to_string(days)).c_str(),
                                          [&s, days](benchmark::State& state) { stepOnce(state, s, days); })
                 ->Unit(benchmark::kMillisecond);
+        const int64_t oldest = kDays[std::size(kDays) - 1];
+        benchmark::RegisterBenchmark(
+            ("BM_StepOfRecordedNodes/" + s.id + "/" + std::to_string(oldest)).c_str(),
+            [&s, oldest](benchmark::State& state) { stepOnce(state, s, oldest, true); })
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -16,6 +16,7 @@
 #include "desktop/next_scene.h"
 #include "desktop/passage.h"
 #include "desktop/plant_growth.h"
+#include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 #include "render/plant3d_renderer.h"
 #include "render/texture_files.h"
@@ -86,6 +87,32 @@ void BM_KeptByNextScene(benchmark::State& state) {
             std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
                                                                                                   next));
     });
+}
+
+// A cycle of a plant whose states are its own, while its passage runs and once it has ended and given
+// its start states up: the two ends of a passage apart.
+void keptByCycle(benchmark::State& state, bool settled) {
+    keptBytes(state, [settled] {
+        PlantGrowth& g = grownPlant();
+        auto drawn = std::make_shared<const DrawState>(*g.drawn);
+        auto drawn3 = std::make_shared<const Plant3DPast>(*g.drawn3);
+        auto growth = std::make_shared<PlantGrowth>(
+            PlantGrowth{GrowthModel::copying(g.model), g.light, drawn, drawn, drawn3, drawn3});
+        drawn.reset();
+        drawn3.reset();
+        auto next =
+            std::make_shared<NextScene>(nextScene(*growth, Passage::cycle(1), nullptr, false, kDetail));
+        if (settled) settlePassage(*growth);
+        return std::shared_ptr<void>(
+            std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
+                                                                                                  next));
+    });
+}
+void BM_KeptByCycleWhilePassing(benchmark::State& state) {
+    keptByCycle(state, false);
+}
+void BM_KeptByCycleSettled(benchmark::State& state) {
+    keptByCycle(state, true);
 }
 
 // The first scene of a plant as a launch builds it: both ends of the animation are the new states.
@@ -181,13 +208,12 @@ void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
 }
 
 // A history writer in `dir` after two records of the plant, as a plant's history keeps it between
-// cycles.
+// cycles: its base shares the nodes of the plant's model.
 std::shared_ptr<void> writtenTwice(const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto writer = std::make_shared<HistoryWriter>(dir);
     GrowthModel own = GrowthModel::copying(grownPlant().model);
-    own.nodes.unshare();
     // The second record is a delta, as every record after a launch is.
     writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 0);
     writer->append(HistoryKind::cycle, own, "standard", std::nullopt, 1);
@@ -218,6 +244,8 @@ BENCHMARK(BM_KeptPast3D)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByCycleWhilePassing)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByCycleSettled)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -89,6 +89,7 @@ void FrameTimer::tick() {
             if (frameDue(framePlant(*plant), pacing, t)) windows_.draw(*plant);
         }
     }
+    time_.giveUpSettledStarts();
     time_.startCycleIfPlaying(false);
     schedule();
 }

@@ -65,4 +65,9 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     return result;
 }
 
+void settlePassage(PlantGrowth& growth) {
+    growth.prevDrawn = growth.drawn;
+    growth.prevDrawn3 = growth.drawn3;
+}
+
 }  // namespace verdany

@@ -43,4 +43,10 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
                     const MeshDetail& detail = {}, double depthShade = DrawStateTunables{}.depthShade,
                     SolidMesh solidMesh = SolidMesh::made);
 
+// The plant's passage has ended and shows its end for good: from now on the passage starts where it
+// ends, so its start states, flat and solid, are given up for the end's, which they share. A later scene
+// that keeps the passage then starts from the end the plant shows, and nothing is built again. Work
+// queue.
+void settlePassage(PlantGrowth& growth);
+
 }  // namespace verdany

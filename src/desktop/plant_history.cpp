@@ -29,7 +29,6 @@ PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel&
         if (kind == HistoryKind::saved || lastKind != HistoryKind::saved) return {};
     }
     GrowthModel own = GrowthModel::copying(model);
-    own.nodes.unshare();
     const std::string name = writer.folder().filename().string();
     std::error_code code;
     std::string problem;

@@ -44,8 +44,9 @@ public:
     Appended append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                     std::optional<CutTool> tool);
 
-    // What the last record held. The model has nodes of its own, so that the growth step that follows
-    // writes the plant's nodes in place rather than copying what this shares.
+    // What the last record held. The model shares the nodes of the model recorded: between cycles the
+    // plant keeps one copy of its nodes, not two, and the growth step that follows copies each chunk of
+    // nodes it writes, a few per cent of its time.
     struct Last {
         GrowthModel model;
         std::string pot;

@@ -46,6 +46,9 @@ struct PlantShown {
     bool frameWanted = false;      // a frame was asked for meanwhile
     Rect viewRect = Rect::null();  // what the next frames show, in desktop points; null until known
     PlantClock clock;
+    // The work queue keeps the start states of the installed scene's passage, which a scene that keeps
+    // the passage animates from; false once the passage has ended and they were given up.
+    bool startKept = false;
 };
 
 }  // namespace verdany

@@ -138,6 +138,22 @@ void PlantTime::startCycleIfPlaying(bool /*force*/) {
     runCycles(1, Passage::cycle(speed().seconds), due);
 }
 
+void PlantTime::giveUpSettledStarts() {
+    if (services_.jobs.count() != 0 || screenOffSince_) return;
+    const double t = now();
+    std::vector<std::shared_ptr<Plant>> settled;
+    for (const auto& plant : services_.desk.plants()) {
+        if (!plant->shown.startKept || plant->shown.clock.progress(t) < 1) continue;
+        services_.windows.giveUpStart(*plant);
+        settled.push_back(plant);
+    }
+    if (settled.empty()) return;
+    services_.work.async([settled] {
+        for (const auto& plant : settled) settlePassage(plant->growth);
+    });
+    services_.windows.releaseFreedMemory();
+}
+
 void PlantTime::advance(int64_t n) {
     if (timeHeld_ || services_.jobs.count() != 0) return;
     const double t = now();

@@ -75,6 +75,11 @@ public:
     // A cycle whose scenes wait for the plants' passages to end goes in now: something else is about
     // to change what the plants show, and must find the cycle in.
     void installHeldCycle();
+    // Every plant whose passage has ended gives up its start states on the work queue, once a passage:
+    // they serve only scenes that keep a running passage. Only while no scene job is in flight, so that
+    // what is given up belongs to the installed scenes, and while the screen is on, when passages end
+    // for good.
+    void giveUpSettledStarts();
     // Developer step of n cycles at once, shown as one morph.
     void advance(int64_t n);
     // Holds plant time (a cutting tool in use) or releases it.

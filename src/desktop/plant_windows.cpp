@@ -139,6 +139,7 @@ PlantWindows::~PlantWindows() {
 
 void PlantWindows::install(Plant& plant, SceneData scene) {
     PlantShown& shown = shownOf(plant);
+    shown.startKept = true;
     if (shown.renderer) {
         if (active3D(plant)) {
             shown.renderer->unload();
@@ -190,6 +191,10 @@ void PlantWindows::showModel(Plant& plant, GrowthModel view) {
 
 void PlantWindows::setClock(Plant& plant, const PlantClock& clock) {
     shownOf(plant).clock = clock;
+}
+
+void PlantWindows::giveUpStart(Plant& plant) {
+    shownOf(plant).startKept = false;
 }
 
 void PlantWindows::setLiveYaw(Plant& plant, std::optional<double> yaw) {

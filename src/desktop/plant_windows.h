@@ -76,6 +76,8 @@ public:
     void showModel(Plant& plant, GrowthModel view);
     // The plant's passage clock, as plant time and the edits start, hold, stretch and shift passages.
     void setClock(Plant& plant, const PlantClock& clock);
+    // The plant's passage has ended, and the work queue gives up its start states.
+    void giveUpStart(Plant& plant);
     // The side angle the plant is drawn at while it is turned; none once its turned scene is in.
     void setLiveYaw(Plant& plant, std::optional<double> yaw);
     // A frame of the plant was drawn at `progress` of its passage elsewhere than in its window (the

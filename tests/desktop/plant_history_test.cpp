@@ -70,8 +70,8 @@ TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
     EXPECT_EQ(history.last->model.encodedText(), model.encode().dump());
     EXPECT_EQ(history.last->pot, "medio");
     EXPECT_EQ(history.lastKind, HistoryKind::start);
-    // The kept model has nodes of its own, so that the plant's next step copies none.
-    EXPECT_FALSE(NodeList::sameChunk(history.last->model.nodes, model.nodes, 0));
+    // The kept model shares the recorded model's nodes until that writes them.
+    EXPECT_TRUE(NodeList::sameChunk(history.last->model.nodes, model.nodes, 0));
 
     struct Row {
         const char* name;
@@ -100,6 +100,11 @@ TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
                   changed.encodedText() == model.encodedText() && std::string(row.pot) == "medio")
             << row.name;
     }
+    // The recorded model written after the record leaves the kept one as it was.
+    const std::string kept = history.last->model.encodedText();
+    model.nodes[0].width += 1;
+    EXPECT_EQ(history.last->model.encodedText(), kept);
+    EXPECT_FALSE(history.repeats(model, "medio"));
 
     // What was written is the model itself, read back through the store.
     HistoryReader reader(folder());

@@ -5,6 +5,7 @@
 
 #include "desktop/desktop_fixture.h"
 #include "desktop/speed.h"
+#include "render/draw_state.h"
 
 namespace verdany {
 namespace {
@@ -105,6 +106,92 @@ TEST_F(PlantTimeTest, ACycleStartsOnlyWhenEveryConditionHolds) {
         EXPECT_EQ(jobs.count(), before);
         heldJob.reset();
     }
+}
+
+// A plant in a passage of 10 s from one drawn state to another gives up the start states once the
+// passage has ended, and only then: each row runs into the end with one thing in the way or none.
+TEST_F(PlantTimeTest, AnEndedPassageGivesUpItsStartForItsEnd) {
+    struct Row {
+        const char* name;
+        double seconds;  // of the passage gone by
+        std::function<void(PlantTimeTest&)> meanwhile;
+        bool givenUp;
+    };
+    const std::vector<Row> rows = {
+        {"halfway", 5, nullptr, false},
+        {"at the end", 10, nullptr, true},
+        {"long after the end", 100, nullptr, true},
+        {"time held halfway", 10, [](PlantTimeTest& f) { f.time->holdTime(true); }, false},
+        {"a scene job in flight", 10, [](PlantTimeTest& f) { f.heldJob = f.jobs.begin(); }, false},
+        {"the screen off", 10, [](PlantTimeTest& f) { f.time->setScreen(true, std::nullopt); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dropDesktop();
+        desk.replaceAll({});
+        makeDesktop();
+        auto plant = addPlant(1.0);
+        plant->growth.model = test::broadleaf();
+        scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+        ASSERT_TRUE(settle());
+        plant->growth.model.step(plant->growth.light);
+        scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
+        ASSERT_TRUE(settle());
+        const std::shared_ptr<const DrawState> start = plant->growth.prevDrawn;
+        const std::shared_ptr<const Plant3DPast> start3 = plant->growth.prevDrawn3;
+        ASSERT_TRUE(start);
+        ASSERT_NE(start, plant->growth.drawn);
+        ASSERT_EQ(start3 != nullptr, plant->growth.model.solid());
+        if (start3) {
+            ASSERT_NE(start3, plant->growth.drawn3);
+        }
+
+        t += 5;
+        if (row.meanwhile) row.meanwhile(*this);
+        t += row.seconds - 5;
+        time->giveUpSettledStarts();
+        work.drain();
+        if (row.givenUp) {
+            EXPECT_EQ(plant->growth.prevDrawn, plant->growth.drawn);
+            EXPECT_EQ(plant->growth.prevDrawn3, plant->growth.drawn3);
+            EXPECT_EQ(start.use_count(), 1) << "nothing else keeps the start";
+        } else {
+            EXPECT_EQ(plant->growth.prevDrawn, start);
+            EXPECT_EQ(plant->growth.prevDrawn3, start3);
+        }
+        heldJob.reset();
+        time->holdTime(false);
+        time->setScreen(false, std::nullopt);
+    }
+}
+
+// A scene that keeps the passage after its start was given up starts from the end the plant shows, and
+// the scene after it has a start of its own to give up again.
+TEST_F(PlantTimeTest, AKeptPassageAfterItsEndStartsFromTheEndItShows) {
+    auto plant = addPlant(1.0);
+    plant->growth.model = test::broadleaf();
+    scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+    ASSERT_TRUE(settle());
+    plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
+    ASSERT_TRUE(settle());
+    t += 10;
+    // The frame timer's tick gives the start up; no cycle starts meanwhile.
+    time->holdCyclesUntil(t + 100);
+    frames->tick();
+    work.drain();
+    const std::shared_ptr<const DrawState> end = plant->growth.drawn;
+    ASSERT_EQ(plant->growth.prevDrawn, end);
+
+    plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::keep()}, nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(plant->growth.prevDrawn, end);
+    EXPECT_NE(plant->growth.drawn, end);
+    EXPECT_EQ(plant->shown.clock.progress(t), 1);
+    time->giveUpSettledStarts();
+    work.drain();
+    EXPECT_EQ(plant->growth.prevDrawn, plant->growth.drawn);
 }
 
 TEST_F(PlantTimeTest, ACycleStepsEveryPlantAndRestartsItsClock) {

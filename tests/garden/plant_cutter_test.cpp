@@ -10,6 +10,7 @@
 #include "garden/plant_cutter.h"
 #include "garden/pot_operations.h"
 #include "garden/undo_stack.h"
+#include "render/draw_state.h"
 #include "store/history_file.h"
 
 namespace verdany {
@@ -139,6 +140,46 @@ TEST_F(PlantCutterTest, ACutWritesItsRecordsAndItsUndoRestoresTheModelByteForByt
     const std::set<int64_t> recordsUndone = seqs(*plant);
     for (int64_t seq : written) EXPECT_FALSE(recordsUndone.contains(seq)) << "record " << seq << " stays";
     for (int64_t seq : recordsBefore) EXPECT_TRUE(recordsUndone.contains(seq)) << seq;
+}
+
+// A cut during a passage animates from the passage's start and keeps it for its undo, which animates
+// from it again; once the passage has ended and given its start up, a cut starts from the end.
+TEST_F(PlantCutterTest, ACutDuringAPassageKeepsItsStartAndOneAfterItsEndTheEnd) {
+    auto plant = grownPlant();
+    scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+    done();
+    plant->growth.model.step(plant->growth.light);
+    scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
+    done();
+    const std::shared_ptr<const DrawState> start = plant->growth.prevDrawn;
+    ASSERT_TRUE(start);
+    ASSERT_NE(start, plant->growth.drawn);
+
+    t += 5;
+    time->giveUpSettledStarts();
+    cutter->cut(plant, {branchOf(plant->growth.model)}, "taglio", CutTool::shears);
+    logged([&] { done(); });
+    ASSERT_EQ(stack.size(), 1u);
+    const auto* cut = std::get_if<GardenAction::Cut>(&stack.entries().front().value);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->start);
+    EXPECT_EQ(cut->start->value, start) << "the cut keeps the running passage's start";
+    undo->undoLast();
+    logged([&] { done(); });
+    EXPECT_EQ(plant->growth.prevDrawn, start) << "the undo animates from the start again";
+
+    t += 5;
+    time->giveUpSettledStarts();
+    work.drain();
+    const std::shared_ptr<const DrawState> end = plant->growth.drawn;
+    ASSERT_EQ(plant->growth.prevDrawn, end);
+    cutter->cut(plant, {branchOf(plant->growth.model)}, "taglio", CutTool::shears);
+    logged([&] { done(); });
+    ASSERT_EQ(stack.size(), 1u);
+    cut = std::get_if<GardenAction::Cut>(&stack.entries().front().value);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->start);
+    EXPECT_EQ(cut->start->value, end);
 }
 
 TEST_F(PlantCutterTest, ATargetThatNoLongerMatchesItsNodeCutsNothing) {
