@@ -286,9 +286,12 @@ void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
+    auto aheads = std::make_shared<std::vector<PlantWindows::MeshAhead>>();
+    for (const auto& plant : snapshot) aheads->push_back(services_.windows.meshAhead(*plant));
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
-                depthShade = services_.windows.options().depthShade, solidMesh, started, installAt, &work] {
+                depthShade = services_.windows.options().depthShade, solidMesh, aheads, started, installAt,
+                &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -317,8 +320,15 @@ void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
         parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
             scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
                                         detail, depthShade, solidMesh));
-            // Uploaded here, the mesh is no work of the main thread's, which installs it.
-            if (scenes[k]->mesh) scenes[k]->meshBuffers = Plant3DRenderer::upload(*scenes[k]->mesh);
+            // Uploaded here, the mesh is no work of the main thread's, which installs it, nor are the
+            // pictures its first frame would draw.
+            PlantWindows::MeshAhead& ahead = (*aheads)[k];
+            if (scenes[k]->mesh) {
+                scenes[k]->meshBuffers = ahead.twin ? ahead.twin->uploadAhead(*scenes[k]->mesh, ahead.sight)
+                                                    : Plant3DRenderer::upload(*scenes[k]->mesh);
+            }
+            // Its targets go with this thread's context.
+            ahead.twin.reset();
         });
         auto results = std::make_shared<std::vector<CycleResult>>();
         for (size_t k = 0; k < snapshot.size(); ++k)

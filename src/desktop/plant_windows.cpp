@@ -496,6 +496,24 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
     }
 }
 
+double PlantWindows::partPixel(const Plant& plant, bool newRenderer) const {
+    if (newRenderer || !plant.shown.renderer3) return Plant3DRenderer::firstPartPixel;
+    return plant.shown.renderer3->partPixel();
+}
+
+PlantWindows::MeshAhead PlantWindows::meshAhead(const Plant& plant) const {
+    const PlantShown& shown = plant.shown;
+    if (!shown.renderer3) return {};
+    MeshAhead ahead{shown.renderer3->twin(), std::nullopt};
+    // The garden frames the plant otherwise, and a window still to be measured has no sight yet.
+    if (active3D(plant) && !garden_.open() && !shown.viewRect.isNull()) {
+        const double scale = pixelScale();
+        ahead.sight = Plant3DRenderer::Sight{shown.viewRect, pixels(shown.viewRect.width, scale),
+                                             pixels(shown.viewRect.height, scale), scale, shown.liveYaw};
+    }
+    return ahead;
+}
+
 void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer) {
     shownOf(plant).renderer = std::move(renderer);
     shownOf(plant).ahead.reset();

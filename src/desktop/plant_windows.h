@@ -96,6 +96,17 @@ public:
     // that built it, spares this thread the upload.
     void setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mesh, bool newRenderer,
                   const Plant3DRenderer::MeshBuffers* uploaded = nullptr);
+    // The pixel, in points, that a mesh uploaded now for the plant is parted for, so that its 3D
+    // renderer (a new one with `newRenderer`) adopts the parts as they are.
+    double partPixel(const Plant& plant, bool newRenderer = false) const;
+    // A twin of the plant's 3D renderer for the thread that makes the plant's next mesh and, while its
+    // frames go to its window, where they look from: that thread then parts the mesh and draws the still
+    // part's ends for the frames (`Plant3DRenderer::uploadAhead`). No twin without a 3D renderer.
+    struct MeshAhead {
+        std::shared_ptr<Plant3DRenderer> twin;
+        std::optional<Plant3DRenderer::Sight> sight;
+    };
+    MeshAhead meshAhead(const Plant& plant) const;
     // Makes `renderer` the plant's flat renderer with the drawing switches applied.
     void adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> renderer);
     // Makes the plant's view cover `need`, on the grid; whether it changed. The window follows with the

@@ -28,9 +28,10 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
+    const double partPixel = services_.windows.partPixel(*plant, edit.newRenderer);
     services_.work.async([this, alive = lifetime_.token(), job, plant, edit = std::move(edit),
                           change = std::move(change), screen = services_.screen.size(),
-                          top = services_.screen.topBar(), detail, solidMesh,
+                          top = services_.screen.topBar(), detail, solidMesh, partPixel,
                           depthShade = services_.windows.options().depthShade]() mutable {
         const auto t0 = std::chrono::steady_clock::now();
         std::function<void()> completion = change ? change() : nullptr;
@@ -41,7 +42,7 @@ void SceneUpdater::modifyThen(const std::shared_ptr<Plant>& plant, SceneEdit edi
             renderer = TreeRenderer::make(plant->growth.model.species, plant->growth.model.form());
         auto next = std::make_shared<NextScene>(
             nextScene(plant->growth, edit.passage, edit.remap, edit.resize, detail, depthShade, solidMesh));
-        if (next->mesh) next->meshBuffers = Plant3DRenderer::upload(*next->mesh);
+        if (next->mesh) next->meshBuffers = Plant3DRenderer::upload(*next->mesh, partPixel);
         const double sceneMs = millisecondsSince(t1);
         PlantInfo info = plant->makeInfo(screen, top);
 

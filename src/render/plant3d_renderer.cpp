@@ -127,16 +127,18 @@ MeshDetail Plant3DRenderer::meshDetail(double pxPerPt, const std::optional<Rect>
 }
 
 Plant3DRenderer::Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                                 GpuShared::SpeciesTextures textures, int samples, double visualShade)
+                                 GpuShared::SpeciesTextures textures, int samples, double visualShade,
+                                 std::shared_ptr<GpuTexture> plainBark)
     : m_(shared),
       shared_(pipes),
       tex_(std::move(textures)),
       look_(look),
       kit_(kit),
+      plainBark_(std::move(plainBark)),
       samples_(samples),
       visualShade_(visualShade),
       stats_(std::make_shared<GPUStats>()) {
-    if (tex_.bark == nullptr) {
+    if (tex_.bark == nullptr && plainBark_ == nullptr) {
         // Without a bark picture the thick wood shows the old bark colour, which the tint leaves as it is.
         plainBark_ = GpuShared::plainTexture(look.barkOld);
     }
@@ -164,31 +166,41 @@ void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
     mesh_ = mesh.measures();
 }
 
-void Plant3DRenderer::split(const Plant3DMesh* mesh) {
-    still_ = moving_ = {};
-    parted_ = endsValid_ = false;
-    // Only a software rasterizer shades the fragments on the processor; a GPU draws the whole mesh.
-    if (mesh == nullptr || samples_ != 1) return;
-    const Plant3DSplit parts = Plant3DSplit::of(*mesh, splitMove_);
-    stillPieces_ = parts.still.pieces();
-    movingPieces_ = parts.moving.pieces();
+Plant3DRenderer::Parts Plant3DRenderer::parts(const Plant3DMesh& mesh, double pixel) {
+    const Plant3DSplit split = Plant3DSplit::of(mesh, pixel);
     auto upload = [](const Plant3DSplit::Part& from) {
         return Part{GpuBuffer::of(from.woodIndices), std::ssize(from.woodIndices), from.ribbonsFrom,
                     GpuBuffer::of(from.leaves), std::ssize(from.leaves)};
     };
-    still_ = upload(parts.still);
-    moving_ = upload(parts.moving);
-    partedAt_ = splitMove_;
-    parted_ = true;
+    return {upload(split.still), upload(split.moving), split.still.pieces(), split.moving.pieces(), pixel};
 }
 
-std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::upload(const Plant3DMesh& mesh) {
+bool Plant3DRenderer::split(const Plant3DMesh* mesh, const Parts* made) {
+    still_ = moving_ = {};
+    parted_ = endsValid_ = false;
+    // Only a software rasterizer shades the fragments on the processor; a GPU draws the whole mesh.
+    if (mesh == nullptr || samples_ != 1) return false;
+    const bool taken = made != nullptr && made->pixel == splitMove_;
+    const Parts parted = taken ? *made : parts(*mesh, splitMove_);
+    still_ = parted.still;
+    moving_ = parted.moving;
+    stillPieces_ = parted.stillPieces;
+    movingPieces_ = parted.movingPieces;
+    partedAt_ = splitMove_;
+    parted_ = true;
+    return taken;
+}
+
+std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::upload(const Plant3DMesh& mesh,
+                                                                            double partPixel) {
     GpuDevice* device = GpuDevice::shared();
     GpuContext* context = device != nullptr ? device->context() : nullptr;
     if (context == nullptr) return nullptr;
     auto buffers = std::make_shared<MeshBuffers>(MeshBuffers{
         GpuBuffer::of(mesh.woodVertices), GpuBuffer::of(mesh.woodIndices), GpuBuffer::of(mesh.leaves),
         std::ssize(mesh.woodIndices), std::ssize(mesh.leaves), mesh.measures()});
+    // The renderers of a software rasterizer draw frames of one sample, which fade the still part.
+    if (device->rendersInSoftware()) buffers->parts = parts(mesh, partPixel);
     // Another context sees the buffers' bytes once this one has finished writing them.
     context->finish();
     return buffers;
@@ -200,8 +212,44 @@ void Plant3DRenderer::adoptMesh(const MeshBuffers& buffers, const Plant3DMesh& m
     leafBuf_ = buffers.leaves;
     woodIndexCount_ = buffers.woodIndexCount;
     leafCount_ = buffers.leafCount;
-    split(&mesh);
+    // Ends drawn of other parts than these would show another still part.
+    if (split(&mesh, buffers.parts ? &*buffers.parts : nullptr) && buffers.ends) {
+        from_ = buffers.ends->from;
+        to_ = buffers.ends->to;
+        endsKey_ = buffers.ends->key;
+        endsSkipLeaves_ = buffers.ends->skipLeaves;
+        endsValid_ = true;
+    }
     mesh_ = buffers.measures;
+}
+
+std::unique_ptr<Plant3DRenderer> Plant3DRenderer::twin() const {
+    std::unique_ptr<Plant3DRenderer> made(
+        new Plant3DRenderer(m_, shared_, look_, kit_, tex_, samples_, visualShade_, plainBark_));
+    made->skipLeaves = skipLeaves;
+    made->splitMove_ = splitMove_;
+    return made;
+}
+
+std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::uploadAhead(
+    const Plant3DMesh& mesh, const std::optional<Sight>& sight) {
+    std::shared_ptr<const MeshBuffers> buffers = upload(mesh, splitMove_);
+    if (buffers == nullptr || !sight || !buffers->parts) return buffers;
+    adoptMesh(*buffers, mesh);
+    const Camera3D camera = Camera3D::screen(sight->view, mesh_->base, sight->yaw.value_or(mesh_->yaw));
+    // The frames of the cycle's ends draw the whole mesh; only those on the way fade.
+    constexpr double kOnTheWay = 0.5;
+    auto commands = m_.makeCommandBuffer();
+    if (commands == nullptr || !fades(camera, sight->pxPerPt, kOnTheWay) ||
+        !makeTargets(sight->width, sight->height) ||
+        !drawEnds(*commands, sight->width, sight->height, camera, sight->pxPerPt))
+        return buffers;
+    commands->commit();
+    // As the buffers, the pictures are seen by another context once this one has drawn them.
+    commands->waitUntilCompleted();
+    auto ahead = std::make_shared<MeshBuffers>(*buffers);
+    ahead->ends = Ends{from_, to_, endsKey_, endsSkipLeaves_};
+    return ahead;
 }
 
 U3 Plant3DRenderer::uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
@@ -320,25 +368,9 @@ bool Plant3DRenderer::drawFaded(GpuCommandBuffer& commands, GpuTexture& target, 
     const int h = target.height();
     const U3 start = uniforms(camera, w, h, pxPerPt, 0, false);
     const bool sameSight = std::memcmp(&start, &endsKey_, sizeof start) == 0 && endsSkipLeaves_ == skipLeaves;
-    if (!endsValid_ || !sameSight || !sameSize(from_.color, target)) {
-        endsValid_ = false;
-        for (End* end : {&from_, &to_}) {
-            if (sameSize(end->color, target) && end->nearness != nullptr) continue;
-            end->color = renderTarget(GpuPixelFormat::rgba8, w, h, 1);
-            end->nearness = renderTarget(GpuPixelFormat::r32f, w, h, 1);
-            if (end->color == nullptr || end->nearness == nullptr) {
-                dropEnds();
-                return false;
-            }
-        }
-        if (!drawEnd(commands, from_, start) ||
-            !drawEnd(commands, to_, uniforms(camera, w, h, pxPerPt, 1, false)))
-            return false;
-        endsValid_ = true;
-        endsKey_ = start;
-        endsSkipLeaves_ = skipLeaves;
-        ++endPasses_;
-    }
+    if ((!endsValid_ || !sameSight || !sameSize(from_.color, target)) &&
+        !drawEnds(commands, w, h, camera, pxPerPt))
+        return false;
 
     GpuRenderPass desc{&target, GpuLoadAction::dontCare, {0, 0, 0, 0}};
     desc.depth = depth_.get();
@@ -358,6 +390,31 @@ bool Plant3DRenderer::drawFaded(GpuCommandBuffer& commands, GpuTexture& target, 
     pass->setFrontFacing(GpuWinding::counterClockwise);
     framedPieces_ = drawPart(*pass, u, moving_, false);
     pass->endEncoding();
+    return true;
+}
+
+bool Plant3DRenderer::drawEnds(GpuCommandBuffer& commands, int w, int h, const Camera3D& camera,
+                               double pxPerPt) {
+    endsValid_ = false;
+    for (End* end : {&from_, &to_}) {
+        if (end->color != nullptr && end->color->width() == w && end->color->height() == h &&
+            end->nearness != nullptr)
+            continue;
+        end->color = renderTarget(GpuPixelFormat::rgba8, w, h, 1);
+        end->nearness = renderTarget(GpuPixelFormat::r32f, w, h, 1);
+        if (end->color == nullptr || end->nearness == nullptr) {
+            dropEnds();
+            return false;
+        }
+    }
+    const U3 start = uniforms(camera, w, h, pxPerPt, 0, false);
+    if (!drawEnd(commands, from_, start) ||
+        !drawEnd(commands, to_, uniforms(camera, w, h, pxPerPt, 1, false)))
+        return false;
+    endsValid_ = true;
+    endsKey_ = start;
+    endsSkipLeaves_ = skipLeaves;
+    ++endPasses_;
     return true;
 }
 

@@ -96,9 +96,45 @@ public:
     // and instances are held once, in the GPU buffers: for an owner that never reads them back.
     void uploadMesh(const Plant3DMesh& mesh);
 
+    // Some of the mesh's triangles and leaves: index and instance lists, or all of them (no lists).
+    struct Part {
+        std::shared_ptr<GpuBuffer> wood;    // indices, three per triangle
+        int64_t woodCount = 0;              // indices
+        int64_t ribbonsFrom = 0;            // indices before the ribbon leaves'
+        std::shared_ptr<GpuBuffer> leaves;  // instance numbers; none for every instance
+        int64_t leafCount = 0;
+    };
+    // What of a mesh moves by at most a pixel of `pixel` points over the cycle and what moves more, as
+    // the frames of a software rasterizer draw them.
+    struct Parts {
+        Part still;
+        Part moving;
+        int64_t stillPieces = 0;
+        int64_t movingPieces = 0;
+        double pixel = 0;
+    };
+    // The still part at one end of the cycle and the nearness (1 - depth) of what covers each pixel.
+    struct End {
+        std::shared_ptr<GpuTexture> color;
+        std::shared_ptr<GpuTexture> nearness;
+    };
+    // The still part's pictures at both ends of a cycle, with the uniforms of the cycle's start they were
+    // drawn with and whether leaves were skipped.
+    struct Ends {
+        End from;
+        End to;
+        U3 key{};
+        bool skipLeaves = false;
+    };
+    // The pixel, in points, that a renderer parts its meshes for before it has drawn a frame.
+    static constexpr double firstPartPixel = 1;
+    // The pixel the next mesh is parted for: the one of the last frame on the way through a cycle. A
+    // mesh uploaded elsewhere is parted there for it (`upload`).
+    double partPixel() const { return splitMove_; }
+
     // A mesh uploaded on the thread that built it, for `adoptMesh` on the thread that draws. The
     // software rasterizer zeroes and copies a big plant's hundred megabytes of mesh as it uploads it,
-    // which then costs the drawing thread nothing.
+    // and walks the whole mesh to part it, which then costs the drawing thread nothing.
     struct MeshBuffers {
         std::shared_ptr<GpuBuffer> woodVertices;
         std::shared_ptr<GpuBuffer> woodIndices;
@@ -106,13 +142,40 @@ public:
         int64_t woodIndexCount = 0;
         int64_t leafCount = 0;
         std::shared_ptr<const Plant3DMesh> measures;
+        // The mesh parted for a software rasterizer's frames; none on a GPU, which draws it whole.
+        std::optional<Parts> parts;
+        // The still part's ends drawn ahead for the frames of `uploadAhead`'s sight.
+        std::optional<Ends> ends;
     };
-    // The buffers of `mesh`, finished on the calling thread's context so that any thread may draw them;
-    // nullptr without a GPU. Not for a thread whose context has frames in flight, which it waits for.
-    static std::shared_ptr<const MeshBuffers> upload(const Plant3DMesh& mesh);
-    // Draws the uploaded mesh from now on, as `uploadMesh` of `mesh`, the mesh they were made of, would;
-    // only the lists of what stays still and what moves are made here.
+    // The buffers of `mesh`, finished on the calling thread's context so that any thread may draw them,
+    // and on a software rasterizer its parts for a pixel of `partPixel` points (the drawing renderer's
+    // `partPixel()`); nullptr without a GPU. Not for a thread whose context has frames in flight, which
+    // it waits for.
+    static std::shared_ptr<const MeshBuffers> upload(const Plant3DMesh& mesh,
+                                                     double partPixel = firstPartPixel);
+    // Draws the uploaded mesh from now on, as `uploadMesh` of `mesh`, the mesh they were made of, would.
+    // Parts made for another pixel than this renderer's are made anew here, from `mesh`; ends drawn
+    // ahead serve the first frame on the way through the cycle that looks at the mesh as they did.
     void adoptMesh(const MeshBuffers& buffers, const Plant3DMesh& mesh);
+
+    // Where the frames of a mesh still to come are expected to look from: the view their camera frames
+    // (`Camera3D::screen` at the mesh's base, turned to `yaw` or else the mesh's own side), the target's
+    // pixels and pixels per point.
+    struct Sight {
+        Rect view;
+        int width = 0;
+        int height = 0;
+        double pxPerPt = 1;
+        std::optional<double> yaw;
+    };
+    // A renderer that draws as this one, holding no mesh and no pictures, for another thread's use.
+    std::unique_ptr<Plant3DRenderer> twin() const;
+    // `upload` of `mesh` for this renderer's pixel (`partPixel`) and, when frames on `sight` fade, the
+    // still part's ends drawn for them: a whole-plant draw twice over that the thread which adopts the
+    // buffers spares its first frame on the way through the cycle. For a twin on the thread that built
+    // the mesh; it then holds the mesh as `adoptMesh` would.
+    std::shared_ptr<const MeshBuffers> uploadAhead(const Plant3DMesh& mesh,
+                                                   const std::optional<Sight>& sight);
     const std::shared_ptr<const Plant3DMesh>& mesh() const { return mesh_; }
 
     // Encodes one frame into `target` (an rgba8 render target) seen by `camera`, at pixels per point
@@ -151,20 +214,8 @@ public:
 private:
     struct Pipes;
     Plant3DRenderer(GpuShared& shared, const Pipes& pipes, const Look& look, KitValues kit,
-                    GpuShared::SpeciesTextures textures, int samples, double visualShade);
-    // Some of the mesh's triangles and leaves: index and instance lists, or all of them (no lists).
-    struct Part {
-        std::shared_ptr<GpuBuffer> wood;    // indices, three per triangle
-        int64_t woodCount = 0;              // indices
-        int64_t ribbonsFrom = 0;            // indices before the ribbon leaves'
-        std::shared_ptr<GpuBuffer> leaves;  // instance numbers; none for every instance
-        int64_t leafCount = 0;
-    };
-    // The still part at one end of the cycle and the nearness (1 - depth) of what covers each pixel.
-    struct End {
-        std::shared_ptr<GpuTexture> color;
-        std::shared_ptr<GpuTexture> nearness;
-    };
+                    GpuShared::SpeciesTextures textures, int samples, double visualShade,
+                    std::shared_ptr<GpuTexture> plainBark = nullptr);
     U3 uniforms(const Camera3D& camera, int width, int height, double pxPerPt, double progress,
                 bool multisample) const;
     bool makeTargets(int width, int height);
@@ -175,13 +226,18 @@ private:
     // Draws `part` at the uniforms `u`; returns how many triangles and leaves it drew.
     int64_t drawPart(GpuRenderEncoder& pass, U3 u, const Part& part, bool multisample) const;
     // Parts the triangles and leaves of the mesh that comes (none: no mesh) at `splitMove_` for the
-    // frames of a software rasterizer; the ends drawn for the mesh before no longer hold.
-    void split(const Plant3DMesh* mesh);
+    // frames of a software rasterizer, or takes `made` when it was parted for that pixel; the ends drawn
+    // for the mesh before no longer hold.
+    // Whether it took `made`.
+    bool split(const Plant3DMesh* mesh, const Parts* made = nullptr);
+    static Parts parts(const Plant3DMesh& mesh, double pixel);
     bool fades(const Camera3D& camera, double pxPerPt, double progress);
     // A frame on the way through the cycle: the faded ends of the still part, then what moves.
     bool drawFaded(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera, double pxPerPt,
                    double progress);
     bool drawEnd(GpuCommandBuffer& commands, End& end, const U3& u);
+    // Both ends of the still part into targets of `w` × `h` pixels, for frames seen by `camera`.
+    bool drawEnds(GpuCommandBuffer& commands, int w, int h, const Camera3D& camera, double pxPerPt);
     void dropEnds();
 
     GpuShared& m_;
@@ -208,7 +264,7 @@ private:
     Part moving_;
     bool parted_ = false;
     double partedAt_ = 0;
-    double splitMove_ = 1;
+    double splitMove_ = firstPartPixel;
     int64_t stillPieces_ = 0;
     int64_t movingPieces_ = 0;
     End from_;

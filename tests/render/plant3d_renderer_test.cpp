@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "platform/gpu_command_buffer.h"
@@ -340,6 +341,98 @@ TEST_F(Plant3DRendererTest, AMeshUploadedOnAnotherThreadDrawsAsOneUploadedHere) 
     ASSERT_TRUE(there.has_value());
     EXPECT_EQ(*there, *here);
     EXPECT_TRUE(renderer->mesh()->woodVertices.empty() && renderer->mesh()->leaves.empty());
+}
+
+// A mesh uploaded on another thread comes parted there for the pixel its renderer draws at, and its frames
+// on the way through a cycle fade as those of the mesh parted by the renderer itself; parts made for
+// another pixel are made again.
+TEST_F(Plant3DRendererTest, AMeshPartedOnAnotherThreadFadesAsOnePartedHere) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    // The trunk's middle also widens, by a point: more than half of the plant moves by more than half a
+    // point, less than half by more than a point.
+    GrowthModel later = crossed(true);
+    later.nodes[3].width += 1;
+    later.cycle += 1;
+    const auto widening = mesh(later, &mesh(crossed(false))->past);
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    const struct {
+        const char* name;
+        std::optional<double> drawnAt;  // pixels per point of a frame before the mesh comes
+        double partedFor;
+    } rows[] = {
+        {"a renderer that has drawn nothing", std::nullopt, Plant3DRenderer::firstPartPixel},
+        {"the pixel of the renderer's last frame", 0.5, 2},
+        {"another pixel than it", std::nullopt, 0.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> here = another(1);
+        std::unique_ptr<Plant3DRenderer> there = another(1);
+        ASSERT_TRUE(here && there);
+        const double pxPerPt = row.drawnAt.value_or(1);
+        for (Plant3DRenderer* r : {here.get(), there.get()}) {
+            r->setMesh(widening);
+            if (row.drawnAt) frame(*r, camera, 0.5, {100, 100}, pxPerPt);
+        }
+        const int64_t passes = here->endPasses();
+        std::shared_ptr<const Plant3DRenderer::MeshBuffers> buffers;
+        std::thread([&] { buffers = Plant3DRenderer::upload(*widening, row.partedFor); }).join();
+        ASSERT_NE(buffers, nullptr);
+        here->setMesh(widening);
+        there->adoptMesh(*buffers, *widening);
+        const QImage parted = frame(*here, camera, 0.5, {100, 100}, pxPerPt);
+        EXPECT_EQ(frame(*there, camera, 0.5, {100, 100}, pxPerPt), parted);
+        EXPECT_EQ(here->endPasses(), passes + 1) << "faded";
+        EXPECT_EQ(there->endPasses(), here->endPasses());
+        EXPECT_EQ(there->framedPieces(), here->framedPieces());
+    }
+}
+
+// A twin draws the still part's ends ahead on the thread that builds the mesh; the renderer that adopts
+// them draws its first frame on the way through the cycle from them, as from ends of its own, when that
+// frame looks at the mesh as they were drawn for, and draws its own otherwise.
+TEST_F(Plant3DRendererTest, EndsDrawnAheadServeTheFirstFrameThatLooksAsTheyDid) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const auto crossingMesh = crossing();
+    const Rect view{0, 0, 100, 100};
+    const Camera3D camera = Camera3D::screen(view, crossingMesh->base, crossingMesh->yaw);
+    const Plant3DRenderer::Sight sight{view, 100, 100, 1, std::nullopt};
+    const struct {
+        const char* name;
+        std::optional<Plant3DRenderer::Sight> sight;
+        std::function<void(Plant3DRenderer&)> change;
+        bool served;
+    } rows[] = {
+        {"the frame's sight", sight, [](Plant3DRenderer&) {}, true},
+        {"no sight", std::nullopt, [](Plant3DRenderer&) {}, false},
+        {"turned since", Plant3DRenderer::Sight{view, 100, 100, 1, 0.4}, [](Plant3DRenderer&) {}, false},
+        {"another window", Plant3DRenderer::Sight{{0, 0, 120, 100}, 120, 100, 1, std::nullopt},
+         [](Plant3DRenderer&) {}, false},
+        {"leaves hidden since", sight, [](Plant3DRenderer& r) { r.skipLeaves = true; }, false},
+        {"another shade since", sight, [](Plant3DRenderer& r) { r.setVisualShade(0.1); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> here = another(1);
+        std::unique_ptr<Plant3DRenderer> there = another(1);
+        ASSERT_TRUE(here && there);
+        std::unique_ptr<Plant3DRenderer> twin = there->twin();
+        std::shared_ptr<const Plant3DRenderer::MeshBuffers> buffers;
+        std::thread([&] {
+            buffers = twin->uploadAhead(*crossingMesh, row.sight);
+            twin.reset();
+        }).join();
+        ASSERT_NE(buffers, nullptr);
+        EXPECT_EQ(buffers->ends.has_value(), row.sight.has_value());
+        here->setMesh(crossingMesh);
+        there->adoptMesh(*buffers, *crossingMesh);
+        row.change(*here);
+        row.change(*there);
+        const QImage own = frame(*here, camera, 0.5);
+        EXPECT_EQ(frame(*there, camera, 0.5), own);
+        EXPECT_EQ(here->endPasses(), 1);
+        EXPECT_EQ(there->endPasses(), row.served ? 0 : 1);
+    }
 }
 
 TEST_F(Plant3DRendererTest, ACameraLookingNowhereLooksAtTheMesh) {
