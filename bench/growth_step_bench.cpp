@@ -84,7 +84,7 @@ const bool registered = [] {
         const int64_t oldest = kDays[std::size(kDays) - 1];
         benchmark::RegisterBenchmark(
             ("BM_StepOfRecordedNodes/" + s.id + "/" + std::to_string(oldest)).c_str(),
-            [&s, oldest](benchmark::State& state) { stepOnce(state, s, oldest, true); })
+            [&s, days = oldest](benchmark::State& state) { stepOnce(state, s, days, true); })
             ->Unit(benchmark::kMillisecond);
     }
     return true;
