@@ -17,6 +17,7 @@
 #include "store/history_codec.h"
 #include "store/history_reader.h"
 #include "store/history_writer.h"
+#include "store/snapshot_pieces.h"
 #include "store/snapshot_text.h"
 
 namespace verdany {
@@ -156,6 +157,29 @@ BENCHMARK(BM_SnapshotTextFromTheLast)
     ->Arg(bench::realBroadleaf)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotZip)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
+
+// The compressed snapshot as the writer makes a big plant's: written and compressed in pieces on
+// several threads. Wall time, with the CPU time of the whole process beside it.
+void BM_SnapshotPieces(benchmark::State& state) {
+    const std::vector<GrowthModel>& models = states(state.range(0));
+    const HistoryCodec::Head head = HistoryCodec::head(HistoryKind::cycle, 7e8, 1, "medio", std::nullopt);
+    const auto pieces = static_cast<size_t>(state.range(1));
+    size_t next = 1;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string zipped = SnapshotPieces::zipped(head, models[next], {.pieces = pieces});
+        next = next + 1 == models.size() ? 1 : next + 1;
+        bytes = std::ssize(zipped);
+        benchmark::DoNotOptimize(zipped.data());
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SnapshotPieces)
+    ->ArgsProduct({{20000, bench::realBroadleaf}, {1, 2, 4, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_DeltaText)->Arg(2000)->Arg(20000)->Arg(bench::realBroadleaf)->Unit(benchmark::kMillisecond);
 
 // The same model appended as a full record, as every thirtieth record is.

@@ -1,6 +1,5 @@
 #include "core/stored_text.h"
 
-#include <bit>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -12,10 +11,11 @@ void writeReal(std::string& out, double x) {
         out += "null";
         return;
     }
-    thread_local RealTexts texts;
-    // The JSON writer's own conversion, so that every real reads as the writer prints it.
-    texts.write(out, std::bit_cast<uint64_t>(x),
-                [x](char* buffer) { return nlohmann::detail::to_chars(buffer, buffer + 64, x); });
+    // The JSON writer's own conversion, so that every real reads as the writer prints it. Made afresh
+    // each time: a whole model's reals are mostly new to any table of texts small enough to keep, and
+    // looking one up missed the caches for longer than the conversion takes.
+    char buffer[64];
+    out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, x));
 }
 
 void writeInteger(std::string& out, int64_t x) {

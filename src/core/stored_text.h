@@ -21,10 +21,9 @@ namespace verdany::stored_text {
 // The JSON writer's text of a real: its Grisu2 digits, with ".0" on a whole number, or `null`.
 void writeReal(std::string& out, double x);
 
-// Texts of reals that were written lately, by the bits of the real they came from. Most reals of a
-// plant are the same from one record to the next, and finding the text again costs a few nanoseconds
-// where making it costs about a hundred. A fixed table per thread; a new real takes the place of the
-// one that shared its slot.
+// Texts of reals that were written lately, by the bits of the real they came from, for a writer whose
+// texts cost much more to make than a lookup that misses the caches (a rounded real's). A fixed table
+// per thread; a new real takes the place of the one that shared its slot.
 class RealTexts {
 public:
     // Appends the text kept for `key`, or makes it with `make(buffer)`, which returns its end.

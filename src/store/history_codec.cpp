@@ -76,8 +76,9 @@ std::vector<uint8_t>& isalLevelBuffer() {
 }
 
 // Raw DEFLATE of `bytes` into `out` with ISA-L in one call; the size written, or 0 when it did not fit
-// in `room` bytes or the input is too large for one call.
-size_t isalZip(std::string_view bytes, char* out, size_t room) {
+// in `room` bytes or the input is too large for one call. A stream left open (`last` false) ends on a
+// byte with no final block, ready for another to follow.
+size_t isalZip(std::string_view bytes, char* out, size_t room, bool last = true) {
     if (bytes.size() > UINT32_MAX || room > UINT32_MAX) return 0;
     std::vector<uint8_t>& level = isalLevelBuffer();
     isal_zstream stream;
@@ -86,8 +87,8 @@ size_t isalZip(std::string_view bytes, char* out, size_t room) {
     stream.level_buf = level.data();
     stream.level_buf_size = static_cast<uint32_t>(level.size());
     stream.gzip_flag = IGZIP_DEFLATE;
-    stream.flush = NO_FLUSH;
-    stream.end_of_stream = 1;
+    stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+    stream.end_of_stream = last ? 1 : 0;
     stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uint32_t>(bytes.size());
     stream.next_out = reinterpret_cast<uint8_t*>(out);
@@ -145,6 +146,15 @@ std::string HistoryCodec::zip(std::string_view bytes) {
     std::string zipped(room, size);
     letGoIfLarge(out, size);
     return zipped;
+}
+
+size_t HistoryCodec::zipRoom(size_t bytes) {
+    // The bound over any compressor, so that a thread that compresses only pieces allocates none.
+    return libdeflate_deflate_compress_bound(nullptr, bytes);
+}
+
+size_t HistoryCodec::zipPiece(std::string_view bytes, bool last, char* out, size_t room) {
+    return isalZip(bytes, out, room, last);
 }
 
 std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {

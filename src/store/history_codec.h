@@ -41,6 +41,12 @@ struct HistoryCodec {
     // Raw DEFLATE of `bytes` at the fastest level: the snapshot of a big plant is rewritten at every
     // append. Throws `std::runtime_error` when the compressor fails.
     static std::string zip(std::string_view bytes);
+    // Raw DEFLATE of one piece of a longer text into `out`, which has `zipRoom(bytes.size())` bytes: the
+    // size written, or 0 when the compressor could not take the piece. Pieces compressed apart, all but
+    // the `last` left open, join in their order into one stream of their joined text, so that the
+    // pieces of a big text can be compressed on threads of their own.
+    static size_t zipPiece(std::string_view bytes, bool last, char* out, size_t room);
+    static size_t zipRoom(size_t bytes);
 
     // The bytes of a raw DEFLATE stream; throws `HistoryDelta::Corrupt` on a damaged or truncated stream
     // and when the output would pass `limit`, never holding more than that.

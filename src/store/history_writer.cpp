@@ -12,6 +12,7 @@
 #include "store/history_reader.h"
 #include "store/json_text.h"
 #include "store/model_delta.h"
+#include "store/snapshot_pieces.h"
 
 namespace verdany {
 
@@ -80,8 +81,10 @@ std::string treeDeltaRecord(const HistoryCodec::Head& head, int64_t base, const 
 
 }  // namespace
 
-// The size from which a plant's history record is made beside its snapshot.
+// The size from which a plant's history record is made beside its snapshot, and its snapshot in
+// pieces on threads of their own.
 constexpr int64_t kRecordThreadNodes = 8192;
+constexpr size_t kSnapshotPieces = 4;
 
 void HistoryWriter::recoverBase() {
     try {
@@ -134,7 +137,9 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
     }
 
     std::string current;
-    {
+    if (std::ssize(model.nodes) >= kRecordThreadNodes) {
+        current = SnapshotPieces::zipped(head, model, {.pieces = kSnapshotPieces});
+    } else {
         SnapshotBuffer snapshot;
         HistoryCodec::writeSnapshot(snapshot.text, head, model);
         current = HistoryCodec::zip(snapshot.text);

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -82,6 +83,42 @@ TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
         const std::string zipped = HistoryCodec::zip(c.bytes);
         EXPECT_EQ(HistoryCodec::unzip(zipped, HistoryCodec::maxUnzipped), c.bytes);
         EXPECT_EQ(zlibInflate(zipped, c.bytes.size()), c.bytes);
+    }
+}
+
+// Pieces compressed apart, joined in their order, are one stream of their joined text to any inflater.
+TEST(HistoryCodecTest, PiecesZippedApartJoinIntoOneStreamThatEveryInflaterReads) {
+    std::mt19937_64 random(5);
+    std::string noise(200000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string record = "{\"nodes\":[";
+    for (int i = 0; i < 20000; ++i) record += "{\"id\":" + std::to_string(i) + ",\"width\":1.25},";
+    record += "{}]}";
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"one piece", {record}},
+        {"a record cut mid-word", {record.substr(0, 1001), record.substr(1001, 70000), record.substr(71001)}},
+        {"text that repeats across the cut", {record, record}},
+        {"bytes that do not compress between texts", {record, noise, record}},
+        {"an empty piece between two", {"ab", "", "cd"}},
+        {"an empty last piece", {record, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string zipped, joined;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const std::string& piece = c.pieces[i];
+            std::string room(HistoryCodec::zipRoom(piece.size()), '\0');
+            const size_t size =
+                HistoryCodec::zipPiece(piece, i + 1 == c.pieces.size(), room.data(), room.size());
+            ASSERT_GT(size, 0u) << "piece " << i;
+            zipped.append(room, 0, size);
+            joined += piece;
+        }
+        EXPECT_EQ(HistoryCodec::unzip(zipped, HistoryCodec::maxUnzipped), joined);
+        EXPECT_EQ(zlibInflate(zipped, joined.size()), joined);
     }
 }
 
