@@ -22,6 +22,7 @@
 #include "platform/desktop_window.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_context.h"
+#include "platform/gpu_device.h"
 #include "platform/gpu_readback.h"
 #include "platform/gpu_texture.h"
 #include "platform/layer.h"
@@ -523,7 +524,12 @@ void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> ren
 }
 
 void PlantWindows::releaseFreedMemory() {
-    work_.async(trimHeap);
+    // Meshes uploaded on the work queue and replaced since are freed only once its own context lets
+    // them go.
+    work_.async([] {
+        if (GpuDevice* device = GpuDevice::shared()) device->releaseBuffersDeletedElsewhere();
+        trimHeap();
+    });
     // A cycle's history records are written on their own queue while its scenes are installed; what
     // their writing frees goes back once they are written.
     historyQueue().async(trimHeap);

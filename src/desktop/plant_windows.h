@@ -164,7 +164,7 @@ public:
     std::function<void()> onRetinaChanged;
 
     // Returns freed heap memory to the system, on the work queue and on the history queue after the
-    // jobs queued there.
+    // jobs queued there, and lets the driver free the meshes the work queue uploaded that were replaced.
     void releaseFreedMemory();
 
 private:

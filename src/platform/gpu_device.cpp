@@ -147,4 +147,12 @@ GpuContext* GpuDevice::context() {
     return current.get();
 }
 
+void GpuDevice::releaseBuffersDeletedElsewhere() {
+    if (threadEnded || threadContext.context == nullptr || context() == nullptr) return;
+    // Making a buffer is what has the driver look for them; this one is deleted at once.
+    GLuint name = 0;
+    glCreateBuffers(1, &name);
+    glDeleteBuffers(1, &name);
+}
+
 }  // namespace verdany

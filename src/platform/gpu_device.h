@@ -27,6 +27,12 @@ public:
     // none can be made. It lives until the thread ends.
     GpuContext* context();
 
+    // Lets the driver free the buffers that the calling thread's context made and other threads have
+    // deleted since. Mesa keeps such a buffer, held by the context that made it, until that context next
+    // makes a buffer of its own, so a worker that uploads a mesh and then sits idle for hours would keep
+    // it alive beside the one that replaced it. Does nothing on a thread without a context.
+    void releaseBuffersDeletedElsewhere();
+
     // "x11" when a window system was found, "surfaceless" otherwise.
     const std::string& platform() const { return platform_; }
     const std::string& renderer() const { return renderer_; }
