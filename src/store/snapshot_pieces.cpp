@@ -1,13 +1,13 @@
 #include "store/snapshot_pieces.h"
 
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "core/stored_form.h"
 #include "core/stored_text.h"
 
@@ -89,30 +89,22 @@ std::string SnapshotPieces::zipped(const HistoryCodec::Head& head, const GrowthM
     // The first run follows the text before the internodes; the text after them is a piece of its own.
     if (kept.size() < runs + 1) kept.resize(runs + 1);
     for (Piece& piece : kept) piece.text.clear();
-    Piece& first = kept[0];
-    Piece& last = kept[runs];
+    std::string& first = kept[0].text;
+    std::string& last = kept[runs].text;
 
-    HistoryCodec::writeSnapshotHead(first.text, head);
-    first.text += '{';
-    AroundNodes around{first.text, last.text};
+    HistoryCodec::writeSnapshotHead(first, head);
+    first += '{';
+    AroundNodes around{first, last};
     Stored<GrowthModel>::members(around, model);
-    last.text += "}}";
+    last += "}}";
     const NodeList& nodes = model.nodes;
     auto bound = [&](size_t run) { return count * run / runs; };
 
-    std::vector<std::future<void>> others;
-    others.reserve(runs - 1);
-    for (size_t run = 1; run < runs; ++run) {
-        others.push_back(std::async(std::launch::async,
-                                    [&nodes, &piece = kept[run], from = bound(run), to = bound(run + 1)] {
-                                        writeRun(piece.text, nodes, from, to);
-                                        piece.zip(false);
-                                    }));
-    }
-    writeRun(first.text, nodes, 0, bound(1));
-    first.zip(false);
-    last.zip(true);
-    for (std::future<void>& other : others) other.get();
+    // Each run after the text before it (the first after the head), and the text after the internodes.
+    parallelFor(runs + 1, runs, [&](size_t piece) {
+        if (piece < runs) writeRun(kept[piece].text, nodes, bound(piece), bound(piece + 1));
+        kept[piece].zip(piece == runs);
+    });
 
     const auto used = std::span(kept).first(runs + 1);
     std::string zipped;

@@ -12,6 +12,17 @@ namespace {
 
 using PlantTimeTest = test::DesktopTest;
 
+// Makes `plant` a broadleaf drawn once and then grown a step, on a passage of 10 s from the one to the
+// other.
+void startMorphOf10s(PlantTimeTest& f, const std::shared_ptr<Plant>& plant) {
+    plant->growth.model = test::broadleaf();
+    f.scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
+    ASSERT_TRUE(f.settle());
+    plant->growth.model.step(plant->growth.light);
+    f.scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
+    ASSERT_TRUE(f.settle());
+}
+
 TEST(SpeedTable, FifteenSpeedsInTheirStoredOrderAndTheMenuByDuration) {
     ASSERT_EQ(Speed::all().size(), 15u);
     EXPECT_EQ(Speed::all()[0], (Speed{"Tempo fermo", 0}));
@@ -131,12 +142,7 @@ TEST_F(PlantTimeTest, AnEndedPassageGivesUpItsStartForItsEnd) {
         desk.replaceAll({});
         makeDesktop();
         auto plant = addPlant(1.0);
-        plant->growth.model = test::broadleaf();
-        scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
-        ASSERT_TRUE(settle());
-        plant->growth.model.step(plant->growth.light);
-        scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
-        ASSERT_TRUE(settle());
+        ASSERT_NO_FATAL_FAILURE(startMorphOf10s(*this, plant));
         const std::shared_ptr<const DrawState> start = plant->growth.prevDrawn;
         const std::shared_ptr<const Plant3DPast> start3 = plant->growth.prevDrawn3;
         ASSERT_TRUE(start);
@@ -169,12 +175,7 @@ TEST_F(PlantTimeTest, AnEndedPassageGivesUpItsStartForItsEnd) {
 // the scene after it has a start of its own to give up again.
 TEST_F(PlantTimeTest, AKeptPassageAfterItsEndStartsFromTheEndItShows) {
     auto plant = addPlant(1.0);
-    plant->growth.model = test::broadleaf();
-    scenes->modify(plant, {.passage = Passage::reset()}, nullptr);
-    ASSERT_TRUE(settle());
-    plant->growth.model.step(plant->growth.light);
-    scenes->modify(plant, {.passage = Passage::morph(10)}, nullptr);
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(startMorphOf10s(*this, plant));
     t += 10;
     // The frame timer's tick gives the start up; no cycle starts meanwhile.
     time->holdCyclesUntil(t + 100);

@@ -59,13 +59,25 @@ std::string zlibInflate(const std::string& zipped, size_t size) {
     return out;
 }
 
-TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
-    std::mt19937_64 random(11);
-    std::string noise(300000, '\0');
+// Bytes that do not compress.
+std::string noiseOf(size_t size, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::string noise(size, '\0');
     for (char& c : noise) c = static_cast<char>(random());
+    return noise;
+}
+
+// A record's text of 20,000 small nodes, which compresses well.
+std::string recordOfManyNodes() {
     std::string record = "{\"nodes\":[";
     for (int i = 0; i < 20000; ++i) record += "{\"id\":" + std::to_string(i) + ",\"width\":1.25},";
     record += "{}]}";
+    return record;
+}
+
+TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
+    const std::string noise = noiseOf(300000, 11);
+    const std::string record = recordOfManyNodes();
     const struct {
         const char* name;
         std::string bytes;
@@ -88,12 +100,8 @@ TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
 
 // Pieces compressed apart, joined in their order, are one stream of their joined text to any inflater.
 TEST(HistoryCodecTest, PiecesZippedApartJoinIntoOneStreamThatEveryInflaterReads) {
-    std::mt19937_64 random(5);
-    std::string noise(200000, '\0');
-    for (char& c : noise) c = static_cast<char>(random());
-    std::string record = "{\"nodes\":[";
-    for (int i = 0; i < 20000; ++i) record += "{\"id\":" + std::to_string(i) + ",\"width\":1.25},";
-    record += "{}]}";
+    const std::string noise = noiseOf(200000, 5);
+    const std::string record = recordOfManyNodes();
     const struct {
         const char* name;
         std::vector<std::string> pieces;
