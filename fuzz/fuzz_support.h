@@ -32,12 +32,15 @@ inline const std::filesystem::path& scratch() {
     static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "verdany-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch(), ignored);
-        });
         return std::filesystem::path(pattern);
     }();
+    // Registered once the folder's path is made, so that the removal runs before the path is destroyed:
+    // exit runs its handlers and the destructors of statics in the reverse order they were completed.
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(folder, ignored);
+                                      }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
