@@ -65,10 +65,12 @@ void checkPlant(const PlantStore& store, const std::string& id, Totals& totals) 
         }
     }
     if (snapshot || newest) ++totals.readable;
-    // Cuts are the only edits that take internodes away, and each writes a "dopo" record: a snapshot
-    // with fewer internodes than the newest record, which is no "dopo", holds a cut the history lacks.
-    if (snapshot && newest && alive(snapshot->model) < alive(newest->model) &&
-        newest->historyKind() != HistoryKind::afterCut) {
+    // Within a cycle, cuts are the only edits that take internodes away, and each writes a "dopo"
+    // record: a snapshot with fewer internodes than the newest record of its own cycle, which is no
+    // "dopo", holds a cut the history lacks. Growth merges runs of internodes too, so a snapshot saved
+    // by a later cycle whose record was not yet written says nothing about cuts.
+    if (snapshot && newest && snapshot->cycle == newest->cycle &&
+        alive(snapshot->model) < alive(newest->model) && newest->historyKind() != HistoryKind::afterCut) {
         std::printf("  taglio senza storia: %s (attuale %lld nodi, %s %lld nodi)\n", id.c_str(),
                     static_cast<long long>(alive(snapshot->model)), newest->kind.c_str(),
                     static_cast<long long>(alive(newest->model)));
