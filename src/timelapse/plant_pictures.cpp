@@ -28,11 +28,32 @@ PlantPictures::~PlantPictures() {
 }
 
 PlantPicture PlantPictures::draw(Flat flat) {
-    return ask([this, flat = std::move(flat)](Drawer& drawer) { return drawFlat(drawer, flat); });
+    if (lastFlat_ && same(*lastFlat_, flat)) return last_;
+    lastSolid_.reset();
+    lastFlat_ = flat;
+    last_ = ask([this, flat = std::move(flat)](Drawer& drawer) { return drawFlat(drawer, flat); });
+    return last_;
 }
 
 PlantPicture PlantPictures::draw(Solid solid) {
-    return ask([this, solid = std::move(solid)](Drawer& drawer) { return drawSolid(drawer, solid); });
+    if (lastSolid_ && same(*lastSolid_, solid)) return last_;
+    lastFlat_.reset();
+    lastSolid_ = solid;
+    last_ = ask([this, solid = std::move(solid)](Drawer& drawer) { return drawSolid(drawer, solid); });
+    return last_;
+}
+
+bool PlantPictures::same(const Flat& a, const Flat& b) {
+    return a.like == b.like && a.scene == b.scene && a.view == b.view && a.pxPerPt == b.pxPerPt &&
+           a.progress == b.progress && a.ground == b.ground;
+}
+
+bool PlantPictures::same(const Solid& a, const Solid& b) {
+    const Camera3D& p = a.camera;
+    const Camera3D& q = b.camera;
+    return a.like == b.like && a.mesh == b.mesh && a.buffers == b.buffers && p.yaw == q.yaw &&
+           p.pitch == q.pitch && p.target == q.target && p.zoom == q.zoom && a.size == b.size &&
+           a.pxPerPt == b.pxPerPt && a.progress == b.progress;
 }
 
 PlantPictures::Statistics PlantPictures::statistics() const {
@@ -87,7 +108,8 @@ std::optional<QImage> PlantPictures::drawSolid(Drawer& drawer, const Solid& soli
     else if (renderer.mesh() != solid.mesh)
         renderer.setMesh(solid.mesh);
     const auto started = std::chrono::steady_clock::now();
-    std::optional<QImage> picture = renderer.frameImage(solid.camera, solid.size, solid.pxPerPt, solid.progress);
+    std::optional<QImage> picture =
+        renderer.frameImage(solid.camera, solid.size, solid.pxPerPt, solid.progress);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     // Buffers adopted are the mesh's owner's to keep; holding them here would keep a big plant's mesh

@@ -14,8 +14,8 @@
 
 #include <QImage>
 
-#include "core/rect.h"
 #include "core/point.h"
+#include "core/rect.h"
 #include "render/camera3d.h"
 #include "render/plant3d_mesh.h"
 #include "render/plant3d_renderer.h"
@@ -36,7 +36,8 @@ PlantPicture readyPicture(std::optional<QImage> picture);
 // on the pictures drawn before it, so it is the same whichever thread draws it, and software GL sets
 // up one picture's triangles on each thread while the others are rasterized. Pictures are handed out
 // as they are asked for, for their frames to wait on in order; how many are asked ahead is up to the
-// caller. Asked from one thread.
+// caller. The picture asked last, asked again, is handed out again rather than drawn anew: a still's
+// frames ask for it over and over. Asked from one thread.
 class PlantPictures {
 public:
     // A flat picture of `scene` as `like` draws it (`TreeRenderer::frameImage`).
@@ -93,11 +94,17 @@ private:
     using Job = std::function<std::optional<QImage>(Drawer&)>;
 
     PlantPicture ask(Job job);
+    static bool same(const Flat& a, const Flat& b);
+    static bool same(const Solid& a, const Solid& b);
     std::optional<QImage> drawFlat(Drawer& drawer, const Flat& flat);
     std::optional<QImage> drawSolid(Drawer& drawer, const Solid& solid);
     void work(Drawer& drawer);
 
     std::vector<Drawer> drawers_;
+    // What was asked last, and its picture.
+    std::optional<Flat> lastFlat_;
+    std::optional<Solid> lastSolid_;
+    PlantPicture last_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::pair<Job, std::promise<std::optional<QImage>>>> jobs_;
