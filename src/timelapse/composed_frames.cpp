@@ -33,7 +33,13 @@ void ComposedFrames::work() {
         try {
             if (*taken) {
                 const Frame& frame = **taken;
-                last_ = composer_.paint(frame.plant, *frame.record, frame.pot, frame.scene);
+                const std::optional<QImage>& plant = frame.plant.get();
+                if (!plant) {
+                    taken.reset();
+                    waiting_.done();
+                    continue;
+                }
+                last_ = composer_.paint(*plant, *frame.record, frame.pot, frame.scene);
             }
             // The frame's pictures are let go before the drawing thread hears of the room.
             taken.reset();

@@ -14,19 +14,22 @@
 #include "timelapse/frame_composer.h"
 #include "timelapse/frame_sink.h"
 #include "timelapse/handover.h"
+#include "timelapse/plant_pictures.h"
 
 namespace verdany {
 
 // Draws a film's frames from their plant pictures and scenes on a thread of its own, in order, and
-// hands each to every sink, so that the next plant picture is drawn while the last one is composed.
-// At most `depth` frames wait; a film that draws faster waits for the composing. Used from one
-// thread; the sinks are called only from the composing thread.
+// hands each to every sink, so that the next plant pictures are drawn while the last one is composed.
+// A frame may come before its plant picture is drawn: the composing waits for it in frame order. At
+// most `depth` frames wait, those whose pictures are still being drawn among them; a film that draws
+// faster waits for the composing. Used from one thread; the sinks are called only from the composing
+// thread.
 class ComposedFrames {
 public:
     // What one frame is drawn from: the plant, its state and pot, and the scene made ready for the
-    // frame (`FrameComposer::advance`).
+    // frame (`FrameComposer::advance`). A plant picture that could not be drawn makes no frame.
     struct Frame {
-        QImage plant;
+        PlantPicture plant;
         std::shared_ptr<const HistoryRecord> record;
         PotKind pot;
         FilmScene scene;
@@ -39,8 +42,9 @@ public:
     ComposedFrames(const ComposedFrames&) = delete;
     ComposedFrames& operator=(const ComposedFrames&) = delete;
 
-    // Queues a frame once there is room. Throws the first error a sink threw for an earlier frame;
-    // that frame's sinks after the failing one, and every later frame, are not handed on.
+    // Queues a frame once there is room. Throws the first error a sink or the drawing of a plant
+    // picture threw for an earlier frame; that frame's sinks after the failing one, and every later
+    // frame, are not handed on.
     void add(Frame frame);
     // Queues the frame composed last once more, as it was.
     void repeat();

@@ -23,6 +23,11 @@ struct FilmLimits {
     // each holds its model and mesh until it is drawn. A mesh grows from the one before it only
     // through what that one's state alone gives, so several are built side by side.
     size_t meshesAtOnce = 3;
+    // Plant pictures of frames drawn at once, each on a thread of its own with its own GPU context, and
+    // composed in frame order once drawn, so that the film's thread goes on to the next states while
+    // they are drawn. Each holds its state's mesh or scene until drawn and then its picture until its
+    // frame is composed, a few hundred megabytes for a big plant; 0 draws each on the film's thread.
+    size_t picturesAtOnce = 3;
 
     HistoryReadLimits reading() const { return {.unzipped = recordBytes, .values = recordValues}; }
     // Throws `HistoryDelta::Corrupt` for a record tree whose model has more internodes than allowed.

@@ -105,7 +105,9 @@ void FrameLoop::start() {
         plan_.last ? PotKind::find(plan_.last->pot).value_or(PotKind::standard()) : PotKind::standard();
     sprites_ = std::make_unique<ToolSprites>(std::max(12.0, framing_.scale * 0.5 * lastPot.width));
     composer_ = std::make_unique<FrameComposer>(art_, framing_, *sprites_);
-    composed_ = std::make_unique<ComposedFrames>(*composer_, sinks_);
+    pictures_ = std::make_unique<PlantPictures>(limits_.picturesAtOnce);
+    // Frames whose pictures are being drawn wait among the others, beside the one being composed.
+    composed_ = std::make_unique<ComposedFrames>(*composer_, sinks_, limits_.picturesAtOnce + 2);
     cutShots_ = std::make_unique<CutShots>(plan_, pace_, framing_, sprites_->size, fps_);
     yaw_ = FilmYaw{.side = options_.side,
                    .today = plan_.last ? plan_.last->model.viewAngle : 0,
@@ -208,9 +210,9 @@ void FrameLoop::shovelPause(const Growth& growth) {
         hold3(n, *last_, {});
         return;
     }
-    const SceneData still = buildScene(nullptr, *previousState_);
+    const auto still = std::make_shared<const SceneData>(buildScene(nullptr, *previousState_));
     hold(n, *last_, lastModel.base.y - last_->pot.height,
-         [&](int64_t i) { return i == 0 ? std::optional<SceneData>(still) : std::nullopt; });
+         [&](int64_t i) { return i == 0 ? still : nullptr; });
 }
 
 // The state before a cut held still while its tool makes the cuts, each piece leaving the plant and
@@ -256,24 +258,19 @@ void FrameLoop::holdCuts(int64_t n, const Drawn& pause, double ground, const Gro
         return;
     }
     std::shared_ptr<const DrawState> showing = previousState_;
-    hold(n, pause, ground, [&](int64_t i) -> std::optional<SceneData> {
+    hold(n, pause, ground, [&](int64_t i) -> std::shared_ptr<const SceneData> {
         const std::vector<size_t> now = reached(i);
         for (size_t k : now) showing = flatWithout(*showing, growth.cuts[k]);
         // The first frame draws the plant as it stood.
-        if (now.empty() && i != 0) return std::nullopt;
-        return buildScene(nullptr, *showing);
+        if (now.empty() && i != 0) return nullptr;
+        return std::make_shared<const SceneData>(buildScene(nullptr, *showing));
     });
 }
 
 // The state's own frames: the plant grown from the state before, or standing still when it is the first.
 void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
     const GrowthModel& model = shown.record->model;
-    if (growth.solid && growth.buffers)
-        solid_->adoptMesh(*growth.buffers, *growth.mesh);
-    else if (growth.solid)
-        solid_->setMesh(growth.mesh);
-    else
-        flat_->load(*growth.scene);
+    if (growth.solid) showMesh(growth.mesh, growth.buffers);
     scene_.growing = shown.file.kind != HistoryKind::afterCut && last_.has_value();
     const int64_t lastDays = last_ ? last_->record->model.days : model.days;
     checkCancelled();
@@ -294,9 +291,15 @@ void FrameLoop::growFrames(const Shown& shown, const Growth& growth) {
 }
 
 // One frame of a state's growth at `f`: flat from its scene, or solid seen from the side of the moment.
-std::optional<QImage> FrameLoop::growthFrame(const Growth& growth, const GrowthModel& model, double f,
-                                             double ground) {
-    if (!growth.solid) return flat_->frameImage(framing_.view, framing_.scale, f, ground);
+std::optional<PlantPicture> FrameLoop::growthFrame(const Growth& growth, const GrowthModel& model, double f,
+                                                   double ground) {
+    if (!growth.solid)
+        return pictures_->draw(PlantPictures::Flat{.like = flat_,
+                                                   .scene = growth.scene,
+                                                   .view = framing_.view,
+                                                   .pxPerPt = framing_.scale,
+                                                   .progress = f,
+                                                   .ground = ground});
     const double y = yaw(growth.previousAngle, model.viewAngle, f);
     scene_.potAngle = y;
     return renderSolid(y, f);
@@ -328,15 +331,14 @@ std::shared_ptr<const Plant3DMesh> FrameLoop::builtMesh(const GrowthModel& model
 
 // The still frames of a flat pause: the plant drawn again only when the scene changes.
 void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneChange& scene) {
-    std::optional<SceneData> kept;
-    std::optional<QImage> image;
+    std::shared_ptr<const SceneData> kept;
+    std::optional<PlantPicture> image;
     for (int64_t i = 0; i < n; ++i) {
         checkCancelled();
-        if (std::optional<SceneData> next = scene(i)) {
+        if (std::shared_ptr<const SceneData> next = scene(i)) {
             kept = std::move(next);
-            TreeRenderer& renderer = flatRenderer(state.record->model);
-            renderer.load(*kept);
-            image = renderer.frameImage(framing_.view, framing_.scale, 1, ground);
+            flatRenderer(state.record->model);
+            image = renderFlat(kept, ground);
         }
         if (!kept || !image) continue;
         compose(*image, state.record, state.pot);
@@ -345,14 +347,14 @@ void FrameLoop::hold(int64_t n, const Drawn& state, double ground, const SceneCh
 
 // The still frames of a solid pause: drawn again when the mesh changes or the camera orbits.
 void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
-    std::optional<QImage> image;
+    std::optional<PlantPicture> image;
     const double angle = state.record->model.viewAngle;
     for (int64_t i = 0; i < n; ++i) {
         checkCancelled();
         bool changed = false;
         if (change)
             if (auto mesh = change(i)) {
-                solid_->setMesh(std::move(mesh));
+                showMesh(std::move(mesh), nullptr);
                 changed = true;
             }
         const double y = yaw(angle, angle, 1);
@@ -363,14 +365,32 @@ void FrameLoop::hold3(int64_t n, const Drawn& state, const MeshChange& change) {
     }
 }
 
-std::optional<QImage> FrameLoop::renderSolid(double yaw, double f) {
-    if (!solid_ || !solid_->mesh()) return std::nullopt;
-    const auto started = std::chrono::steady_clock::now();
-    auto image = solid_->frameImage(Camera3D::screen(framing_.view, solid_->mesh()->base, yaw),
-                                    {framing_.view.width, framing_.view.height}, framing_.scale, f);
-    ++stats_.renders;
-    stats_.renderMs += millisecondsSince(started);
-    return image;
+void FrameLoop::showMesh(std::shared_ptr<const Plant3DMesh> mesh,
+                         std::shared_ptr<const Plant3DRenderer::MeshBuffers> buffers) {
+    // A mesh built here is uploaded once for every drawing thread rather than by each that draws it.
+    if (mesh && !buffers && pictures_->threaded()) buffers = Plant3DRenderer::upload(*mesh);
+    shownMesh_ = std::move(mesh);
+    shownBuffers_ = std::move(buffers);
+}
+
+std::optional<PlantPicture> FrameLoop::renderSolid(double yaw, double f) {
+    if (!solid_ || !shownMesh_) return std::nullopt;
+    return pictures_->draw(
+        PlantPictures::Solid{.like = solid_,
+                             .mesh = shownMesh_,
+                             .buffers = shownBuffers_,
+                             .camera = Camera3D::screen(framing_.view, shownMesh_->base, yaw),
+                             .size = {framing_.view.width, framing_.view.height},
+                             .pxPerPt = framing_.scale,
+                             .progress = f});
+}
+
+PlantPicture FrameLoop::renderFlat(std::shared_ptr<const SceneData> scene, double ground) {
+    return pictures_->draw(PlantPictures::Flat{.like = flat_,
+                                               .scene = std::move(scene),
+                                               .view = framing_.view,
+                                               .pxPerPt = framing_.scale,
+                                               .ground = ground});
 }
 
 double FrameLoop::yaw(double previous, double angle, double f) const {
@@ -401,7 +421,7 @@ void FrameLoop::endHold() {
     if (!last_) return;
     const HistoryRecord& record = *last_->record;
     const double angle = record.model.viewAngle;
-    std::optional<QImage> image;
+    std::optional<PlantPicture> image;
     bool orbiting = false;
     if (previousMesh_) {
         const double y = yaw(angle, angle, 1);
@@ -409,10 +429,11 @@ void FrameLoop::endHold() {
         image = renderSolid(y, 1);
         orbiting = options_.side.kind == TimeLapseOptions::Side::Kind::orbit;
     } else if (previousState_ && flat_) {
-        flat_->load(buildScene(nullptr, *previousState_));
-        image = flat_->frameImage(framing_.view, framing_.scale, 1, record.model.base.y - last_->pot.height);
+        image = renderFlat(std::make_shared<const SceneData>(buildScene(nullptr, *previousState_)),
+                           record.model.base.y - last_->pot.height);
     }
-    if (!image) return;
+    // Without a picture of the last state there is no end hold; waiting for that one costs a frame.
+    if (!image || !image->get()) return;
     bool still = false;
     const int64_t n = roundedFrames(options_.holdEndSeconds * double(fps_));
     for (int64_t i = 0; i < n; ++i) {
@@ -446,12 +467,13 @@ void FrameLoop::logLine() const {
         line += cFormat("; attrezzi a tempo fermo: %d di %d (durata %.0f %%)", int(pace_.pauses.size()),
                         int(plan_.pauses.size()), pace_.toolScale * 100);
     const StatesAhead::Statistics built = ahead_ ? ahead_->statistics() : StatesAhead::Statistics{};
+    const PlantPictures::Statistics drawn = pictures_ ? pictures_->statistics() : PlantPictures::Statistics{};
     const int64_t meshes = stats_.meshes + built.meshes;
     const double meshMs = stats_.meshMs + built.meshMs;
     if (meshes > 0)
         line += cFormat("; 3D: %d mesh in %.0f ms (%.1f l'una), %d disegni in %.0f ms (%.1f l'uno)",
-                        int(meshes), meshMs, meshMs / double(meshes), int(stats_.renders), stats_.renderMs,
-                        stats_.renderMs / double(std::max<int64_t>(stats_.renders, 1)));
+                        int(meshes), meshMs, meshMs / double(meshes), int(drawn.solid), drawn.solidMs,
+                        drawn.solidMs / double(std::max<int64_t>(drawn.solid, 1)));
     log(line);
 }
 
@@ -478,8 +500,10 @@ void FrameLoop::shade(GrowthModel& model) {
     shadeFilmState(light_, framing_.screen, model);
 }
 
-void FrameLoop::compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record,
+void FrameLoop::compose(const PlantPicture& plant, std::shared_ptr<const HistoryRecord> record,
                         const PotKind& pot) {
+    // A picture known not to be drawn makes no frame; one still being drawn is looked at when composed.
+    if (plant.wait_for(std::chrono::seconds(0)) == std::future_status::ready && !plant.get()) return;
     composer_->advance(scene_);
     composed_->add({.plant = plant, .record = std::move(record), .pot = pot, .scene = scene_});
     ++scene_.written;

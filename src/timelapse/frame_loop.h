@@ -32,6 +32,7 @@
 #include "timelapse/frame_sink.h"
 #include "timelapse/framing.h"
 #include "timelapse/pace.h"
+#include "timelapse/plant_pictures.h"
 #include "timelapse/states_ahead.h"
 #include "timelapse/time_lapse_art.h"
 #include "timelapse/time_lapse_options.h"
@@ -44,9 +45,10 @@ namespace verdany {
 // Draws the frames of one film and hands each to every sink: the opening still of the first state,
 // then every shown state grown from the one drawn before over the frames the pace gives it, flat or
 // as a 3D mesh seen from the chosen side; the tools at work in the pauses before cuts and repottings,
-// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Draws the plant on
-// the caller's thread, which gets a GPU context of its own, while the states are read and built ahead
-// (`StatesAhead`) and the frames composed behind (`ComposedFrames`); made for one run.
+// cut pieces falling, watering and feeding shown as time runs on; then the end hold. Runs on the
+// caller's thread, which gets a GPU context of its own, while the states are read and built ahead
+// (`StatesAhead`), the plant pictures of several frames drawn at once (`PlantPictures`) and the frames
+// composed behind them in order (`ComposedFrames`); made for one run.
 class FrameLoop {
 public:
     FrameLoop(const TimeLapsePlant& plant, const FilmLimits& limits, const TimeLapseOptions& options,
@@ -80,7 +82,7 @@ private:
         int64_t frames = 0;
     };
     using Growth = StatesAhead::Growth;
-    using SceneChange = std::function<std::optional<SceneData>(int64_t)>;
+    using SceneChange = std::function<std::shared_ptr<const SceneData>(int64_t)>;
     using MeshChange = std::function<std::shared_ptr<const Plant3DMesh>(int64_t)>;
 
     // The stages of a film.
@@ -100,8 +102,8 @@ private:
                   const std::function<std::vector<size_t>(int64_t)>& reached);
     void growFrames(const Shown& shown, const Growth& growth);
     // Where the two ways differ.
-    std::optional<QImage> growthFrame(const Growth& growth, const GrowthModel& model, double f,
-                                      double ground);
+    std::optional<PlantPicture> growthFrame(const Growth& growth, const GrowthModel& model, double f,
+                                            double ground);
     CutShots::Spot cutSpot(const Growth& growth, const GrowthModel& before) const;
     void dropPiece(const Growth& growth, const GrowthModel& before, const FoundCut& cut, double ground);
     std::shared_ptr<const Plant3DMesh> builtMesh(const GrowthModel& model, const Plant3DPast* past);
@@ -114,12 +116,16 @@ private:
     // Frames.
     void hold(int64_t n, const Drawn& state, double ground, const SceneChange& scene);
     void hold3(int64_t n, const Drawn& state, const MeshChange& change);
-    std::optional<QImage> renderSolid(double yaw, double f);
+    // The mesh the solid pictures show from now on.
+    void showMesh(std::shared_ptr<const Plant3DMesh> mesh,
+                  std::shared_ptr<const Plant3DRenderer::MeshBuffers> buffers);
+    std::optional<PlantPicture> renderSolid(double yaw, double f);
+    PlantPicture renderFlat(std::shared_ptr<const SceneData> scene, double ground);
     double yaw(double previous, double angle, double f) const;
     void dropFlat(const GrowthModel& before, const FoundCut& cut, double ground);
     void dropSolid(const GrowthModel& before, const FoundCut& cut, double ground, double previousAngle);
     // The next frame, composed of `plant` and the scene as it stands, on the composing thread.
-    void compose(const QImage& plant, std::shared_ptr<const HistoryRecord> record, const PotKind& pot);
+    void compose(const PlantPicture& plant, std::shared_ptr<const HistoryRecord> record, const PotKind& pot);
     void checkCancelled() const;
 
     const TimeLapsePlant& plant_;
@@ -137,6 +143,8 @@ private:
     TimeLapseArt art_;
     std::unique_ptr<ToolSprites> sprites_;
     std::unique_ptr<FrameComposer> composer_;
+    // Let go of after the frames that wait for its pictures.
+    std::unique_ptr<PlantPictures> pictures_;
     std::unique_ptr<ComposedFrames> composed_;
     std::unique_ptr<CutShots> cutShots_;
     FilmYaw yaw_;
@@ -148,22 +156,24 @@ private:
     std::unique_ptr<StatesAhead> ahead_;
     std::optional<LightField> light_;  // of the pieces cut, shaded with the state before each cut
     std::string flatSpecies_;
-    std::unique_ptr<TreeRenderer> flat_;
+    // The look of the pictures, which each drawing thread draws with a twin of its own; the flat one
+    // also draws the falling pieces.
+    std::shared_ptr<TreeRenderer> flat_;
     std::string solidSpecies_;
-    std::unique_ptr<Plant3DRenderer> solid_;
+    std::shared_ptr<Plant3DRenderer> solid_;
     std::unique_ptr<Plant3DRenderer> pieces_;
 
     std::optional<Drawn> last_;                        // the state drawn last
     std::shared_ptr<const DrawState> previousState_;   // flat drawing of the state drawn last
     std::shared_ptr<const Plant3DMesh> previousMesh_;  // mesh of the state drawn last
+    std::shared_ptr<const Plant3DMesh> shownMesh_;     // what the solid pictures show
+    std::shared_ptr<const Plant3DRenderer::MeshBuffers> shownBuffers_;
     size_t eventsSeen_ = 0;
     bool notFirst_ = false;
 
     struct Statistics {
         int64_t meshes = 0;
         double meshMs = 0;
-        int64_t renders = 0;
-        double renderMs = 0;
     } stats_;
 };
 

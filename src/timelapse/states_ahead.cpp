@@ -134,7 +134,7 @@ StatesAhead::Growth StatesAhead::prepareGrowth(State& shown) {
         growth.state = makeDrawState(drawnModel(model), *light_);
         growth.old = previousState_;
         for (const FoundCut& cut : growth.cuts) growth.old = flatWithout(*growth.old, cut);
-        growth.scene = buildScene(growth.old.get(), *growth.state);
+        growth.scene = std::make_shared<const SceneData>(buildScene(growth.old.get(), *growth.state));
         previousState_ = growth.state;
         previousMesh_.reset();
         previousSolid_.reset();

@@ -51,7 +51,7 @@ public:
         std::vector<FoundCut> cuts;  // the pieces cut from the state before
         std::shared_ptr<const DrawState> state;
         std::shared_ptr<const DrawState> old;
-        std::optional<SceneData> scene;
+        std::shared_ptr<const SceneData> scene;
         std::shared_ptr<const Plant3DMesh> mesh;
         // The mesh uploaded on the thread that built it, for the drawing thread to adopt; none without
         // a GPU or when the mesh was built on the thread that asked for it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <stdexcept>
 
 #include "core/growth_model.h"
@@ -78,7 +80,7 @@ TEST_F(ComposingBehind, EverySinkGetsTheFramesOfInlineComposingInOrder) {
                 continue;
             }
             composer.advance(s);
-            composed.add({.plant = plant, .record = record, .pot = pot, .scene = s});
+            composed.add({.plant = readyPicture(plant), .record = record, .pot = pot, .scene = s});
         }
         composed.finish();
     }
@@ -94,7 +96,7 @@ TEST_F(ComposingBehind, ASinksErrorReachesTheFilmAndStopsTheFramesAfterIt) {
         FilmScene s = scene;
         for (int i = 0; i < 10; ++i, ++s.written) {
             composer.advance(s);
-            composed.add({.plant = plant, .record = record, .pot = pot, .scene = s});
+            composed.add({.plant = readyPicture(plant), .record = record, .pot = pot, .scene = s});
         }
         composed.finish();
     };
@@ -103,6 +105,60 @@ TEST_F(ComposingBehind, ASinksErrorReachesTheFilmAndStopsTheFramesAfterIt) {
     EXPECT_EQ(failing.frames.size(), 2u);
     EXPECT_EQ(last.frames.size(), 2u);
     EXPECT_THROW(composed.finish(), std::runtime_error) << "the error stays";
+}
+
+// Pictures still being drawn when their frames are queued are waited for in frame order, however late
+// they come; one that could not be drawn makes no frame, and one whose drawing failed stops the film
+// with that error.
+TEST_F(ComposingBehind, FramesWaitForTheirPicturesInOrder) {
+    const std::vector<QImage> expected = inline_(5, 5);
+    std::promise<std::optional<QImage>> late[5];
+    KeepingSink sink;
+    FrameSink* sinks[] = {&sink};
+    {
+        ComposedFrames composed(composer, sinks, 6);
+        FilmScene s = scene;
+        for (int i = 0; i < 5; ++i, ++s.written) {
+            composer.advance(s);
+            composed.add({.plant = late[i].get_future().share(), .record = record, .pot = pot, .scene = s});
+        }
+        for (int i = 4; i >= 0; --i) late[i].set_value(plant);
+        composed.finish();
+    }
+    EXPECT_EQ(sink.frames, expected);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::promise<std::optional<QImage>>&)> second;
+        size_t frames;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"not drawn", [](auto& p) { p.set_value(std::nullopt); }, 2, false},
+        {"failed", [](auto& p) { p.set_exception(std::make_exception_ptr(std::runtime_error("gpu"))); }, 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepingSink kept;
+        FrameSink* keptSinks[] = {&kept};
+        ComposedFrames composed(composer, keptSinks, 4);
+        FilmScene s = scene;
+        for (int i = 0; i < 3; ++i, ++s.written) {
+            std::promise<std::optional<QImage>> drawn;
+            if (i == 1)
+                c.second(drawn);
+            else
+                drawn.set_value(plant);
+            composer.advance(s);
+            composed.add({.plant = drawn.get_future().share(), .record = record, .pot = pot, .scene = s});
+        }
+        if (c.throws)
+            EXPECT_THROW(composed.finish(), std::runtime_error);
+        else
+            composed.finish();
+        EXPECT_EQ(kept.frames.size(), c.frames);
+    }
 }
 
 }  // namespace

@@ -225,6 +225,48 @@ TEST_F(FilmedPlant, StatesMadeAheadMakeTheSameFilm) {
     }
 }
 
+// Plant pictures drawn on several threads at once reach the sink as the very frames drawn one by one on
+// the film's thread, in order: through the cut pause and its falling pieces, an orbit drawn
+// anew every frame and the end hold; a film cancelled while pictures are being drawn stops with the
+// frames it wrote being the first ones.
+TEST_F(FilmedPlant, PicturesDrawnAtOnceMakeTheSameFilm) {
+    struct Case {
+        const char* name;
+        bool flat;
+        bool orbit;
+    };
+    for (const Case& c :
+         {Case{"solid", false, false}, Case{"flat", true, false}, Case{"orbit", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TimeLapseOptions o = options;
+        o.flat2D = c.flat;
+        o.holdEndSeconds = 1;
+        if (c.orbit) o.side = TimeLapseOptions::Side::orbit();
+        const auto film = [&](size_t pictures, int64_t cancelAfter) {
+            const TimeLapseMaker maker(folder.plant(), {.picturesAtOnce = pictures});
+            const TimeLapsePlan plan = maker.prepare(o, {}, {});
+            DigestSink sink;
+            FrameSink* sinks[] = {&sink};
+            try {
+                const int64_t frames =
+                    maker.run(o, plan, sinks, {}, [&] { return sink.count >= cancelAfter; });
+                EXPECT_EQ(frames, std::ssize(sink.digests));
+            } catch (const TimeLapseError& error) {
+                EXPECT_EQ(error.kind(), TimeLapseError::Kind::cancelled);
+                EXPECT_TRUE(sink.cancelled);
+            }
+            return sink.digests;
+        };
+        const std::vector<QByteArray> alone = film(0, INT64_MAX);
+        ASSERT_GT(alone.size(), 10u);
+        EXPECT_EQ(film(3, INT64_MAX), alone);
+        const std::vector<QByteArray> cancelled = film(3, 3);
+        ASSERT_GE(cancelled.size(), 3u);
+        ASSERT_LT(cancelled.size(), alone.size());
+        EXPECT_TRUE(std::equal(cancelled.begin(), cancelled.end(), alone.begin()));
+    }
+}
+
 TEST_F(FilmedPlant, AnEmptyPlanWritesNothingAndSaysSo) {
     const TimeLapseMaker maker(folder.plant());
     TimeLapsePlan plan = maker.prepare(options, {}, {});
