@@ -248,6 +248,9 @@ std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::uploadAhead
     commands->commit();
     // As the buffers, the pictures are seen by another context once this one has drawn them.
     commands->waitUntilCompleted();
+    // The thread sits idle until the next cycle; what the driver binned for the two pictures need not
+    // wait with it.
+    m_.device->releaseDrawnScenes();
     auto ahead = std::make_shared<MeshBuffers>(*buffers);
     ahead->ends = Ends{from_, to_, endsKey_, endsSkipLeaves_};
     return ahead;
