@@ -16,6 +16,8 @@
 #include "desktop/next_scene.h"
 #include "desktop/passage.h"
 #include "desktop/plant_growth.h"
+#include "platform/gpu_device.h"
+#include "render/camera3d.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 #include "render/plant3d_renderer.h"
@@ -207,6 +209,34 @@ void BM_KeptRendererWithUploadedMesh(benchmark::State& state) {
     renderedMesh(state, false);
 }
 
+// What the driver keeps of a whole-screen frame of a plant's uploaded mesh once the frame is done, and
+// what it still keeps once the thread has let it free what it binned for the frame: the pictures' own
+// targets stay.
+void BM_KeptByAFrame(benchmark::State& state) {
+    PlantGrowth& g = grownPlant();
+    std::unique_ptr<Plant3DRenderer> renderer = Plant3DRenderer::make(g.model);
+    if (!renderer) {
+        state.SkipWithError("no GPU");
+        return;
+    }
+    const Plant3DMesh mesh(g.model, &g.light, &*g.drawn3, false, kDetail);
+    renderer->uploadMesh(mesh);
+    const Rect view{0, 0, double(kScreen.width), double(kScreen.height)};
+    const Camera3D camera = Camera3D::screen(view, renderer->mesh()->base, renderer->mesh()->yaw);
+    double kept = 0;
+    double released = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapBytes();
+        benchmark::DoNotOptimize(renderer->frameImage(camera, kScreen, 1, 1));
+        kept = heapBytes() - before;
+        renderer->device()->releaseDrawnScenes();
+        released = heapBytes() - before;
+    }
+    state.counters["kept_MB"] = kept / 1e6;
+    state.counters["kept_after_release_MB"] = released / 1e6;
+}
+
 // A history writer in `dir` after two records of the plant, as a plant's history keeps it between
 // cycles: its base shares the nodes of the plant's model.
 std::shared_ptr<void> writtenTwice(const fs::path& dir) {
@@ -249,6 +279,7 @@ BENCHMARK(BM_KeptByCycleSettled)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByAFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriterOfAnotherPlant)->Iterations(1)->Unit(benchmark::kMillisecond);
 

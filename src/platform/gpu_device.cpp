@@ -155,4 +155,31 @@ void GpuDevice::releaseBuffersDeletedElsewhere() {
     glDeleteBuffers(1, &name);
 }
 
+void GpuDevice::releaseDrawnScenes() {
+    if (!software_ || threadEnded || threadContext.context == nullptr || context() == nullptr) return;
+    GLuint pixel = 0;
+    GLuint framebuffer = 0;
+    glCreateRenderbuffers(1, &pixel);
+    glNamedRenderbufferStorage(pixel, GL_RGBA8, 1, 1);
+    glCreateFramebuffers(1, &framebuffer);
+    glNamedFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pixel);
+    // A clear that writes nothing would start no scene.
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    const GLfloat clear[4] = {0, 0, 0, 0};
+    constexpr int kScenes = 8;
+    for (int k = 0; k < kScenes; ++k) {
+        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, clear);
+        glFlush();
+    }
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glFinish();
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &pixel);
+}
+
 }  // namespace verdany

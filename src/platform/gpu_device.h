@@ -33,6 +33,15 @@ public:
     // it alive beside the one that replaced it. Does nothing on a thread without a context.
     void releaseBuffersDeletedElsewhere();
 
+    // Lets a software rasterizer free what it binned for the calling thread's last frame. llvmpipe keeps
+    // a finished scene's triangles, tens of megabytes for a big plant, until the same context starts
+    // another scene, so a thread that drew a frame and then sits idle keeps them until it draws again.
+    // Each empty pass starts one and frees the first finished scene it finds; eight of them, flushed
+    // without waiting, find the earlier ones still running and so walk through a frame that filled up
+    // to eight scenes. Waits for the context's work. Does nothing on a thread without a context or on a
+    // GPU.
+    void releaseDrawnScenes();
+
     // "x11" when a window system was found, "surfaceless" otherwise.
     const std::string& platform() const { return platform_; }
     const std::string& renderer() const { return renderer_; }

@@ -16,7 +16,7 @@
 namespace verdany {
 
 // One vertex of the 3D wood, buds and ribbon leaves with its state at the end of the cycle and at its
-// start; the 3D shader reads the lanes as they are. Kinds (uv.z): 0 bark, 1 full colour, 2 cut surface.
+// start; the GPU holds it packed (`Wood3Packed`). Kinds (uv.z): 0 bark, 1 full colour, 2 cut surface.
 struct Wood3Vertex {
     Float4 p;   // end position, end width (diameter, points)
     Float4 n;   // normal, end light (exposure 0 to 1)

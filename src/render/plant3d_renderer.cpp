@@ -22,6 +22,7 @@
 #include "render/plant3d_split.h"
 #include "render/snapshot_side.h"
 #include "render/thirst.h"
+#include "render/wood3_packed.h"
 
 namespace verdany {
 
@@ -148,7 +149,7 @@ Plant3DRenderer::~Plant3DRenderer() = default;
 
 void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
     mesh_ = std::move(mesh);
-    woodVB_ = mesh_ ? GpuBuffer::of(mesh_->woodVertices) : nullptr;
+    woodVB_ = mesh_ ? GpuBuffer::of(packedWood(mesh_->woodVertices)) : nullptr;
     woodIB_ = mesh_ ? GpuBuffer::of(mesh_->woodIndices) : nullptr;
     leafBuf_ = mesh_ ? GpuBuffer::of(mesh_->leaves) : nullptr;
     woodIndexCount_ = mesh_ ? std::ssize(mesh_->woodIndices) : 0;
@@ -157,7 +158,7 @@ void Plant3DRenderer::setMesh(std::shared_ptr<const Plant3DMesh> mesh) {
 }
 
 void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
-    woodVB_ = GpuBuffer::of(mesh.woodVertices);
+    woodVB_ = GpuBuffer::of(packedWood(mesh.woodVertices));
     woodIB_ = GpuBuffer::of(mesh.woodIndices);
     leafBuf_ = GpuBuffer::of(mesh.leaves);
     woodIndexCount_ = std::ssize(mesh.woodIndices);
@@ -197,8 +198,8 @@ std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::upload(cons
     GpuContext* context = device != nullptr ? device->context() : nullptr;
     if (context == nullptr) return nullptr;
     auto buffers = std::make_shared<MeshBuffers>(MeshBuffers{
-        GpuBuffer::of(mesh.woodVertices), GpuBuffer::of(mesh.woodIndices), GpuBuffer::of(mesh.leaves),
-        std::ssize(mesh.woodIndices), std::ssize(mesh.leaves), mesh.measures()});
+        GpuBuffer::of(packedWood(mesh.woodVertices)), GpuBuffer::of(mesh.woodIndices),
+        GpuBuffer::of(mesh.leaves), std::ssize(mesh.woodIndices), std::ssize(mesh.leaves), mesh.measures()});
     // The renderers of a software rasterizer draw frames of one sample, which fade the still part.
     if (device->rendersInSoftware()) buffers->parts = parts(mesh, partPixel);
     // Another context sees the buffers' bytes once this one has finished writing them.
@@ -247,6 +248,9 @@ std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::uploadAhead
     commands->commit();
     // As the buffers, the pictures are seen by another context once this one has drawn them.
     commands->waitUntilCompleted();
+    // The thread sits idle until the next cycle; what the driver binned for the two pictures need not
+    // wait with it.
+    m_.device->releaseDrawnScenes();
     auto ahead = std::make_shared<MeshBuffers>(*buffers);
     ahead->ends = Ends{from_, to_, endsKey_, endsSkipLeaves_};
     return ahead;

@@ -24,7 +24,35 @@ struct Leaf3Inst { vec4 p; vec4 ax; vec4 ay; vec4 c; vec4 f; vec4 fc; vec4 fa; v
 )";
 
 const char* const wood3VS = R"(
-layout(std430, binding = 0) readonly buffer Wood { Wood3Vertex wood[]; };
+// The packed vertices (`Wood3Packed`), fourteen words each: a struct of vec4s would be padded to 64
+// bytes in a storage buffer.
+layout(std430, binding = 0) readonly buffer Wood { uint wood[]; };
+
+float word(int at) { return uintBitsToFloat(wood[at]); }
+
+// The octahedral coordinates' unit vector.
+vec3 octahedral(uint code) {
+    vec2 e = unpackSnorm2x16(code);
+    vec3 n = vec3(e, 1.0 - abs(e.x) - abs(e.y));
+    float t = max(-n.z, 0.0);
+    n.x += n.x >= 0.0 ? -t : t;
+    n.y += n.y >= 0.0 ? -t : t;
+    return normalize(n);
+}
+
+Wood3Vertex unpackWood(int i) {
+    int at = 14 * i;
+    Wood3Vertex w;
+    w.p = vec4(word(at), word(at + 1), word(at + 2), word(at + 3));
+    w.f = vec4(word(at + 4), word(at + 5), word(at + 6), word(at + 7));
+    vec2 light = unpackUnorm2x16(wood[at + 11]);
+    w.n = vec4(octahedral(wood[at + 10]), light.x);
+    uint color = wood[at + 12];
+    vec3 rgb = vec3(uvec3(color, color >> 10, color >> 20) & 0x3ffu) / 1023.0;
+    w.uv = vec4(word(at + 8), word(at + 9), float(color >> 30), light.y);
+    w.c = vec4(rgb, word(at + 13));
+    return w;
+}
 
 out Wood3Varying {
     vec3 normal;
@@ -36,7 +64,7 @@ out Wood3Varying {
 } v;
 
 void main() {
-    Wood3Vertex w = wood[gl_VertexID];
+    Wood3Vertex w = unpackWood(gl_VertexID);
     float t = misc.z;
     vec3 at = mix(w.f.xyz, w.p.xyz, t);
     float width = mix(w.f.w, w.p.w, t);

@@ -72,6 +72,32 @@ TEST_F(GpuRenderTest, LoadActionsClearKeepOrLeaveThePicture) {
     EXPECT_EQ(rgba(image, 1, 0), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
+TEST_F(GpuRenderTest, ReleasingDrawnScenesKeepsThePicturesAndTheNextPassDrawsAsBefore) {
+    auto out = target(2, 2);
+    {
+        auto commands = context->makeCommandBuffer();
+        auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::clear, {0, 0, 1, 1}});
+        ASSERT_NE(pass, nullptr);
+        fill(*pass, *plain, {-1, 0, 0, 1}, {1, 0, 0, 1});  // the top-left quarter
+        pass->endEncoding();
+        commands->waitUntilCompleted();
+    }
+    device->releaseDrawnScenes();
+    const QImage drawn = out->readImage();
+    EXPECT_EQ(rgba(drawn, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(drawn, 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
+
+    auto commands = context->makeCommandBuffer();
+    auto pass = GpuRenderEncoder::make(*commands, {out.get(), GpuLoadAction::load});
+    fill(*pass, *plain, {0, -1, 1, 0}, {0, 1, 0, 1});  // the bottom-right quarter
+    pass->endEncoding();
+    commands->waitUntilCompleted();
+    const QImage image = out->readImage();
+    EXPECT_EQ(rgba(image, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(image, 1, 1), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(rgba(image, 1, 0), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
 TEST_F(GpuRenderTest, PremultipliedBlendingKeepsAlphaRight) {
     auto out = target(2, 1);
     auto commands = context->makeCommandBuffer();
