@@ -47,7 +47,9 @@ std::string_view StoredReader::readKey() {
     return text;
 }
 
-StoredReader::Number StoredReader::number() const {
+// Inlined into its readers: every real of a record is one token, and a call costs about as much as the
+// scan of a short one.
+[[gnu::always_inline]] inline StoredReader::Number StoredReader::number() const {
     Number n;
     const char* q = p_;
     int count = 0;  // digits of the significand, leading zeros included

@@ -516,6 +516,9 @@ private:
     std::vector<bool> many_;
 };
 
+// The opening of a replacement, `{"=":`, as the writer gives it: no key is read in another form.
+constexpr char kReplacement[] = R"({"=":)";
+
 class DeltaReader {
 public:
     explicit DeltaReader(StoredReader& reader) : r_(reader) {}
@@ -523,6 +526,13 @@ public:
     // Reads one delta and applies it to `x`.
     template <class T>
     void apply(T& x) {
+        // Most changes are replacements of a number: their opening is taken whole.
+        if (r_.take(kReplacement)) {
+            r_.value(x);
+            if constexpr (std::is_same_v<T, NodeList> || std::is_same_v<T, Node>) changes_.whole = true;
+            r_.expect('}');
+            return;
+        }
         r_.expect('{');
         const std::string_view first = r_.readKey();
         if (is(first, "=")) {
@@ -586,8 +596,7 @@ private:
     // A value that was absent: only a replacement makes one.
     template <class T>
     void replacement(T& x) {
-        r_.expect('{');
-        if (!is(r_.readKey(), "=")) StoredReader::unusual();
+        if (!r_.take(kReplacement)) StoredReader::unusual();
         r_.value(x);
         r_.expect('}');
     }

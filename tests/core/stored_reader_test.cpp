@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +105,32 @@ TEST(StoredReaderTest, IntegersReadWithinTheirTypesAndTheRestIsUnusual) {
     EXPECT_EQ(largest.unsignedInteger(), UINT64_MAX);
     StoredReader past("18446744073709551616");
     EXPECT_THROW(past.unsignedInteger(), StoredReader::Unusual);
+}
+
+// A literal is taken whole or not at all, and never read past the end of the text: each text lies in a
+// buffer of its own length, where the sanitizer sees a byte read beyond it.
+TEST(StoredReaderTest, ALiteralIsTakenOnlyWholeAndWithinTheText) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"the literal and more", R"({"=":1.5})", true},
+        {"the literal alone", R"({"=":)", true},
+        {"cut short", R"({"=)", false},
+        {"nothing", "", false},
+        {"a space inside", R"({"=" :1.5})", false},
+        {"another key", R"({"o":{}})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t size = std::strlen(c.text);
+        const std::unique_ptr<char[]> bytes(new char[size]);
+        std::memcpy(bytes.get(), c.text, size);
+        StoredReader reader(std::string_view(bytes.get(), size));
+        EXPECT_EQ(reader.take(R"({"=":)"), c.taken);
+        EXPECT_EQ(reader.offset(), c.taken ? 5u : 0u);
+    }
 }
 
 }  // namespace
