@@ -601,13 +601,18 @@ private:
         r_.expect('}');
     }
 
+    // The members of a node that tie it to others or that its parent's habit reads.
+    static bool readByNeighbours(std::string_view key) {
+        return key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf";
+    }
+
     // Notes a member of the node being changed for the check: the ties and what the parent's habit
     // reads are checked with the node's neighbours, every other member by its range alone.
     template <class T>
     void changedMember(std::string_view key, const T& x) {
         if (key == "id" || key == "parent") {
             changes_.whole = true;
-        } else if (key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf") {
+        } else if (readByNeighbours(key)) {
             changes_.nodes.push_back(changing_);
         } else if constexpr (requires { NodeRange::member(key, x); }) {
             if (!NodeRange::member(key, x)) changes_.whole = true;
@@ -664,12 +669,13 @@ private:
             Remove remove{name};
             Stored<T>::members(remove, x);
         }
-        // A node that lost its parent leaves the parent's ties unchecked; any other loss is checked with
-        // the node's neighbours.
+        // A node that lost its parent leaves the parent's ties unchecked. A loss of a tie or of what the
+        // parent's habit reads is checked with the node's neighbours; any other member, once absent, is
+        // in range and read by no other node.
         if (std::is_same_v<T, Node> && !removed.empty()) {
             if (std::find(removed.begin(), removed.end(), "parent") != removed.end()) {
                 changes_.whole = true;
-            } else {
+            } else if (std::any_of(removed.begin(), removed.end(), readByNeighbours)) {
                 changes_.nodes.push_back(changing_);
             }
         }
