@@ -572,7 +572,7 @@ public:
         } else {
             apply(x);
         }
-        if (ofNode) changedMember(std::string_view(key, N - 1), x);
+        if (ofNode) changedMember(key, x);
         if (r_.take(',')) pending_ = r_.readKey();
     }
 
@@ -602,14 +602,17 @@ private:
     }
 
     // The members of a node that tie it to others or that its parent's habit reads.
-    static bool readByNeighbours(std::string_view key) {
+    [[gnu::always_inline]] static bool readByNeighbours(std::string_view key) {
         return key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf";
     }
 
     // Notes a member of the node being changed for the check: the ties and what the parent's habit
-    // reads are checked with the node's neighbours, every other member by its range alone.
-    template <class T>
-    void changedMember(std::string_view key, const T& x) {
+    // reads are checked with the node's neighbours, every other member by its range alone. Nearly every
+    // node of a big plant changes a member or two a cycle: the key comes at its known length, so that
+    // the tests of names of other lengths fall away where the member is changed.
+    template <size_t N, class T>
+    [[gnu::always_inline]] void changedMember(const char (&name)[N], const T& x) {
+        const std::string_view key(name, N - 1);
         if (key == "id" || key == "parent") {
             changes_.whole = true;
         } else if (readByNeighbours(key)) {
