@@ -1,5 +1,6 @@
 #include "core/stored_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -30,24 +31,31 @@ size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
+// The bytes a key of the form holds: printable ASCII but the quote that ends it and the backslash.
+constexpr auto kKeyBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0x20; c < 0x7F; ++c) bytes[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return bytes;
+}();
+
 }  // namespace
 
 std::string_view StoredReader::readKey() {
     expect('"');
     const char* start = p_;
-    while (p_ < end_ && *p_ != '"') {
-        const auto c = static_cast<unsigned char>(*p_);
-        // Keys of the form are plain ASCII; anything else is left to the general reader.
-        if (c < 0x20 || c >= 0x7F || c == '\\') unusual();
-        ++p_;
-    }
+    // One look-up a byte: the stored form has millions of keys.
+    while (p_ < end_ && kKeyBytes[static_cast<unsigned char>(*p_)]) ++p_;
+    // Keys of the form are plain ASCII; anything else is left to the general reader.
+    if (p_ < end_ && *p_ != '"') unusual();
     const std::string_view text(start, static_cast<size_t>(p_ - start));
     expect('"');
     expect(':');
     return text;
 }
 
-StoredReader::Number StoredReader::number() const {
+// Inlined into its readers: every real of a record is one token, and a call costs about as much as the
+// scan of a short one.
+[[gnu::always_inline]] inline StoredReader::Number StoredReader::number() const {
     Number n;
     const char* q = p_;
     int count = 0;  // digits of the significand, leading zeros included
@@ -212,6 +220,17 @@ void StoredReader::skipValue() {
 }
 
 int64_t StoredReader::decimalKey(std::string_view key) {
+    // The keys of list places and node ids are short and never negative: read digit by digit, as
+    // eighteen digits never pass the range of the type.
+    if (!key.empty() && key.size() <= 18 && key[0] != '-') {
+        if (key.size() > 1 && key[0] == '0') unusual();
+        int64_t digits = 0;
+        for (const char c : key) {
+            if (!digit(c)) unusual();
+            digits = digits * 10 + (c - '0');
+        }
+        return digits;
+    }
     int64_t value = 0;
     const auto result = std::from_chars(key.data(), key.data() + key.size(), value);
     if (result.ec != std::errc() || result.ptr != key.data() + key.size()) unusual();

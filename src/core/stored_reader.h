@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -129,6 +130,13 @@ public:
     }
     void expect(char c) {
         if (!take(c)) unusual();
+    }
+    // Takes the literal `text` when it stands at the read position, compared at its known length.
+    template <size_t N>
+    bool take(const char (&text)[N]) {
+        if (static_cast<size_t>(end_ - p_) < N - 1 || std::memcmp(p_, text, N - 1) != 0) return false;
+        p_ += N - 1;
+        return true;
     }
     // A quoted key and its colon.
     std::string_view readKey();

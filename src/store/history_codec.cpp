@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -104,29 +105,32 @@ libdeflate_decompressor& decompressor() {
     return *kept;
 }
 
-// Output room that is never cleared: a page the codec does not write is never touched, so room to
-// spare, as an unzip's guess at its output needs, costs address space rather than memory.
-struct Scratch {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-
-    char* room(size_t wanted) {
-        if (size < wanted) {
-            bytes.reset();
-            bytes.reset(new char[wanted]);
-            size = wanted;
-        }
-        return bytes.get();
-    }
-};
-
-Scratch& buffer() {
-    thread_local Scratch kept;
+HistoryCodec::Room& buffer() {
+    thread_local HistoryCodec::Room kept;
     return kept;
 }
 
-void letGoIfLarge(Scratch& kept, size_t written) {
-    if (written > kKeptBuffer) kept = Scratch();
+void letGoIfLarge(HistoryCodec::Room& kept, size_t written) {
+    if (written > kKeptBuffer) kept = HistoryCodec::Room();
+}
+
+// The bytes of a stream in `out`, or nothing when the stream is damaged or passes `limit`; `used` is
+// then the room the attempt took, all of which may have been written.
+std::optional<std::string_view> quickUnzip(std::string_view bytes, size_t limit, HistoryCodec::Room& out,
+                                           size_t& used) {
+    libdeflate_decompressor& d = decompressor();
+    // JSON shrinks to between a third and a sixth; the buffer grows when a stream needs more.
+    size_t room = std::min(limit, std::max({bytes.size() * 8, size_t{1} << 16, out.size()}));
+    for (;;) {
+        char* at = out.take(room);
+        size_t read = 0, written = 0;
+        const libdeflate_result result =
+            libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(), at, room, &read, &written);
+        if (result == LIBDEFLATE_SUCCESS) return std::string_view(at, written);
+        used = room;
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == limit) return std::nullopt;
+        room = std::min(limit, room * 2);
+    }
 }
 
 // zlib's streaming decompressor: slower, but it tells a truncated stream from a damaged one, and stops
@@ -137,9 +141,9 @@ std::string streamingUnzip(std::string_view bytes, size_t limit);
 
 std::string HistoryCodec::zip(std::string_view bytes) {
     libdeflate_compressor& c = compressor();
-    Scratch& out = buffer();
+    HistoryCodec::Room& out = buffer();
     const size_t bound = libdeflate_deflate_compress_bound(&c, bytes.size());
-    char* room = out.room(bound);
+    char* room = out.take(bound);
     size_t size = isalZip(bytes, room, bound);
     if (size == 0) size = libdeflate_deflate_compress(&c, bytes.data(), bytes.size(), room, bound);
     if (size == 0) throw std::runtime_error("compressione non riuscita");
@@ -157,28 +161,37 @@ size_t HistoryCodec::zipPiece(std::string_view bytes, bool last, char* out, size
     return isalZip(bytes, out, room, last);
 }
 
+char* HistoryCodec::Room::take(size_t wanted) {
+    if (size_ < wanted) {
+        bytes_.reset();
+        bytes_.reset(new char[wanted]);
+        size_ = wanted;
+    }
+    return bytes_.get();
+}
+
 std::string HistoryCodec::unzip(std::string_view bytes, size_t limit) {
-    libdeflate_decompressor& d = decompressor();
-    Scratch& out = buffer();
-    // JSON shrinks to between a third and a sixth; the buffer grows when a stream needs more.
-    size_t room = std::min(limit, std::max({bytes.size() * 8, size_t{1} << 16, out.size}));
-    for (;;) {
-        char* at = out.room(room);
-        size_t read = 0, written = 0;
-        const libdeflate_result result =
-            libdeflate_deflate_decompress_ex(&d, bytes.data(), bytes.size(), at, room, &read, &written);
-        if (result == LIBDEFLATE_SUCCESS) {
-            std::string unzipped(at, written);
-            letGoIfLarge(out, written);
-            return unzipped;
-        }
-        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == limit) break;
-        room = std::min(limit, room * 2);
+    Room& out = buffer();
+    size_t used = 0;
+    if (const std::optional<std::string_view> unzipped = quickUnzip(bytes, limit, out, used)) {
+        std::string copy(*unzipped);
+        letGoIfLarge(out, copy.size());
+        return copy;
     }
     // How much of the room a failed stream wrote is not told.
-    letGoIfLarge(out, room);
+    letGoIfLarge(out, used);
     // A damaged stream, or one past the limit: the streaming decompressor says which.
     return streamingUnzip(bytes, limit);
+}
+
+std::string_view HistoryCodec::unzip(std::string_view bytes, size_t limit, Room& room) {
+    size_t used = 0;
+    if (const std::optional<std::string_view> unzipped = quickUnzip(bytes, limit, room, used))
+        return *unzipped;
+    const std::string slow = streamingUnzip(bytes, limit);
+    char* at = room.take(slow.size());
+    std::copy(slow.begin(), slow.end(), at);
+    return {at, slow.size()};
 }
 
 namespace {

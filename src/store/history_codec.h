@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,24 @@ struct HistoryCodec {
     // The bytes of a raw DEFLATE stream; throws `HistoryDelta::Corrupt` on a damaged or truncated stream
     // and when the output would pass `limit`, never holding more than that.
     static std::string unzip(std::string_view bytes, size_t limit);
+
+    // Output room that is never cleared: a page that no output reaches is never touched, so room to
+    // spare, as an unzip's guess at its output needs, costs address space rather than memory. A reader
+    // of many files keeps one room for all of them, so that each file lands on pages already in use
+    // rather than on a fresh allocation that is faulted in and copied.
+    class Room {
+    public:
+        // At least `wanted` bytes; what they held is lost when the room must grow.
+        char* take(size_t wanted);
+        size_t size() const { return size_; }
+
+    private:
+        std::unique_ptr<char[]> bytes_;
+        size_t size_ = 0;
+    };
+
+    // The same bytes, unzipped into `room`: they hold until the room is used again.
+    static std::string_view unzip(std::string_view bytes, size_t limit, Room& room);
 
     // A record from its JSON text or its parsed tree. Throws `HistoryDelta::Corrupt`, the parser's
     // errors or `DecodingError`. A record of a newer format is logged and returned.

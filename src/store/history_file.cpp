@@ -21,6 +21,18 @@ size_t maxCompressed(size_t limit) {
     return limit + limit / 64;
 }
 
+// The compressed bytes of a history file within what `limit` allows to unzip. Throws as `unzipped` does.
+std::string zippedBytes(const fs::path& url, size_t limit) {
+    file_io::ReadResult read = file_io::readFile(url, maxCompressed(limit));
+    if (read.status == file_io::ReadResult::Status::tooLarge)
+        throw HistoryDelta::Corrupt(url.filename().string() + ": file compresso oltre " +
+                                    std::to_string(maxCompressed(limit)) + " byte");
+    if (read.status == file_io::ReadResult::Status::link)
+        throw HistoryDelta::Corrupt(url.filename().string() + " è un collegamento simbolico");
+    if (!read.ok()) throw std::system_error(read.error, "lettura di " + url.filename().string());
+    return std::move(read.bytes);
+}
+
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -92,14 +104,11 @@ void HistoryFile::setAsideLinks(const fs::path& folder) {
 }
 
 std::string HistoryFile::unzipped(const fs::path& url, size_t limit) {
-    file_io::ReadResult read = file_io::readFile(url, maxCompressed(limit));
-    if (read.status == file_io::ReadResult::Status::tooLarge)
-        throw HistoryDelta::Corrupt(url.filename().string() + ": file compresso oltre " +
-                                    std::to_string(maxCompressed(limit)) + " byte");
-    if (read.status == file_io::ReadResult::Status::link)
-        throw HistoryDelta::Corrupt(url.filename().string() + " è un collegamento simbolico");
-    if (!read.ok()) throw std::system_error(read.error, "lettura di " + url.filename().string());
-    return HistoryCodec::unzip(read.bytes, limit);
+    return HistoryCodec::unzip(zippedBytes(url, limit), limit);
+}
+
+std::string_view HistoryFile::unzipped(const fs::path& url, size_t limit, HistoryCodec::Room& room) {
+    return HistoryCodec::unzip(zippedBytes(url, limit), limit, room);
 }
 
 HistoryRecord HistoryFile::readCurrent(const fs::path& folder) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/history_codec.h"
@@ -50,6 +51,9 @@ struct HistoryFile {
     // The decompressed bytes of a history file or snapshot, within `limit`. Throws `std::system_error`
     // when the file cannot be read and `HistoryDelta::Corrupt` when it is damaged or too large.
     static std::string unzipped(const std::filesystem::path& url, size_t limit = HistoryCodec::maxUnzipped);
+    // The same bytes in `room`, for a reader of many files: they hold until the room is used again.
+    static std::string_view unzipped(const std::filesystem::path& url, size_t limit,
+                                     HistoryCodec::Room& room);
 };
 
 }  // namespace verdany

@@ -30,17 +30,18 @@ HistoryReader::HistoryReader(std::vector<HistoryFile> files, Limits limits)
 HistoryReader::HistoryReader(const std::filesystem::path& folder, Limits limits)
     : files_(HistoryFile::all(folder)), limits_(limits) {}
 
-json HistoryReader::readText(const HistoryFile& file) const {
-    return json_text::parse(HistoryFile::unzipped(file.url, limits_.unzipped), {.values = limits_.values});
+json HistoryReader::readText(const HistoryFile& file) {
+    return json_text::parse(HistoryFile::unzipped(file.url, limits_.unzipped, room_),
+                            {.values = limits_.values});
 }
 
-std::string HistoryReader::storedText(const HistoryFile& file) const {
-    std::string text = HistoryFile::unzipped(file.url, limits_.unzipped);
+std::string_view HistoryReader::storedText(const HistoryFile& file) {
+    const std::string_view text = HistoryFile::unzipped(file.url, limits_.unzipped, room_);
     json_text::requireWithin(text, {.values = limits_.values});
     return text;
 }
 
-json HistoryReader::readFull(const HistoryFile& file) const {
+json HistoryReader::readFull(const HistoryFile& file) {
     json tree = readText(file);
     if (!tree.is_object()) throw Corrupt("stato completo");
     return tree;
@@ -65,7 +66,7 @@ bool HistoryReader::storedAt(size_t a) {
         if (!files_[b].delta) {
             stored_.reset();
             const bool ours = blaming(b, [&] {
-                const std::string text = storedText(files_[b]);
+                const std::string_view text = storedText(files_[b]);
                 GrowthModel model = GrowthModel::blank();
                 try {
                     HistoryCodec::Head head = HistoryCodec::readFull(text, model);
@@ -87,7 +88,7 @@ bool HistoryReader::storedAt(size_t a) {
         // A delta applied in part spoils the model, whatever stopped it.
         try {
             blaming(k, [&] {
-                const std::string text = storedText(files_[k]);
+                const std::string_view text = storedText(files_[k]);
                 ModelDelta::Changes changes;
                 stored_->head = HistoryCodec::readDelta(text, files_[k - 1].seq, stored_->model, &changes);
                 ModelDelta::Changes& unchecked = stored_->unchecked;

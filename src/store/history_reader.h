@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -89,10 +90,11 @@ private:
     // Brings the stored model to the record at `index`; false when the chain is for the trees.
     bool storedAt(size_t index);
 
-    nlohmann::json readFull(const HistoryFile& file) const;
-    nlohmann::json readText(const HistoryFile& file) const;
-    // The text of a file within the limits, for the stored model's reading.
-    std::string storedText(const HistoryFile& file) const;
+    nlohmann::json readFull(const HistoryFile& file);
+    nlohmann::json readText(const HistoryFile& file);
+    // The text of a file within the limits, for the stored model's reading: it holds until the next
+    // file is read.
+    std::string_view storedText(const HistoryFile& file);
 
     // Runs `step`, the reading of the file at `position`; when it throws, that file is the failure.
     template <class Step>
@@ -103,6 +105,8 @@ private:
     std::optional<Cached> cached_;
     std::optional<Stored> stored_;
     std::optional<size_t> failure_;
+    // Every file is unzipped into this one room: reading in order costs no allocation per file.
+    HistoryCodec::Room room_;
 };
 
 }  // namespace verdany

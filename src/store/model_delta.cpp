@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -106,24 +107,36 @@ struct Ids {
     bool ascending = true;
 };
 
-Ids idsOf(const NodeList& nodes) {
+int64_t idAt(const NodeList& nodes, size_t i) {
+    return nodes[i].id;
+}
+int64_t idAt(const std::vector<int64_t>& ids, size_t i) {
+    return ids[i];
+}
+
+// `List` is a node list or the list of its ids.
+template <class List>
+Ids idsOf(const List& nodes) {
     Ids ids;
-    for (size_t i = 1; i < nodes.size() && ids.ascending; ++i) ids.ascending = nodes[i - 1].id < nodes[i].id;
+    for (size_t i = 1; i < nodes.size() && ids.ascending; ++i)
+        ids.ascending = idAt(nodes, i - 1) < idAt(nodes, i);
     if (!ids.ascending) {
         std::unordered_set<int64_t> seen;
         seen.reserve(nodes.size());
-        for (const Node& n : nodes) ids.distinct = ids.distinct && seen.insert(n.id).second;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            ids.distinct = ids.distinct && seen.insert(idAt(nodes, i)).second;
     }
     return ids;
 }
 
-// The position of each id in a node list of distinct ids.
+// The position of each id in a node list of distinct ids, or in the list of those ids.
+template <class List>
 class Positions {
 public:
-    Positions(const NodeList& nodes, bool ascending) : nodes_(nodes), ascending_(ascending) {
+    Positions(const List& nodes, bool ascending) : nodes_(nodes), ascending_(ascending) {
         if (ascending_) return;
         byID_.reserve(nodes.size());
-        for (size_t i = 0; i < nodes.size(); ++i) byID_.emplace(nodes[i].id, i);
+        for (size_t i = 0; i < nodes.size(); ++i) byID_.emplace(idAt(nodes, i), i);
     }
 
     // The place of `id`. Lists are mostly walked in order: the place after the last one found in the
@@ -136,23 +149,23 @@ public:
             return found->second;
         }
         size_t& next = next_[std::min(walk, next_.size() - 1)];
-        if (next < nodes_.size() && nodes_[next].id == id) return next++;
+        if (next < nodes_.size() && idAt(nodes_, next) == id) return next++;
         size_t low = 0, high = nodes_.size();
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
-            if (nodes_[middle].id < id) {
+            if (idAt(nodes_, middle) < id) {
                 low = middle + 1;
             } else {
                 high = middle;
             }
         }
-        if (low == nodes_.size() || nodes_[low].id != id) return std::nullopt;
+        if (low == nodes_.size() || idAt(nodes_, low) != id) return std::nullopt;
         next = low + 1;
         return low;
     }
 
 private:
-    const NodeList& nodes_;
+    const List& nodes_;
     bool ascending_;
     std::array<size_t, 21> next_{};
     std::unordered_map<int64_t, size_t> byID_;
@@ -503,6 +516,9 @@ private:
     std::vector<bool> many_;
 };
 
+// The opening of a replacement, `{"=":`, as the writer gives it: no key is read in another form.
+constexpr char kReplacement[] = R"({"=":)";
+
 class DeltaReader {
 public:
     explicit DeltaReader(StoredReader& reader) : r_(reader) {}
@@ -510,6 +526,13 @@ public:
     // Reads one delta and applies it to `x`.
     template <class T>
     void apply(T& x) {
+        // Most changes are replacements of a number: their opening is taken whole.
+        if (r_.take(kReplacement)) {
+            r_.value(x);
+            if constexpr (std::is_same_v<T, NodeList> || std::is_same_v<T, Node>) changes_.whole = true;
+            r_.expect('}');
+            return;
+        }
         r_.expect('{');
         const std::string_view first = r_.readKey();
         if (is(first, "=")) {
@@ -549,7 +572,7 @@ public:
         } else {
             apply(x);
         }
-        if (ofNode) changedMember(std::string_view(key, N - 1), x);
+        if (ofNode) changedMember(key, x);
         if (r_.take(',')) pending_ = r_.readKey();
     }
 
@@ -573,19 +596,26 @@ private:
     // A value that was absent: only a replacement makes one.
     template <class T>
     void replacement(T& x) {
-        r_.expect('{');
-        if (!is(r_.readKey(), "=")) StoredReader::unusual();
+        if (!r_.take(kReplacement)) StoredReader::unusual();
         r_.value(x);
         r_.expect('}');
     }
 
+    // The members of a node that tie it to others or that its parent's habit reads.
+    [[gnu::always_inline]] static bool readByNeighbours(std::string_view key) {
+        return key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf";
+    }
+
     // Notes a member of the node being changed for the check: the ties and what the parent's habit
-    // reads are checked with the node's neighbours, every other member by its range alone.
-    template <class T>
-    void changedMember(std::string_view key, const T& x) {
+    // reads are checked with the node's neighbours, every other member by its range alone. Nearly every
+    // node of a big plant changes a member or two a cycle: the key comes at its known length, so that
+    // the tests of names of other lengths fall away where the member is changed.
+    template <size_t N, class T>
+    [[gnu::always_inline]] void changedMember(const char (&name)[N], const T& x) {
+        const std::string_view key(name, N - 1);
         if (key == "id" || key == "parent") {
             changes_.whole = true;
-        } else if (key == "axisChild" || key == "laterals" || key == "removed" || key == "yuccaLeaf") {
+        } else if (readByNeighbours(key)) {
             changes_.nodes.push_back(changing_);
         } else if constexpr (requires { NodeRange::member(key, x); }) {
             if (!NodeRange::member(key, x)) changes_.whole = true;
@@ -642,12 +672,13 @@ private:
             Remove remove{name};
             Stored<T>::members(remove, x);
         }
-        // A node that lost its parent leaves the parent's ties unchecked; any other loss is checked with
-        // the node's neighbours.
+        // A node that lost its parent leaves the parent's ties unchecked. A loss of a tie or of what the
+        // parent's habit reads is checked with the node's neighbours; any other member, once absent, is
+        // in range and read by no other node.
         if (std::is_same_v<T, Node> && !removed.empty()) {
             if (std::find(removed.begin(), removed.end(), "parent") != removed.end()) {
                 changes_.whole = true;
-            } else {
+            } else if (std::any_of(removed.begin(), removed.end(), readByNeighbours)) {
                 changes_.nodes.push_back(changing_);
             }
         }
@@ -721,8 +752,9 @@ private:
     // Each changed node changes in its place before the list takes its new order, in the order of the
     // text: a big plant changes nearly every node a cycle, and reading the changes once is most of the
     // cost of a delta.
-    void change(NodeList& x, bool ascending) {
-        Positions positions(x, ascending);
+    // `ids` are the ids of `x` before the delta: as in the trees, a change names a node by the id it had.
+    void change(NodeList& x, const std::vector<int64_t>& ids, bool ascending) {
+        Positions positions(ids, ascending);
         std::vector<bool> changed(x.size(), false);
         r_.expect('{');
         if (r_.take('}')) return;
@@ -751,11 +783,17 @@ private:
             r_.expect(',');
             key = r_.readKey();
         }
-        const Ids ids = idsOf(x);
+        // The nodes of a big plant lie far apart in memory; their ids, which the walks below look up
+        // many times over, are read from them once. The new order names the nodes by these ids, the
+        // ones they had before the delta, as the trees take them.
+        std::vector<int64_t> idList;
+        idList.reserve(x.size());
+        for (const Node& n : std::as_const(x)) idList.push_back(n.id);
+        const Ids ids = idsOf(idList);
         if (!ids.distinct) StoredReader::unusual();
         if (!ids.ascending) changes_.whole = true;
         if (is(key, "c")) {
-            change(x, ids.ascending);
+            change(x, idList, ids.ascending);
             r_.expect(',');
             key = r_.readKey();
         }
@@ -780,7 +818,7 @@ private:
         std::vector<uint32_t> uses(x.size(), 0);
         int64_t budget = static_cast<int64_t>(x.size() + additions.size());
         size_t next = 0;
-        Positions inOrder(x, ids.ascending);
+        Positions inOrder(idList, ids.ascending);
         for (const auto& [first, count] : runs) {
             int64_t last = 0;
             if (count < 0 || count > budget || __builtin_add_overflow(first, count, &last))

@@ -41,6 +41,15 @@ TEST(HistoryCheckTest, ADeltaThatBreaksTheModelIsRefusedAsTheTreesRefuseIt) {
     struct Row {
         const char* name;
         std::function<void(GrowthModel&)> breakIt;
+        // What every record holds, sound or broken.
+        std::function<void(GrowthModel&)> prepare = nullptr;
+    };
+    // Node 13 is a tip on the axis of node 6 in every record.
+    auto leafOnAxis = [](GrowthModel& m) {
+        for (const size_t i : {6, 13}) {
+            m.nodes[i].yuccaLeaf = YuccaLeaf{};
+            m.nodes[i].yuccaLeaf->length = 3;
+        }
     };
     const std::vector<Row> rows{
         {"negative width", [](GrowthModel& m) { m.nodes[5].width = -0.5; }},
@@ -88,6 +97,8 @@ TEST(HistoryCheckTest, ADeltaThatBreaksTheModelIsRefusedAsTheTreesRefuseIt) {
              m.nodes[1].yuccaLeaf->length = 3;
          }},
         {"negative cycle", [](GrowthModel& m) { m.cycle = -3; }},
+        {"leaf dropped where the parent's leaf goes on",
+         [](GrowthModel& m) { m.nodes[13].yuccaLeaf.reset(); }, leafOnAxis},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,6 +110,7 @@ TEST(HistoryCheckTest, ADeltaThatBreaksTheModelIsRefusedAsTheTreesRefuseIt) {
             HistoryWriter writer(dir.path());
             for (int record = 0; record < 5; ++record) {
                 GrowthModel written = GrowthModel::copying(sound);
+                if (row.prepare) row.prepare(written);
                 if (record == 2 || record == 3) row.breakIt(written);
                 writer.append(record == 0 ? HistoryKind::start : HistoryKind::cycle, written, "medio",
                               std::nullopt, 700000000.0 + 86400.0 * record);

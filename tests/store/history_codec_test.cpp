@@ -90,11 +90,14 @@ TEST(HistoryCodecTest, EveryInflaterReadsWhatIsZipped) {
         {"a longer run than a thread keeps room for", std::string(20'000'000, 'b')},
         {"a long run of one byte", std::string(5'000'000, 'a')},
     };
+    // One room for all, as a reader keeps it: shorter streams follow longer ones into it.
+    HistoryCodec::Room room;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string zipped = HistoryCodec::zip(c.bytes);
         EXPECT_EQ(HistoryCodec::unzip(zipped, HistoryCodec::maxUnzipped), c.bytes);
         EXPECT_EQ(zlibInflate(zipped, c.bytes.size()), c.bytes);
+        EXPECT_EQ(HistoryCodec::unzip(zipped, HistoryCodec::maxUnzipped, room), c.bytes);
     }
 }
 
@@ -142,6 +145,32 @@ TEST(HistoryCodecTest, UnzipRefusesOversizedTruncatedAndDamagedStreams) {
                   HistoryCodec::unzip(std::string("\xff\xff\xff\xff", 4), 1 << 20);
               }).rfind("dati compressi non validi", 0),
               0u);
+}
+
+// A room that already holds a longer text refuses a bad stream as the copying unzip does.
+TEST(HistoryCodecTest, UnzipIntoARoomRefusesWhatTheCopyingUnzipRefuses) {
+    const std::string zeros(3 * 65536 + 5, '\0');
+    const std::string zipped = HistoryCodec::zip(zeros);
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t limit;
+    } cases[] = {
+        {"past the limit", zipped, 100000},
+        {"truncated", zipped.substr(0, zipped.size() / 2), 1 << 20},
+        {"empty", "", 1 << 20},
+        {"damaged", std::string("\xff\xff\xff\xff", 4), 1 << 20},
+    };
+    HistoryCodec::Room room;
+    const std::string longer = recordOfManyNodes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(HistoryCodec::unzip(HistoryCodec::zip(longer), HistoryCodec::maxUnzipped, room), longer);
+        const std::string copying = corruptText([&] { HistoryCodec::unzip(c.bytes, c.limit); });
+        EXPECT_NE(copying, "(no error)");
+        EXPECT_EQ(corruptText([&] { HistoryCodec::unzip(c.bytes, c.limit, room); }), copying);
+    }
+    EXPECT_EQ(HistoryCodec::unzip(zipped, zeros.size(), room), zeros);
 }
 
 TEST(HistoryCodecTest, FileNamesParseOnlyInTheirOneForm) {

@@ -429,6 +429,44 @@ TEST(HistoryPropertyTest, NodeListsInAnyOrderDiffAsTheTreesDo) {
     check(wide, thicker, "nearly every node changed, ids of one to four digits");
 }
 
+// A delta of another writer may change a node's id in place. The trees take each node of the new order
+// by its id before the change, and so does the stored model: a delta whose order names the new id is
+// refused by both.
+TEST(HistoryPropertyTest, ANodeWhoseIdChangesInPlaceIsOrderedByItsOldId) {
+    const GrowthModel base = test_support::makeModel(120, 3);
+    const json oldTree = HistoryDelta::rounded(json::parse(base.encodedText()));
+    const std::string oldText = oldTree.dump();
+    const int64_t last = std::ssize(base.nodes) - 1, renamed = base.nextID + 5;
+    ASSERT_EQ(base.nodes.back().id, last);
+    const struct {
+        const char* name;
+        int64_t named;  // the id by which the new order names the renamed node
+        bool applies;
+    } cases[] = {
+        {"the order names the old id", last, true},
+        {"the order names the new id", renamed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string delta = R"({"o":{"nextID":{"=":)" + std::to_string(renamed + 1) +
+                                  R"(},"nodes":{"c":{")" + std::to_string(last) + R"(":{"o":{"id":{"=":)" +
+                                  std::to_string(renamed) + R"(}}}},"ids":[[0,)" + std::to_string(last) +
+                                  "],[" + std::to_string(c.named) + ",1]]}}}";
+        GrowthModel stored = GrowthModel::blank();
+        StoredReader full(oldText);
+        full.value(stored);
+        StoredReader reader(delta);
+        if (!c.applies) {
+            EXPECT_THROW(ModelDelta::apply(reader, stored), StoredReader::Unusual);
+            EXPECT_THROW(HistoryDelta::apply(oldTree, json::parse(delta)), HistoryDelta::Corrupt);
+            continue;
+        }
+        EXPECT_TRUE(ModelDelta::apply(reader, stored).whole);
+        EXPECT_EQ(stored.nodes.back().id, renamed);
+        EXPECT_EQ(stored.encodedText(), HistoryDelta::apply(oldTree, json::parse(delta)).dump());
+    }
+}
+
 // The JSON reader keeps the last of two equal keys, the stored model's reader has no such rule: a delta
 // that changes one node or one list element twice is left to the trees. With `events` events, of which
 // the second and the last change.
