@@ -22,6 +22,7 @@
 #include "desktop/plant_windows.h"
 #include "desktop/prefs.h"
 #include "desktop/shared_light.h"
+#include "platform/gpu_device.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "platform/settings.h"
@@ -396,7 +397,10 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
     if (GardenHooks* garden = services_.garden.open()) garden->clearUndo();
     if (sceneThreads_ && keepSceneThreads(speed().seconds)) {
         // The replaced meshes that the scene threads uploaded are theirs to let go of before their next.
-        sceneThreads_->runOnEach(PlantWindows::releaseWorkerMemory);
+        // The heap they free into is the work queue's to trim, for every thread at once.
+        sceneThreads_->runOnEach([] {
+            if (GpuDevice* device = GpuDevice::shared()) device->releaseBuffersDeletedElsewhere();
+        });
     } else if (sceneThreads_) {
         // Their contexts end with them, on the work queue, and the heap given back there next has
         // what they held.

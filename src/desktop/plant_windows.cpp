@@ -526,15 +526,13 @@ void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> ren
 void PlantWindows::releaseFreedMemory() {
     // Meshes uploaded on the work queue and replaced since are freed only once its own context lets
     // them go.
-    work_.async(releaseWorkerMemory);
+    work_.async([] {
+        if (GpuDevice* device = GpuDevice::shared()) device->releaseBuffersDeletedElsewhere();
+        trimHeap();
+    });
     // A cycle's history records are written on their own queue while its scenes are installed; what
     // their writing frees goes back once they are written.
     historyQueue().async(trimHeap);
-}
-
-void PlantWindows::releaseWorkerMemory() {
-    if (GpuDevice* device = GpuDevice::shared()) device->releaseBuffersDeletedElsewhere();
-    trimHeap();
 }
 
 void PlantWindows::draw(Plant& plant) {

@@ -166,10 +166,6 @@ public:
     // Returns freed heap memory to the system, on the work queue and on the history queue after the
     // jobs queued there, and lets the driver free the meshes the work queue uploaded that were replaced.
     void releaseFreedMemory();
-    // The same on the calling thread, for a worker that uploads meshes: the driver frees those it
-    // uploaded that were replaced since, which its context would keep until its next upload, and the
-    // heap goes back.
-    static void releaseWorkerMemory();
 
 private:
     void show(int64_t plantID, QImage picture, const FrameView& frame);
