@@ -7,6 +7,8 @@ namespace {
 
 constexpr double kLeadFactor = 1.5;
 constexpr double kLongestLead = 0.75;
+// Beyond this the contexts' saving is under a percent of a core.
+constexpr double kKeptThreadsUpTo = 20;
 
 }  // namespace
 
@@ -23,6 +25,10 @@ std::optional<double> passagesEnd(std::span<const PlantClock> clocks, double now
 double cycleLead(double lastWorkSeconds, double cycleSeconds) {
     if (!(lastWorkSeconds > 0) || !(cycleSeconds > 0)) return 0;
     return std::min(lastWorkSeconds * kLeadFactor, cycleSeconds * kLongestLead);
+}
+
+bool keepSceneThreads(double cycleSeconds) {
+    return cycleSeconds > 0 && cycleSeconds <= kKeptThreadsUpTo;
 }
 
 }  // namespace verdany

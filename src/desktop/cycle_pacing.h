@@ -18,4 +18,9 @@ std::optional<double> passagesEnd(std::span<const PlantClock> clocks, double now
 // growth ahead of what the plants show stays short of a cycle.
 double cycleLead(double lastWorkSeconds, double cycleSeconds);
 
+// Whether the threads that built a cycle's scenes are kept for the next cycle, of `cycleSeconds`. Their
+// drawing contexts spare each cycle a few hundred milliseconds of processor time, but hold a couple of
+// hundred megabytes for big plants while they wait: worth it only while cycles come within seconds.
+bool keepSceneThreads(double cycleSeconds);
+
 }  // namespace verdany

@@ -10,6 +10,7 @@
 #include "base/elapsed.h"
 #include "base/log.h"
 #include "base/parallel_for.h"
+#include "base/work_threads.h"
 #include "desktop/cycle_pacing.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
@@ -21,6 +22,7 @@
 #include "desktop/plant_windows.h"
 #include "desktop/prefs.h"
 #include "desktop/shared_light.h"
+#include "platform/gpu_device.h"
 #include "platform/main_thread.h"
 #include "platform/serial_queue.h"
 #include "platform/settings.h"
@@ -286,12 +288,13 @@ void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
     const MeshDetail detail = Plant3DRenderer::meshDetail(services_.windows.pixelScale(),
                                                           Rect{0, 0, shownOn.width, shownOn.height});
     const SolidMesh solidMesh = services_.windows.options().use3D ? SolidMesh::made : SolidMesh::none;
+    if (!sceneThreads_) sceneThreads_ = std::make_shared<WorkThreads>(halfTheCores() - 1);
     auto aheads = std::make_shared<std::vector<PlantWindows::MeshAhead>>();
     for (const auto& plant : snapshot) aheads->push_back(services_.windows.meshAhead(*plant));
     work.async([this, alive = lifetime_.token(), job, snapshot, n, passage, screen = services_.screen.size(),
                 top = services_.screen.topBar(), weights = SharedLight::weights(services_.settings), detail,
                 depthShade = services_.windows.options().depthShade, solidMesh, aheads, started, installAt,
-                &work] {
+                threads = sceneThreads_, &work] {
         std::vector<double> modelMs(snapshot.size(), 0.0);
         double modelTotal = 0;
         double lightTotal = 0;
@@ -317,7 +320,7 @@ void PlantTime::runCycles(int64_t n, Passage passage, double installAt) {
         // Each plant's scene reads and writes only that plant's growth, so the plants' scenes are built
         // side by side: the cycle waits for the largest, not for their sum.
         std::vector<std::optional<NextScene>> scenes(snapshot.size());
-        parallelFor(snapshot.size(), halfTheCores(), [&](size_t k) {
+        threads->forEach(snapshot.size(), [&](size_t k) {
             scenes[k].emplace(nextScene(snapshot[k]->growth, Passage::cycle(passage.seconds), nullptr, false,
                                         detail, depthShade, solidMesh));
             // Uploaded here, the mesh is no work of the main thread's, which installs it, nor are the
@@ -392,6 +395,17 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         if (services_.desk.contains(plants[k])) windows.install(plant, std::move(result.next.scene));
     }
     if (GardenHooks* garden = services_.garden.open()) garden->clearUndo();
+    if (sceneThreads_ && keepSceneThreads(speed().seconds)) {
+        // The replaced meshes that the scene threads uploaded are theirs to let go of before their next.
+        // The heap they free into is the work queue's to trim, for every thread at once.
+        sceneThreads_->runOnEach([] {
+            if (GpuDevice* device = GpuDevice::shared()) device->releaseBuffersDeletedElsewhere();
+        });
+    } else if (sceneThreads_) {
+        // Their contexts end with them, on the work queue, and the heap given back there next has
+        // what they held.
+        services_.work.async([threads = std::move(sceneThreads_)] {});
+    }
     windows.releaseFreedMemory();
 }
 

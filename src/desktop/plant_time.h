@@ -24,6 +24,7 @@ class Plant;
 class PlantWindows;
 class SerialQueue;
 class Settings;
+class WorkThreads;
 
 // Plant time: the speed, the turbo, time held by a cutting tool, the cycle that survives a restart, the
 // pause while the screen is off, and the growth cycle of all plants. Main thread; the growth itself runs
@@ -162,6 +163,11 @@ private:
     };
     std::optional<HeldCycle> held_;
     int64_t heldWakes_ = 0;
+    // The threads that build a cycle's scenes beside the work queue, kept from one cycle to the next
+    // with the drawing contexts they upload meshes and draw pictures in, whose shaders are then built
+    // once, while cycles come often (`keepSceneThreads`); made again for the next cycle otherwise.
+    // Shared with the cycle's work, which may outlive this object.
+    std::shared_ptr<WorkThreads> sceneThreads_;
     Lifetime lifetime_;
 };
 

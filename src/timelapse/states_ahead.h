@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/work_threads.h"
 #include "core/light_field.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
@@ -27,7 +28,6 @@
 #include "timelapse/time_lapse_options.h"
 #include "timelapse/time_lapse_plan.h"
 #include "timelapse/time_lapse_plant.h"
-#include "timelapse/work_threads.h"
 
 namespace verdany {
 

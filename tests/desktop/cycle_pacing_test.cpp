@@ -63,5 +63,18 @@ TEST(CyclePacing, TheWorkStartsAHalfAgainOfTheLastWorkAheadAndNeverMuchMoreThanA
     }
 }
 
+TEST(CyclePacing, TheSceneThreadsAreKeptOnlyWhileCyclesComeWithinSeconds) {
+    struct Row {
+        const char* name;
+        double cycle;
+        bool kept;
+    };
+    const std::vector<Row> rows = {
+        {"a cycle a second", 1, true},   {"the turbo", 3, true},          {"a cycle every 20 s", 20, true},
+        {"a cycle a minute", 60, false}, {"natural speed", 14400, false}, {"time stopped", 0, false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(keepSceneThreads(row.cycle), row.kept) << row.name;
+}
+
 }  // namespace
 }  // namespace verdany

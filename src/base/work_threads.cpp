@@ -1,0 +1,86 @@
+#include "base/work_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <utility>
+
+namespace verdany {
+
+WorkThreads::WorkThreads(size_t count) : own_(count) {
+    threads_.reserve(count);
+    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(i); });
+}
+
+WorkThreads::~WorkThreads() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+        jobs_.clear();
+        for (auto& own : own_) own.clear();
+        changed_.notify_all();
+    }
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkThreads::run(std::function<void()> job) {
+    std::lock_guard<std::mutex> guard(lock_);
+    jobs_.push_back(std::move(job));
+    changed_.notify_one();
+}
+
+void WorkThreads::runOnEach(const std::function<void()>& job) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto& own : own_) own.push_back(job);
+    changed_.notify_all();
+}
+
+void WorkThreads::forEach(size_t count, const std::function<void(size_t)>& body) {
+    std::atomic<size_t> next{0};
+    std::mutex batchLock;
+    std::condition_variable ended;
+    size_t helping = std::min(threads_.size(), count > 0 ? count - 1 : 0);
+    std::exception_ptr failure;
+    auto pieces = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                body(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(batchLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    for (size_t k = helping; k > 0; --k) {
+        run([&] {
+            pieces();
+            const std::lock_guard<std::mutex> hold(batchLock);
+            if (--helping == 0) ended.notify_all();
+        });
+    }
+    pieces();
+    // A helper that starts late finds nothing left to do, yet reads the state on this stack: it is
+    // waited for all the same.
+    std::unique_lock<std::mutex> guard(batchLock);
+    ended.wait(guard, [&] { return helping == 0; });
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkThreads::work(size_t index) {
+    std::unique_lock<std::mutex> guard(lock_);
+    std::deque<std::function<void()>>& own = own_[index];
+    for (;;) {
+        changed_.wait(guard, [&] { return stopping_ || !own.empty() || !jobs_.empty(); });
+        if (stopping_) return;
+        std::deque<std::function<void()>>& from = own.empty() ? jobs_ : own;
+        std::function<void()> job = std::move(from.front());
+        from.pop_front();
+        guard.unlock();
+        job();
+        // The job's captures go before the lock is taken again: they may hold much.
+        job = nullptr;
+        guard.lock();
+    }
+}
+
+}  // namespace verdany
