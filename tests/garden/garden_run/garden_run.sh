@@ -33,10 +33,19 @@ x_session_tray
 xclock -geometry 300x300+800+200 >/dev/null 2>&1 &
 x_session_keep $!
 
+# Nothing while the clock's window is not found: a search can miss it while windows come and go, and
+# xwininfo given no id waits for a click on a window instead.
 clock_state() {
-  xwininfo -id "$(xdotool search --class xclock | head -1)" | sed -n 's/.*Map State: //p'
+  local id
+  id="$(xdotool search --class xclock 2>/dev/null | head -1 || true)"
+  [ -n "$id" ] || return 0
+  xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p' || true
 }
-clock_hidden() { [ "$(clock_state)" != "IsViewable" ]; }
+clock_hidden() {
+  local state
+  state="$(clock_state)"
+  [ -n "$state" ] && [ "$state" != "IsViewable" ]
+}
 clock_shown() { [ "$(clock_state)" = "IsViewable" ]; }
 
 "$program" >"$out/stdout.log" 2>&1 &
