@@ -24,11 +24,16 @@ double Care::budDeath() const {
 }
 
 double Care::vigorMultiplier() const {
-    const double s = severity;
-    if (thirst >= 1 && s > 0) return 0;
-    const double wet = std::clamp(water / 0.4, 0.0, 1.0);
-    const double h = thirst >= 1 ? 0.0 : (0.4 + 1.2 * nutrients) * wet * wet;
-    const double g = (1 + 0.4 * water + 0.4 * nutrients) * (1 - 0.5 * thirst);
+    // Care keeps every level in 0..1; a stored or gifted model may hold any finite value, which is
+    // read as the nearest bound so that no level can drive growth to an unbounded count.
+    const double s = std::clamp(severity, 0.0, 1.0);
+    const double w = std::clamp(water, 0.0, 1.0);
+    const double n = std::clamp(nutrients, 0.0, 1.0);
+    const double t = std::clamp(thirst, 0.0, 1.0);
+    if (t >= 1 && s > 0) return 0;
+    const double wet = std::clamp(w / 0.4, 0.0, 1.0);
+    const double h = t >= 1 ? 0.0 : (0.4 + 1.2 * n) * wet * wet;
+    const double g = (1 + 0.4 * w + 0.4 * n) * (1 - 0.5 * t);
     return s * h + (1 - s) * g;
 }
 

@@ -29,6 +29,9 @@ TEST(CareTest, VigorMultiplierAtTheExtremesOfSeverityAndThirst) {
         {"harsh, empty", 1, 0, 1, 0.99, 0},
         {"half, parched", 0.5, 1, 1, 1, 0},
         {"half, content", 0.5, 1, 1, 0, 0.5 * 1.6 + 0.5 * 1.8},
+        // A stored model may hold levels care never sets: each counts as its nearest bound.
+        {"harsh, levels far above and below", 1e300, 1e300, -1e300, -3, 0.4},
+        {"gentle below zero, flooded", -2, 1e300, 2, 0, 1.8},
     };
     for (const Row& r : rows) {
         Care c;
