@@ -19,6 +19,9 @@ namespace {
 constexpr double kMaxCoordinate = NodeRange::maxCoordinate;
 constexpr double kMaxScale = 1e3;
 constexpr int64_t kMaxCount = NodeRange::maxCount;
+// A step leaves less than a cycle's credit over; a stored credit past this would run a cycle per unit in
+// the model's next step.
+constexpr double kMaxPaceCredit = 2;
 
 bool finite(double v) {
     return std::isfinite(v);
@@ -167,7 +170,7 @@ bool GrowthModel::valuesInRange() const {
         return false;
     // Beyond the finite tests: values no plant can reach, which would otherwise drive grids and loops.
     return cycle <= kMaxCount && days <= kMaxCount && nextID <= kMaxCount && scale <= kMaxScale &&
-           within(base, kMaxCoordinate) && within(paceCredit, kMaxCoordinate);
+           within(base, kMaxCoordinate) && within(paceCredit, kMaxCoordinate) && paceCredit <= kMaxPaceCredit;
 }
 
 std::optional<std::string> GrowthModel::inconsistency() const {

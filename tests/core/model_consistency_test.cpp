@@ -55,6 +55,8 @@ std::vector<FaultRow> faultRows() {
         {"far base", [](GrowthModel& m) { m.base.y = 1e12; }, "valori della pianta fuori dai limiti"},
         {"huge cycle", [](GrowthModel& m) { m.cycle = int64_t{1} << 62; },
          "valori della pianta fuori dai limiti"},
+        {"credit for years of cycles", [](GrowthModel& m) { m.paceCredit = 1e7; },
+         "valori della pianta fuori dai limiti"},
         {"own parent", [](GrowthModel& m) { m.nodes[2].parent = 2; }, "nodo 2: padre 2"},
         {"later parent", [](GrowthModel& m) { m.nodes[1].parent = 3; }, "nodo 1: padre 3"},
         {"axis child behind", [](GrowthModel& m) { m.nodes[3].axisChild = 3; }, "nodo 3: prosecuzione 3"},
