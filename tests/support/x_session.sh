@@ -83,13 +83,27 @@ x_session_display() {
 }
 
 x_session_openbox() {
-  openbox >"$1/openbox.log" 2>&1 &
-  x_session_keep $!
-  # A window manager names its check window on the root window once it manages the screen.
-  if ! x_session_until 30 x_session_managed; then
+  local out="$1" wm=""
+  : >"$out/openbox.log"
+  # A window manager names its check window on the root window once it manages the screen. Openbox quits
+  # at once when the display turns its connection away, as a new server on a busy machine now and then
+  # did: one that has quit is started again.
+  local deadline=$((SECONDS + 30)) next=0
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$wm" ] || { ! kill -0 "$wm" 2>/dev/null && [ "$SECONDS" -ge "$next" ]; }; then
+      openbox >>"$out/openbox.log" 2>&1 &
+      wm=$!
+      next=$((SECONDS + 2))
+    fi
+    x_session_managed && break
+    sleep 0.1
+  done
+  x_session_keep "$wm"
+  if ! x_session_managed; then
     local server="running"
     kill -0 "${x_session_xvfb:-0}" 2>/dev/null || server="gone"
-    echo "$run_name: openbox never managed the screen $DISPLAY (Xvfb $server)" >&2
+    echo "$run_name: openbox never managed the screen $DISPLAY (Xvfb $server); openbox said:" >&2
+    tail -n 5 "$out/openbox.log" >&2
     return 1
   fi
   # Every change of the window manager's show-desktop state, for wait_garden_front.
