@@ -284,6 +284,7 @@ void PlantWindows::drawFrame(Plant& plant) {
     }
     shownOf(plant).frameInFlight = true;
     shownOf(plant).clock.lastProgress = encoded->progress;
+    drewSinceRelease_ = true;
     reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
         QImage picture = readback->read();
         onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
@@ -401,7 +402,33 @@ void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame)
         showInWindow(*plant, std::move(picture), frame);
         ++framesShown_;
     }
-    if (std::exchange(shownOf(*plant).frameWanted, false)) draw(*plant);
+    if (std::exchange(shownOf(*plant).frameWanted, false)) {
+        draw(*plant);
+        return;
+    }
+    releaseWhenAtRest();
+}
+
+bool PlantWindows::atRest(const Plant& plant, double now) const {
+    const PlantShown& shown = plant.shown;
+    // A plant without a view draws no frames.
+    if (shown.viewRect.isNull()) return true;
+    if (shown.frameInFlight || shown.frameWanted || shown.stills || shown.frameAfterStills) return false;
+    const double p = shown.clock.progress(now);
+    return p == shown.clock.lastProgress && !(shown.clock.runs() && p < 1);
+}
+
+void PlantWindows::releaseWhenAtRest() {
+    // The open garden draws on the same context at its own times.
+    if (!drewSinceRelease_ || garden_.open()) return;
+    const double t = clock_();
+    for (const auto& plant : desk_.plants())
+        if (!atRest(*plant, t)) return;
+    drewSinceRelease_ = false;
+    // The software rasterizer keeps the last frames' binned triangles until this context draws again,
+    // which a plant at rest may not do for hours.
+    if (GpuDevice* device = GpuDevice::shared()) device->releaseDrawnScenes();
+    ++releases_;
 }
 
 void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& frame) {

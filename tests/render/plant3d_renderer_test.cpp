@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
 #include "render/camera3d.h"
 #include "render/mesh_fixtures.h"
@@ -688,6 +689,21 @@ TEST_F(Plant3DRendererTest, FramesOnTheWayShadeWhatMovesOverTheStillPartsFadedEn
     }
     EXPECT_EQ(renderer->endPasses(), 1) << "the still part's ends serve the whole cycle";
     EXPECT_EQ(frame(*renderer, camera, 1), end);
+}
+
+// Once the driver has let go of what it binned for the frames drawn so far, the next frames draw the
+// same pictures: on the way through the cycle from the still part's ends drawn before, and at its end.
+TEST_F(Plant3DRendererTest, FramesAfterTheDriverLetTheDrawnScenesGoAreTheSame) {
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    for (const double progress : {0.5, 1.0}) {
+        SCOPED_TRACE(progress);
+        std::unique_ptr<Plant3DRenderer> r = another(1);
+        ASSERT_NE(r, nullptr);
+        r->setMesh(crossing());
+        const QImage before = frame(*r, camera, progress);
+        shared->device->releaseDrawnScenes();
+        EXPECT_EQ(frame(*r, camera, progress), before);
+    }
 }
 
 }  // namespace
