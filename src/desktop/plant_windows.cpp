@@ -428,6 +428,8 @@ void PlantWindows::releaseWhenAtRest() {
     // The software rasterizer keeps the last frames' binned triangles until this context draws again,
     // which a plant at rest may not do for hours.
     if (GpuDevice* device = GpuDevice::shared()) device->releaseDrawnScenes();
+    // What the driver and the renderers freed goes back to the system only with the heap's free pages.
+    work_.async(trimHeap);
     ++releases_;
 }
 
