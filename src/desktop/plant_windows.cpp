@@ -406,7 +406,17 @@ void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame)
         draw(*plant);
         return;
     }
+    restAfterPassage(*plant);
     releaseWhenAtRest();
+}
+
+void PlantWindows::restAfterPassage(Plant& plant) {
+    PlantShown& shown = shownOf(plant);
+    const double p = shown.clock.progress(clock_());
+    if (p < 1 || p != shown.clock.lastProgress) return;
+    // The frames of a plant at rest, if any come, draw the whole mesh into targets made again for them.
+    if (shown.renderer3) shown.renderer3->letPassageGo();
+    shown.frameTarget.reset();
 }
 
 bool PlantWindows::atRest(const Plant& plant, double now) const {

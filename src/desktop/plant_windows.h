@@ -185,6 +185,9 @@ private:
     bool leavesHidden() const;
     // Whether no frame of the plant is on its way or due at `now`: nothing of it animates.
     bool atRest(const Plant& plant, double now) const;
+    // After the frame at the end of the plant's passage, lets go of what only its frames on the way and
+    // its next frame need.
+    void restAfterPassage(Plant& plant);
     // Once every plant is at rest after a frame, lets the driver free what it binned for the frames.
     void releaseWhenAtRest();
     // The one way in to what a plant shows.

@@ -198,6 +198,33 @@ TEST_F(FrameTimerTest, TheDrawnFramesAreLetGoOnceEveryPlantIsAtRest) {
     EXPECT_EQ(windows->releases(), 2);
 }
 
+// A plant at the end of its passage may rest for hours: the target its frames are drawn into goes once
+// its last frame is shown, and the next frame makes it again; a plant on its way keeps it.
+TEST_F(FrameTimerTest, OnlyAFrameAtThePassagesEndLetsItsTargetGo) {
+    const struct {
+        const char* name;
+        double progress;
+        bool kept;
+    } rows[] = {
+        {"at the passage's end", 1.0, false},
+        {"on its way", 0.5, true},
+    };
+    int64_t shown = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto plant = addPlant(row.progress, 100);
+        ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
+        for (int frame = 0; frame < 2; ++frame) {
+            windows->drawFrame(*plant);
+            ASSERT_TRUE(test::processEventsUntil(
+                [&] { return windows->framesInFlight() == 0 && windows->framesShown() == shown + 1; }));
+            ++shown;
+            EXPECT_EQ(plant->shown.frameTarget != nullptr, row.kept);
+            EXPECT_FALSE(plant->shown.window->view->plantLayer.contents.isNull());
+        }
+    }
+}
+
 // A window is shown only with a picture, and one that must grow is replaced by a window of the new size
 // once that one has painted the new picture; the old one is never moved or resized meanwhile.
 TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOncePainted) {

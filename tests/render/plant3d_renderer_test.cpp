@@ -706,5 +706,44 @@ TEST_F(Plant3DRendererTest, FramesAfterTheDriverLetTheDrawnScenesGoAreTheSame) {
     }
 }
 
+// A plant whose passage has ended lets go of what only the frames on the way need: its next frame draws
+// what it drew before, and a passage played again on the same mesh parts it as before, from its buffers
+// when the renderer keeps no vertices, and fades its ends drawn anew; however the renderer holds the mesh.
+TEST_F(Plant3DRendererTest, AfterThePassageIsLetGoItsFramesDrawAsBefore) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const auto crossingMesh = crossing();
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    const struct {
+        const char* name;
+        std::function<void(Plant3DRenderer&)> hold;
+    } rows[] = {
+        {"kept whole", [&](Plant3DRenderer& r) { r.setMesh(crossingMesh); }},
+        {"uploaded", [&](Plant3DRenderer& r) { r.uploadMesh(*crossingMesh); }},
+        {"adopted",
+         [&](Plant3DRenderer& r) {
+             const auto buffers = Plant3DRenderer::upload(*crossingMesh);
+             ASSERT_NE(buffers, nullptr);
+             r.adoptMesh(*buffers, *crossingMesh);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> r = another(1);
+        ASSERT_NE(r, nullptr);
+        row.hold(*r);
+        const QImage onTheWay = frame(*r, camera, 0.5);
+        const int64_t shaded = r->framedPieces();
+        const QImage end = frame(*r, camera, 1);
+        const int64_t everything = r->framedPieces();
+        ASSERT_LT(shaded, everything / 2) << "the frame on the way fades the still part";
+        r->letPassageGo();
+        EXPECT_EQ(frame(*r, camera, 1), end) << "at rest";
+        r->letPassageGo();
+        EXPECT_EQ(frame(*r, camera, 0.5), onTheWay) << "played again";
+        EXPECT_EQ(r->framedPieces(), shaded) << "only what moves is shaded";
+        EXPECT_EQ(r->endPasses(), 2);
+    }
+}
+
 }  // namespace
 }  // namespace verdany::test
