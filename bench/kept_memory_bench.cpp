@@ -16,7 +16,9 @@
 #include "desktop/next_scene.h"
 #include "desktop/passage.h"
 #include "desktop/plant_growth.h"
+#include "platform/gpu_command_buffer.h"
 #include "platform/gpu_device.h"
+#include "platform/gpu_texture.h"
 #include "render/camera3d.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
@@ -237,6 +239,51 @@ void BM_KeptByAFrame(benchmark::State& state) {
     state.counters["kept_after_release_MB"] = released / 1e6;
 }
 
+// What the driver keeps of a plant's uploaded mesh through a passage drawn at one pixel per point on a
+// whole screen: the mesh with its parts, then with a frame on the way (the still part's ends) and the
+// one at the end drawn, then once the plant is at rest, the passage let go, the binned frames freed and
+// the frames' target dropped as the desktop drops them.
+void BM_KeptThroughAPassage(benchmark::State& state) {
+    PlantGrowth& g = grownPlant();
+    std::unique_ptr<Plant3DRenderer> renderer = Plant3DRenderer::make(g.model);
+    if (!renderer) {
+        state.SkipWithError("no GPU");
+        return;
+    }
+    const Plant3DMesh mesh(g.model, &g.light, &*g.drawn3, false, kDetail);
+    const Rect view{0, 0, double(kScreen.width), double(kScreen.height)};
+    GpuTextureDesc desc;
+    desc.width = kScreen.width;
+    desc.height = kScreen.height;
+    desc.renderTarget = true;
+    double uploaded = 0;
+    double passing = 0;
+    double resting = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapBytes();
+        renderer->uploadMesh(mesh);
+        uploaded = heapBytes() - before;
+        const Camera3D camera = Camera3D::screen(view, renderer->mesh()->base, renderer->mesh()->yaw);
+        std::shared_ptr<GpuTexture> target = GpuTexture::make(desc);
+        for (const double progress : {0.5, 1.0}) {
+            auto commands = renderer->makeCommandBuffer();
+            renderer->encode(*commands, *target, camera, 1, progress);
+            commands->commit();
+            commands->waitUntilCompleted();
+        }
+        passing = heapBytes() - before;
+        renderer->letPassageGo();
+        target.reset();
+        renderer->device()->releaseDrawnScenes();
+        malloc_trim(0);
+        resting = heapBytes() - before;
+    }
+    state.counters["uploaded_MB"] = uploaded / 1e6;
+    state.counters["passing_MB"] = passing / 1e6;
+    state.counters["at_rest_MB"] = resting / 1e6;
+}
+
 // A history writer in `dir` after two records of the plant, as a plant's history keeps it between
 // cycles: its base shares the nodes of the plant's model.
 std::shared_ptr<void> writtenTwice(const fs::path& dir) {
@@ -280,6 +327,7 @@ BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByAFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptThroughAPassage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriterOfAnotherPlant)->Iterations(1)->Unit(benchmark::kMillisecond);
 

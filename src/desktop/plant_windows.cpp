@@ -284,6 +284,7 @@ void PlantWindows::drawFrame(Plant& plant) {
     }
     shownOf(plant).frameInFlight = true;
     shownOf(plant).clock.lastProgress = encoded->progress;
+    drewSinceRelease_ = true;
     reader_->async([this, alive = lifetime_.token(), id = plant.id, readback, frame] {
         QImage picture = readback->read();
         onMainThread([this, alive, id, frame, picture = std::move(picture)]() mutable {
@@ -401,7 +402,45 @@ void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame)
         showInWindow(*plant, std::move(picture), frame);
         ++framesShown_;
     }
-    if (std::exchange(shownOf(*plant).frameWanted, false)) draw(*plant);
+    if (std::exchange(shownOf(*plant).frameWanted, false)) {
+        draw(*plant);
+        return;
+    }
+    restAfterPassage(*plant);
+    releaseWhenAtRest();
+}
+
+void PlantWindows::restAfterPassage(Plant& plant) {
+    PlantShown& shown = shownOf(plant);
+    const double p = shown.clock.progress(clock_());
+    if (p < 1 || p != shown.clock.lastProgress) return;
+    // The frames of a plant at rest, if any come, draw the whole mesh into targets made again for them.
+    if (shown.renderer3) shown.renderer3->letPassageGo();
+    shown.frameTarget.reset();
+}
+
+bool PlantWindows::atRest(const Plant& plant, double now) const {
+    const PlantShown& shown = plant.shown;
+    // A plant without a view draws no frames.
+    if (shown.viewRect.isNull()) return true;
+    if (shown.frameInFlight || shown.frameWanted || shown.stills || shown.frameAfterStills) return false;
+    const double p = shown.clock.progress(now);
+    return p == shown.clock.lastProgress && !(shown.clock.runs() && p < 1);
+}
+
+void PlantWindows::releaseWhenAtRest() {
+    // The open garden draws on the same context at its own times.
+    if (!drewSinceRelease_ || garden_.open()) return;
+    const double t = clock_();
+    for (const auto& plant : desk_.plants())
+        if (!atRest(*plant, t)) return;
+    drewSinceRelease_ = false;
+    // The software rasterizer keeps the last frames' binned triangles until this context draws again,
+    // which a plant at rest may not do for hours.
+    if (GpuDevice* device = GpuDevice::shared()) device->releaseDrawnScenes();
+    // What the driver and the renderers freed goes back to the system only with the heap's free pages.
+    work_.async(trimHeap);
+    ++releases_;
 }
 
 void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& frame) {

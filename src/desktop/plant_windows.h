@@ -133,6 +133,9 @@ public:
     int64_t framesInFlight() const;
     // Frames shown in windows since the start.
     int64_t framesShown() const { return framesShown_; }
+    // How often the driver was let go of what it kept of the frames drawn before every plant came to
+    // rest, once each time they all did.
+    int64_t releases() const { return releases_; }
     void redrawAll();
 
     // The debug panel's switches that hide wood or leaves; an absent value is unchanged.
@@ -180,6 +183,13 @@ private:
     // Takes a window off the screen without a trace, and destroys it a little later.
     void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;
+    // Whether no frame of the plant is on its way or due at `now`: nothing of it animates.
+    bool atRest(const Plant& plant, double now) const;
+    // After the frame at the end of the plant's passage, lets go of what only its frames on the way and
+    // its next frame need.
+    void restAfterPassage(Plant& plant);
+    // Once every plant is at rest after a frame, lets the driver free what it binned for the frames.
+    void releaseWhenAtRest();
     // The one way in to what a plant shows.
     static PlantShown& shownOf(Plant& plant);
 
@@ -191,6 +201,8 @@ private:
     std::function<double()> clock_;
     DrawingOptions options_;
     int64_t framesShown_ = 0;
+    bool drewSinceRelease_ = false;
+    int64_t releases_ = 0;
     // Windows that vanished and have yet to go.
     std::vector<TreeWindowPtr> vanishing_;
     Lifetime lifetime_;

@@ -24,6 +24,15 @@ std::shared_ptr<GpuBuffer> GpuBuffer::make(const void* bytes, size_t length) {
     return std::shared_ptr<GpuBuffer>(new GpuBuffer(name, length));
 }
 
+bool GpuBuffer::readInto(void* bytes, size_t length) const {
+    GpuDevice* device = GpuDevice::shared();
+    if (device == nullptr || device->context() == nullptr) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGetNamedBufferSubData(name_, 0, static_cast<GLsizeiptr>(length), bytes);
+    return glGetError() == GL_NO_ERROR;
+}
+
 GpuBuffer::~GpuBuffer() {
     GpuDevice* device = GpuDevice::shared();
     if (device != nullptr && device->context() != nullptr) glDeleteBuffers(1, &name_);

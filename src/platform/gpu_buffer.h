@@ -25,9 +25,18 @@ public:
     GpuBuffer& operator=(const GpuBuffer&) = delete;
 
     size_t length() const { return length_; }
+    // The buffer's bytes as values of `T`, as many as fit whole; empty when they cannot be read. For
+    // what is kept only in the buffer and needed again rarely. Needs the calling thread's context.
+    template <class T>
+    std::vector<T> values() const {
+        std::vector<T> read(length_ / sizeof(T));
+        if (!read.empty() && !readInto(read.data(), read.size() * sizeof(T))) read.clear();
+        return read;
+    }
     uint32_t glName() const { return name_; }
 
 private:
+    bool readInto(void* bytes, size_t length) const;
     GpuBuffer(uint32_t name, size_t length) : name_(name), length_(length) {}
     uint32_t name_;
     size_t length_;

@@ -156,7 +156,11 @@ void GpuDevice::releaseBuffersDeletedElsewhere() {
 }
 
 void GpuDevice::releaseDrawnScenes() {
-    if (!software_ || threadEnded || threadContext.context == nullptr || context() == nullptr) return;
+    if (!software_ || threadEnded || threadContext.context == nullptr) return;
+    GpuContext* current = context();
+    if (current == nullptr) return;
+    // The targets deleted since the last pass live on in the framebuffers kept for them.
+    current->dropFramebuffers(false);
     GLuint pixel = 0;
     GLuint framebuffer = 0;
     glCreateRenderbuffers(1, &pixel);

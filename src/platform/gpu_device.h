@@ -38,7 +38,8 @@ public:
     // another scene, so a thread that drew a frame and then sits idle keeps them until it draws again.
     // Each empty pass starts one and frees the first finished scene it finds; eight of them, flushed
     // without waiting, find the earlier ones still running and so walk through a frame that filled up
-    // to eight scenes. Waits for the context's work. Does nothing on a thread without a context or on a
+    // to eight scenes. The framebuffers kept for targets deleted since go first. Waits for the
+    // context's work. Does nothing on a thread without a context or on a
     // GPU.
     void releaseDrawnScenes();
 

@@ -168,7 +168,10 @@ void Plant3DRenderer::uploadMesh(const Plant3DMesh& mesh) {
 }
 
 Plant3DRenderer::Parts Plant3DRenderer::parts(const Plant3DMesh& mesh, double pixel) {
-    const Plant3DSplit split = Plant3DSplit::of(mesh, pixel);
+    return parts(Plant3DSplit::of(mesh, pixel), pixel);
+}
+
+Plant3DRenderer::Parts Plant3DRenderer::parts(const Plant3DSplit& split, double pixel) {
     auto upload = [](const Plant3DSplit::Part& from) {
         return Part{GpuBuffer::of(from.woodIndices), std::ssize(from.woodIndices), from.ribbonsFrom,
                     GpuBuffer::of(from.leaves), std::ssize(from.leaves)};
@@ -178,18 +181,49 @@ Plant3DRenderer::Parts Plant3DRenderer::parts(const Plant3DMesh& mesh, double pi
 
 bool Plant3DRenderer::split(const Plant3DMesh* mesh, const Parts* made) {
     still_ = moving_ = {};
-    parted_ = endsValid_ = false;
+    parted_ = endsValid_ = partsLetGo_ = false;
     // Only a software rasterizer shades the fragments on the processor; a GPU draws the whole mesh.
     if (mesh == nullptr || samples_ != 1) return false;
     const bool taken = made != nullptr && made->pixel == splitMove_;
-    const Parts parted = taken ? *made : parts(*mesh, splitMove_);
+    takeParts(taken ? *made : parts(*mesh, splitMove_));
+    return taken;
+}
+
+void Plant3DRenderer::takeParts(const Parts& parted) {
     still_ = parted.still;
     moving_ = parted.moving;
     stillPieces_ = parted.stillPieces;
     movingPieces_ = parted.movingPieces;
-    partedAt_ = splitMove_;
+    partedAt_ = parted.pixel;
     parted_ = true;
-    return taken;
+}
+
+void Plant3DRenderer::letPassageGo() {
+    dropEnds();
+    depth_.reset();
+    msColor_.reset();
+    if (!parted_) return;
+    still_ = moving_ = {};
+    parted_ = false;
+    partsLetGo_ = true;
+}
+
+void Plant3DRenderer::partAgain() {
+    partsLetGo_ = false;
+    if (mesh_ == nullptr) return;
+    const auto packed = woodVB_ != nullptr ? woodVB_->values<Wood3Packed>() : std::vector<Wood3Packed>{};
+    const auto indices = woodIB_ != nullptr ? woodIB_->values<uint32_t>() : std::vector<uint32_t>{};
+    const auto leaves = leafBuf_ != nullptr ? leafBuf_->values<Leaf3Inst>() : std::vector<Leaf3Inst>{};
+    // Without every buffer read back the mesh stays unparted, and its frames draw it whole.
+    if ((woodVB_ != nullptr && packed.empty()) || std::ssize(indices) != woodIndexCount_ ||
+        std::ssize(leaves) != leafCount_)
+        return;
+    // Only positions and widths say what moves, and the packed vertices keep them exactly.
+    std::vector<Wood3Vertex> vertices;
+    vertices.reserve(packed.size());
+    for (const Wood3Packed& vertex : packed) vertices.push_back(vertex.unpacked());
+    const double pixel = partedAt_;
+    takeParts(parts(Plant3DSplit::of(vertices, indices, mesh_->ribbonIndices.lower, leaves, pixel), pixel));
 }
 
 std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::upload(const Plant3DMesh& mesh,
@@ -346,6 +380,7 @@ bool Plant3DRenderer::fades(const Camera3D& camera, double pxPerPt, double progr
     const double pixel = 1 / (pxPerPt * camera.zoom);
     if (!(pixel > 0) || !std::isfinite(pixel)) return false;
     splitMove_ = pixel;
+    if (partsLetGo_) partAgain();
     // Parts made for a smaller pixel are only more careful; when most of the plant moves, fading its
     // ends costs more than drawing it whole.
     return parted_ && partedAt_ <= pixel && stillPieces_ > 0 && stillPieces_ >= movingPieces_;

@@ -24,6 +24,7 @@ class GpuCommandBuffer;
 class GpuDevice;
 class GpuRenderEncoder;
 class GrowthModel;
+struct Plant3DSplit;
 class GpuTexture;
 
 // Whether solid species are drawn as 3D meshes; the application sets it from its settings, the debug
@@ -191,6 +192,13 @@ public:
     // returned last when its caller has let it go. Blocks until the GPU is done.
     std::optional<QImage> frameImage(const Camera3D& camera, Size size, double pxPerPt, double progress);
 
+    // Lets go of what only the frames on the way through a cycle need, for a plant whose passage has
+    // ended and which may stay at rest for hours: the still part's ends, the two parts' index lists
+    // and the frames' depth and multisample targets. The next frame makes the targets again; one on
+    // the way through a cycle parts the mesh anew from its buffers, as it was parted before, and draws
+    // the ends again.
+    void letPassageGo();
+
     // The shared device, and a command buffer of the plants' queue on the calling thread.
     GpuDevice* device() const { return m_.device; }
     std::shared_ptr<GpuCommandBuffer> makeCommandBuffer() const { return m_.makeCommandBuffer(); }
@@ -231,6 +239,11 @@ private:
     // Whether it took `made`.
     bool split(const Plant3DMesh* mesh, const Parts* made = nullptr);
     static Parts parts(const Plant3DMesh& mesh, double pixel);
+    static Parts parts(const Plant3DSplit& split, double pixel);
+    void takeParts(const Parts& parted);
+    // The parts let go by `letPassageGo`, made again from the GPU buffers for the pixel they were made
+    // for, which then draw as they did.
+    void partAgain();
     bool fades(const Camera3D& camera, double pxPerPt, double progress);
     // A frame on the way through the cycle: the faded ends of the still part, then what moves.
     bool drawFaded(GpuCommandBuffer& commands, GpuTexture& target, const Camera3D& camera, double pxPerPt,
@@ -263,6 +276,7 @@ private:
     Part still_;
     Part moving_;
     bool parted_ = false;
+    bool partsLetGo_ = false;  // `letPassageGo` took the parts of the current mesh
     double partedAt_ = 0;
     double splitMove_ = firstPartPixel;
     int64_t stillPieces_ = 0;

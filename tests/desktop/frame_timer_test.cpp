@@ -169,6 +169,62 @@ TEST_F(FrameTimerTest, AWindowIsSizedOnTheGridAndOnlyGrows) {
     EXPECT_EQ(plant->shown.viewRect, (Rect{0, 0, 1440, 900}));
 }
 
+// What the driver keeps of the frames drawn goes once every plant with a window is at rest after its
+// frame: once for each time they come to rest, never while one of them is on its way.
+TEST_F(FrameTimerTest, TheDrawnFramesAreLetGoOnceEveryPlantIsAtRest) {
+    auto shownAll = [&](int64_t frames) {
+        return test::processEventsUntil(
+            [&] { return windows->framesInFlight() == 0 && windows->framesShown() == frames; });
+    };
+    auto settled = addPlant(1.0, 10);
+    ASSERT_TRUE(windows->growWindow(*settled, Rect{100, 100, 100, 100}));
+    windows->drawFrame(*settled);
+    windows->drawFrame(*settled);
+    ASSERT_TRUE(shownAll(2));
+    EXPECT_EQ(windows->releases(), 1) << "after the frame asked for meanwhile, not before it";
+
+    auto moving = addPlant(0.5, 100);
+    addPlant(0.5, 100);  // no window: it draws nothing
+    ASSERT_TRUE(windows->growWindow(*moving, Rect{300, 100, 100, 100}));
+    windows->drawFrame(*settled);
+    windows->drawFrame(*moving);
+    ASSERT_TRUE(shownAll(4));
+    EXPECT_EQ(windows->releases(), 1) << "a plant on its way draws again soon";
+
+    // Time held stops it where it is.
+    test::shownOf(*moving).clock.frozenProgress = moving->shown.clock.lastProgress;
+    windows->drawFrame(*settled);
+    ASSERT_TRUE(shownAll(5));
+    EXPECT_EQ(windows->releases(), 2);
+}
+
+// A plant at the end of its passage may rest for hours: the target its frames are drawn into goes once
+// its last frame is shown, and the next frame makes it again; a plant on its way keeps it.
+TEST_F(FrameTimerTest, OnlyAFrameAtThePassagesEndLetsItsTargetGo) {
+    const struct {
+        const char* name;
+        double progress;
+        bool kept;
+    } rows[] = {
+        {"at the passage's end", 1.0, false},
+        {"on its way", 0.5, true},
+    };
+    int64_t shown = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto plant = addPlant(row.progress, 100);
+        ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
+        for (int frame = 0; frame < 2; ++frame) {
+            windows->drawFrame(*plant);
+            ASSERT_TRUE(test::processEventsUntil(
+                [&] { return windows->framesInFlight() == 0 && windows->framesShown() == shown + 1; }));
+            ++shown;
+            EXPECT_EQ(plant->shown.frameTarget != nullptr, row.kept);
+            EXPECT_FALSE(plant->shown.window->view->plantLayer.contents.isNull());
+        }
+    }
+}
+
 // A window is shown only with a picture, and one that must grow is replaced by a window of the new size
 // once that one has painted the new picture; the old one is never moved or resized meanwhile.
 TEST_F(FrameTimerTest, AWindowAppearsWithItsPictureAndAGrownOneTakesItsPlaceOncePainted) {

@@ -224,6 +224,12 @@ TEST_F(GpuRenderTest, AContextKeepsOneFramebufferPerSetOfTargets) {
     EXPECT_EQ(context->framebufferCount(), kept) << "the first target's framebuffer went with it";
     context->finish();
     EXPECT_EQ(rgba(other->readImage(), 2, 2), (std::array<int, 4>{0, 255, 0, 255}));
+    // A thread at rest draws no next pass: letting the drawn scenes go lets the framebuffer of a
+    // target gone since go too, which would hold the target's pixels.
+    if (!device->rendersInSoftware()) return;
+    other.reset();
+    device->releaseDrawnScenes();
+    EXPECT_EQ(context->framebufferCount(), kept - 1);
 }
 
 // A frame drawn here is read on a worker, which waits for the GPU in this thread's stead.

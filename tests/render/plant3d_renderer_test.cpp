@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/gpu_command_buffer.h"
+#include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
 #include "render/camera3d.h"
 #include "render/mesh_fixtures.h"
@@ -688,6 +689,60 @@ TEST_F(Plant3DRendererTest, FramesOnTheWayShadeWhatMovesOverTheStillPartsFadedEn
     }
     EXPECT_EQ(renderer->endPasses(), 1) << "the still part's ends serve the whole cycle";
     EXPECT_EQ(frame(*renderer, camera, 1), end);
+}
+
+// Once the driver has let go of what it binned for the frames drawn so far, the next frames draw the
+// same pictures: on the way through the cycle from the still part's ends drawn before, and at its end.
+TEST_F(Plant3DRendererTest, FramesAfterTheDriverLetTheDrawnScenesGoAreTheSame) {
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    for (const double progress : {0.5, 1.0}) {
+        SCOPED_TRACE(progress);
+        std::unique_ptr<Plant3DRenderer> r = another(1);
+        ASSERT_NE(r, nullptr);
+        r->setMesh(crossing());
+        const QImage before = frame(*r, camera, progress);
+        shared->device->releaseDrawnScenes();
+        EXPECT_EQ(frame(*r, camera, progress), before);
+    }
+}
+
+// A plant whose passage has ended lets go of what only the frames on the way need: its next frame draws
+// what it drew before, and a passage played again on the same mesh parts it as before, from its buffers
+// when the renderer keeps no vertices, and fades its ends drawn anew; however the renderer holds the mesh.
+TEST_F(Plant3DRendererTest, AfterThePassageIsLetGoItsFramesDrawAsBefore) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const auto crossingMesh = crossing();
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    const struct {
+        const char* name;
+        std::function<void(Plant3DRenderer&)> hold;
+    } rows[] = {
+        {"kept whole", [&](Plant3DRenderer& r) { r.setMesh(crossingMesh); }},
+        {"uploaded", [&](Plant3DRenderer& r) { r.uploadMesh(*crossingMesh); }},
+        {"adopted",
+         [&](Plant3DRenderer& r) {
+             const auto buffers = Plant3DRenderer::upload(*crossingMesh);
+             ASSERT_NE(buffers, nullptr);
+             r.adoptMesh(*buffers, *crossingMesh);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Plant3DRenderer> r = another(1);
+        ASSERT_NE(r, nullptr);
+        row.hold(*r);
+        const QImage onTheWay = frame(*r, camera, 0.5);
+        const int64_t shaded = r->framedPieces();
+        const QImage end = frame(*r, camera, 1);
+        const int64_t everything = r->framedPieces();
+        ASSERT_LT(shaded, everything / 2) << "the frame on the way fades the still part";
+        r->letPassageGo();
+        EXPECT_EQ(frame(*r, camera, 1), end) << "at rest";
+        r->letPassageGo();
+        EXPECT_EQ(frame(*r, camera, 0.5), onTheWay) << "played again";
+        EXPECT_EQ(r->framedPieces(), shaded) << "only what moves is shaded";
+        EXPECT_EQ(r->endPasses(), 2);
+    }
 }
 
 }  // namespace
