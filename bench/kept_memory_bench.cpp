@@ -121,6 +121,20 @@ void BM_KeptByNaturalCycleWhilePassing(benchmark::State& state) {
     keptByCycle(state, false, 8 * 3600);
 }
 
+// The price of the end states a natural cycle gives up: the time the next scene takes to make them again,
+// once every cycle of hours.
+void BM_RestoreEndsOfTheOldPlant(benchmark::State& state) {
+    PlantGrowth& g = grownPlant();
+    PlantGrowth growth{GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
+    nextScene(growth, Passage::cycle(8 * 3600), nullptr, false, kDetail);
+    const std::shared_ptr<const EndSources> ends = growth.ends;
+    for (auto _ : state) {
+        growth.ends = ends;
+        restoreEnds(growth);
+        benchmark::DoNotOptimize(growth.drawn.get());
+    }
+}
+
 // The first scene of a plant as a launch builds it: both ends of the animation are the new states.
 void BM_KeptByFirstScene(benchmark::State& state) {
     keptBytes(state, [] {
@@ -281,6 +295,7 @@ BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByCycleWhilePassing)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByCycleSettled)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByNaturalCycleWhilePassing)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreEndsOfTheOldPlant)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
