@@ -94,9 +94,10 @@ void BM_KeptByNextScene(benchmark::State& state) {
 }
 
 // A cycle of a plant whose states are its own, while its passage runs and once it has ended and given
-// its start states up: the two ends of a passage apart.
-void keptByCycle(benchmark::State& state, bool settled) {
-    keptBytes(state, [settled] {
+// its start states up: the two ends of a passage apart. A cycle `seconds` long at natural speed gives up
+// its end states for what they are made of.
+void keptByCycle(benchmark::State& state, bool settled, double seconds = 1) {
+    keptBytes(state, [settled, seconds] {
         PlantGrowth& g = grownPlant();
         auto drawn = std::make_shared<const DrawState>(*g.drawn);
         auto drawn3 = std::make_shared<const Plant3DPast>(*g.drawn3);
@@ -105,7 +106,7 @@ void keptByCycle(benchmark::State& state, bool settled) {
         drawn.reset();
         drawn3.reset();
         auto next =
-            std::make_shared<NextScene>(nextScene(*growth, Passage::cycle(1), nullptr, false, kDetail));
+            std::make_shared<NextScene>(nextScene(*growth, Passage::cycle(seconds), nullptr, false, kDetail));
         if (settled) settlePassage(*growth);
         return std::shared_ptr<void>(
             std::make_shared<std::pair<std::shared_ptr<PlantGrowth>, std::shared_ptr<NextScene>>>(growth,
@@ -117,6 +118,23 @@ void BM_KeptByCycleWhilePassing(benchmark::State& state) {
 }
 void BM_KeptByCycleSettled(benchmark::State& state) {
     keptByCycle(state, true);
+}
+void BM_KeptByNaturalCycleWhilePassing(benchmark::State& state) {
+    keptByCycle(state, false, 8 * 3600);
+}
+
+// The price of the end states a natural cycle gives up: the time the next scene takes to make them again,
+// once every cycle of hours.
+void BM_RestoreEndsOfTheOldPlant(benchmark::State& state) {
+    PlantGrowth& g = grownPlant();
+    PlantGrowth growth{GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
+    nextScene(growth, Passage::cycle(8 * 3600), nullptr, false, kDetail);
+    const std::shared_ptr<const EndSources> ends = growth.ends;
+    for (auto _ : state) {
+        growth.ends = ends;
+        restoreEnds(growth);
+        benchmark::DoNotOptimize(growth.drawn.get());
+    }
 }
 
 // The first scene of a plant as a launch builds it: both ends of the animation are the new states.
@@ -323,6 +341,8 @@ BENCHMARK(BM_KeptScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByNextScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByCycleWhilePassing)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByCycleSettled)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptByNaturalCycleWhilePassing)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreEndsOfTheOldPlant)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByFirstScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -103,6 +103,21 @@ void BM_NextScenePartMesh(benchmark::State& state) {
         benchmark::DoNotOptimize(
             Plant3DMesh(p.growth.model, &p.growth.light, from, false, detail).leaves.data());
 }
+// What a cycle hours after the last pays first for the end states that scene gave up: the flat state and
+// the 3D past made again from the model and light they were made of.
+void BM_RestoreEnds(benchmark::State& state) {
+    PlantGrowth growth = copyOf(grownPlant());
+    const MeshDetail detail{.ringPxPerPt = 1};
+    growth.model.step(growth.light);
+    nextScene(growth, Passage::cycle(8 * 3600), nullptr, false, detail);
+    const std::shared_ptr<const EndSources> ends = growth.ends;
+    for (auto _ : state) {
+        growth.ends = ends;
+        restoreEnds(growth);
+        benchmark::DoNotOptimize(growth.drawn.get());
+    }
+}
+BENCHMARK(BM_RestoreEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextScenePartDrawnModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextScenePartDrawState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextScenePartBuildScene)->Unit(benchmark::kMillisecond);

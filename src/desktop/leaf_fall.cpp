@@ -7,6 +7,7 @@
 #include "desktop/garden_hooks.h"
 #include "desktop/leaf_path.h"
 #include "desktop/leaf_schedule.h"
+#include "desktop/next_scene.h"
 #include "desktop/plant.h"
 #include "desktop/plant_time.h"
 #include "desktop/plant_windows.h"
@@ -69,12 +70,13 @@ void LeafFall::drop(const std::shared_ptr<Plant>& plant) {
     services_.work.async([this, alive = lifetime_.token(), plant, scale, seed = random_.seed()] {
         std::optional<LeafDropData> drop;
         const PlantGrowth& growth = plant->growth;
-        if (!growth.model.dead && growth.drawn) {
+        const std::shared_ptr<const DrawState> drawn = endDrawState(growth);
+        if (!growth.model.dead && drawn) {
             // A renderer of the work queue's own draws the leaf with the queue's GPU context; the plant's
             // renderer and the main thread's context are never touched from here.
             if (const auto renderer = TreeRenderer::make(growth.model.species, growth.model.form())) {
                 RandomSource pick(seed);
-                drop = makeLeafDrop(*growth.drawn, *renderer, scale, pick);
+                drop = makeLeafDrop(*drawn, *renderer, scale, pick);
             }
         }
         onMainThread([this, alive, plant, drop = std::move(drop)] {

@@ -10,12 +10,18 @@ namespace verdany {
 
 NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const SceneRemap& remap, bool resize,
                     const MeshDetail& detail, double depthShade, SolidMesh solidMesh) {
+    const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
+    // A scene that starts afresh reads no earlier state: states given up are simply gone.
+    if (kind == Passage::Kind::reset) {
+        growth.ends.reset();
+        growth.startIsEnd = false;
+    }
+    restoreEnds(growth);
     const GrowthModel& model = growth.model;
     GrowthModel view = drawnModel(model);
-    std::shared_ptr<const DrawState> next =
-        makeDrawState(view, growth.light, {.depthShade = depthShade, .screen = detail.screen});
+    const DrawStateTunables tunables{.depthShade = depthShade, .screen = detail.screen};
+    std::shared_ptr<const DrawState> next = makeDrawState(view, growth.light, tunables);
 
-    const Passage::Kind kind = passage ? passage->kind : Passage::Kind::keep;
     std::shared_ptr<const DrawState> old;
     const Plant3DPast* old3 = nullptr;
     switch (kind) {
@@ -62,10 +68,50 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     }
     growth.prevDrawn = kind == Passage::Kind::reset ? next : old;
     growth.drawn = std::move(next);
+    if (passage && givesUpEnds(*passage)) {
+        growth.ends = std::make_shared<const EndSources>(EndSources{.model = GrowthModel::copying(model),
+                                                                    .light = growth.light,
+                                                                    .tunables = tunables,
+                                                                    .detail = detail,
+                                                                    .solid = growth.drawn3 != nullptr});
+        growth.drawn.reset();
+        growth.drawn3.reset();
+    }
     return result;
 }
 
+bool givesUpEnds(const Passage& passage) {
+    return passage.kind == Passage::Kind::cycle && passage.seconds >= kEndsGivenUpFrom;
+}
+
+void restoreEnds(PlantGrowth& growth) {
+    if (!growth.ends) return;
+    const EndSources& ends = *growth.ends;
+    growth.drawn = makeDrawState(drawnModel(ends.model), ends.light, ends.tunables);
+    if (ends.solid)
+        growth.drawn3 = std::make_shared<const Plant3DPast>(
+            Plant3DMesh::pastOf(ends.model, &ends.light, false, ends.detail));
+    if (growth.startIsEnd) {
+        growth.prevDrawn = growth.drawn;
+        growth.prevDrawn3 = growth.drawn3;
+    }
+    growth.ends.reset();
+    growth.startIsEnd = false;
+}
+
+std::shared_ptr<const DrawState> endDrawState(const PlantGrowth& growth) {
+    if (!growth.ends) return growth.drawn;
+    return makeDrawState(drawnModel(growth.ends->model), growth.ends->light, growth.ends->tunables);
+}
+
 void settlePassage(PlantGrowth& growth) {
+    if (growth.ends) {
+        // The start states give way to the end states, which are made again when next read.
+        growth.prevDrawn.reset();
+        growth.prevDrawn3.reset();
+        growth.startIsEnd = true;
+        return;
+    }
     growth.prevDrawn = growth.drawn;
     growth.prevDrawn3 = growth.drawn3;
 }

@@ -17,24 +17,35 @@
 namespace verdany {
 
 bool PlantHistory::repeats(const GrowthModel& model, const std::string& pot) const {
-    return last && last->pot == pot && stored_text::sameText(last->model, model);
+    return last && last->pot == pot && stored_text::sameText(*last->model, model);
 }
 
 PlantHistory::Appended PlantHistory::append(HistoryKind kind, const GrowthModel& model,
                                             const std::string& pot, std::optional<CutTool> tool) {
-    if (closed) return {};
-    if (repeats(model, pot)) {
-        // A saved record writes only the current state, so the same state still goes into the numbered
-        // history when it comes as a record of another kind.
-        if (kind == HistoryKind::saved || lastKind != HistoryKind::saved) return {};
-    }
-    GrowthModel own = GrowthModel::copying(model);
+    if (closed || skips(kind, model, pot)) return {};
+    return write(kind, std::make_shared<const GrowthModel>(GrowthModel::copying(model)), pot, tool);
+}
+
+bool PlantHistory::skips(HistoryKind kind, const GrowthModel& model, const std::string& pot) const {
+    // A saved record writes only the current state, so the same state still goes into the numbered
+    // history when it comes as a record of another kind.
+    return repeats(model, pot) && (kind == HistoryKind::saved || lastKind != HistoryKind::saved);
+}
+
+PlantHistory::Appended PlantHistory::append(HistoryKind kind, std::shared_ptr<const GrowthModel> model,
+                                            const std::string& pot, std::optional<CutTool> tool) {
+    if (closed || skips(kind, *model, pot)) return {};
+    return write(kind, std::move(model), pot, tool);
+}
+
+PlantHistory::Appended PlantHistory::write(HistoryKind kind, std::shared_ptr<const GrowthModel> model,
+                                           const std::string& pot, std::optional<CutTool> tool) {
     const std::string name = writer.folder().filename().string();
     std::error_code code;
     std::string problem;
     try {
-        HistoryWriter::Written written = writer.append(kind, own, pot, tool, referenceNow());
-        last = Last{std::move(own), pot};
+        HistoryWriter::Written written = writer.append(kind, model, pot, tool, referenceNow());
+        last = Last{std::move(model), pot};
         lastKind = kind;
         const bool recovered = failedAppends > 0;
         if (recovered)
@@ -65,13 +76,14 @@ std::string historyFailureName(const std::string& uid) {
 namespace {
 
 // The history-queue half of a record: the copy is already taken.
-void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<GrowthModel> model, std::string pot,
-                HistoryKind kind, std::optional<CutTool> tool, HistoryDone done, HistoryFailed failed) {
+void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<const GrowthModel> model,
+                std::string pot, HistoryKind kind, std::optional<CutTool> tool, HistoryDone done,
+                HistoryFailed failed) {
     historyQueue().async([history = plant->history, owner = std::weak_ptr<Plant>(plant), uid = plant->uid,
                           model = std::move(model), pot = std::move(pot), kind, tool, done = std::move(done),
                           failed = std::move(failed)] {
         const auto start = std::chrono::steady_clock::now();
-        PlantHistory::Appended appended = history->append(kind, *model, pot, tool);
+        PlantHistory::Appended appended = history->append(kind, model, pot, tool);
         if (appended.failed) {
             onMainThread([owner, reports = history->failures, uid, error = appended.error] {
                 if (auto plant = owner.lock()) plant->unsaved = true;
@@ -104,7 +116,7 @@ void recordCopy(const std::shared_ptr<Plant>& plant, std::shared_ptr<GrowthModel
 void recordHistory(SerialQueue& work, const std::shared_ptr<Plant>& plant, HistoryKind kind,
                    std::optional<CutTool> tool, HistoryDone done, HistoryFailed failed) {
     auto take = [plant, kind, tool, done = std::move(done), failed = std::move(failed)]() mutable {
-        auto copy = std::make_shared<GrowthModel>(GrowthModel::copying(plant->growth.model));
+        auto copy = std::make_shared<const GrowthModel>(GrowthModel::copying(plant->growth.model));
         recordCopy(plant, std::move(copy), plant->pot().id, kind, tool, std::move(done), std::move(failed));
     };
     if (work.isCurrent()) {

@@ -43,17 +43,24 @@ public:
     // two lines rather than one per cycle.
     Appended append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                     std::optional<CutTool> tool);
+    // The same with a model nothing changes any more, which the record keeps as its last rather than a
+    // copy of it.
+    Appended append(HistoryKind kind, std::shared_ptr<const GrowthModel> model, const std::string& pot,
+                    std::optional<CutTool> tool);
 
     // What the last record held. The model shares the nodes of the model recorded: between cycles the
     // plant keeps one copy of its nodes, not two, and the growth step that follows copies each chunk of
-    // nodes it writes, a few per cent of its time.
+    // nodes it writes, a few per cent of its time. The writer keeps the same model as the base of its
+    // next delta, so that the rest of a long-lived plant's model, its events above all, is held once.
     struct Last {
-        GrowthModel model;
+        std::shared_ptr<const GrowthModel> model;
         std::string pot;
     };
 
     // Whether a record of `model` in `pot` repeats the last one: the same stored text and pot id.
     bool repeats(const GrowthModel& model, const std::string& pot) const;
+    // Whether a record of `kind` of `model` in `pot` is left out as a repeat of the last.
+    bool skips(HistoryKind kind, const GrowthModel& model, const std::string& pot) const;
 
     HistoryWriter writer;
     std::optional<Last> last;  // cleared when the next record must be written whatever it holds
@@ -62,6 +69,11 @@ public:
     // Where failed and recovered appends are reported, on the main thread; none reports nowhere.
     std::weak_ptr<SaveFailures> failures;
     int64_t failedAppends = 0;  // one after another, since the last that succeeded
+
+private:
+    // The append of a record that is no repeat.
+    Appended write(HistoryKind kind, std::shared_ptr<const GrowthModel> model, const std::string& pot,
+                   std::optional<CutTool> tool);
 };
 
 // The name a plant's history goes by among the save failures.

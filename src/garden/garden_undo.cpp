@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "desktop/desk.h"
 #include "desktop/desktop_screen.h"
+#include "desktop/next_scene.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
@@ -58,6 +59,7 @@ void GardenUndo::revert(const GardenAction::Cut& cut) {
         plant, {.message = "annulla taglio", .passage = passage},
         [this, plant, snapshot = cut.snapshot, start = cut.start, keep, &history, records = cut.history] {
             plant->growth.model.restore(snapshot);
+            restoreEnds(plant->growth);
             if (keep && start && start->value) plant->growth.prevDrawn = start->value;
             recordHistory(services_.work, plant, HistoryKind::saved);
             // The restored model is saved before the cut's records go, so that a

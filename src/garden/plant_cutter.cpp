@@ -8,6 +8,7 @@
 #include "base/elapsed.h"
 #include "base/log.h"
 #include "core/growth_model.h"
+#include "desktop/next_scene.h"
 #include "desktop/pending_jobs.h"
 #include "desktop/plant.h"
 #include "desktop/plant_history.h"
@@ -76,6 +77,7 @@ void PlantCutter::cut(const std::shared_ptr<Plant>& plant, const std::vector<Cut
             if (valid.empty()) return nullptr;
             GrowthModel::Snapshot snapshot = model.snapshot();
             recordHistory(work, plant, HistoryKind::beforeCut, std::nullopt, written);
+            restoreEnds(plant->growth);
             start->value = keep ? plant->growth.prevDrawn : plant->growth.drawn;
 
             const auto t0 = std::chrono::steady_clock::now();

@@ -91,12 +91,12 @@ void HistoryWriter::recoverBase() {
         HistoryReader reader(files_);
         const size_t last = files_.size() - 1;
         if (std::optional<GrowthModel> stored = reader.stored(last)) {
-            base_ = Base{files_.back().seq, std::move(stored), json()};
+            base_ = Base{files_.back().seq, std::make_shared<const GrowthModel>(std::move(*stored)), json()};
             return;
         }
         json tree = reader.tree(last);
         if (auto it = tree.find("model"); it != tree.end())
-            base_ = Base{files_.back().seq, std::nullopt, HistoryDelta::rounded(std::move(*it))};
+            base_ = Base{files_.back().seq, nullptr, HistoryDelta::rounded(std::move(*it))};
     } catch (const std::exception&) {
         // An unreadable newest file only means that this record is written whole.
     }
@@ -118,6 +118,13 @@ HistoryWriter::Zipped HistoryWriter::zippedRecord(const HistoryCodec::Head& head
 HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel& model,
                                              const std::string& pot, std::optional<CutTool> tool,
                                              double date) {
+    return append(kind, std::make_shared<const GrowthModel>(GrowthModel::copying(model)), pot, tool, date);
+}
+
+HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::shared_ptr<const GrowthModel> kept,
+                                             const std::string& pot, std::optional<CutTool> tool,
+                                             double date) {
+    const GrowthModel& model = *kept;
     const HistoryCodec::Head head = HistoryCodec::head(kind, date, model.cycle, pot, tool);
     const int64_t newest = files_.empty() ? 0 : files_.back().seq;
     const bool recorded = kind != HistoryKind::saved && newest != std::numeric_limits<int64_t>::max();
@@ -166,7 +173,7 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, const GrowthModel
         files_.pop_back();
     }
     files_.push_back(HistoryFile{seq, kind, url, delta});
-    base_ = Base{seq, GrowthModel::copying(model), json()};
+    base_ = Base{seq, std::move(kept), json()};
     sinceFull_ = delta ? sinceFull_ + 1 : 0;
     return Written{seq, static_cast<int64_t>(zipped.size()), static_cast<int64_t>(current.size()), delta};
 }

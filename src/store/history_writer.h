@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ public:
     // that shares its nodes.
     Written append(HistoryKind kind, const GrowthModel& model, const std::string& pot,
                    std::optional<CutTool> tool, double date);
+    // The same, keeping `model` itself rather than a copy of it: an owner that keeps the model it
+    // recorded shares it with the writer, and a long-lived plant's model is held once between appends.
+    Written append(HistoryKind kind, std::shared_ptr<const GrowthModel> model, const std::string& pot,
+                   std::optional<CutTool> tool, double date);
 
     // Deletes the files with these numbers and the saved-kind files above the smallest of them.
     void remove(const std::vector<int64_t>& seqs);
@@ -66,7 +71,7 @@ private:
     // A chain in another form than this program writes is kept as its rounded tree instead.
     struct Base {
         int64_t seq;
-        std::optional<GrowthModel> model;
+        std::shared_ptr<const GrowthModel> model;
         nlohmann::json tree;
     };
 

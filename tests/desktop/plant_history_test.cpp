@@ -8,6 +8,7 @@
 #include "desktop/history_queue.h"
 #include "desktop/plant_fixtures.h"
 #include "platform/serial_queue.h"
+#include "store/history_delta.h"
 #include "store/history_reader.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -67,11 +68,11 @@ TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
     GrowthModel model = broadleaf();
     ASSERT_TRUE(history.append(HistoryKind::start, model, "medio", std::nullopt).written);
     ASSERT_TRUE(history.last);
-    EXPECT_EQ(history.last->model.encodedText(), model.encode().dump());
+    EXPECT_EQ(history.last->model->encodedText(), model.encode().dump());
     EXPECT_EQ(history.last->pot, "medio");
     EXPECT_EQ(history.lastKind, HistoryKind::start);
     // The kept model shares the recorded model's nodes until that writes them.
-    EXPECT_TRUE(NodeList::sameChunk(history.last->model.nodes, model.nodes, 0));
+    EXPECT_TRUE(NodeList::sameChunk(history.last->model->nodes, model.nodes, 0));
 
     struct Row {
         const char* name;
@@ -101,9 +102,9 @@ TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
             << row.name;
     }
     // The recorded model written after the record leaves the kept one as it was.
-    const std::string kept = history.last->model.encodedText();
+    const std::string kept = history.last->model->encodedText();
     model.nodes[0].width += 1;
-    EXPECT_EQ(history.last->model.encodedText(), kept);
+    EXPECT_EQ(history.last->model->encodedText(), kept);
     EXPECT_FALSE(history.repeats(model, "medio"));
 
     // What was written is the model itself, read back through the store.
@@ -113,6 +114,33 @@ TEST_F(PlantHistoryTest, TheSkipTestComparesTheModelTextAndThePot) {
     EXPECT_EQ(record.kind, "inizio");
     EXPECT_EQ(record.pot, "medio");
     EXPECT_EQ(record.model.encode(), HistoryReader::record(reader.tree(0)).model.encode());
+}
+
+// The last record and the writer's base are the model handed over, one copy for both; a repeat of it
+// keeps the first.
+TEST_F(PlantHistoryTest, TheLastRecordKeepsTheModelHandedOver) {
+    PlantHistory history(folder());
+    auto model = std::make_shared<const GrowthModel>(broadleaf());
+    ASSERT_TRUE(history.append(HistoryKind::start, model, "medio", std::nullopt).written);
+    ASSERT_TRUE(history.last);
+    EXPECT_EQ(history.last->model, model);
+    EXPECT_EQ(model.use_count(), 3);
+
+    auto repeat = std::make_shared<const GrowthModel>(GrowthModel::copying(*model));
+    EXPECT_FALSE(history.append(HistoryKind::cycle, repeat, "medio", std::nullopt).written);
+    EXPECT_EQ(history.last->model, model);
+    EXPECT_EQ(repeat.use_count(), 1);
+
+    GrowthModel grown = GrowthModel::copying(*model);
+    grown.cycle = 1;
+    grown.nodes[0].width += 1;
+    auto next = std::make_shared<const GrowthModel>(GrowthModel::copying(grown));
+    const auto appended = history.append(HistoryKind::cycle, next, "medio", std::nullopt);
+    ASSERT_TRUE(appended.written);
+    EXPECT_TRUE(appended.written->delta);
+    EXPECT_EQ(model.use_count(), 1);
+    // The delta was written against the kept model: it reads back as the grown one.
+    EXPECT_EQ(HistoryReader(folder()).tree(1)["model"], HistoryDelta::rounded(grown.encode()));
 }
 
 TEST_F(PlantHistoryTest, AClosedHistoryWritesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/species.h"
 #include "desktop/desktop_fixture.h"
 #include "desktop/next_scene.h"
 #include "desktop/plant_growth.h"
@@ -86,6 +87,110 @@ TEST_F(SceneUpdateTest, AFlatSceneOfASolidPlantHasNoMeshAndTheNextMeshStandsStil
     ASSERT_TRUE(solid.mesh);
     EXPECT_EQ(solid.mesh->maxMove, 0);
     EXPECT_TRUE(growth.drawn3);
+}
+
+TEST(GivesUpEnds, OnlyCyclesHoursApartGiveUpTheirEndStates) {
+    struct Row {
+        const char* name;
+        Passage passage;
+        bool givesUp;
+    };
+    const Row rows[] = {
+        {"a natural cycle", Passage::cycle(8 * 3600), true},
+        {"the shortest cycle that gives up", Passage::cycle(kEndsGivenUpFrom), true},
+        {"a cycle a second", Passage::cycle(1), false},
+        {"a cycle just short of it", Passage::cycle(kEndsGivenUpFrom - 1), false},
+        {"a long morph", Passage::morph(8 * 3600), false},
+        {"keep", Passage::keep(), false},
+        {"reset", Passage::reset(), false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(givesUpEnds(row.passage), row.givesUp) << row.name;
+}
+
+void expectSameState(const DrawState& a, const DrawState& b, const char* what) {
+    EXPECT_EQ(a.axes, b.axes) << what;
+    EXPECT_EQ(a.axisIndex, b.axisIndex) << what;
+    EXPECT_EQ(a.leaves, b.leaves) << what;
+    EXPECT_EQ(a.leafIndex, b.leafIndex) << what;
+    EXPECT_EQ(a.buds, b.buds) << what;
+    EXPECT_EQ(a.budOrder, b.budOrder) << what;
+    EXPECT_EQ(a.stubs, b.stubs) << what;
+    EXPECT_EQ(a.alive, b.alive) << what;
+    EXPECT_EQ(a.pos, b.pos) << what;
+    EXPECT_EQ(a.parent, b.parent) << what;
+    EXPECT_EQ(a.start, b.start) << what;
+    EXPECT_EQ(a.bounds, b.bounds) << what;
+    EXPECT_EQ(a.spin, b.spin) << what;
+}
+
+// Two plants in lockstep, one on cycles hours long that give up their end states and one on short cycles
+// that keep them: every passage after starts from the same states, and the scenes are the same.
+TEST_F(SceneUpdateTest, EndStatesGivenUpAreMadeAgainAsTheyWere) {
+    auto plant = addPlant(1.0);
+    PlantGrowth& slow = plant->growth;
+    slow.model = GrowthModel(Species::latifoglia(), {300, 170}, 7, 1.0);
+    for (int i = 0; i < 12; ++i) slow.model.step(slow.light);
+    nextScene(slow, Passage::reset(), nullptr, false);
+    PlantGrowth kept{GrowthModel::copying(slow.model),
+                     slow.light,
+                     slow.drawn,
+                     slow.prevDrawn,
+                     slow.drawn3,
+                     slow.prevDrawn3};
+    const bool solid = slow.drawn3 != nullptr;
+    auto expectSame = [&](const NextScene& a, const NextScene& b, const char* what) {
+        ASSERT_TRUE(slow.prevDrawn && kept.prevDrawn) << what;
+        expectSameState(*slow.prevDrawn, *kept.prevDrawn, what);
+        EXPECT_EQ(a.scene.bounds, b.scene.bounds) << what;
+        EXPECT_EQ(a.scene.maxMove, b.scene.maxMove) << what;
+        EXPECT_EQ(a.scene.wood.size(), b.scene.wood.size()) << what;
+        EXPECT_EQ(a.scene.leaves.size(), b.scene.leaves.size()) << what;
+        // A past made again keeps the start of its leaves as a first mesh would, which no mesh reads:
+        // the meshes that grow from it are what must be the same.
+        EXPECT_EQ(slow.prevDrawn3 != nullptr, solid) << what;
+        ASSERT_EQ(a.mesh != nullptr, solid) << what;
+        if (a.mesh && b.mesh) {
+            EXPECT_EQ(a.mesh->woodVertices, b.mesh->woodVertices) << what;
+            EXPECT_EQ(a.mesh->woodIndices, b.mesh->woodIndices) << what;
+            EXPECT_EQ(a.mesh->leaves, b.mesh->leaves) << what;
+            EXPECT_EQ(a.mesh->maxMove, b.mesh->maxMove) << what;
+            EXPECT_EQ(a.mesh->twigStage.from, b.mesh->twigStage.from) << what;
+        }
+    };
+    auto step = [&] {
+        slow.model.step(slow.light);
+        kept.model.step(kept.light);
+    };
+
+    step();
+    NextScene a = nextScene(slow, Passage::cycle(8 * 3600), nullptr, false);
+    NextScene b = nextScene(kept, Passage::cycle(10), nullptr, false);
+    EXPECT_FALSE(slow.drawn);
+    EXPECT_FALSE(slow.drawn3);
+    ASSERT_TRUE(slow.ends);
+    ASSERT_TRUE(kept.drawn);
+    EXPECT_FALSE(kept.ends);
+    expectSame(a, b, "the long cycle");
+    // A falling leaf reads a state of its own and leaves the end given up.
+    expectSameState(*endDrawState(slow), *kept.drawn, "the falling leaf's state");
+    EXPECT_TRUE(slow.ends);
+
+    step();
+    a = nextScene(slow, Passage::cycle(10), nullptr, false);
+    b = nextScene(kept, Passage::cycle(10), nullptr, false);
+    EXPECT_FALSE(slow.ends);
+    expectSame(a, b, "the cycle after");
+
+    // A passage that settles while its ends are given up starts an edit from its end.
+    step();
+    nextScene(slow, Passage::cycle(8 * 3600), nullptr, false);
+    nextScene(kept, Passage::cycle(10), nullptr, false);
+    settlePassage(slow);
+    settlePassage(kept);
+    EXPECT_FALSE(slow.prevDrawn);
+    a = nextScene(slow, Passage::keep(), nullptr, false);
+    b = nextScene(kept, Passage::keep(), nullptr, false);
+    expectSame(a, b, "an edit after the passage settled");
 }
 
 TEST_F(SceneUpdateTest, RemapMovesTheStartAndResizeCoversIt) {

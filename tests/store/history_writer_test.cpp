@@ -104,6 +104,30 @@ TEST_F(HistoryWriterTest, SixtyFiveAppendsGiveFullRecordsEveryThirtyAndReadBackE
     EXPECT_EQ(entries, 65);
 }
 
+// A model handed over shared is the writer's base itself, held until the next append replaces it, and
+// the deltas against it read back as the models appended.
+TEST_F(HistoryWriterTest, ASharedModelIsKeptAsTheBaseOfTheNextDelta) {
+    HistoryWriter writer(folder());
+    std::vector<std::weak_ptr<const GrowthModel>> kept;
+    for (int i = 0; i < 3; ++i) {
+        auto shared = std::make_shared<const GrowthModel>(GrowthModel::copying(model_));
+        appended_.push_back(test_support::encoded(model_));
+        const auto written =
+            writer.append(i == 0 ? HistoryKind::start : HistoryKind::cycle, shared, "medio", std::nullopt, 1);
+        EXPECT_EQ(written.delta, i > 0) << i;
+        EXPECT_EQ(shared.use_count(), 2) << i;
+        kept.push_back(shared);
+        test_support::advance(model_);
+    }
+    EXPECT_TRUE(kept[0].expired());
+    EXPECT_TRUE(kept[1].expired());
+    EXPECT_FALSE(kept[2].expired());
+
+    HistoryReader reader(folder());
+    for (size_t i = 0; i < appended_.size(); ++i)
+        EXPECT_EQ(reader.tree(i)["model"], HistoryDelta::rounded(json::parse(appended_[i]))) << i;
+}
+
 // A big plant's record is made on a thread of its own beside the snapshot: the files are those of a
 // small plant's appends, full and delta alike.
 TEST_F(HistoryWriterTest, ABigPlantsRecordsReadBackExactly) {
