@@ -1,35 +1,23 @@
 #include "base/parallel_for.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "base/piece_claims.h"
 
 namespace verdany {
 
 void parallelFor(size_t count, size_t threads, const std::function<void(size_t)>& body) {
-    std::atomic<size_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    auto work = [&] {
-        for (size_t i = next++; i < count; i = next++) {
-            try {
-                body(i);
-            } catch (...) {
-                const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    };
+    PieceClaims claims(count, body);
+    auto work = [&claims] { claims.work(); };
     std::vector<std::thread> helpers;
     const size_t extra = std::min(count, std::max<size_t>(threads, 1)) - std::min<size_t>(count, 1);
     helpers.reserve(extra);
     for (size_t k = 0; k < extra; ++k) helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers) helper.join();
-    if (failure) std::rethrow_exception(failure);
+    claims.rethrowFailure();
 }
 
 size_t halfTheCores() {

@@ -1,9 +1,9 @@
 #include "base/work_threads.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <utility>
+
+#include "base/piece_claims.h"
 
 namespace verdany {
 
@@ -36,34 +36,23 @@ void WorkThreads::runOnEach(const std::function<void()>& job) {
 }
 
 void WorkThreads::forEach(size_t count, const std::function<void(size_t)>& body) {
-    std::atomic<size_t> next{0};
+    PieceClaims claims(count, body);
     std::mutex batchLock;
     std::condition_variable ended;
     size_t helping = std::min(threads_.size(), count > 0 ? count - 1 : 0);
-    std::exception_ptr failure;
-    auto pieces = [&] {
-        for (size_t i = next++; i < count; i = next++) {
-            try {
-                body(i);
-            } catch (...) {
-                const std::lock_guard<std::mutex> hold(batchLock);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    };
     for (size_t k = helping; k > 0; --k) {
         run([&] {
-            pieces();
+            claims.work();
             const std::lock_guard<std::mutex> hold(batchLock);
             if (--helping == 0) ended.notify_all();
         });
     }
-    pieces();
+    claims.work();
     // A helper that starts late finds nothing left to do, yet reads the state on this stack: it is
     // waited for all the same.
     std::unique_lock<std::mutex> guard(batchLock);
     ended.wait(guard, [&] { return helping == 0; });
-    if (failure) std::rethrow_exception(failure);
+    claims.rethrowFailure();
 }
 
 void WorkThreads::work(size_t index) {
