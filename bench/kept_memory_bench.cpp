@@ -332,6 +332,21 @@ void BM_KeptHistoryWriterOfAnotherPlant(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
+// The same writer once the thread has let its buffers go, as the history queue does after the cycles of
+// a slow speed: what stays is the writer's own.
+void BM_KeptHistoryWriterAfterLettingGo(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("verdany-bench-kept-" + std::to_string(::getpid()));
+    // What the benchmarks before this one left in the thread's buffers goes first.
+    HistoryWriter::letBuffersGo();
+    keptBytes(state, [&] {
+        std::shared_ptr<void> writer = writtenTwice(dir);
+        HistoryWriter::letBuffersGo();
+        malloc_trim(0);
+        return writer;
+    });
+    fs::remove_all(dir);
+}
+
 BENCHMARK(BM_KeptModelCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptViewModel)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptDrawState)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -350,6 +365,7 @@ BENCHMARK(BM_KeptByAFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptThroughAPassage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriterOfAnotherPlant)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptHistoryWriterAfterLettingGo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verdany

@@ -23,4 +23,9 @@ double cycleLead(double lastWorkSeconds, double cycleSeconds);
 // hundred megabytes for big plants while they wait: worth it only while cycles come within seconds.
 bool keepSceneThreads(double cycleSeconds);
 
+// Whether the history queue keeps the buffers of its snapshots' texts for the next cycle, of
+// `cycleSeconds`: a big plant's run to tens of megabytes, which spare a cycle's snapshots a few
+// milliseconds of fresh pages, worth it by the same measure as the scene threads.
+bool keepWritingBuffers(double cycleSeconds);
+
 }  // namespace verdany

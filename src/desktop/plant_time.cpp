@@ -406,7 +406,7 @@ void PlantTime::installCycle(const std::vector<std::shared_ptr<Plant>>& plants,
         // what they held.
         services_.work.async([threads = std::move(sceneThreads_)] {});
     }
-    windows.releaseFreedMemory();
+    windows.releaseFreedMemory(!keepWritingBuffers(speed().seconds));
 }
 
 }  // namespace verdany

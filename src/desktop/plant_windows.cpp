@@ -33,6 +33,7 @@
 #include "render/gpu_shared.h"
 #include "render/plant3d_renderer.h"
 #include "render/tree_renderer.h"
+#include "store/history_writer.h"
 
 namespace verdany {
 namespace {
@@ -562,7 +563,7 @@ void PlantWindows::adoptRenderer(Plant& plant, std::shared_ptr<TreeRenderer> ren
     plant.shown.renderer->skipLeaves = leavesHidden();
 }
 
-void PlantWindows::releaseFreedMemory() {
+void PlantWindows::releaseFreedMemory(bool writingBuffers) {
     // Meshes uploaded on the work queue and replaced since are freed only once its own context lets
     // them go.
     work_.async([] {
@@ -571,7 +572,10 @@ void PlantWindows::releaseFreedMemory() {
     });
     // A cycle's history records are written on their own queue while its scenes are installed; what
     // their writing frees goes back once they are written.
-    historyQueue().async(trimHeap);
+    historyQueue().async([writingBuffers] {
+        if (writingBuffers) HistoryWriter::letBuffersGo();
+        trimHeap();
+    });
 }
 
 void PlantWindows::draw(Plant& plant) {

@@ -168,7 +168,8 @@ public:
 
     // Returns freed heap memory to the system, on the work queue and on the history queue after the
     // jobs queued there, and lets the driver free the meshes the work queue uploaded that were replaced.
-    void releaseFreedMemory();
+    // With `writingBuffers` the history queue first lets go of the buffers it keeps for its snapshots.
+    void releaseFreedMemory(bool writingBuffers = false);
 
 private:
     void show(int64_t plantID, QImage picture, const FrameView& frame);

@@ -55,6 +55,8 @@ public:
 
     std::string& text;
 
+    static void letGo() { std::string().swap(kept()); }
+
 private:
     static std::string& kept() {
         thread_local std::string buffer;
@@ -176,6 +178,11 @@ HistoryWriter::Written HistoryWriter::append(HistoryKind kind, std::shared_ptr<c
     base_ = Base{seq, std::move(kept), json()};
     sinceFull_ = delta ? sinceFull_ + 1 : 0;
     return Written{seq, static_cast<int64_t>(zipped.size()), static_cast<int64_t>(current.size()), delta};
+}
+
+void HistoryWriter::letBuffersGo() {
+    SnapshotPieces::letBuffersGo();
+    SnapshotBuffer::letGo();
 }
 
 void HistoryWriter::remove(const std::vector<int64_t>& seqs) {

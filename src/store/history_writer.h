@@ -59,6 +59,10 @@ public:
     Written append(HistoryKind kind, std::shared_ptr<const GrowthModel> model, const std::string& pot,
                    std::optional<CutTool> tool, double date);
 
+    // Lets go of the buffers the calling thread keeps for the snapshots it writes, whatever the plant:
+    // worth keeping while its appends come seconds apart, not for the hours of a plant at natural speed.
+    static void letBuffersGo();
+
     // Deletes the files with these numbers and the saved-kind files above the smallest of them.
     void remove(const std::vector<int64_t>& seqs);
 

@@ -126,4 +126,8 @@ std::string SnapshotPieces::zipped(const HistoryCodec::Head& head, const GrowthM
     return zipped;
 }
 
+void SnapshotPieces::letBuffersGo() {
+    std::vector<Piece>().swap(keptPieces());
+}
+
 }  // namespace verdany

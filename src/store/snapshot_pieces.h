@@ -28,6 +28,9 @@ public:
     // so that a big snapshot lands on memory already in use rather than on fresh pages; ones that grew
     // past 64 MiB in all are let go after the call.
     static std::string zipped(const HistoryCodec::Head& head, const GrowthModel& model, Options options);
+    // Lets go of the texts and rooms the calling thread keeps for `zipped`: for a thread whose next
+    // snapshot is hours away, for which tens of megabytes would wait.
+    static void letBuffersGo();
 };
 
 }  // namespace verdany

@@ -63,7 +63,8 @@ TEST(CyclePacing, TheWorkStartsAHalfAgainOfTheLastWorkAheadAndNeverMuchMoreThanA
     }
 }
 
-TEST(CyclePacing, TheSceneThreadsAreKeptOnlyWhileCyclesComeWithinSeconds) {
+// The scene threads, and the history queue's buffers for snapshots, wait for the next cycle.
+TEST(CyclePacing, WhatWaitsForTheNextCycleIsKeptOnlyWhileCyclesComeWithinSeconds) {
     struct Row {
         const char* name;
         double cycle;
@@ -73,7 +74,10 @@ TEST(CyclePacing, TheSceneThreadsAreKeptOnlyWhileCyclesComeWithinSeconds) {
         {"a cycle a second", 1, true},   {"the turbo", 3, true},          {"a cycle every 20 s", 20, true},
         {"a cycle a minute", 60, false}, {"natural speed", 14400, false}, {"time stopped", 0, false},
     };
-    for (const Row& row : rows) EXPECT_EQ(keepSceneThreads(row.cycle), row.kept) << row.name;
+    for (const Row& row : rows) {
+        EXPECT_EQ(keepSceneThreads(row.cycle), row.kept) << row.name;
+        EXPECT_EQ(keepWritingBuffers(row.cycle), row.kept) << row.name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/light_field.h"
 #include "core/species.h"
 #include "store/history_codec.h"
+#include "store/history_writer.h"
 #include "store/snapshot_pieces.h"
 
 namespace verdany {
@@ -69,7 +70,7 @@ TEST(SnapshotPiecesTest, ThePiecesJoinInOrderIntoTheWholeText) {
 }
 
 // The buffers kept between calls must hold nothing of the last snapshot: a smaller plant after a larger
-// one, and fewer pieces after more.
+// one, fewer pieces after more, and the first snapshot after the thread let its buffers go.
 TEST(SnapshotPiecesTest, EachSnapshotIsWholeWhateverCameBefore) {
     const GrowthModel large = grown(90);
     const GrowthModel small = grown(20);
@@ -77,14 +78,19 @@ TEST(SnapshotPiecesTest, EachSnapshotIsWholeWhateverCameBefore) {
         const char* name;
         const GrowthModel& model;
         size_t pieces;
+        bool letGoFirst;
     } calls[] = {
-        {"a large plant in many pieces", large, 6},
-        {"a small plant in as many", small, 6},
-        {"the large one in fewer", large, 2},
-        {"the small one in more", small, 8},
+        {"a large plant in many pieces", large, 6, false},
+        {"a small plant in as many", small, 6, false},
+        {"the large one in fewer", large, 2, false},
+        {"the small one in more", small, 8, false},
+        {"the large one once the buffers went", large, 6, true},
+        {"the small one after it", small, 3, false},
+        {"the small one once they went again", small, 3, true},
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.name);
+        if (c.letGoFirst) HistoryWriter::letBuffersGo();
         EXPECT_EQ(unzippedPieces(c.model, c.pieces), direct(c.model));
     }
 }
