@@ -52,6 +52,9 @@ constexpr double kWindowGrid = 64;
 constexpr double kSceneMargin = 8;
 // How long a window that vanished stays before it goes: a compositor draws it gone within a frame or two.
 constexpr double kVanishSeconds = 0.3;
+// Passages this long draw their frames minutes apart: each frame draws the 3D mesh whole, and nothing of
+// a frame but its picture is kept until the next.
+constexpr double kFramesApartFrom = 3600;
 
 std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     if (a.isNull() || b.isNull()) return std::nullopt;
@@ -80,6 +83,11 @@ Rect potRoom(const PotKind& kind, Point base) {
 
 QRectF toQRectF(const Rect& r) {
     return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
+}
+
+// Whether the plant's frames come minutes apart: it is on its way through an hour-long passage or more.
+bool framesFarApart(const PlantClock& clock) {
+    return clock.runs() && clock.cycleDuration >= kFramesApartFrom;
 }
 
 int pixels(double points, double scale) {
@@ -376,6 +384,7 @@ std::optional<PlantWindows::EncodedFrame> PlantWindows::encodeFrame(
         const Plant3DMesh& mesh = *plant.shown.renderer3->mesh();
         const Camera3D camera =
             Camera3D::screen(frame.view, mesh.base, plant.shown.liveYaw.value_or(mesh.yaw));
+        plant.shown.renderer3->setWholeFrames(framesFarApart(plant.shown.clock));
         plant.shown.renderer3->encode(*commands, *target, camera, frame.scale, p);
         encoded.drawn = true;
     } else if (plant.shown.renderer) {
@@ -414,8 +423,9 @@ void PlantWindows::show(int64_t plantID, QImage picture, const FrameView& frame)
 void PlantWindows::restAfterPassage(Plant& plant) {
     PlantShown& shown = shownOf(plant);
     const double p = shown.clock.progress(clock_());
-    if (p < 1 || p != shown.clock.lastProgress) return;
-    // The frames of a plant at rest, if any come, draw the whole mesh into targets made again for them.
+    if (!framesFarApart(shown.clock) && (p < 1 || p != shown.clock.lastProgress)) return;
+    // The frames of a plant at rest, if any come, draw the whole mesh into targets made again for them;
+    // so do those that come minutes apart.
     if (shown.renderer3) shown.renderer3->letPassageGo();
     shown.frameTarget.reset();
 }
@@ -425,6 +435,8 @@ bool PlantWindows::atRest(const Plant& plant, double now) const {
     // A plant without a view draws no frames.
     if (shown.viewRect.isNull()) return true;
     if (shown.frameInFlight || shown.frameWanted || shown.stills || shown.frameAfterStills) return false;
+    // One whose frames come minutes apart rests between them.
+    if (framesFarApart(shown.clock)) return true;
     const double p = shown.clock.progress(now);
     return p == shown.clock.lastProgress && !(shown.clock.runs() && p < 1);
 }

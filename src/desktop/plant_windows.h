@@ -184,10 +184,11 @@ private:
     // Takes a window off the screen without a trace, and destroys it a little later.
     void dismiss(TreeWindowPtr window);
     bool leavesHidden() const;
-    // Whether no frame of the plant is on its way or due at `now`: nothing of it animates.
+    // Whether no frame of the plant is on its way or due at `now`: nothing of it animates, or its frames
+    // come minutes apart.
     bool atRest(const Plant& plant, double now) const;
-    // After the frame at the end of the plant's passage, lets go of what only its frames on the way and
-    // its next frame need.
+    // After the frame at the end of the plant's passage, or any frame of a passage whose frames come
+    // minutes apart, lets go of what only its frames on the way and its next frame need.
     void restAfterPassage(Plant& plant);
     // Once every plant is at rest after a frame, lets the driver free what it binned for the frames.
     void releaseWhenAtRest();

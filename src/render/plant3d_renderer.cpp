@@ -184,6 +184,12 @@ bool Plant3DRenderer::split(const Plant3DMesh* mesh, const Parts* made) {
     parted_ = endsValid_ = partsLetGo_ = false;
     // Only a software rasterizer shades the fragments on the processor; a GPU draws the whole mesh.
     if (mesh == nullptr || samples_ != 1) return false;
+    if (wholeFrames_) {
+        // Parted only should the frames fade again, for the pixel the last of them would have.
+        partedAt_ = splitMove_;
+        partsLetGo_ = true;
+        return false;
+    }
     const bool taken = made != nullptr && made->pixel == splitMove_;
     takeParts(taken ? *made : parts(*mesh, splitMove_));
     return taken;
@@ -206,6 +212,12 @@ void Plant3DRenderer::letPassageGo() {
     still_ = moving_ = {};
     parted_ = false;
     partsLetGo_ = true;
+}
+
+void Plant3DRenderer::setWholeFrames(bool on) {
+    if (on == wholeFrames_) return;
+    wholeFrames_ = on;
+    if (on) letPassageGo();
 }
 
 void Plant3DRenderer::partAgain() {
@@ -263,13 +275,14 @@ std::unique_ptr<Plant3DRenderer> Plant3DRenderer::twin() const {
         new Plant3DRenderer(m_, shared_, look_, kit_, tex_, samples_, visualShade_, plainBark_));
     made->skipLeaves = skipLeaves;
     made->splitMove_ = splitMove_;
+    made->wholeFrames_ = wholeFrames_;
     return made;
 }
 
 std::shared_ptr<const Plant3DRenderer::MeshBuffers> Plant3DRenderer::uploadAhead(
     const Plant3DMesh& mesh, const std::optional<Sight>& sight) {
     std::shared_ptr<const MeshBuffers> buffers = upload(mesh, splitMove_);
-    if (buffers == nullptr || !sight || !buffers->parts) return buffers;
+    if (buffers == nullptr || !sight || !buffers->parts || wholeFrames_) return buffers;
     adoptMesh(*buffers, mesh);
     const Camera3D camera = Camera3D::screen(sight->view, mesh_->base, sight->yaw.value_or(mesh_->yaw));
     // The frames of the cycle's ends draw the whole mesh; only those on the way fade.
@@ -376,7 +389,7 @@ int64_t Plant3DRenderer::drawPart(GpuRenderEncoder& pass, U3 u, const Part& part
 }
 
 bool Plant3DRenderer::fades(const Camera3D& camera, double pxPerPt, double progress) {
-    if (samples_ != 1 || mesh_ == nullptr || !(progress > 0 && progress < 1)) return false;
+    if (wholeFrames_ || samples_ != 1 || mesh_ == nullptr || !(progress > 0 && progress < 1)) return false;
     const double pixel = 1 / (pxPerPt * camera.zoom);
     if (!(pixel > 0) || !std::isfinite(pixel)) return false;
     splitMove_ = pixel;

@@ -199,6 +199,13 @@ public:
     // the ends again.
     void letPassageGo();
 
+    // Whether every frame draws the whole mesh, parting nothing and fading nothing: for a passage whose
+    // frames come minutes apart, where one whole draw a frame costs little and the parts and the ends'
+    // pictures would be held for the hours between. Switched on, the passage is let go; switched off,
+    // the next frame on the way through a cycle parts the mesh anew from its buffers.
+    bool wholeFrames() const { return wholeFrames_; }
+    void setWholeFrames(bool on);
+
     // The shared device, and a command buffer of the plants' queue on the calling thread.
     GpuDevice* device() const { return m_.device; }
     std::shared_ptr<GpuCommandBuffer> makeCommandBuffer() const { return m_.makeCommandBuffer(); }
@@ -276,7 +283,8 @@ private:
     Part still_;
     Part moving_;
     bool parted_ = false;
-    bool partsLetGo_ = false;  // `letPassageGo` took the parts of the current mesh
+    bool partsLetGo_ = false;  // `letPassageGo` took the parts of the current mesh, or none were made
+    bool wholeFrames_ = false;
     double partedAt_ = 0;
     double splitMove_ = firstPartPixel;
     int64_t stillPieces_ = 0;

@@ -196,23 +196,33 @@ TEST_F(FrameTimerTest, TheDrawnFramesAreLetGoOnceEveryPlantIsAtRest) {
     windows->drawFrame(*settled);
     ASSERT_TRUE(shownAll(5));
     EXPECT_EQ(windows->releases(), 2);
+
+    // One on its way through a passage of an hour draws its next frame minutes later.
+    auto slow = addPlant(0.5, 3600);
+    ASSERT_TRUE(windows->growWindow(*slow, Rect{500, 100, 100, 100}));
+    windows->drawFrame(*slow);
+    ASSERT_TRUE(shownAll(6));
+    EXPECT_EQ(windows->releases(), 3);
 }
 
 // A plant at the end of its passage may rest for hours: the target its frames are drawn into goes once
-// its last frame is shown, and the next frame makes it again; a plant on its way keeps it.
-TEST_F(FrameTimerTest, OnlyAFrameAtThePassagesEndLetsItsTargetGo) {
+// its last frame is shown, and the next frame makes it again; a plant on its way keeps it, unless its
+// passage is so long that its frames come minutes apart.
+TEST_F(FrameTimerTest, OnlyAFrameAtThePassagesEndOrFarFromTheNextLetsItsTargetGo) {
     const struct {
         const char* name;
         double progress;
+        double seconds;
         bool kept;
     } rows[] = {
-        {"at the passage's end", 1.0, false},
-        {"on its way", 0.5, true},
+        {"at the passage's end", 1.0, 100, false},
+        {"on its way", 0.5, 100, true},
+        {"on its way through a passage of an hour", 0.5, 3600, false},
     };
     int64_t shown = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto plant = addPlant(row.progress, 100);
+        auto plant = addPlant(row.progress, row.seconds);
         ASSERT_TRUE(windows->growWindow(*plant, Rect{100, 100, 100, 100}));
         for (int frame = 0; frame < 2; ++frame) {
             windows->drawFrame(*plant);

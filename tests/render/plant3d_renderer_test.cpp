@@ -636,8 +636,10 @@ TEST_F(Plant3DRendererTest, FramesFadeOnlyOnTheWayAndWhereMostOfThePlantIsStill)
         double progress;
         double pxPerPt;
         bool fades;
+        bool wholeFrames = false;
     } rows[] = {
         {"on the way", 1, crossingMesh, 0.5, 1, true},
+        {"on the way with whole frames asked for", 1, crossingMesh, 0.5, 1, false, true},
         {"at the cycle's start", 1, crossingMesh, 0, 1, false},
         {"at the cycle's end", 1, crossingMesh, 1, 1, false},
         {"a fraction that is no number", 1, crossingMesh, std::nan(""), 1, false},
@@ -650,6 +652,7 @@ TEST_F(Plant3DRendererTest, FramesFadeOnlyOnTheWayAndWhereMostOfThePlantIsStill)
         SCOPED_TRACE(row.name);
         std::unique_ptr<Plant3DRenderer> r = another(row.samples);
         ASSERT_NE(r, nullptr);
+        r->setWholeFrames(row.wholeFrames);
         r->setMesh(row.mesh);
         const QImage drawn = frame(*r, camera, row.progress, {100, 100}, row.pxPerPt);
         EXPECT_EQ(r->endPasses() > 0, row.fades && software);
@@ -666,6 +669,43 @@ TEST_F(Plant3DRendererTest, FramesFadeOnlyOnTheWayAndWhereMostOfThePlantIsStill)
     r->setMesh(crossingMesh);
     frame(*r, camera, 0.5, {100, 100}, 2);
     EXPECT_EQ(r->endPasses(), software ? 1 : 0);
+}
+
+// Whole frames are switched on and off while a mesh uploaded alone is shown: on, the passage's parts and
+// ends go and frames on the way draw the whole mesh; off, the next one on the way parts the mesh again
+// from its buffers and fades as before.
+TEST_F(Plant3DRendererTest, WholeFramesLetThePassageGoAndFramesFadeAgainOnceSwitchedOff) {
+    if (renderer->samples() != 1) GTEST_SKIP() << "a GPU draws every frame whole";
+    const Camera3D camera = Camera3D::screen({0, 0, 100, 100}, {50, 10, 0}, 0);
+    std::unique_ptr<Plant3DRenderer> r = another(1);
+    ASSERT_NE(r, nullptr);
+    r->uploadMesh(*crossing());
+    frame(*r, camera, 0.3);
+    ASSERT_EQ(r->endPasses(), 1);
+    const struct {
+        const char* name;
+        bool wholeFrames;
+        int64_t endPasses;
+    } steps[] = {
+        {"switched on", true, 1},
+        {"still on", true, 1},
+        {"switched off", false, 2},
+        {"off", false, 2},
+    };
+    double progress = 0.3;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        progress += 0.1;
+        r->setWholeFrames(step.wholeFrames);
+        const QImage drawn = frame(*r, camera, progress);
+        EXPECT_EQ(r->endPasses(), step.endPasses);
+        const QImage full = whole(*r, camera, progress);
+        if (step.wholeFrames) {
+            EXPECT_EQ(drawn, full);
+        } else {
+            EXPECT_EQ(beyondNeighbours(drawn, full, 8), 0);
+        }
+    }
 }
 
 // Most of a plant stands still in a cycle while the rest moves: on a software rasterizer frames on the
