@@ -261,7 +261,9 @@ void BM_KeptByAFrame(benchmark::State& state) {
 // whole screen: the mesh with its parts, then with a frame on the way (the still part's ends) and the
 // one at the end drawn, then once the plant is at rest, the passage let go, the binned frames freed and
 // the frames' target dropped as the desktop drops them.
-void BM_KeptThroughAPassage(benchmark::State& state) {
+// With `wholeFrames`, as the desktop draws the frames of passages of hours: the mesh unparted, the frame
+// on the way drawn whole.
+void keptThroughAPassage(benchmark::State& state, bool wholeFrames) {
     PlantGrowth& g = grownPlant();
     std::unique_ptr<Plant3DRenderer> renderer = Plant3DRenderer::make(g.model);
     if (!renderer) {
@@ -280,6 +282,7 @@ void BM_KeptThroughAPassage(benchmark::State& state) {
     for (auto _ : state) {
         malloc_trim(0);
         const double before = heapBytes();
+        renderer->setWholeFrames(wholeFrames);
         renderer->uploadMesh(mesh);
         uploaded = heapBytes() - before;
         const Camera3D camera = Camera3D::screen(view, renderer->mesh()->base, renderer->mesh()->yaw);
@@ -300,6 +303,12 @@ void BM_KeptThroughAPassage(benchmark::State& state) {
     state.counters["uploaded_MB"] = uploaded / 1e6;
     state.counters["passing_MB"] = passing / 1e6;
     state.counters["at_rest_MB"] = resting / 1e6;
+}
+void BM_KeptThroughAPassage(benchmark::State& state) {
+    keptThroughAPassage(state, false);
+}
+void BM_KeptThroughAPassageOfWholeFrames(benchmark::State& state) {
+    keptThroughAPassage(state, true);
 }
 
 // A history writer in `dir` after two records of the plant, as a plant's history keeps it between
@@ -363,6 +372,7 @@ BENCHMARK(BM_KeptRendererWithWholeMesh)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_KeptRendererWithUploadedMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptByAFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptThroughAPassage)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptThroughAPassageOfWholeFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriterOfAnotherPlant)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptHistoryWriterAfterLettingGo)->Iterations(1)->Unit(benchmark::kMillisecond);
