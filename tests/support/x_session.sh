@@ -111,6 +111,27 @@ x_session_openbox() {
   x_session_keep $!
 }
 
+# PCManFM's desktop, with its own session bus, its output in the file `log`; waits until its desktop
+# window shows. Like Openbox, PCManFM quits at once when a new server on a busy machine turns its
+# connection away: one that has quit is started again, at most every 2 s within the 30 s.
+x_session_pcmanfm() {
+  local log="$1" pid="" next=0 deadline=$((SECONDS + 30))
+  : >"$log"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$pid" ] || { ! kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -ge "$next" ]; }; then
+      setsid dbus-run-session -- pcmanfm --desktop >>"$log" 2>&1 &
+      pid=$!
+      x_session_keep "$pid"
+      next=$((SECONDS + 2))
+    fi
+    xdotool search --onlyvisible --class pcmanfm >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "$run_name: PCManFM never showed its desktop on $DISPLAY; it said:" >&2
+  tail -n 5 "$log" >&2
+  return 1
+}
+
 x_session_managed() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }

@@ -107,10 +107,7 @@ drag() {
 # Starts the display's desktop: PCManFM's icons, then the window manager, the compositor and the tray.
 desktop() {
   x_session_display
-  setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm-$1.log" 2>&1 &
-  x_session_keep $!
-  x_session_until 30 xdotool search --onlyvisible --class pcmanfm ||
-    { echo "first_run_run: PCManFM never showed its desktop" >&2; return 1; }
+  x_session_pcmanfm "$out/pcmanfm-$1.log" || return 1
   x_session_openbox "$out"
   x_session_compositor
   x_session_tray

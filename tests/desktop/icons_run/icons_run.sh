@@ -53,11 +53,8 @@ x_session_display
 xcompmgr >/dev/null 2>&1 &
 x_session_keep $!
 
-setsid dbus-run-session -- pcmanfm --desktop >"$out/pcmanfm.log" 2>&1 &
-x_session_keep $!
 # PCManFM runs, and the application finds it among the processes, once its desktop window shows.
-x_session_until 30 xdotool search --onlyvisible --class pcmanfm ||
-  { echo "icons_run: PCManFM never showed its desktop" >&2; cat "$out/pcmanfm.log" >&2; exit 1; }
+x_session_pcmanfm "$out/pcmanfm.log" || exit 1
 import -window root "$out/shot-0-desktop.png"
 
 "$program" >"$out/stdout.log" 2>&1 &
