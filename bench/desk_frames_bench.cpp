@@ -205,7 +205,7 @@ void threePlants(benchmark::State& state, bool in3D, Motion motion) {
             if (getloadavg(&load, 1) == 1) state.counters["load_average"] = load;
         }
         int64_t nodes = 0;
-        for (const auto& plant : desk.plants()) nodes += plant->shown.view.alive();
+        for (const auto& plant : desk.plants()) nodes += plant->shown.view.made().alive();
         state.counters["nodes_per_plant"] = double(nodes) / 3;
         state.SetLabel(QGuiApplication::platformName().toStdString() + ", " +
                        (GpuDevice::shared() ? GpuDevice::shared()->renderer() : std::string("no GPU")));

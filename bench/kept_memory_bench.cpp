@@ -16,6 +16,7 @@
 #include "desktop/next_scene.h"
 #include "desktop/passage.h"
 #include "desktop/plant_growth.h"
+#include "desktop/shown_model.h"
 #include "platform/gpu_command_buffer.h"
 #include "platform/gpu_device.h"
 #include "platform/gpu_texture.h"
@@ -192,14 +193,25 @@ void BM_KeptScene(benchmark::State& state) {
     });
 }
 
-void BM_KeptViewModel(benchmark::State& state) {
-    keptBytes(state, [] {
+// The model a scene shows as the main thread keeps it, beside the plant's own, whose internodes it
+// shares: as the scene hands it over, and once the model as drawn was asked for (gardening, falling
+// petals).
+void keptViewModel(benchmark::State& state, bool drawn) {
+    keptBytes(state, [drawn] {
         PlantGrowth& g = grownPlant();
         PlantGrowth growth{
             GrowthModel::copying(g.model), g.light, g.drawn, g.prevDrawn, g.drawn3, g.prevDrawn3};
-        return std::shared_ptr<void>(std::make_shared<GrowthModel>(
-            nextScene(growth, Passage::cycle(1), nullptr, false, kDetail).view));
+        auto view = std::make_shared<ShownModel>(
+            std::move(nextScene(growth, Passage::cycle(1), nullptr, false, kDetail).view));
+        if (drawn) benchmark::DoNotOptimize(&view->drawn());
+        return std::shared_ptr<void>(view);
     });
+}
+void BM_KeptViewModel(benchmark::State& state) {
+    keptViewModel(state, false);
+}
+void BM_KeptDrawnViewModel(benchmark::State& state) {
+    keptViewModel(state, true);
 }
 
 // A plant's 3D renderer with the mesh of a cycle: kept whole beside its GPU buffers, as the time-lapse
@@ -358,6 +370,7 @@ void BM_KeptHistoryWriterAfterLettingGo(benchmark::State& state) {
 
 BENCHMARK(BM_KeptModelCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptViewModel)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptDrawnViewModel)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptDrawState)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptPast3D)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptMesh)->Iterations(1)->Unit(benchmark::kMillisecond);

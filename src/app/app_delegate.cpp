@@ -862,8 +862,8 @@ void AppDelegate::logLoadSummary() {
     for (const auto& plant : desk_.plants()) {
         if (!descriptions.empty()) descriptions += "; ";
         descriptions += cFormat("%s: ciclo %lld, %lld nodi", plant->shownName().c_str(),
-                                static_cast<long long>(plant->shown.view.cycle),
-                                static_cast<long long>(plant->shown.view.alive()));
+                                static_cast<long long>(plant->shown.view.made().cycle),
+                                static_cast<long long>(plant->shown.view.made().alive()));
     }
     log(cFormat("%lld piante caricate (%s); memoria %s MB", static_cast<long long>(desk_.plants().size()),
                 descriptions.c_str(), memory));

@@ -88,7 +88,7 @@ PlantState PlantSaver::stateNow(const Plant& plant) {
     state.id = plant.uid;
     state.number = plant.id;
     state.name = plant.customName;
-    state.species = plant.shown.view.species.id;
+    state.species = plant.shown.view.made().species.id;
     state.cycle = plant.info().cycle;
     state.days = plant.info().days;
     state.pot = plant.pot().id;

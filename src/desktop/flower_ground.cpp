@@ -120,7 +120,7 @@ std::shared_ptr<FlowerGround::Bed> FlowerGround::bedFor(const Plant& plant, std:
 }
 
 void FlowerGround::update(const Plant& plant, UpdateOptions options) {
-    const GrowthModel& view = plant.shown.view;
+    const GrowthModel& view = plant.shown.view.made();
     if (!view.species.bloom || !view.bloom) {
         clear(plant);
         return;
@@ -288,7 +288,7 @@ void FlowerGround::finishIfDone(const std::string& uid, const std::shared_ptr<Be
 }
 
 PetalDrop FlowerGround::dropPetal(const Plant& plant) {
-    const GrowthModel& view = plant.shown.view;
+    const GrowthModel& view = plant.shown.view.drawn();
     const BloomPhase phase = view.bloomPhase();
     if (phase != BloomPhase::bare && phase != BloomPhase::opening && phase != BloomPhase::full) return {};
     const std::vector<GrowthModel::Flower> flowers = view.flowers();
@@ -317,7 +317,7 @@ PetalDrop FlowerGround::dropPetal(const Plant& plant) {
 void FlowerGround::bloomNow() {
     const std::shared_ptr<Plant> plant = services_.desk.selected();
     if (!plant) return;
-    if (!plant->shown.view.species.bloom) {
+    if (!plant->shown.view.made().species.bloom) {
         log(plant->shownName() + ": la specie non fiorisce");
         return;
     }

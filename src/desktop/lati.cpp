@@ -35,7 +35,7 @@ Lati::~Lati() = default;
 
 double Lati::angle(const Plant& plant) const {
     const auto it = wanted_.find(plant.id);
-    return it != wanted_.end() ? it->second : plant.shown.view.viewAngle;
+    return it != wanted_.end() ? it->second : plant.shown.view.made().viewAngle;
 }
 
 double Lati::degrees(double angle) {
@@ -46,7 +46,7 @@ double Lati::degrees(double angle) {
 }
 
 void Lati::set(const std::shared_ptr<Plant>& plant, double angle, Turn turn) {
-    if (!plant->shown.view.solid()) return;
+    if (!plant->shown.view.made().solid()) return;
     const double x = std::fabs(angle) < 1e-9 ? 0 : angle;
     wanted_[plant->id] = x;
     if (!services_.windows.active3D(*plant)) {

@@ -39,7 +39,9 @@ NextScene nextScene(PlantGrowth& growth, std::optional<Passage> passage, const S
     }
     if (old && remap) old = remap(old);
 
-    NextScene result{buildScene(old.get(), *next), std::move(view), nullptr};
+    // The main thread draws the model again from the one it was drawn from, should it need it: that one
+    // shares its internodes with the growing model, the drawn one of a solid plant none.
+    NextScene result{buildScene(old.get(), *next), ShownModel(GrowthModel::copying(model)), nullptr};
     if (resize && old) result.scene.bounds = result.scene.bounds.united(old->bounds);
 
     if (model.solid() && solidMesh == SolidMesh::made) {

@@ -6,6 +6,7 @@
 
 #include "core/growth_model.h"
 #include "desktop/passage.h"
+#include "desktop/shown_model.h"
 #include "render/draw_state.h"
 #include "render/plant3d_mesh.h"
 #include "render/plant3d_renderer.h"
@@ -15,11 +16,11 @@ namespace verdany {
 
 struct PlantGrowth;
 
-// What a plant's next scene brings: the scene, the model as drawn and, for a solid species, its mesh,
+// What a plant's next scene brings: the scene, the model it shows and, for a solid species, its mesh,
 // whose `past` has moved into the plant's `drawn3`.
 struct NextScene {
     SceneData scene;
-    GrowthModel view;
+    ShownModel view;
     std::shared_ptr<const Plant3DMesh> mesh;
     // The mesh uploaded on the thread that made the scene, by its caller; nullptr when it is not.
     std::shared_ptr<const Plant3DRenderer::MeshBuffers> meshBuffers;

@@ -38,7 +38,7 @@ Plant::Plant(int64_t id, std::string uid, double created, std::shared_ptr<PlantH
       history(std::move(history)),
       growth{std::move(model), std::move(light)},
       shown_{.renderer = std::move(renderer),
-             .view = GrowthModel::copying(growth.model),
+             .view = ShownModel::asDrawn(GrowthModel::copying(growth.model)),
              .base = growth.model.base,
              .clock = {.cycleStart = referenceNow()}} {}
 
@@ -64,7 +64,7 @@ void Plant::updateWear() {
     if (shown.window && !shown.windowRect.isNull()) {
         // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
         std::optional<double> yaw;
-        if (shown.view.solid()) yaw = shown.liveYaw.value_or(shown.view.viewAngle);
+        if (shown.view.made().solid()) yaw = shown.liveYaw.value_or(shown.view.made().viewAngle);
         shown.window->view->wear().update(pot(), shown.base,
                                           {.stage = wearStage(info_),
                                            .trunk = info_.trunk,
@@ -78,7 +78,7 @@ void Plant::updateWear() {
 }
 
 std::string Plant::defaultName() const {
-    return localized(shown.view.species.name) + " " + std::to_string(id);
+    return localized(shown.view.made().species.name) + " " + std::to_string(id);
 }
 
 std::string Plant::shownName() const {

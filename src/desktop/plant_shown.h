@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/growth_model.h"
+#include "desktop/shown_model.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "desktop/plant_clock.h"
@@ -32,7 +33,7 @@ struct PlantShown {
     // The installed scene without its instances, which live in the renderer's buffers.
     SceneData scene;
     std::optional<double> liveYaw;  // the side angle while the plant is turned
-    GrowthModel view;               // the model as the installed scene shows it
+    ShownModel view;                // the model the installed scene shows
     Point base;                     // foot of the trunk on the pot's soil line, desktop points
     // The window on screen and the view its pictures were drawn for. When the plant outgrows it, a
     // window of the new size takes its place once it has painted its first picture, and the old one

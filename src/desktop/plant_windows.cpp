@@ -192,11 +192,11 @@ PlantShown& PlantWindows::shownOf(Plant& plant) {
     return plant.shown_;
 }
 
-void PlantWindows::showModel(Plant& plant, GrowthModel view) {
+void PlantWindows::showModel(Plant& plant, ShownModel view) {
     PlantShown& shown = shownOf(plant);
     shown.view = std::move(view);
-    shown.base = shown.view.base;
-    if (shown.view.solid()) plant.updateWear();
+    shown.base = shown.view.made().base;
+    if (shown.view.made().solid()) plant.updateWear();
 }
 
 void PlantWindows::setClock(Plant& plant, const PlantClock& clock) {
@@ -476,7 +476,7 @@ void PlantWindows::showInWindow(Plant& plant, QImage picture, const FrameView& f
     TreeWindowPtr next(new TreeWindow(DesktopCoordinates(origin).windowFrame(toQRectF(frame.view))));
     next->setWindowTitle(QString::fromStdString(plant.shownName()));
     // A climbing plant grows over its pot; every other plant stands behind it.
-    next->view->potBelow = shown.view.species.habit.as<IvyHabit>() != nullptr;
+    next->view->potBelow = shown.view.made().species.habit.as<IvyHabit>() != nullptr;
     next->view->plantLayer = {std::move(picture), whole};
     next->view->pot.frame = whole;
     if (shown.window) {
@@ -535,7 +535,7 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
         return;
     }
     if (!plant.shown.renderer3 || newRenderer) {
-        shownOf(plant).renderer3 = Plant3DRenderer::make(plant.shown.view.species, plant.shown.view.form());
+        shownOf(plant).renderer3 = Plant3DRenderer::make(plant.shown.view.made().species, plant.shown.view.made().form());
         if (!plant.shown.renderer3) return;
         plant.shown.renderer3->setVisualShade(options_.visualShade);
     }

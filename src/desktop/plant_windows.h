@@ -9,6 +9,7 @@
 #include "desktop/drawing_options.h"
 #include "desktop/lifetime.h"
 #include "desktop/plant_clock.h"
+#include "desktop/shown_model.h"
 #include "desktop/tree_window.h"
 #include "render/plant3d_renderer.h"
 #include "render/scene_data.h"
@@ -73,7 +74,7 @@ public:
     void loadAhead(Plant& plant, const SceneData& scene);
     // The model the scene about to be installed shows, and the plant's base with it; a solid plant's
     // round pot turns to its angle.
-    void showModel(Plant& plant, GrowthModel view);
+    void showModel(Plant& plant, ShownModel view);
     // The plant's passage clock, as plant time and the edits start, hold, stretch and shift passages.
     void setClock(Plant& plant, const PlantClock& clock);
     // The plant's passage has ended, and the work queue gives up its start states.

@@ -90,7 +90,7 @@ void DebugPanel::meshSolidPlants() {
     // Scenes made while drawing was flat bring no mesh: each solid plant gets its scene again, with one,
     // on the passage it is in.
     for (const auto& plant : services_.desk.plants()) {
-        if (!plant->shown.view.solid() || drawnIn3D(*plant)) continue;
+        if (!plant->shown.view.made().solid() || drawnIn3D(*plant)) continue;
         services_.scenes.modify(plant, {.passage = Passage::keep()}, nullptr);
     }
 }

@@ -57,7 +57,7 @@ double floorHeight(const DesktopScreen& screen) {
 }
 
 bool climbs(const Plant& plant) {
-    return plant.shown.view.species.habit.as<IvyHabit>() != nullptr;
+    return plant.shown.view.made().species.habit.as<IvyHabit>() != nullptr;
 }
 
 // How long the zoom stays unchanged before the plants are drawn at it: longer than the gaps between the
@@ -279,7 +279,7 @@ void Garden::updatePot(const Plant& plant, GardenPlantLayers& l) {
     const PlantInfo& info = plant.info();
     // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
     std::optional<double> yaw;
-    if (plant.shown.view.solid()) yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
+    if (plant.shown.view.made().solid()) yaw = plant.shown.liveYaw.value_or(plant.shown.view.made().viewAngle);
     const bool drew = l.wear.update(plant.pot(), plant.shown.base,
                                     {.stage = potWearStage(info.potCracked, info.potCrack, info.potBroken),
                                      .trunk = info.trunk,

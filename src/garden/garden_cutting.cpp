@@ -35,7 +35,7 @@ GardenCutting::GardenCutting(GardenView& view, Layers layers)
 std::vector<const GrowthModel*> GardenCutting::shownModels() const {
     std::vector<const GrowthModel*> models;
     if (!view_.garden) return models;
-    for (const auto& plant : view_.garden->desk().plants()) models.push_back(&plant->shown.view);
+    for (const auto& plant : view_.garden->desk().plants()) models.push_back(&plant->shown.view.drawn());
     return models;
 }
 
@@ -145,7 +145,7 @@ void GardenCutting::showHoverPiece() {
     const auto& hover = view_.hover();
     PieceStrokes strokes;
     if (view_.garden && hover && hover->plant && !hover->target.isProtected)
-        addPiece(hover->plant->shown.view, hover->target, strokes, view_.garden->hideLeaves());
+        addPiece(hover->plant->shown.view.drawn(), hover->target, strokes, view_.garden->hideLeaves());
     showPieces(strokes);
 }
 
@@ -156,7 +156,7 @@ void GardenCutting::refreshSawPreview() {
     const bool noLeaves = view_.garden && view_.garden->hideLeaves();
     for (const auto& [plant, targets] : sawCuts_) {
         for (const CutTarget& target : targets) {
-            addPiece(plant->shown.view, target, strokes, noLeaves);
+            addPiece(plant->shown.view.drawn(), target, strokes, noLeaves);
             marker.addEllipse(QPointF(target.point.x, target.point.y), 3 / z, 3 / z);
         }
     }

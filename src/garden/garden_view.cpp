@@ -250,7 +250,7 @@ std::optional<GardenView::Grabbed> GardenView::grab(Point p) const {
         plants.push_back({.base = plant->shown.base,
                           .potRect = plant->pot().rect(plant->shown.base),
                           .potless = plant->info().potless,
-                          .trunk = trunkSegments(plant->shown.view)});
+                          .trunk = trunkSegments(plant->shown.view.drawn())});
     }
     std::vector<Rect> pots;
     for (const EmptyPot& pot : desk.emptyPots()) pots.push_back(pot.kind.rect(pot.base));
@@ -283,13 +283,13 @@ void GardenView::refreshZones() {
     const Plant& plant = *g->plant;
     const Rect potRect = plant.pot().rect(plant.shown.base);
     const bool potless = plant.info().potless;
-    const std::vector<TrunkSegment> segments = trunkSegments(plant.shown.view);
+    const std::vector<TrunkSegment> segments = trunkSegments(plant.shown.view.drawn());
     const QPainterPath potZone = roundedPath(grownBy(potRect, 10), 10);
     if (tool_ == Tool::repot && g->kind == Grab::Kind::pot) {
         setPath(*zonePot_, white, potZone);
         return;
     }
-    if (plant.shown.view.isAnchored()) return;
+    if (plant.shown.view.made().isAnchored()) return;
     if (tool_ == Tool::move) {
         const std::optional<QPainterPath> zone = trunkZone(segments, potless, potRect);
         if (!zone) return;
@@ -329,8 +329,8 @@ void GardenView::refreshPreview() {
     const double z = viewport_.zoom;
     const std::optional<CutHover>& hover = hover_;
     const bool shows = tool_ == Tool::scissors && hover && hover->plant && hover->node >= 0 &&
-                       hover->node < static_cast<int64_t>(hover->plant->shown.view.nodes.size()) &&
-                       !hover->plant->shown.view.nodes[hover->node].removed;
+                       hover->node < static_cast<int64_t>(hover->plant->shown.view.drawn().nodes.size()) &&
+                       !hover->plant->shown.view.drawn().nodes[hover->node].removed;
     if (tool_ == Tool::saw && cutting_->sawing()) {
         cutting_->refreshSawPreview();
         return;
@@ -339,7 +339,7 @@ void GardenView::refreshPreview() {
         for (const auto& layer : {highlight_, marker_, wakeBuds_, newBuds_}) layer->setHidden(true);
         return;
     }
-    const GrowthModel& model = hover->plant->shown.view;
+    const GrowthModel& model = hover->plant->shown.view.drawn();
     const Node& node = model.nodes[hover->node];
     const bool protectedNode = model.isProtected(hover->node);
     GrowthModel::RegrowthPreview preview;
@@ -453,9 +453,9 @@ QRectF GardenView::screenRect(const Rect& model) const {
 std::function<LeakRoutes(double)> GardenView::brokenLeaks(const Plant& plant) const {
     const PotKind kind = plant.pot();
     const Point base = plant.shown.base;
-    if (plant.shown.view.solid()) {
+    if (plant.shown.view.made().solid()) {
         // A round pot leaks where it broke, turned by the plant's yaw; its broken shape is built once.
-        const double yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
+        const double yaw = plant.shown.liveYaw.value_or(plant.shown.view.made().viewAngle);
         std::shared_ptr<const BrokenLeaks>& shape = leakShapes_[plant.id];
         if (!shape || !shape->same(kind, plant.id))
             shape = std::make_shared<const BrokenLeaks>(kind, plant.id);

@@ -63,7 +63,7 @@ Gardener::Gardener(Services services) : services_(std::move(services)) {}
 
 Rect Gardener::zone(const Plant& plant) {
     Rect r = potRect(plant);
-    for (const Node& node : plant.shown.view.nodes) {
+    for (const Node& node : plant.shown.view.drawn().nodes) {
         if (!node.removed) r = r.united({node.pos.x, node.pos.y, 0, 0});
     }
     return grownBy(r, 8);

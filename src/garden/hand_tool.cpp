@@ -91,11 +91,11 @@ void HandTool::press(Tool tool, Point m) {
     }
     const std::shared_ptr<Plant>& plant = g->plant;
     garden->desk().select(plant->id);
-    const bool anchored = plant->shown.view.isAnchored();
+    const bool anchored = plant->shown.view.made().isAnchored();
     if (tool == Tool::move) {
         if (anchored) return anchoredBeep(*plant);
         setDrag(Drag{.kind = Kind::pot, .plant = plant, .from = m});
-        if (plant->shown.view.solid()) startHold(plant);
+        if (plant->shown.view.made().solid()) startHold(plant);
     } else if (g->kind == Grab::Kind::trunk) {
         if (anchored) return anchoredBeep(*plant);
         setDrag(Drag{.kind = Kind::plant, .plant = plant, .from = m});
@@ -364,8 +364,8 @@ std::shared_ptr<Layer> HandTool::liftedPotLayer(const Plant& plant, bool under) 
     const PotKind kind = plant.pot();
     const PlantInfo& info = plant.info();
     std::optional<double> yaw;
-    if (info.potBroken && plant.shown.view.solid())
-        yaw = plant.shown.liveYaw.value_or(plant.shown.view.viewAngle);
+    if (info.potBroken && plant.shown.view.made().solid())
+        yaw = plant.shown.liveYaw.value_or(plant.shown.view.made().viewAngle);
     const PotPicture picture{.stage = 0,
                              .trunk = 0,
                              .seed = plant.id,

@@ -43,7 +43,7 @@ int64_t PlantCutter::reservePieceIDs(int64_t count) {
 
 CutPieces::Options PlantCutter::pieceOptionsFor(const Plant& plant) const {
     return {.scale = services_.pieceScale ? services_.pieceScale() : 1.0,
-            .solid = plant.shown.view.solid() && services_.drawnSolid && services_.drawnSolid(plant)};
+            .solid = plant.shown.view.made().solid() && services_.drawnSolid && services_.drawnSolid(plant)};
 }
 
 Passage PlantCutter::cutPassage(const Plant& plant) const {

@@ -138,8 +138,8 @@ TEST_F(FirstRunGuideTest, QuittingRightAfterASkipKeepsThePlantItMadeWhole) {
     const std::shared_ptr<Plant> plant = owned(*next).desk.plants()[0];
     EXPECT_EQ(plant->uid, uid);
     EXPECT_EQ(plant->pot().id, "plastica-piccolo");
-    EXPECT_EQ(plant->shown.view.care.water, 1.0);
-    EXPECT_FALSE(plant->shown.view.care.automatic);
+    EXPECT_EQ(plant->shown.view.made().care.water, 1.0);
+    EXPECT_FALSE(plant->shown.view.made().care.automatic);
     EXPECT_EQ(owned(*next).guide, nullptr) << "no guide after the first run";
 }
 

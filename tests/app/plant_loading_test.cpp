@@ -140,12 +140,12 @@ TEST_F(PlantLoadingTest, AnEmptyDesktopGetsABroadleafInTheStandardPotWithItsFile
     EXPECT_EQ(plant->id, 1);
     EXPECT_EQ(owned(*delegate).desk.nextID(), 2);
     EXPECT_EQ(owned(*delegate).desk.selectedID(), 1);
-    EXPECT_EQ(plant->shown.view.species.id, "latifogliaB");
+    EXPECT_EQ(plant->shown.view.made().species.id, "latifogliaB");
     EXPECT_EQ(plant->pot(), PotKind::standard());
     EXPECT_EQ(plant->shown.base, (Point{std::round(owned(*delegate).screen.size().width / 2), 170}));
-    EXPECT_EQ(plant->shown.view.care.severity, 1.0);
-    EXPECT_EQ(plant->shown.view.care.water, 0.8);
-    EXPECT_FALSE(plant->shown.view.care.automatic);
+    EXPECT_EQ(plant->shown.view.made().care.severity, 1.0);
+    EXPECT_EQ(plant->shown.view.made().care.water, 0.8);
+    EXPECT_FALSE(plant->shown.view.made().care.automatic);
     EXPECT_TRUE(PlantStore::isID(plant->uid));
 
     // The card is built on the work queue and installed.

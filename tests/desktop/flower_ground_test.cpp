@@ -19,13 +19,14 @@ protected:
     // A plant on the desk whose shown model is a prunus, its cycle `cycle` seconds long.
     std::shared_ptr<Plant> prunus(double cycle = 10) {
         auto plant = addPlant(1.0, cycle);
-        test::shownOf(*plant).view = GrowthModel(Species::prunus(), {400, 170}, 5, 1.0);
+        test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel(Species::prunus(), {400, 170}, 5, 1.0));
         return plant;
     }
 
     static void bloom(Plant& plant, std::optional<int64_t> start, std::vector<FallenFlower> fallen) {
-        test::shownOf(plant).view.bloom =
-            BloomState{.start = start, .nodes = std::vector<int64_t>(10), .fallen = std::move(fallen)};
+        GrowthModel model = GrowthModel::copying(plant.shown.view.made());
+        model.bloom = BloomState{.start = start, .nodes = std::vector<int64_t>(10), .fallen = std::move(fallen)};
+        test::shownOf(plant).view = ShownModel::asDrawn(std::move(model));
     }
 
     static std::vector<FallenFlower> fallenAt(std::initializer_list<double> xs, int64_t firstNode = 1) {
@@ -202,9 +203,9 @@ TEST_F(FlowerGroundTest, OpenFlowersDropPetalsAndOtherPhasesDoNot) {
     std::string said = logged([&] { EXPECT_FALSE(flowers->dropPetal(*plant).blooming) << "leafy"; });
     EXPECT_TRUE(said.empty());
 
-    test::shownOf(*plant).view = blooming();
-    ASSERT_EQ(plant->shown.view.bloomPhase(), BloomPhase::full);
-    ASSERT_FALSE(plant->shown.view.flowers().empty());
+    test::shownOf(*plant).view = ShownModel::asDrawn(blooming());
+    ASSERT_EQ(plant->shown.view.made().bloomPhase(), BloomPhase::full);
+    ASSERT_FALSE(plant->shown.view.drawn().flowers().empty());
     said = logged([&] {
         const PetalDrop none = flowers->dropPetal(*plant);
         EXPECT_TRUE(none.blooming);
@@ -215,7 +216,7 @@ TEST_F(FlowerGroundTest, OpenFlowersDropPetalsAndOtherPhasesDoNot) {
     test::shownOf(*plant).window.reset(new TreeWindow(QRect(0, 0, 200, 200)));
     const PetalDrop drop = flowers->dropPetal(*plant);
     ASSERT_TRUE(drop.petal);
-    const double m = petalSize(plant->shown.view.form());
+    const double m = petalSize(plant->shown.view.made().form());
     EXPECT_DOUBLE_EQ(drop.petal->size, m);
     EXPECT_DOUBLE_EQ(drop.petal->box.width, 3 * m);
     EXPECT_EQ(drop.petal->angle, 0);

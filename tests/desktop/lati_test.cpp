@@ -45,7 +45,7 @@ protected:
 TEST_F(LatiTest, APlantThatIsNotSolidIsLeftAlone) {
     auto plant = addPlant(1.0);
     plant->growth.model = GrowthModel(Species::edera(), {300, 170}, 7, 1.0);
-    test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
+    test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(plant->growth.model));
     lati->set(plant, 1.2);
     EXPECT_EQ(lati->angle(*plant), 0);
     EXPECT_EQ(jobs.count(), 0);
@@ -77,7 +77,7 @@ TEST_F(LatiTest, WithoutLiveDrawingEveryTurnIsRebuiltAtOnce) {
             ASSERT_TRUE(settle());
         });
         EXPECT_EQ(plant->growth.model.viewAngle, -M_PI / 2) << c.name;
-        EXPECT_EQ(plant->shown.view.viewAngle, -M_PI / 2) << c.name;
+        EXPECT_EQ(plant->shown.view.made().viewAngle, -M_PI / 2) << c.name;
         EXPECT_FALSE(plant->shown.liveYaw) << c.name;
         EXPECT_EQ(plant->shown.clock.frozenProgress, c.frozen) << c.name;
         EXPECT_EQ(plant->shown.clock.cycleDuration, c.duration) << c.name;

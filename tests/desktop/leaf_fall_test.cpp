@@ -169,7 +169,7 @@ TEST_F(LeafFallTest, ABloomingPlantDropsAPetalInsteadOfALeaf) {
     model.bloomSoon(1);
     for (int i = 0; i < 30 && model.bloomPhase() != BloomPhase::full; ++i) model.step(light);
     ASSERT_FALSE(model.flowers().empty());
-    test::shownOf(*plant).view = GrowthModel::copying(model);
+    test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(model));
     test::shownOf(*plant).base = model.base;
     giveWindow(*plant);
     const std::string said = logged([&] { leaves->drop(plant); });
@@ -183,7 +183,7 @@ TEST_F(LeafFallTest, ALeafOfTheCrownIsRenderedOffTheMainThreadAndFalls) {
     for (int i = 0; i < 40; ++i) plant->growth.model.step(plant->growth.light);
     NextScene next = nextScene(plant->growth, Passage::reset(), nullptr, false);
     test::shownOf(*plant).view = std::move(next.view);
-    test::shownOf(*plant).base = plant->shown.view.base;
+    test::shownOf(*plant).base = plant->shown.view.made().base;
     ASSERT_FALSE(plant->growth.drawn->leaves.empty());
     giveWindow(*plant);
     const std::string said = logged([&] {

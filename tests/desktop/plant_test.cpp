@@ -28,7 +28,7 @@ TEST_F(PlantTest, ANewPlantStartsWithTheEmptyCard) {
     EXPECT_EQ(plant_->shown.clock.cycleDuration, 10);
     EXPECT_EQ(plant_->pot(), PotKind::standard());
     EXPECT_EQ(plant_->shown.base, plant_->growth.model.base);
-    EXPECT_EQ(plant_->shown.view.encode(), plant_->growth.model.encode());
+    EXPECT_EQ(plant_->shown.view.made().encode(), plant_->growth.model.encode());
 }
 
 TEST_F(PlantTest, TheCardReadsTheModelAndThePot) {

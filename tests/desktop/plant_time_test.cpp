@@ -205,8 +205,8 @@ TEST_F(PlantTimeTest, ACycleStepsEveryPlantAndRestartsItsClock) {
         t += 0.5;
         EXPECT_TRUE(settle());
     });
-    EXPECT_EQ(a->shown.view.cycle, 1);
-    EXPECT_EQ(b->shown.view.cycle, 1);
+    EXPECT_EQ(a->shown.view.made().cycle, 1);
+    EXPECT_EQ(b->shown.view.made().cycle, 1);
     EXPECT_EQ(a->info().cycle, 1);
     for (const auto& plant : {a, b}) {
         EXPECT_EQ(plant->shown.clock.cycleStart, t);
@@ -227,7 +227,7 @@ TEST_F(PlantTimeTest, ACycleStartsOnAClockThatMovesOnBetweenReads) {
     EXPECT_EQ(jobs.count(), 1);
     logged([&] { EXPECT_TRUE(settle()); });
     drift = 0;
-    EXPECT_EQ(plant->shown.view.cycle, 1);
+    EXPECT_EQ(plant->shown.view.made().cycle, 1);
 }
 
 TEST_F(PlantTimeTest, ACycleClearsTheGardensUndo) {
@@ -425,7 +425,7 @@ TEST_F(PlantTimeTest, AnAdvanceRunsSeveralStepsAsOneMorphAndHoldsTheNextCycle) {
         time->advance(7);
         EXPECT_TRUE(settle());
     });
-    EXPECT_EQ(plant->shown.view.cycle, 7);
+    EXPECT_EQ(plant->shown.view.made().cycle, 7);
     EXPECT_EQ(plant->shown.clock.cycleDuration, 3);
     EXPECT_EQ(time->holdUntil(), end);
     EXPECT_NE(out.find("+7 cicli, passo 7, 1 piante: "), std::string::npos) << out;
@@ -458,7 +458,7 @@ protected:
 TEST_F(CycleAheadTest, TheWorkStartsAheadAndItsScenesGoInWhenThePassageEnds) {
     auto plant = grownOnce();
     const double passageStart = t;
-    ASSERT_EQ(plant->shown.view.cycle, 1);
+    ASSERT_EQ(plant->shown.view.made().cycle, 1);
     ASSERT_TRUE(time->cycleStartsAt(t));
     EXPECT_DOUBLE_EQ(*time->cycleStartsAt(t), passageStart + 0.4);
 
@@ -468,13 +468,13 @@ TEST_F(CycleAheadTest, TheWorkStartsAheadAndItsScenesGoInWhenThePassageEnds) {
 
     t = passageStart + 0.5;
     logged([&] { startAhead(); });
-    EXPECT_EQ(plant->shown.view.cycle, 1) << "the passage runs on with the first cycle";
+    EXPECT_EQ(plant->shown.view.made().cycle, 1) << "the passage runs on with the first cycle";
     ASSERT_EQ(laterJobs.size(), size_t{1});
     EXPECT_NEAR(laterJobs.front().delay, 0.5, 1e-9);
 
     t = passageStart + 1;
     logged([&] { runLater(); });
-    EXPECT_EQ(plant->shown.view.cycle, 2);
+    EXPECT_EQ(plant->shown.view.made().cycle, 2);
     EXPECT_EQ(plant->shown.clock.cycleStart, passageStart + 1);
     EXPECT_EQ(jobs.count(), 0);
 }
@@ -505,13 +505,13 @@ TEST_F(CycleAheadTest, WhatChangesThePlantsWhileACycleWaitsFindsItIn) {
         auto plant = grownOnce();
         t += 0.5;
         logged([&] { startAhead(); });
-        ASSERT_EQ(plant->shown.view.cycle, 1);
+        ASSERT_EQ(plant->shown.view.made().cycle, 1);
         logged([&] {
             row.change(*this, plant);
             EXPECT_TRUE(settle());
             runLater();
         });
-        EXPECT_EQ(plant->shown.view.cycle, 2);
+        EXPECT_EQ(plant->shown.view.made().cycle, 2);
         EXPECT_EQ(jobs.count(), 0);
         row.check(*plant);
     }

@@ -235,7 +235,7 @@ TEST_F(SceneUpdateTest, TheEditChangesTheModelLogsAndRunsItsCompletionAfterTheIn
                            [&] {
                                changedOnWorkQueue = work.isCurrent();
                                plant->growth.model.step(plant->growth.light);
-                               return [&] { cycleSeen = plant->shown.view.cycle; };
+                               return [&] { cycleSeen = plant->shown.view.made().cycle; };
                            });
         EXPECT_TRUE(settle());
     });
@@ -289,7 +289,7 @@ TEST_F(SceneUpdateTest, AJobIsUncountedOnceWhateverBecomesOfIt) {
     time->startCycleIfPlaying(false);
     EXPECT_EQ(jobs.count(), 1);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(plant->shown.view.cycle, 1);
+    EXPECT_EQ(plant->shown.view.made().cycle, 1);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ protected:
                                        .width = 0.8});
             model.nodes[0].laterals.push_back(std::ssize(model.nodes) - 1);
         }
-        test::shownOf(*plant).view = GrowthModel::copying(model);
+        test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(model));
         model.dead = true;
         PlantInfo info = plant->info();
         info.dead = true;

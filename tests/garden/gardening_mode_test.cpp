@@ -225,8 +225,8 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
     // A flat species: the flat broken pot's routes.
-    test::shownOf(*plant).view = GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0));
-    ASSERT_FALSE(plant->shown.view.solid());
+    test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0)));
+    ASSERT_FALSE(plant->shown.view.made().solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
     const PotKind kind = plant->pot();
@@ -241,8 +241,8 @@ TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
 
 TEST_F(GardeningModeTest, WaterLeavesASolidPlantsRoundPotWhereItBrokeTurnedByItsYaw) {
     auto plant = addPlant(1);
-    test::shownOf(*plant).view = GrowthModel::copying(test::broadleaf());
-    ASSERT_TRUE(plant->shown.view.solid());
+    test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(test::broadleaf()));
+    ASSERT_TRUE(plant->shown.view.made().solid());
     Garden& g = open();
     const PotKind kind = plant->pot();
     const BrokenLeaks shape(kind, plant->id);
@@ -340,7 +340,7 @@ protected:
 
 TEST_F(HoldTest, HoldingASolidPlantStillTurnsIt) {
     auto plant = shownPlant();
-    ASSERT_TRUE(plant->shown.view.solid());
+    ASSERT_TRUE(plant->shown.view.made().solid());
     GardenView& v = view();
     const double before = lati->angle(*plant);
     press(potPoint(*plant));
@@ -733,8 +733,8 @@ protected:
     std::shared_ptr<Plant> grownPlant() {
         auto plant = addPlant(1);
         for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
-        test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
-        test::shownOf(*plant).base = plant->shown.view.base;
+        test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(plant->growth.model));
+        test::shownOf(*plant).base = plant->shown.view.made().base;
         return plant;
     }
 
@@ -777,7 +777,7 @@ TEST_F(GardenToolsTest, ASawLineAcrossABranchCutsItAndTheUndoTakesItBack) {
     Garden& g = open();
     g.select(Tool::saw);
     const std::string before = plant->growth.model.encodedText();
-    const auto [middle, across] = branchMiddle(plant->shown.view);
+    const auto [middle, across] = branchMiddle(plant->shown.view.drawn());
     std::vector<Point> line;
     for (int i = -3; i <= 3; ++i) line.push_back({middle.x + across.x * 4 * i, middle.y + across.y * 4 * i});
     const std::string log = logged([&] {
@@ -802,7 +802,7 @@ TEST_F(GardenToolsTest, ASawLineShorterThanFourScreenPointsCutsNothing) {
     g.select(Tool::saw);
     g.view().setZoom(2, {0, 0});
     const Point pan = g.view().pan();
-    const auto [middle, across] = branchMiddle(plant->shown.view);
+    const auto [middle, across] = branchMiddle(plant->shown.view.drawn());
     // Whole screen points across the branch, along the screen axis nearer its normal.
     const Point centre{std::round(pan.x + 2 * middle.x), std::round(pan.y + 2 * middle.y)};
     const Point step = std::abs(across.x) > std::abs(across.y) ? Point{1, 0} : Point{0, 1};
@@ -826,10 +826,10 @@ TEST_F(GardenToolsTest, TheScissorsRefuseTheTrunkNearThePot) {
     // A press within 6 points of the pot only selects: the point is on the trunk above that.
     const Rect pot = plant->pot().rect(plant->shown.base);
     std::optional<Point> p;
-    const auto& nodes = plant->shown.view.nodes;
+    const auto& nodes = plant->shown.view.drawn().nodes;
     for (size_t i = 0; i < nodes.size() && !p; ++i) {
         const Node& n = nodes[i];
-        if (n.removed || n.order != 0 || !plant->shown.view.isProtected(static_cast<int64_t>(i))) continue;
+        if (n.removed || n.order != 0 || !plant->shown.view.drawn().isProtected(static_cast<int64_t>(i))) continue;
         const Point mid{(n.start.x + n.pos.x) / 2, (n.start.y + n.pos.y) / 2};
         if (mid.y > pot.maxY() + 6) p = mid;
     }
@@ -867,7 +867,7 @@ TEST_F(GardenToolsTest, TheScissorsFindTheCutUnderThePointerAgainAfterAPan) {
     // Zoomed about the lower left corner, the garden cannot pan further right or up.
     v.setZoom(2, {0, 0});
     const Point pan = v.pan();
-    const Point branch = v.viewport().toView(branchMiddle(plant->shown.view).first);
+    const Point branch = v.viewport().toView(branchMiddle(plant->shown.view.drawn()).first);
     ASSERT_TRUE(v.cutting().findCut(v.viewport().toModel(branch))) << "the branch may be cut";
     // Bare ground left of the branch: a press there pans, and the pointer moves on to the right while
     // the garden stays where it is.

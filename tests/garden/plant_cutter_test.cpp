@@ -64,7 +64,7 @@ protected:
     std::shared_ptr<Plant> grownPlant() {
         auto plant = addPlant(1);
         for (int i = 0; i < 24; ++i) plant->growth.model.step(plant->growth.light);
-        test::shownOf(*plant).view = GrowthModel::copying(plant->growth.model);
+        test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(plant->growth.model));
         recordHistory(work, plant, HistoryKind::cycle);
         work.drain();
         historyQueue().drain();

@@ -176,7 +176,7 @@ protected:
         state.id = plant.uid;
         state.number = plant.id;
         state.name = plant.customName;
-        state.species = plant.shown.view.species.id;
+        state.species = plant.shown.view.made().species.id;
         state.pot = plant.pot().id;
         state.potless = plant.info().potless;
         return state;
