@@ -102,6 +102,10 @@ for ((i = 0; i < ${#rows[@]}; i += 2)); do
     done
     seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
     if [ -z "$ended" ]; then
+      # Where each thread stands in a quit that takes too long, for whoever reads the failure.
+      if command -v gdb >/dev/null; then
+        timeout 20 gdb -p "$app" -batch -ex "thread apply all bt 30" >"$out/$name.threads.txt" 2>&1 || true
+      fi
       # How long the quit really takes, up to the program's own watchdog, says whether it was slow or hung.
       while [ $(($(date +%s%N) - start)) -lt 35000000000 ] && kill -0 "$app" 2>/dev/null; do sleep 0.1; done
       seconds="$(awk -v s="$start" -v e="$(date +%s%N)" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')"
@@ -124,6 +128,10 @@ for ((i = 0; i < ${#rows[@]}; i += 2)); do
   if [ -n "$problem" ]; then
     failed=$((failed + 1))
     row="FAIL $name: $problem"
+    if [ -s "$out/$name.threads.txt" ]; then
+      echo "$name: the threads of the quit that took too long:" >&2
+      grep -E "^Thread |^#" "$out/$name.threads.txt" | head -n 120 >&2
+    fi
   else
     row="ok   $name: quit in $seconds s"
   fi
