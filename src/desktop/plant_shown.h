@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "core/growth_model.h"
-#include "desktop/shown_model.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "desktop/plant_clock.h"
+#include "desktop/shown_model.h"
 #include "desktop/tree_window.h"
 #include "render/scene_data.h"
 

@@ -535,7 +535,8 @@ void PlantWindows::setMesh3(Plant& plant, std::shared_ptr<const Plant3DMesh> mes
         return;
     }
     if (!plant.shown.renderer3 || newRenderer) {
-        shownOf(plant).renderer3 = Plant3DRenderer::make(plant.shown.view.made().species, plant.shown.view.made().form());
+        shownOf(plant).renderer3 =
+            Plant3DRenderer::make(plant.shown.view.made().species, plant.shown.view.made().form());
         if (!plant.shown.renderer3) return;
         plant.shown.renderer3->setVisualShade(options_.visualShade);
     }

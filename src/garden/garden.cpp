@@ -279,7 +279,8 @@ void Garden::updatePot(const Plant& plant, GardenPlantLayers& l) {
     const PlantInfo& info = plant.info();
     // A solid plant's pot turns with it: round, at the angle shown live or else the model's.
     std::optional<double> yaw;
-    if (plant.shown.view.made().solid()) yaw = plant.shown.liveYaw.value_or(plant.shown.view.made().viewAngle);
+    if (plant.shown.view.made().solid())
+        yaw = plant.shown.liveYaw.value_or(plant.shown.view.made().viewAngle);
     const bool drew = l.wear.update(plant.pot(), plant.shown.base,
                                     {.stage = potWearStage(info.potCracked, info.potCrack, info.potBroken),
                                      .trunk = info.trunk,

@@ -25,7 +25,8 @@ protected:
 
     static void bloom(Plant& plant, std::optional<int64_t> start, std::vector<FallenFlower> fallen) {
         GrowthModel model = GrowthModel::copying(plant.shown.view.made());
-        model.bloom = BloomState{.start = start, .nodes = std::vector<int64_t>(10), .fallen = std::move(fallen)};
+        model.bloom =
+            BloomState{.start = start, .nodes = std::vector<int64_t>(10), .fallen = std::move(fallen)};
         test::shownOf(plant).view = ShownModel::asDrawn(std::move(model));
     }
 

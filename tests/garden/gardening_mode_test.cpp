@@ -225,7 +225,8 @@ TEST_F(GardeningModeTest, APlantThatLeavesTakesItsLayersAndUndoEntries) {
 TEST_F(GardeningModeTest, WaterLeavesABrokenPotByItsRoutes) {
     auto plant = addPlant(1);
     // A flat species: the flat broken pot's routes.
-    test::shownOf(*plant).view = ShownModel::asDrawn(GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0)));
+    test::shownOf(*plant).view =
+        ShownModel::asDrawn(GrowthModel::copying(GrowthModel(Species::edera(), {200, 170}, 7, 1.0)));
     ASSERT_FALSE(plant->shown.view.made().solid());
     Garden& g = open();
     const auto leaks = g.view().brokenLeaks(*plant);
@@ -829,7 +830,8 @@ TEST_F(GardenToolsTest, TheScissorsRefuseTheTrunkNearThePot) {
     const auto& nodes = plant->shown.view.drawn().nodes;
     for (size_t i = 0; i < nodes.size() && !p; ++i) {
         const Node& n = nodes[i];
-        if (n.removed || n.order != 0 || !plant->shown.view.drawn().isProtected(static_cast<int64_t>(i))) continue;
+        if (n.removed || n.order != 0 || !plant->shown.view.drawn().isProtected(static_cast<int64_t>(i)))
+            continue;
         const Point mid{(n.start.x + n.pos.x) / 2, (n.start.y + n.pos.y) / 2};
         if (mid.y > pot.maxY() + 6) p = mid;
     }
