@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kLeadFactor = 1.5;
 constexpr double kLongestLead = 0.75;
-// Beyond this what the kept contexts and buffers save is under a percent of a core.
+// Beyond this the contexts' saving is under a percent of a core.
 constexpr double kKeptThreadsUpTo = 20;
 
 }  // namespace
@@ -32,7 +32,7 @@ bool keepSceneThreads(double cycleSeconds) {
 }
 
 bool keepWritingBuffers(double cycleSeconds) {
-    return cycleSeconds > 0 && cycleSeconds <= kKeptThreadsUpTo;
+    return keepSceneThreads(cycleSeconds);
 }
 
 }  // namespace verdany
